@@ -1,0 +1,101 @@
+#include "TrelIDENotificationTypes.h"
+
+#include <cmath>
+
+#include "TrelDockableIDENotificationsForm.h"
+
+const char* const strNotificationLabel[iNotificationCount] = {
+    "Wizard Notifications",
+    "Menu Wizard Notifications",
+    "IDE Notifications",
+    "Version Control Notifications",
+    "Compile Notifications",
+    "Message Notifications",
+    "IDE Insight Notifications",
+    "Project File Storage Notifications",
+    "Editor Notifications",
+    "Debugger Notifications",
+    "Module Notifications",
+    "Project Notifications",
+};
+
+const uint32_t iNotificationColour[iNotificationCount] = {
+    0x808000, 0xFFFF00, 0x000080, 0x0000FF, 0x800000, 0xFF0000,
+    0x008080, 0x00FFFF, 0x008000, 0x800080, 0xFF00FF, 0x808080,
+};
+
+const char* const strBoolean[2] = {"False", "True"};
+
+QString NotificationLabel(TTrelIDENotification e) {
+  return e < iNotificationCount ? QString::fromLatin1(strNotificationLabel[e]) : QString();
+}
+
+QString ExtractFileName(const QString& strFileName) {
+  for (qsizetype i = strFileName.size() - 1; i >= 0; --i) {
+    const QChar c = strFileName.at(i);
+    if (c == u'\\' || c == u':') return strFileName.mid(i + 1);
+  }
+  return strFileName;
+}
+
+QString GetProjectName(IOTAProject* Project) {
+  if (!Project) return QString::fromLatin1("(no project)");
+  return ExtractFileName(Project->GetFileName());
+}
+
+TTrelNotifierObject::TTrelNotifierObject(const QString& strNotifier, const QString& strFileName,
+                                         TTrelIDENotification iNotification)
+    : FNotification(iNotification), FNotifier(strNotifier), FFileName(strFileName) {}
+
+TTrelNotifierObject::~TTrelNotifierObject() = default;
+
+void TTrelNotifierObject::AfterConstruction() {
+  TNotifierObject::AfterConstruction();
+  DoNotification(GetFileName() + QLatin1String(".AfterConstruction"));
+}
+
+void TTrelNotifierObject::BeforeDestruction() {
+  TNotifierObject::BeforeDestruction();
+  DoNotification(GetFileName() + QLatin1String(".BeforeDestruction"));
+}
+
+void TTrelNotifierObject::AfterSave() { DoNotification(GetFileName() + QLatin1String(".AfterSave")); }
+void TTrelNotifierObject::BeforeSave() { DoNotification(GetFileName() + QLatin1String(".BeforeSave")); }
+void TTrelNotifierObject::Destroyed() { DoNotification(GetFileName() + QLatin1String(".Destroyed")); }
+void TTrelNotifierObject::Modified() { DoNotification(GetFileName() + QLatin1String(".Modified")); }
+
+void TTrelNotifierObject::DoNotification(const QString& strMessage) const {
+  TfrmDockableIDENotifications::AddNotification(FNotification, FNotifier + strMessage);
+}
+
+QString TTrelNotifierObject::GetFileName() const {
+  if (FFileName.isEmpty()) return QString();
+  return QLatin1Char('(') + ExtractFileName(FFileName) + QLatin1Char(')');
+}
+
+namespace {
+constexpr qint64 iEpochJulianDay = 2415019;  // 30 December 1899
+constexpr double iMSecsPerDay = 86400000.0;
+}  // namespace
+
+double DateTimeToDays(const QDateTime& dt) {
+  const qint64 days = dt.date().toJulianDay() - iEpochJulianDay;
+  const double frac = dt.time().msecsSinceStartOfDay() / iMSecsPerDay;
+  // Before the epoch the fraction still counts forward from midnight, as the date-time
+  // convention does it: -1.25 is 29 Dec 1899, 06:00.
+  return days >= 0 ? days + frac : days - frac;
+}
+
+QDateTime DaysToDateTime(double dtDays) {
+  const double whole = dtDays >= 0 ? std::floor(dtDays) : std::ceil(dtDays);
+  double frac = std::fabs(dtDays - whole);
+  qint64 ms = qint64(std::llround(frac * iMSecsPerDay));
+  qint64 day = qint64(whole);
+  if (ms >= qint64(iMSecsPerDay)) {
+    ms -= qint64(iMSecsPerDay);
+    day += dtDays >= 0 ? 1 : -1;
+  }
+  return QDateTime(QDate::fromJulianDay(day + iEpochJulianDay), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+double Now() { return DateTimeToDays(QDateTime::currentDateTime()); }

@@ -1,0 +1,495 @@
+#include "Host.h"
+
+#include <dlfcn.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSplashScreen>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace {
+THost* GHost = nullptr;
+
+bool SameFileName(const QString& a, const QString& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+    if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
+    if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+void Report(const QString& s) { std::fprintf(stderr, "idehost: %s\n", s.toLocal8Bit().constData()); }
+
+const char* const strServiceNames[] = {"ide",     "versioncontrol", "compile", "ideinsight", "message", "storage",
+                                       "editor",  "debugger",       "modules", "aboutbox",   "splash",  "services"};
+}  // namespace
+
+THost* TheHost() { return GHost; }
+
+bool ServiceFromName(const QString& strName, TServiceId& Id) {
+  for (int i = 0; i < int(TServiceId::Count); ++i)
+    if (strName == QLatin1String(strServiceNames[i])) {
+      Id = TServiceId(i);
+      return true;
+    }
+  return false;
+}
+
+QString ServiceName(TServiceId Id) { return QString::fromLatin1(strServiceNames[int(Id)]); }
+
+// ---------------------------------------------------------------------------------------------
+// Notifier lists, modules and services
+// ---------------------------------------------------------------------------------------------
+
+int32_t THostNotifierList::Add(IInterface* Notifier) {
+  int32_t index = FNext;
+  if (FHasOverride) {
+    index = FOverride;
+    FHasOverride = false;
+  } else {
+    ++FNext;
+  }
+  if (index < 0 || !Notifier) return index;
+  // An index given twice replaces the earlier holder, as a host whose slot was reused would.
+  if (FItems.count(index)) Remove(index);
+  FItems[index] = TComPtr<IInterface>(Notifier);
+  FOrder.push_back(index);
+  if (index >= FNext) FNext = index + 1;
+  return index;
+}
+
+bool THostNotifierList::Remove(int32_t Index) {
+  auto it = FItems.find(Index);
+  if (it == FItems.end()) return false;
+  TComPtr<IInterface> held = std::move(it->second);
+  FItems.erase(it);
+  std::erase(FOrder, Index);
+  held.Reset();  // the notifier may log its destruction here
+  return true;
+}
+
+std::vector<TComPtr<IInterface>> THostNotifierList::Notifiers() const {
+  std::vector<TComPtr<IInterface>> out;
+  for (int32_t i : FOrder) out.push_back(FItems.at(i));
+  return out;
+}
+
+void THostNotifierList::ReleaseAll() {
+  while (!FOrder.empty()) Remove(FOrder.front());
+}
+
+THostModule::THostModule(THost* Host, const QString& strFileName, bool boolProject)
+    : FHost(Host), FFileName(strFileName), FProject(boolProject) {}
+
+THostModule::~THostModule() = default;
+
+HRESULT THostModule::QueryInterface(const TGUID& iid, void** obj) {
+  // Only a project answers the project interface.
+  if (iid == IOTAProject::IID && !FProject) {
+    *obj = nullptr;
+    return E_NOINTERFACE;
+  }
+  return TImplements::QueryInterface(iid, obj);
+}
+
+int32_t THostModule::AddNotifier(IOTAModuleNotifier* Notifier) {
+  FNotifiers.SetNextIndex(FHost->TakeModuleIndex(-1));
+  return FNotifiers.Add(Notifier);
+}
+
+void THostModule::RemoveNotifier(int32_t Index) { FNotifiers.Remove(Index); }
+
+void THostSplashServices::AddPluginBitmap(const QString& Caption, const QImage& Image, bool IsUnRegistered,
+                                          const QString& LicenseStatus, const QString& SKUName) {
+  THostPluginEntry e;
+  e.FTitle = OwnCopy(Caption);
+  e.FImage = Image.copy();
+  e.FUnregistered = IsUnRegistered;
+  e.FLicenseStatus = OwnCopy(LicenseStatus);
+  e.FSKUName = OwnCopy(SKUName);
+  FHost->FSplashEntries.push_back(e);
+  FHost->SplashEntryAdded();
+}
+
+void THostSplashServices::StatusMessage(const QString& Message) { FHost->SplashMessage(OwnCopy(Message)); }
+
+int32_t THostAboutServices::AddPluginInfo(const QString& Title, const QString& Description, const QImage& Image,
+                                          bool IsUnRegistered, const QString& LicenseStatus, const QString& SKUName,
+                                          int32_t) {
+  THostPluginEntry e;
+  e.FTitle = OwnCopy(Title);
+  e.FDescription = OwnCopy(Description);
+  e.FImage = Image.copy();
+  e.FUnregistered = IsUnRegistered;
+  e.FLicenseStatus = OwnCopy(LicenseStatus);
+  e.FSKUName = OwnCopy(SKUName);
+  return FHost->AddAboutEntry(e);
+}
+
+void THostAboutServices::RemovePluginInfo(int32_t Index) { FHost->RemoveAboutEntry(Index); }
+
+TComPtr<IOTAModule> THostModuleServices::FindModule(const QString& FileName) {
+  return TComPtr<IOTAModule>(FHost->FindModule(FileName));
+}
+
+void THostDockingServices::FormCreated(TDockableForm* Form) { FHost->DockForm(Form); }
+void THostDockingServices::FormDestroying(TDockableForm* Form) { FHost->UndockForm(Form); }
+void THostDockingServices::ShowForm(TDockableForm* Form) { FHost->ShowForm(Form); }
+bool THostDockingServices::IsFloating(TDockableForm* Form) { return FHost->IsFloating(Form); }
+void THostDockingServices::FocusWindow(TDockableForm* Form) {
+  FHost->ShowForm(Form);
+  Form->activateWindow();
+}
+void THostDockingServices::RegisterDesktopFormClass(const QString& ClassName, const QString&, const QString&) {
+  FHost->FDesktopClasses.push_back(OwnCopy(ClassName));
+}
+void THostDockingServices::RegisterFieldAddress(const QString&, void*) {}
+void THostDockingServices::UnregisterFieldAddress(void*) {}
+
+HRESULT THostServices::QueryInterface(const TGUID& iid, void** obj) {
+  THost* h = FHost;
+  auto offer = [&](TServiceId id, auto& service) -> bool {
+    using T = std::remove_reference_t<decltype(*service.Get())>;
+    (void)sizeof(T);
+    if (!h->Offered(id)) return false;
+    return service->QueryInterface(iid, obj) == S_OK;
+  };
+  *obj = nullptr;
+  if (iid == IOTAServices::IID) return offer(TServiceId::ide, h->FIde) ? S_OK : E_NOINTERFACE;
+  if (iid == IOTAVersionControlServices::IID) return offer(TServiceId::versioncontrol, h->FVersionControl) ? S_OK : E_NOINTERFACE;
+  if (iid == IOTACompileServices::IID) return offer(TServiceId::compile, h->FCompile) ? S_OK : E_NOINTERFACE;
+  if (iid == IOTAIDEInsightServices::IID) return offer(TServiceId::ideinsight, h->FInsight) ? S_OK : E_NOINTERFACE;
+  if (iid == IOTAMessageServices::IID) return offer(TServiceId::message, h->FMessage) ? S_OK : E_NOINTERFACE;
+  if (iid == IOTAProjectFileStorage::IID) return offer(TServiceId::storage, h->FStorage) ? S_OK : E_NOINTERFACE;
+  if (iid == IOTAEditorServices::IID) return offer(TServiceId::editor, h->FEditor) ? S_OK : E_NOINTERFACE;
+  if (iid == IOTADebuggerServices::IID) return offer(TServiceId::debugger, h->FDebugger) ? S_OK : E_NOINTERFACE;
+  if (iid == IOTAModuleServices::IID) return offer(TServiceId::modules, h->FModuleServices) ? S_OK : E_NOINTERFACE;
+  if (iid == IOTAAboutBoxServices::IID) return offer(TServiceId::aboutbox, h->FAbout) ? S_OK : E_NOINTERFACE;
+  if (iid == IOTASplashScreenServices::IID)
+    return h->FStarting && offer(TServiceId::splash, h->FSplash) ? S_OK : E_NOINTERFACE;
+  if (iid == INTADockingServices::IID) return h->FDocking->QueryInterface(iid, obj);
+  return TInterfacedObject::QueryInterface(iid, obj);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The host
+// ---------------------------------------------------------------------------------------------
+
+THost::THost(const QString& strPluginPath, bool boolHeadless) : FPluginPath(strPluginPath), FHeadless(boolHeadless) {
+  GHost = this;
+  FOffered.fill(true);
+  FServices = MakeInterfaced<THostServices>(this);
+  FIde = MakeInterfaced<std::remove_reference_t<decltype(*FIde.Get())>>();
+  FVersionControl = MakeInterfaced<std::remove_reference_t<decltype(*FVersionControl.Get())>>();
+  FCompile = MakeInterfaced<std::remove_reference_t<decltype(*FCompile.Get())>>();
+  FInsight = MakeInterfaced<std::remove_reference_t<decltype(*FInsight.Get())>>();
+  FMessage = MakeInterfaced<std::remove_reference_t<decltype(*FMessage.Get())>>();
+  FStorage = MakeInterfaced<std::remove_reference_t<decltype(*FStorage.Get())>>();
+  FEditor = MakeInterfaced<std::remove_reference_t<decltype(*FEditor.Get())>>();
+  FDebugger = MakeInterfaced<std::remove_reference_t<decltype(*FDebugger.Get())>>();
+  FSplash = MakeInterfaced<THostSplashServices>(this);
+  FAbout = MakeInterfaced<THostAboutServices>(this);
+  FModuleServices = MakeInterfaced<THostModuleServices>(this);
+  FDocking = MakeInterfaced<THostDockingServices>(this);
+
+  FMainWindow = new QMainWindow;
+  FMainWindow->setObjectName(QStringLiteral("IDEHostMainWindow"));
+  FMainWindow->setWindowTitle(QApplication::applicationDisplayName());
+  FMainWindow->resize(1100, 700);
+  auto* central = new QLabel(QStringLiteral("IDE Host: the plug-in's window docks at the bottom."), FMainWindow);
+  central->setAlignment(Qt::AlignCenter);
+  FMainWindow->setCentralWidget(central);
+  FToolsMenu = FMainWindow->menuBar()->addMenu(QStringLiteral("&Tools"));
+  QMenu* help = FMainWindow->menuBar()->addMenu(QStringLiteral("&Help"));
+  help->addAction(QStringLiteral("&About..."), [this] { ShowAbout(); });
+}
+
+THost::~THost() {
+  if (FLibrary || FWizard) Unload();
+  FModules.clear();
+  delete FMainWindow;
+  GHost = nullptr;
+}
+
+bool THost::Offered(TServiceId Id) const { return FOffered[size_t(Id)]; }
+
+THostNotifierList& THost::NotifierList(TServiceId Id) {
+  switch (Id) {
+    case TServiceId::ide: return FIde->FList;
+    case TServiceId::versioncontrol: return FVersionControl->FList;
+    case TServiceId::compile: return FCompile->FList;
+    case TServiceId::ideinsight: return FInsight->FList;
+    case TServiceId::message: return FMessage->FList;
+    case TServiceId::storage: return FStorage->FList;
+    case TServiceId::editor: return FEditor->FList;
+    default: return FDebugger->FList;
+  }
+}
+
+int32_t THost::TakeModuleIndex(int32_t) {
+  if (FHasModuleOverride) {
+    FHasModuleOverride = false;
+    return FModuleOverride;
+  }
+  // One counter for all modules, so an index is never handed out twice.
+  static int32_t next = 0;
+  return next++;
+}
+
+bool THost::RegisterWizard(IOTAWizard* Wizard) {
+  THost* h = GHost;
+  if (!h || !Wizard) return false;
+  h->FWizard = TComPtr<IOTAWizard>(Wizard);
+  h->AddMenuItem();
+  return true;
+}
+
+void THost::AddMenuItem() {
+  // The IDE builds a menu item for a menu wizard from its menu text.
+  TComPtr<IOTAMenuWizard> menu = Supports<IOTAMenuWizard>(static_cast<IInterface*>(FWizard.Get()));
+  if (!menu) return;
+  const QString text = OwnCopy(menu->GetMenuText());
+  FMenuItems.push_back(text);
+  QAction* a = FToolsMenu->addAction(text);
+  QObject::connect(a, &QAction::triggered, a, [this] {
+    if (FWizard) FWizard->Execute();
+  });
+  FMenuActions.push_back(a);
+}
+
+bool THost::Load() {
+  if (Loaded() || FLibrary) {
+    Report(QStringLiteral("the plug-in is loaded already"));
+    return true;
+  }
+  TInitWizardProc entry = FLinkedEntry;
+  if (!entry) {
+    FLibrary = dlopen(FPluginPath.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!FLibrary) {
+      Report(QStringLiteral("cannot load the plug-in %1: %2").arg(FPluginPath, QString::fromLocal8Bit(dlerror())));
+      return false;
+    }
+    entry = reinterpret_cast<TInitWizardProc>(dlsym(FLibrary, WizardEntryPoint));
+  }
+  if (!entry) {
+    Report(QStringLiteral("the plug-in %1 has no entry point %2").arg(FPluginPath, QLatin1String(WizardEntryPoint)));
+    dlclose(FLibrary);
+    FLibrary = nullptr;
+    return false;
+  }
+  FStarting = true;
+  FSplashMessages.clear();
+  bool ok = false;
+  QString error;
+  try {
+    IInterface* services = Offered(TServiceId::services) ? static_cast<IInterface*>(FServices.Get()) : nullptr;
+    ok = entry(services, &THost::RegisterWizard, nullptr);
+    if (!ok) error = QStringLiteral("the entry point returned False");
+  } catch (const std::exception& e) {
+    error = QStringLiteral("the entry point failed: %1").arg(QString::fromUtf8(e.what()));
+  } catch (...) {
+    error = QStringLiteral("the entry point failed with an unknown error");
+  }
+  FStarting = false;
+  if (FSplashScreen) {
+    FSplashScreen->close();
+    FSplashScreen->deleteLater();
+    FSplashScreen = nullptr;
+  }
+  if (!ok || !FWizard) {
+    if (error.isEmpty()) error = QStringLiteral("the plug-in registered no wizard");
+    Report(QStringLiteral("loading %1 failed: %2").arg(FPluginPath, error));
+    Unload();
+    return false;
+  }
+  return true;
+}
+
+void THost::ReleaseLeftovers() {
+  // Nothing of the plug-in's may outlive its module: release whatever it left with the host.
+  size_t left = 0;
+  for (int i = 0; i < iNotifierServiceCount; ++i) {
+    THostNotifierList& l = NotifierList(TServiceId(i));
+    left += l.Count();
+    l.ReleaseAll();
+  }
+  for (auto& m : FModules) {
+    left += m->Notifiers().Count();
+    m->Notifiers().ReleaseAll();
+  }
+  if (left) Report(QStringLiteral("the plug-in left %1 notifier(s) with the host at unload; released").arg(left));
+  for (TDockableForm* f : std::vector<TDockableForm*>(FForms)) {
+    Report(QStringLiteral("the plug-in left its window %1 at unload; destroyed").arg(f->objectName()));
+    delete f;
+  }
+}
+
+void THost::Unload() {
+  for (QAction* a : FMenuActions) delete a;
+  FMenuActions.clear();
+  FMenuItems.clear();
+  FWizard.Reset();
+  if (FLibrary || FLinkedEntry) ReleaseLeftovers();
+  if (FLibrary) {
+    dlclose(FLibrary);
+    FLibrary = nullptr;
+  }
+}
+
+THostModule* THost::FindModule(const QString& strFileName) const {
+  for (const auto& m : FModules)
+    if (SameFileName(m->GetFileName(), strFileName)) return m.Get();
+  return nullptr;
+}
+
+TComPtr<THostModule> THost::AddModule(const QString& strFileName, bool boolProject) {
+  auto m = MakeInterfaced<THostModule>(this, strFileName, boolProject);
+  FModules.push_back(m);
+  return m;
+}
+
+bool THost::ForgetModule(const QString& strFileName) {
+  for (auto it = FModules.begin(); it != FModules.end(); ++it)
+    if (SameFileName((*it)->GetFileName(), strFileName)) {
+      TComPtr<THostModule> m = *it;
+      FModules.erase(it);
+      m->Notifiers().ReleaseAll();
+      return true;
+    }
+  return false;
+}
+
+bool THost::IsProjectFileName(const QString& strFileName) {
+  return strFileName.endsWith(QLatin1String(".dproj"), Qt::CaseInsensitive) ||
+         strFileName.endsWith(QLatin1String(".dpk"), Qt::CaseInsensitive) ||
+         strFileName.endsWith(QLatin1String(".groupproj"), Qt::CaseInsensitive);
+}
+
+int32_t THost::AddAboutEntry(THostPluginEntry Entry) {
+  int32_t index = FAboutNext;
+  if (FHasAboutOverride) {
+    index = FAboutOverride;
+    FHasAboutOverride = false;
+  } else {
+    ++FAboutNext;
+  }
+  if (index < 0) return index;
+  Entry.FIndex = index;
+  FAboutEntries.push_back(Entry);
+  return index;
+}
+
+void THost::RemoveAboutEntry(int32_t Index) {
+  std::erase_if(FAboutEntries, [Index](const THostPluginEntry& e) { return e.FIndex == Index; });
+}
+
+void THost::SplashMessage(const QString& strMessage) {
+  FSplashMessages.push_back(strMessage);
+  if (FSplashScreen) FSplashScreen->showMessage(strMessage, Qt::AlignBottom | Qt::AlignLeft, Qt::white);
+}
+
+void THost::SplashEntryAdded() {
+  if (FHeadless || FSplashScreen) return;
+  const THostPluginEntry& e = FSplashEntries.back();
+  QPixmap pm(480, 200);
+  pm.fill(QColor(30, 40, 70));
+  QPainter p(&pm);
+  p.setPen(Qt::white);
+  QFont f = p.font();
+  f.setPointSize(14);
+  p.setFont(f);
+  p.drawText(QRect(0, 20, 480, 40), Qt::AlignCenter, QApplication::applicationDisplayName());
+  if (!e.FImage.isNull()) p.drawImage(QPoint(20, 90), e.FImage);
+  f.setPointSize(10);
+  p.setFont(f);
+  p.drawText(QRect(56, 85, 420, 34), Qt::AlignVCenter | Qt::AlignLeft, e.FTitle);
+  p.end();
+  FSplashScreen = new QSplashScreen(pm);
+  FSplashScreen->show();
+  QApplication::processEvents();
+}
+
+void THost::DockForm(TDockableForm* Form) {
+  FForms.push_back(Form);
+  auto* dock = new QDockWidget(FMainWindow);
+  dock->setObjectName(QStringLiteral("dock%1").arg(FForms.size()));
+  dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetClosable);
+  dock->setWidget(Form);
+  FMainWindow->addDockWidget(Qt::BottomDockWidgetArea, dock);
+  FDocks.push_back(dock);
+  // The title follows the form's caption, which the form sets after its base is made.
+  QObject::connect(Form, &QWidget::windowTitleChanged, dock, &QDockWidget::setWindowTitle);
+}
+
+void THost::UndockForm(TDockableForm* Form) {
+  for (size_t i = 0; i < FForms.size(); ++i)
+    if (FForms[i] == Form) {
+      QDockWidget* dock = FDocks[i];
+      FForms.erase(FForms.begin() + qsizetype(i));
+      FDocks.erase(FDocks.begin() + qsizetype(i));
+      // Taken out of the dock now, so that deleting the dock later cannot delete the form again.
+      Form->setParent(nullptr);
+      dock->deleteLater();
+      return;
+    }
+}
+
+void THost::ShowForm(TDockableForm* Form) {
+  for (size_t i = 0; i < FForms.size(); ++i)
+    if (FForms[i] == Form) {
+      FDocks[i]->show();
+      FDocks[i]->raise();
+    }
+  Form->show();
+}
+
+bool THost::IsFloating(TDockableForm* Form) const {
+  for (size_t i = 0; i < FForms.size(); ++i)
+    if (FForms[i] == Form) return FDocks[i]->isFloating();
+  return true;
+}
+
+TDockableForm* THost::LogForm() const {
+  for (TDockableForm* f : FForms)
+    if (f->objectName() == QLatin1String("frmDockableIDENotifications")) return f;
+  return FForms.empty() ? nullptr : FForms.front();
+}
+
+void THost::ShowAbout() {
+  QDialog dlg(FMainWindow);
+  dlg.setObjectName(QStringLiteral("AboutDialog"));
+  dlg.setWindowTitle(QStringLiteral("About %1").arg(QApplication::applicationDisplayName()));
+  auto* layout = new QVBoxLayout(&dlg);
+  layout->addWidget(new QLabel(QStringLiteral("<b>%1</b><br>A substitute IDE host for notification plug-ins.")
+                                   .arg(QApplication::applicationDisplayName())));
+  auto* grid = new QGridLayout;
+  int row = 0;
+  for (const THostPluginEntry& e : FAboutEntries) {
+    auto* pic = new QLabel;
+    pic->setPixmap(QPixmap::fromImage(e.FImage));
+    grid->addWidget(pic, row, 0, Qt::AlignTop);
+    grid->addWidget(new QLabel(QStringLiteral("<b>%1</b><br>%2<br>%3<br>%4")
+                                   .arg(e.FTitle.toHtmlEscaped(), e.FDescription.toHtmlEscaped(),
+                                        e.FLicenseStatus.toHtmlEscaped(), e.FSKUName.toHtmlEscaped())),
+                    row, 1);
+    ++row;
+  }
+  if (FAboutEntries.empty()) grid->addWidget(new QLabel(QStringLiteral("No plug-in entries.")), 0, 0);
+  layout->addLayout(grid);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  layout->addWidget(buttons);
+  dlg.exec();
+}

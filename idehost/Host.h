@@ -1,0 +1,132 @@
+// The substitute IDE: it loads the plug-in module, offers it the services, keeps the modules the
+// IDE has open, docks the plug-in's window, and keeps the splash screen, about box and menu
+// entries the plug-in made.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+#include "HostObjects.h"
+
+class QDockWidget;
+class QMenu;
+class QSplashScreen;
+
+// The services a script can withhold, by their script names.
+enum class TServiceId {
+  ide, versioncontrol, compile, ideinsight, message, storage, editor, debugger,
+  modules, aboutbox, splash, services, Count
+};
+bool ServiceFromName(const QString& strName, TServiceId& Id);
+QString ServiceName(TServiceId Id);
+constexpr int iNotifierServiceCount = 8;  // ide .. debugger
+
+class THost {
+ public:
+  THost(const QString& strPluginPath, bool boolHeadless);
+  ~THost();
+
+  // The plug-in module. Load reports a failure on standard error and leaves it unloaded.
+  bool Load();
+  void Unload();
+  // Tests host plug-in code linked into their own program: Load then calls this entry point
+  // instead of loading a module.
+  void SetLinkedEntryPoint(TInitWizardProc Entry) { FLinkedEntry = Entry; }
+  bool Loaded() const { return bool(FWizard); }
+  QString PluginPath() const { return FPluginPath; }
+  bool Headless() const { return FHeadless; }
+
+  // Which services the next load offers.
+  void SetOffered(TServiceId Id, bool boolOffered) { FOffered[size_t(Id)] = boolOffered; }
+  bool Offered(TServiceId Id) const;
+
+  // The notifiers a service holds (ide .. debugger).
+  THostNotifierList& NotifierList(TServiceId Id);
+  // The next about box entry's index, and the next index of a notifier attached to any module.
+  void SetNextAboutIndex(int32_t Index) { FAboutOverride = Index; FHasAboutOverride = true; }
+  void SetNextModuleIndex(int32_t Index) { FModuleOverride = Index; FHasModuleOverride = true; }
+  int32_t TakeModuleIndex(int32_t iOwnNext);
+
+  // Modules and projects, found by file name regardless of ASCII letter case.
+  THostModule* FindModule(const QString& strFileName) const;
+  TComPtr<THostModule> AddModule(const QString& strFileName, bool boolProject);
+  // Drops the module and releases the notifiers still attached to it.
+  bool ForgetModule(const QString& strFileName);
+  const std::vector<TComPtr<THostModule>>& Modules() const { return FModules; }
+  static bool IsProjectFileName(const QString& strFileName);
+
+  // What the plug-in gave the splash screen, the about box and the menu.
+  std::vector<THostPluginEntry> FSplashEntries;
+  QStringList FSplashMessages;
+  std::vector<THostPluginEntry> FAboutEntries;
+  QStringList FMenuItems;
+  int32_t AddAboutEntry(THostPluginEntry Entry);
+  void RemoveAboutEntry(int32_t Index);
+  void SplashMessage(const QString& strMessage);
+  void SplashEntryAdded();
+
+  // The wizard, held while the plug-in is loaded.
+  IOTAWizard* Wizard() const { return FWizard.Get(); }
+
+  // Docking.
+  QMainWindow* MainWindow() const { return FMainWindow; }
+  void DockForm(TDockableForm* Form);
+  void UndockForm(TDockableForm* Form);
+  void ShowForm(TDockableForm* Form);
+  bool IsFloating(TDockableForm* Form) const;
+  const std::vector<TDockableForm*>& Forms() const { return FForms; }
+  // The plug-in's log window, or nullptr.
+  TDockableForm* LogForm() const;
+  QStringList FDesktopClasses;
+
+  // Builds the Help menu's about dialog for what the about box holds now.
+  void ShowAbout();
+
+ private:
+  static bool RegisterWizard(IOTAWizard* Wizard);
+  void AddMenuItem();
+  void ReleaseLeftovers();
+
+  QString FPluginPath;
+  bool FHeadless;
+  void* FLibrary = nullptr;
+  TInitWizardProc FLinkedEntry = nullptr;
+  TComPtr<IOTAWizard> FWizard;
+  std::array<bool, size_t(TServiceId::Count)> FOffered;
+  bool FStarting = false;
+
+  TComPtr<THostServices> FServices;
+  TComPtr<THostNotifierService<IOTAServices, IOTAIDENotifier>> FIde;
+  TComPtr<THostNotifierService<IOTAVersionControlServices, IOTAVersionControlNotifier>> FVersionControl;
+  TComPtr<THostNotifierService<IOTACompileServices, IOTACompileNotifier>> FCompile;
+  TComPtr<THostNotifierService<IOTAIDEInsightServices, IOTAIDEInsightNotifier>> FInsight;
+  TComPtr<THostNotifierService<IOTAMessageServices, IOTAMessageNotifier>> FMessage;
+  TComPtr<THostNotifierService<IOTAProjectFileStorage, IOTAProjectFileStorageNotifier>> FStorage;
+  TComPtr<THostNotifierService<IOTAEditorServices, INTAEditServicesNotifier>> FEditor;
+  TComPtr<THostNotifierService<IOTADebuggerServices, IOTADebuggerNotifier>> FDebugger;
+  TComPtr<THostSplashServices> FSplash;
+  TComPtr<THostAboutServices> FAbout;
+  TComPtr<THostModuleServices> FModuleServices;
+  TComPtr<THostDockingServices> FDocking;
+  friend class THostServices;
+
+  std::vector<TComPtr<THostModule>> FModules;
+  int32_t FAboutNext = 0;
+  int32_t FAboutOverride = 0;
+  bool FHasAboutOverride = false;
+  int32_t FModuleOverride = 0;
+  bool FHasModuleOverride = false;
+
+  QMainWindow* FMainWindow = nullptr;
+  QMenu* FToolsMenu = nullptr;
+  QSplashScreen* FSplashScreen = nullptr;
+  std::vector<TDockableForm*> FForms;
+  std::vector<QDockWidget*> FDocks;
+  std::vector<QAction*> FMenuActions;
+};
+
+// The one host of the process (the registration procedure is a plain function).
+THost* TheHost();

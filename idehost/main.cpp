@@ -1,0 +1,195 @@
+// idehost: a substitute IDE that loads the notification plug-in and drives it from scripts.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <cstring>
+
+#include "Host.h"
+#include "HostDemo.h"
+#include "HostScript.h"
+
+namespace {
+
+const char* const strUsage =
+    "usage: idehost [--plugin PATH] [--script FILE | --demo] [--headless] [--pace MS]\n";
+
+QString HelpText() {
+  QString s = QString::fromLatin1(strUsage);
+  s += QStringLiteral(
+      "\n"
+      "Loads the IDE notification plug-in (TrelIDENotifiers.so) and plays the IDE's part toward it.\n"
+      "\n"
+      "Options:\n"
+      "  --plugin PATH   the plug-in module (default: TrelIDENotifiers.so beside idehost, or the\n"
+      "                  installed one)\n"
+      "  --script FILE   run FILE, one command a line\n"
+      "  --demo          run the built-in demonstration session\n"
+      "  --headless      no window (offscreen); unload and exit when the script ends\n"
+      "  --pace MS       wait MS milliseconds between commands (default 0 headless, 400 in the GUI)\n"
+      "\n"
+      "Without --script or --demo the window opens with the plug-in loaded; type commands into\n"
+      "the console at its bottom. Exit status: 0 all held, 1 an expectation failed, 2 a line that\n"
+      "cannot be run (FILE:LINE: and the reason go to standard error).\n"
+      "\n"
+      "Script lines: words cut at spaces and tabs; \"a b\" holds spaces, \"\" inside quotes is one \";\n"
+      "nil is an absent object; # starts a comment line.\n"
+      "\n"
+      "Host commands:\n"
+      "  load | unload | restart        load (with the splash screen), unload, or both\n"
+      "  without SERVICE | with SERVICE withhold or offer again a service at the next load: ide,\n"
+      "                                 versioncontrol, compile, ideinsight, message, storage, editor,\n"
+      "                                 debugger, modules, aboutbox, splash, services\n"
+      "  index TARGET N                 the next add of TARGET (a service, aboutbox or modules)\n"
+      "                                 returns N; a negative N refuses it\n"
+      "  module FILE | project FILE     the host has a module (project) for FILE; nothing is sent\n"
+      "  forget FILE                    drop the module, releasing its notifiers; nothing is sent\n"
+      "  open FILE | close FILE         the IDE's opening and closing sequences\n"
+      "  rename OLD NEW                 BeforeRename, the new name, AfterRename\n"
+      "  wait MS | screenshot FILE.png | dump\n"
+      "  call TARGET METHOD ARG...      one callback; TARGET: wizard, ide, versioncontrol, compile,\n"
+      "                                 ideinsight, message, storage, editor, debugger, module FILE\n"
+      "\n"
+      "Acting as the user:\n"
+      "  click NAME | type TEXT | key Backspace|Escape|Tab|Return|U+XXXX\n"
+      "  retention N | column N WIDTH\n"
+      "\n"
+      "Expectations (TEXT may be written `like REGEX`):\n"
+      "  expect loaded True|False       expect panel N TEXT       expect rows N\n"
+      "  expect visible N               expect row N TEXT         expect selected N|nil\n"
+      "  expect checked NAME True|False expect retention N        expect column N WIDTH\n"
+      "  expect notifiers TARGET N      expect splash TEXT        expect about TEXT\n"
+      "  expect about-entries N         expect splash-message TEXT\n"
+      "  expect menu TEXT               expect result VALUE       expect var VALUE\n");
+  if (!TScriptRunner::Actions().empty()) {
+    s += QStringLiteral("\nThe IDE's own actions:\n");
+    for (const auto& a : TScriptRunner::Actions())
+      s += QStringLiteral("  %1\n      %2\n").arg(a.FUsage, a.FHelp);
+  }
+  s += QStringLiteral(
+      "\nFiles: the log is $XDG_DATA_HOME/Ombrevale/TrelIDENotifiers.log, the settings\n"
+      "$XDG_CONFIG_HOME/Ombrevale/TrelIDENotifications.conf.\n");
+  return s;
+}
+
+QString DefaultPlugin() {
+  const QString dir = QCoreApplication::applicationDirPath();
+  const QStringList candidates = {dir + QStringLiteral("/TrelIDENotifiers.so"),
+                                  dir + QStringLiteral("/../lib/idehost/TrelIDENotifiers.so"),
+                                  dir + QStringLiteral("/../lib/x86_64-linux-gnu/idehost/TrelIDENotifiers.so")};
+  for (const QString& c : candidates)
+    if (QFileInfo::exists(c)) return QDir::cleanPath(c);
+  return candidates.front();
+}
+
+// The console dock of the GUI: type any script command, see its answer.
+void AddConsole(THost& host, TScriptRunner& runner) {
+  auto* dock = new QDockWidget(QStringLiteral("Console"), host.MainWindow());
+  dock->setObjectName(QStringLiteral("ConsoleDock"));
+  auto* w = new QWidget(dock);
+  auto* layout = new QVBoxLayout(w);
+  auto* log = new QPlainTextEdit(w);
+  log->setReadOnly(true);
+  log->setMaximumBlockCount(5000);
+  auto* input = new QLineEdit(w);
+  input->setPlaceholderText(QStringLiteral("a script command, e.g. open C:\\Src\\Unit1.pas"));
+  layout->addWidget(log);
+  layout->addWidget(input);
+  dock->setWidget(w);
+  host.MainWindow()->addDockWidget(Qt::BottomDockWidgetArea, dock);
+  runner.Out = [log](const QString& s) { log->appendPlainText(s); };
+  QObject::connect(input, &QLineEdit::returnPressed, input, [&runner, input, log] {
+    const QString line = input->text();
+    input->clear();
+    log->appendPlainText(QStringLiteral("> ") + line);
+    try {
+      runner.RunLine(line);
+      log->appendPlainText(QStringLiteral("ok"));
+    } catch (const TScriptError& e) {
+      log->appendPlainText(e.FMessage);
+    }
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QString plugin, script;
+  bool demo = false, headless = false, help = false;
+  int pace = -1;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "idehost: %s needs a value\n%s", name, strUsage);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (!std::strcmp(a, "--plugin")) plugin = QString::fromLocal8Bit(value("--plugin"));
+    else if (!std::strcmp(a, "--script")) script = QString::fromLocal8Bit(value("--script"));
+    else if (!std::strcmp(a, "--demo")) demo = true;
+    else if (!std::strcmp(a, "--headless")) headless = true;
+    else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) help = true;
+    else if (!std::strcmp(a, "--pace")) {
+      char* end = nullptr;
+      const char* v = value("--pace");
+      pace = int(std::strtol(v, &end, 10));
+      if (!*v || *end || pace < 0) {
+        std::fprintf(stderr, "idehost: --pace takes a number of milliseconds, not \"%s\"\n", v);
+        return 2;
+      }
+    } else {
+      std::fprintf(stderr, "idehost: unknown option %s\n%s", a, strUsage);
+      return 2;
+    }
+  }
+  if (demo && !script.isEmpty()) {
+    std::fprintf(stderr, "idehost: --script and --demo exclude each other\n%s", strUsage);
+    return 2;
+  }
+  RegisterHostActions();
+  if (help) {
+    std::fputs(HelpText().toUtf8().constData(), stdout);
+    return 0;
+  }
+  // With no display there is no window to show: run offscreen.
+  if (!headless && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    headless = true;
+  if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("idehost"));
+  QApplication::setApplicationDisplayName(QStringLiteral("IDE Host"));
+  QApplication::setQuitOnLastWindowClosed(true);
+
+  int status = 0;
+  {
+    THost host(plugin.isEmpty() ? DefaultPlugin() : plugin, headless);
+    TScriptRunner runner(host);
+    runner.FPace = pace >= 0 ? pace : (headless ? 0 : 400);
+    if (!headless) {
+      AddConsole(host, runner);
+      host.MainWindow()->show();
+    }
+    if (!script.isEmpty() || demo) {
+      status = demo ? runner.RunText(DemoScript(), QStringLiteral("demo")) : runner.RunFile(script);
+    } else {
+      host.Load();
+    }
+    if (!headless) {
+      QObject::connect(&app, &QApplication::aboutToQuit, [&host] { host.Unload(); });
+      const int rc = app.exec();
+      if (status == 0) status = rc;
+    }
+    host.Unload();
+  }
+  return status;
+}

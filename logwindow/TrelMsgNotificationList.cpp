@@ -1,0 +1,62 @@
+#include "TrelMsgNotificationList.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr size_t iChunkChars = size_t(1) << 20;  // 2 MiB of text a chunk
+}
+
+TMsgNotificationList::TMsgNotificationList() = default;
+TMsgNotificationList::~TMsgNotificationList() = default;
+
+qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg,
+                                    TTrelIDENotification eNotificationType) {
+  const size_t n = size_t(strMsg.size());
+  if (FChunks.empty() || FChunks.back().FCapacity - FChunks.back().FUsed < n) {
+    // A message never straddles chunks, so that reading it copies nothing.
+    const size_t cap = std::max(iChunkChars, n);
+    FChunks.push_back(TChunk{std::make_unique<char16_t[]>(cap), FNextBase, cap, 0});
+    FNextBase += cap;
+  }
+  TChunk& c = FChunks.back();
+  const uint64_t pos = c.FBase + c.FUsed;
+  if (n) std::memcpy(c.FData.get() + c.FUsed, strMsg.utf16(), n * sizeof(char16_t));
+  c.FUsed += n;
+  FRecords.push_back(TRec{dtDateTime, pos | (uint64_t(uint8_t(eNotificationType)) << 56)});
+  return qsizetype(FRecords.size()) - 1;
+}
+
+void TMsgNotificationList::Clear() {
+  FRecords.clear();
+  FRecords.shrink_to_fit();
+  FChunks.clear();
+  FNextBase = 0;
+}
+
+const TMsgNotificationList::TChunk& TMsgNotificationList::ChunkOf(uint64_t iPos) const {
+  auto it = std::upper_bound(FChunks.begin(), FChunks.end(), iPos,
+                             [](uint64_t p, const TChunk& c) { return p < c.FBase; });
+  return *(it - 1);
+}
+
+QStringView TMsgNotificationList::Message(qsizetype i) const {
+  const uint64_t start = Start(i);
+  const TChunk& c = ChunkOf(start);
+  const uint64_t chunkEnd = c.FBase + c.FUsed;
+  uint64_t end = chunkEnd;
+  if (size_t(i) + 1 < FRecords.size()) end = std::min(end, Start(i + 1));
+  // An empty message at the very end of a full chunk has its start there too.
+  if (end < start) end = start;
+  return QStringView(c.FData.get() + (start - c.FBase), qsizetype(end - start));
+}
+
+TMsgNotification TMsgNotificationList::Item(qsizetype i) const {
+  return TMsgNotification(DateTime(i), Message(i).toString(), NotificationType(i));
+}
+
+size_t TMsgNotificationList::MemoryUsage() const {
+  size_t bytes = FRecords.capacity() * sizeof(TRec) + FChunks.capacity() * sizeof(TChunk);
+  for (const TChunk& c : FChunks) bytes += c.FCapacity * sizeof(char16_t);
+  return bytes;
+}

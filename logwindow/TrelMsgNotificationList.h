@@ -1,0 +1,67 @@
+// The record store of the log window: records are appended, never changed, and removed only all
+// at once. Texts live in large shared chunks, so a record costs its UTF-16 text plus 16 bytes
+// and reading a message copies nothing.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <vector>
+
+#include "TrelIDENotificationTypes.h"
+
+// One log record, as copied into and out of the store.
+struct TMsgNotification {
+  double FDateTime = 0;  // local time, days since 30 Dec 1899
+  QString FMessage;      // CR LF pairs already replaced by "\n"
+  TTrelIDENotification FNotificationType = kivWizard;
+
+  TMsgNotification() = default;
+  TMsgNotification(double dtDateTime, const QString& strMsg, TTrelIDENotification eNotificationType)
+      : FDateTime(dtDateTime), FMessage(strMsg), FNotificationType(eNotificationType) {}
+};
+
+class TMsgNotificationList {
+ public:
+  TMsgNotificationList();
+  ~TMsgNotificationList();
+  TMsgNotificationList(const TMsgNotificationList&) = delete;
+  TMsgNotificationList& operator=(const TMsgNotificationList&) = delete;
+
+  // Appends a record and returns its index.
+  qsizetype Add(double dtDateTime, QStringView strMsg, TTrelIDENotification eNotificationType);
+  qsizetype Add(const TMsgNotification& Rec) { return Add(Rec.FDateTime, Rec.FMessage, Rec.FNotificationType); }
+  void Clear();
+  void Reserve(qsizetype iRecords) { FRecords.reserve(size_t(iRecords)); }
+
+  qsizetype Count() const { return qsizetype(FRecords.size()); }
+  // A copy of record i (its message owns its text).
+  TMsgNotification Item(qsizetype i) const;
+  // The message of record i; valid until the store is cleared.
+  QStringView Message(qsizetype i) const;
+  double DateTime(qsizetype i) const { return FRecords[size_t(i)].FDateTime; }
+  // The raw category byte: a log file may carry a number outside the twelve categories.
+  TTrelIDENotification NotificationType(qsizetype i) const {
+    return TTrelIDENotification(FRecords[size_t(i)].FPacked >> 56);
+  }
+  // Bytes held, records and texts together.
+  size_t MemoryUsage() const;
+
+ private:
+  struct TRec {
+    double FDateTime;
+    uint64_t FPacked;  // category in the top byte, text start in the low 56 bits
+  };
+  struct TChunk {
+    std::unique_ptr<char16_t[]> FData;
+    uint64_t FBase;     // position of FData[0] in the store's text space
+    size_t FCapacity;
+    size_t FUsed;
+  };
+  const TChunk& ChunkOf(uint64_t iPos) const;
+  uint64_t Start(qsizetype i) const { return FRecords[size_t(i)].FPacked & ((uint64_t(1) << 56) - 1); }
+
+  std::vector<TRec> FRecords;
+  std::vector<TChunk> FChunks;
+  uint64_t FNextBase = 0;
+};

@@ -1,0 +1,3 @@
+#include "TrelIDENotificationsCommon.h"
+
+void ReadModuleVersion(int&, int&, int&, int&) {}

@@ -1,0 +1,3 @@
+#include "TrelIDENotificationsSplashScreen.h"
+
+void RegisterSplashEntry() {}

@@ -1,0 +1,7 @@
+// Helpers shared by the unit tests.
+#pragma once
+
+#include <QString>
+
+// The fresh folder that HOME and the XDG folders point into for this test program.
+QString TestHome();

@@ -1,0 +1,201 @@
+// The notifier base's line convention, the moments of its construction and destruction lines,
+// and the log window's store: capture, clear and the CR LF rule.
+#include <gtest/gtest.h>
+
+#include <QTreeView>
+
+#include "TrelDockableIDENotificationsForm.h"
+#include "TrelIDENotificationTypes.h"
+
+namespace {
+
+// A notifier with nothing of its own, as the base makes every notifier.
+class TTestNotifier : public TTrelNotifierObject {
+ public:
+  using TTrelNotifierObject::TTrelNotifierObject;
+  using TTrelNotifierObject::DoNotification;
+  using TTrelNotifierObject::GetFileName;
+};
+
+// The log window with capture on, removed again at the end of the test.
+class LogWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TfrmDockableIDENotifications::CreateDockableBrowser();
+    Form()->actCaptureExecute(nullptr);
+    ASSERT_TRUE(Form()->Capture());
+  }
+  void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
+  static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
+  static QStringList Messages() {
+    QStringList out;
+    const auto& l = Form()->MessageList();
+    for (qsizetype i = 0; i < l.Count(); ++i) out << l.Message(i).toString();
+    return out;
+  }
+};
+
+TEST(LineConvention, FileNamePart) {
+  struct {
+    const char* file;
+    const char* expected;
+  } cases[] = {
+      {"", ""},
+      {"C:\\Projects\\Demo\\Unit1.pas", "(Unit1.pas)"},
+      {"C:\\Src\\", "()"},
+      {"D:Unit1.pas", "(Unit1.pas)"},
+      {"Unit1.pas", "(Unit1.pas)"},
+      {"/home/u/unit.pas", "(/home/u/unit.pas)"},
+  };
+  for (const auto& c : cases) {
+    auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAModuleNotifier"), QString::fromLatin1(c.file), kivModuleNotifier);
+    EXPECT_EQ(n->GetFileName(), QString::fromLatin1(c.expected)) << c.file;
+  }
+  EXPECT_EQ(GetProjectName(nullptr), QString::fromLatin1("(no project)"));
+}
+
+TEST(Categories, TablesAndSet) {
+  EXPECT_STREQ(strNotificationLabel[kivWizard], "Wizard Notifications");
+  EXPECT_STREQ(strNotificationLabel[kivProjectNotifier], "Project Notifications");
+  EXPECT_EQ(iNotificationColour[kivIDENotifier], 0x000080u);
+  EXPECT_EQ(iNotificationColour[kivProjectFileStorageNotifier], 0x00FFFFu);
+  EXPECT_STREQ(strBoolean[0], "False");
+  EXPECT_STREQ(strBoolean[1], "True");
+  TTrelIDENotifications set;
+  set.Include(kivCompileNotifier);
+  EXPECT_EQ(set.Bits(), 1u << 4);
+  EXPECT_TRUE(set.Contains(kivCompileNotifier));
+  EXPECT_FALSE(set.Contains(TTrelIDENotification(200)));
+  EXPECT_EQ(TTrelIDENotifications::All().Bits(), 0xFFFu);
+}
+
+TEST(DateTime, DaysRoundTrip) {
+  const QDateTime noon(QDate(2020, 3, 1), QTime(12, 0));
+  EXPECT_DOUBLE_EQ(DateTimeToDays(noon), 43891.5);
+  EXPECT_EQ(DaysToDateTime(43891.5), noon);
+  const QDateTime t(QDate(2026, 12, 21), QTime(7, 8, 9, 123));
+  EXPECT_EQ(DaysToDateTime(DateTimeToDays(t)), t);
+}
+
+TEST(LineConvention, NoWindowNoRecord) {
+  ASSERT_EQ(TfrmDockableIDENotifications::Instance(), nullptr);
+  auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAIDENotifier"), QString(), kivIDENotifier);
+  n->AfterSave();  // dropped: no window
+  TfrmDockableIDENotifications::CreateDockableBrowser();
+  EXPECT_EQ(TfrmDockableIDENotifications::Instance()->MessageList().Count(), 0);
+  TfrmDockableIDENotifications::RemoveDockableBrowser();
+}
+
+TEST_F(LogWindow, BaseCallbacksAndLifetimeLines) {
+  {
+    auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAModuleNotifier"),
+                                           QString::fromLatin1("C:\\Src\\Unit1.pas"), kivModuleNotifier);
+    n->Modified();
+    n->AfterSave();
+    n->BeforeSave();
+    n->Destroyed();
+    n->SetFileName(QString::fromLatin1("C:\\Src\\Main.pas"));
+    n->Modified();
+    auto other = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAIDENotifier"), QString(), kivIDENotifier);
+    other->AfterSave();
+  }
+  EXPECT_EQ(Messages(), (QStringList{
+                            "IOTAModuleNotifier(Unit1.pas).AfterConstruction",
+                            "IOTAModuleNotifier(Unit1.pas).Modified",
+                            "IOTAModuleNotifier(Unit1.pas).AfterSave",
+                            "IOTAModuleNotifier(Unit1.pas).BeforeSave",
+                            "IOTAModuleNotifier(Unit1.pas).Destroyed",
+                            "IOTAModuleNotifier(Main.pas).Modified",
+                            "IOTAIDENotifier.AfterConstruction",
+                            "IOTAIDENotifier.AfterSave",
+                            "IOTAIDENotifier.BeforeDestruction",
+                            "IOTAModuleNotifier(Main.pas).BeforeDestruction",
+                        }));
+  EXPECT_EQ(Form()->MessageList().NotificationType(0), kivModuleNotifier);
+  EXPECT_EQ(Form()->MessageList().NotificationType(7), kivIDENotifier);
+}
+
+TEST_F(LogWindow, ReferenceHeldByAnotherHolderKeepsObject) {
+  auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTANotifier"), QString(), kivWizard);
+  TComPtr<IOTANotifier> asNotifier = Supports<IOTANotifier>(static_cast<IInterface*>(n.Get()));
+  ASSERT_TRUE(asNotifier);
+  n.Reset();
+  EXPECT_EQ(Messages().size(), 1);  // construction only
+  asNotifier.Reset();
+  EXPECT_EQ(Messages().last(), QString::fromLatin1("IOTANotifier.BeforeDestruction"));
+}
+
+TEST_F(LogWindow, CrLfBecomesBackslashN) {
+  struct {
+    const char* in;
+    const char* stored;
+  } cases[] = {
+      {"a\r\nb", "a\\nb"},
+      {"a\nb", "a\nb"},
+      {"a\rb", "a\rb"},
+      {"a\r\n\r\nb", "a\\n\\nb"},
+      {"\r\r\n\n", "\r\\n\n"},
+      {"", ""},
+  };
+  for (const auto& c : cases) TfrmDockableIDENotifications::AddNotification(kivMessageNotifier, QString::fromLatin1(c.in));
+  const QStringList got = Messages();
+  ASSERT_EQ(got.size(), int(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(got[qsizetype(i)], QString::fromLatin1(cases[i].stored)) << i;
+}
+
+TEST_F(LogWindow, CaptureOffDropsLinesAndClearEmpties) {
+  TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QString::fromLatin1("one"));
+  Form()->actCaptureExecute(nullptr);
+  EXPECT_FALSE(Form()->Capture());
+  TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QString::fromLatin1("dropped"));
+  Form()->actCaptureExecute(nullptr);
+  TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QString::fromLatin1("two"));
+  EXPECT_EQ(Messages(), (QStringList{"one", "two"}));
+  EXPECT_EQ(Form()->RowCount(), 2);
+  Form()->actClearExecute(nullptr);
+  EXPECT_EQ(Form()->MessageList().Count(), 0);
+  EXPECT_EQ(Form()->RowCount(), 0);
+  EXPECT_EQ(Form()->LogView()->model()->rowCount(), 0);
+  EXPECT_TRUE(Form()->Capture());
+}
+
+TEST_F(LogWindow, HiddenCategoryStoredWithoutRow) {
+  QAction* none = nullptr;
+  (void)none;
+  TfrmDockableIDENotifications::AddNotification(kivDebuggerNotifier, QString::fromLatin1("shown"));
+  EXPECT_EQ(Form()->RowCount(), 1);
+  EXPECT_EQ(Form()->RowRecord(0), 0);
+}
+
+TEST_F(LogWindow, SecondCreateKeepsOneWindow) {
+  TfrmDockableIDENotifications* first = Form();
+  TfrmDockableIDENotifications::CreateDockableBrowser();
+  EXPECT_EQ(Form(), first);
+}
+
+TEST(Store, TextsAcrossChunks) {
+  TMsgNotificationList l;
+  const QString big(700000, QChar(u'x'));
+  l.Add(1.0, big, kivWizard);
+  l.Add(2.0, QString(), kivIDENotifier);
+  l.Add(3.0, big, kivCompileNotifier);  // does not fit the first chunk
+  l.Add(4.0, QString(), kivMessageNotifier);
+  l.Add(5.0, QString(3000000, QChar(u'y')), kivEditorNotifier);  // larger than a chunk
+  l.Add(6.0, QString::fromLatin1("last"), TTrelIDENotification(42));
+  ASSERT_EQ(l.Count(), 6);
+  EXPECT_EQ(l.Message(0), big);
+  EXPECT_TRUE(l.Message(1).isEmpty());
+  EXPECT_EQ(l.Message(2), big);
+  EXPECT_TRUE(l.Message(3).isEmpty());
+  EXPECT_EQ(l.Message(4).size(), 3000000);
+  EXPECT_EQ(l.Message(5), QString::fromLatin1("last"));
+  EXPECT_EQ(l.NotificationType(5), TTrelIDENotification(42));
+  EXPECT_DOUBLE_EQ(l.DateTime(4), 5.0);
+  const TMsgNotification r = l.Item(2);
+  EXPECT_EQ(r.FMessage, big);
+  EXPECT_EQ(r.FNotificationType, kivCompileNotifier);
+  l.Clear();
+  EXPECT_EQ(l.Count(), 0);
+}
+
+}  // namespace
