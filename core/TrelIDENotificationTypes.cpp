@@ -1,6 +1,7 @@
 #include "TrelIDENotificationTypes.h"
 
 #include <cmath>
+#include <ctime>
 
 #include "TrelDockableIDENotificationsForm.h"
 
@@ -98,4 +99,29 @@ QDateTime DaysToDateTime(double dtDays) {
   return QDateTime(QDate::fromJulianDay(day + iEpochJulianDay), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
-double Now() { return DateTimeToDays(QDateTime::currentDateTime()); }
+namespace {
+// The local offset from UTC, valid for the minute it was taken in: offsets change only at whole
+// minutes, so asking the time zone once a minute is exact and keeps a time stamp cheap.
+int64_t gOffsetFrom = 1;
+int64_t gOffsetTo = 0;
+int64_t gOffset = 0;
+constexpr int64_t iUnixEpochDays = 25569;  // 1 January 1970 in days since 30 December 1899
+}  // namespace
+
+double Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  const int64_t sec = ts.tv_sec;
+  if (sec < gOffsetFrom || sec >= gOffsetTo) {
+    tm local{};
+    const time_t t = time_t(sec);
+    localtime_r(&t, &local);
+    gOffset = local.tm_gmtoff;
+    gOffsetFrom = sec - ((sec % 60) + 60) % 60;
+    gOffsetTo = gOffsetFrom + 60;
+  }
+  const int64_t localMs = (sec + gOffset) * 1000 + ts.tv_nsec / 1000000;
+  const int64_t day = localMs >= 0 ? localMs / 86400000 : -((-localMs + 86399999) / 86400000);
+  const int64_t msOfDay = localMs - day * 86400000;
+  return double(day + iUnixEpochDays) + double(msOfDay) / iMSecsPerDay;
+}

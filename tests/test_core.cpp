@@ -77,6 +77,14 @@ TEST(DateTime, DaysRoundTrip) {
   EXPECT_EQ(DaysToDateTime(DateTimeToDays(t)), t);
 }
 
+TEST(DateTime, NowIsTheLocalClock) {
+  const double before = DateTimeToDays(QDateTime::currentDateTime());
+  const double now = Now();
+  const double after = DateTimeToDays(QDateTime::currentDateTime());
+  EXPECT_GE(now, before - 0.002 / 86400);
+  EXPECT_LE(now, after + 0.002 / 86400);
+}
+
 TEST(LineConvention, NoWindowNoRecord) {
   ASSERT_EQ(TfrmDockableIDENotifications::Instance(), nullptr);
   auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAIDENotifier"), QString(), kivIDENotifier);
