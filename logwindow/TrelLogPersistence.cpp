@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTreeView>
+#include <algorithm>
 #include <optional>
 
 #include "TrelDockableIDENotificationsForm.h"
@@ -91,10 +92,11 @@ void TfrmDockableIDENotifications::LoadSettings() {
       FMessageFilter.Include(TTrelIDENotification(c));
   udLogRetention->setValue(ReadRange(s, L1("Setup/RetensionPeriodInDays"), iDefaultRetention,
                                      udLogRetention->minimum(), udLogRetention->maximum()));
-  FLogView->header()->resizeSection(
-      0, ReadRange(s, L1("LogView/DateTimeWidth"), iDefaultDateTimeWidth, iMinColumnWidth, iMaxColumnWidth));
-  FLogView->header()->resizeSection(
-      1, ReadRange(s, L1("LogView/MessageWidth"), iDefaultMessageWidth, iMinColumnWidth, iMaxColumnWidth));
+  QHeaderView* header = FLogView->header();
+  // The header makes no column narrower than its own minimum.
+  const int iMinWidth = std::max(iMinColumnWidth, header->minimumSectionSize());
+  header->resizeSection(0, ReadRange(s, L1("LogView/DateTimeWidth"), iDefaultDateTimeWidth, iMinWidth, iMaxColumnWidth));
+  header->resizeSection(1, ReadRange(s, L1("LogView/MessageWidth"), iDefaultMessageWidth, iMinWidth, iMaxColumnWidth));
 }
 
 void TfrmDockableIDENotifications::SaveSettings() {
