@@ -98,7 +98,9 @@ void TfrmDockableIDENotifications::FilterMessages() {
     SetStatusPanel(1, QString::fromLatin1("(%1) %2").arg(FRegExFilter, e.Message()));
     return;
   }
-  {
+  // Every row visible already: the list does not change, so it need not be laid out again
+  // (a category toggle rebuilds it right after).
+  if (FIsFiltering || !FAllVisible) {
     FViewModel->BeginReset();
     struct TEnd {
       TfrmDockableIDENotifications* f;

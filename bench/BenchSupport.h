@@ -1,0 +1,62 @@
+// What the benchmarks share: a fresh home on the offscreen platform, and a million messages of the
+// kinds the plug-in logs.
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "TrelIDENotificationTypes.h"
+
+// Points HOME and the XDG folders at a temporary folder before Qt reads them.
+inline QTemporaryDir& BenchHome() {
+  static QTemporaryDir home;
+  return home;
+}
+inline void BenchEnvironment() {
+  const QByteArray h = BenchHome().path().toLocal8Bit();
+  setenv("HOME", h.constData(), 1);
+  setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+  setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+  setenv("XDG_RUNTIME_DIR", (h + "/run").constData(), 1);
+  QDir().mkpath(BenchHome().path() + QStringLiteral("/run"));
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+}
+
+struct TBenchMessage {
+  QString FText;
+  TTrelIDENotification FCategory;
+};
+
+// Typical lines, with varying file names and numbers; the same for every run.
+inline std::vector<TBenchMessage> BenchMessages(size_t n) {
+  std::mt19937 rng(42);
+  const char* units[] = {"Unit1.pas", "MainForm.pas", "DataModule.pas", "Utils.pas", "Project1.dproj", "Frames.pas"};
+  std::vector<TBenchMessage> out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const QString u = QString::fromLatin1(units[rng() % 6]);
+    const int k = int(rng() % 9);
+    const unsigned num = rng() % 5000;
+    QString t;
+    TTrelIDENotification c = kivIDENotifier;
+    switch (k) {
+      case 0: t = QString::fromLatin1("IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: %1, Cancel: False").arg(u); break;
+      case 1: t = QString::fromLatin1("IOTAModuleNotifier(%1).AfterSave").arg(u); c = kivModuleNotifier; break;
+      case 2: t = QString::fromLatin1("IOTAModuleNotifier(%1).CheckOverwrite = Result: True").arg(u); c = kivModuleNotifier; break;
+      case 3: t = QString::fromLatin1("IOTAEditorNotifier.EditorViewModified = TextEditor: %1, View: %2").arg(u).arg(num); c = kivEditorNotifier; break;
+      case 4: t = QString::fromLatin1("IOTACompileNotifier.ProjectCompileFinished = Project: Project1.dproj, Mode: cmOTAMake, Result: crOTASucceeded"); c = kivCompileNotifier; break;
+      case 5: t = QString::fromLatin1("IOTADebuggerNotifier.BreakpointChanged = Breakpoint: %1 at line %2").arg(u).arg(num); c = kivDebuggerNotifier; break;
+      case 6: t = QString::fromLatin1("IOTAMessageNotifier.MessageGroupAdded = Group: Build (%1)").arg(num); c = kivMessageNotifier; break;
+      case 7: t = QString::fromLatin1("IOTAIDENotifier.BeforeCompile = Project: Project1.dproj, IsCodeInsight: False, Cancel: False"); break;
+      default: t = QString::fromLatin1("IOTAProjectNotifier(Project1.dproj).ModuleAdded = AFileName: %1").arg(u); c = kivProjectNotifier; break;
+    }
+    out.push_back({t, c});
+  }
+  return out;
+}
