@@ -241,18 +241,33 @@ QString DecodeLogFile(const QByteArray& Bytes) {
 
 std::vector<std::pair<qsizetype, qsizetype>> SplitLogLines(QStringView strText) {
   std::vector<std::pair<qsizetype, qsizetype>> lines;
-  const char16_t* p = strText.utf16();
   const qsizetype n = strText.size();
   lines.reserve(size_t(n / 64 + 1));
   qsizetype start = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = p[i];
-    if (c > u'\r' || (c != u'\r' && c != u'\n')) continue;
-    lines.emplace_back(start, i - start);
-    if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
-    start = i + 1;
+  // Vectorised searches for LF, then for a CR within each piece: lone CRs are rare.
+  while (start < n) {
+    qsizetype lf = strText.indexOf(u'\n', start);
+    const qsizetype pieceEnd = lf < 0 ? n : lf;
+    for (;;) {
+      const qsizetype cr = strText.mid(start, pieceEnd - start).indexOf(u'\r');
+      if (cr < 0) break;
+      const qsizetype at = start + cr;
+      if (at + 1 == lf) {  // CR LF
+        lines.emplace_back(start, at - start);
+        start = lf + 1;
+        goto next;
+      }
+      lines.emplace_back(start, at - start);
+      start = at + 1;
+    }
+    if (lf < 0) {
+      if (start < n) lines.emplace_back(start, n - start);
+      break;
+    }
+    lines.emplace_back(start, lf - start);
+    start = lf + 1;
+  next:;
   }
-  if (start < n) lines.emplace_back(start, n - start);
   return lines;
 }
 

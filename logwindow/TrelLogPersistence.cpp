@@ -146,6 +146,9 @@ void TfrmDockableIDENotifications::LoadLogFile() {
   FMessageList.Reserve(FMessageList.Count() + count);
   TLogLine line;
   qsizetype iMalformed = 0;
+  constexpr qsizetype iClockEvery = 256;
+  qsizetype iNextClock = 0;
+  double dtOldest = 0;
   for (qsizetype i = 0; i < count; ++i) {
     const QStringView strLine = QStringView(text).mid(lines[size_t(i)].first, lines[size_t(i)].second);
     if (strLine.isEmpty()) continue;
@@ -155,7 +158,13 @@ void TfrmDockableIDENotifications::LoadLogFile() {
     const TLogLineResult r = ParseLogLine(strLine, line);
     if (r != TLogLineResult::Record) ++iMalformed;
     if (r == TLogLineResult::Skipped) continue;
-    if (NowFunction() - dRetention > line.FDateTime) continue;
+    // The moment is taken anew as the load goes on, but not for every line: a reading of the
+    // local clock costs a time-zone lookup, which would dominate a large load.
+    if (i >= iNextClock) {
+      dtOldest = NowFunction() - dRetention;
+      iNextClock = i + iClockEvery;
+    }
+    if (dtOldest > line.FDateTime) continue;
     FMessageList.Add(line.FDateTime, line.FMessage, TTrelIDENotification(line.FCategory));
   }
   if (splash)

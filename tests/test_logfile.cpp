@@ -146,6 +146,10 @@ TEST(LogText, SplitLines) {
       {"\r\n\r\n", "/", 2},
       {"a\n\rb", "a//b", 3},
       {"a\r\r\nb\n", "a//b", 3},
+      {"a\r", "a", 1},
+      {"a\n\r", "a/", 2},
+      {"\r", "", 1},
+      {"ab\r\ncd\ref\r\n", "ab/cd/ef", 3},
   };
   for (const auto& c : cases) {
     const QString t = U(c.text);
