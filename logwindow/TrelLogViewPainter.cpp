@@ -46,12 +46,22 @@ QString TLogViewPainter::FormatCount(double dValue) {
 QImage TLogViewPainter::CategoryBitmap(TTrelIDENotification eCategory) {
   QImage img(16, 16, QImage::Format_RGB888);
   img.fill(QColor(0, 255, 0));
-  QPainter p(&img);
-  p.setPen(QColor(0, 0, 0));
-  p.setBrush(eCategory < iNotificationCount ? ColorOf(iNotificationColour[eCategory]) : QColor(0, 0, 0));
-  // The ellipse of (2, 2)-(14, 14), right and bottom edges excluded: a 12-pixel circle.
-  p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
-  p.end();
+  const QColor fill = eCategory < iNotificationCount ? ColorOf(iNotificationColour[eCategory]) : QColor(0, 0, 0);
+  // The ellipse of (2, 2)-(14, 14), right and bottom edges excluded: a 12-pixel circle with a
+  // one-pixel black outline. Rasterized here because the painter's aliased ellipse is lopsided;
+  // a pixel is inside when its centre lies within the circle, and outline when a side neighbour
+  // is not.
+  auto inside = [](int x, int y) {
+    if (x < 2 || y < 2 || x > 13 || y > 13) return false;
+    const double dx = x + 0.5 - 8, dy = y + 0.5 - 8;
+    return dx * dx + dy * dy <= 36.0;
+  };
+  for (int y = 2; y < 14; ++y)
+    for (int x = 2; x < 14; ++x) {
+      if (!inside(x, y)) continue;
+      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+      img.setPixelColor(x, y, edge ? QColor(0, 0, 0) : fill);
+    }
   return img;
 }
 
