@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
-#include <QTreeView>
+#include <QTableView>
 #include <cstdlib>
 #include <vector>
 
@@ -113,7 +113,7 @@ void FillRows(int64_t iRows) {
 }
 
 int VisibleScreenRows() {
-  QTreeView* v = Form()->LogView();
+  QTableView* v = Form()->LogView();
   const int h = v->visualRect(v->model()->index(0, 0)).height();
   return h > 0 ? v->viewport()->height() / h : 0;
 }
@@ -137,7 +137,7 @@ BENCHMARK(BM_PaintScreen)->Args({1000, 0})->Args({1000, 1})->Args({1000000, 0})-
 // The same 40 texts drawn plainly in one colour into an image of the viewport's size.
 void BM_PaintPlain(benchmark::State& state) {
   FillRows(1000);
-  QTreeView* v = Form()->LogView();
+  QTableView* v = Form()->LogView();
   const QSize size = v->viewport()->size();
   const int rowHeight = v->visualRect(v->model()->index(0, 0)).height();
   const int rows = VisibleScreenRows();
@@ -146,8 +146,8 @@ void BM_PaintPlain(benchmark::State& state) {
     dates.push_back(Form()->LogViewGetText(i, 0));
     msgs.push_back(Form()->LogViewGetText(i, 1));
   }
-  const int dateWidth = v->header()->sectionSize(0);
-  const int msgWidth = v->header()->sectionSize(1);
+  const int dateWidth = v->horizontalHeader()->sectionSize(0);
+  const int msgWidth = v->horizontalHeader()->sectionSize(1);
   for (auto _ : state) {
     QPixmap pm(size);
     pm.fill(Qt::white);

@@ -13,7 +13,7 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QToolButton>
-#include <QTreeView>
+#include <QTableView>
 #include <cstdio>
 
 void ScriptFail(const QString& strMessage) { throw TScriptError{2, strMessage}; }
@@ -136,8 +136,8 @@ TDockableForm* Form(THost& h) {
   if (!f) ScriptFail(QStringLiteral("the plug-in's window does not exist"));
   return f;
 }
-QTreeView* View(THost& h) {
-  auto* v = Form(h)->findChild<QTreeView*>();
+QTableView* View(THost& h) {
+  auto* v = Form(h)->findChild<QTableView*>();
   if (!v) ScriptFail(QStringLiteral("the plug-in's window has no list"));
   return v;
 }
@@ -160,7 +160,7 @@ QToolButton* Button(THost& h, const QString& name) {
   ScriptFail(QStringLiteral("the plug-in's window has no tool button %1").arg(Quote(name)));
 }
 int SelectedRow(THost& h) {
-  QTreeView* v = View(h);
+  QTableView* v = View(h);
   const QModelIndexList rows = v->selectionModel() ? v->selectionModel()->selectedRows() : QModelIndexList();
   return rows.isEmpty() ? -1 : rows.first().row();
 }
@@ -201,6 +201,8 @@ bool ParseBoolWord(const TWord& w) {
 
 void TScriptRunner::Expect(const std::vector<TWord>& w) {
   if (w.size() < 2) ScriptFail(QStringLiteral("expect needs what to check"));
+  // What a user sees is the window after it has handled what is pending.
+  QApplication::processEvents();
   const TWord& what = w[1];
   auto count = [&](const char* name, int got, const char* usage) {
     NeedArgs(w, 3, usage);
@@ -258,7 +260,7 @@ void TScriptRunner::Expect(const std::vector<TWord>& w) {
     NeedArgs(w, 4, "expect column N WIDTH");
     const int64_t n = ParseInteger(w[2], QStringLiteral("the column"));
     const int64_t width = ParseInteger(w[3], QStringLiteral("the width"));
-    QHeaderView* h = View(FHost)->header();
+    QHeaderView* h = View(FHost)->horizontalHeader();
     if (n < 0 || n >= h->count()) ScriptFail(QStringLiteral("the list has no column %1").arg(n));
     if (h->sectionSize(int(n)) != width)
       ExpectFail(QStringLiteral("column %1 width").arg(n), QString::number(width), QString::number(h->sectionSize(int(n))));
@@ -319,6 +321,7 @@ void TScriptRunner::Expect(const std::vector<TWord>& w) {
 }
 
 void TScriptRunner::Dump() {
+  QApplication::processEvents();
   QStringList out;
   out << QStringLiteral("loaded: %1").arg(FHost.Loaded() ? QStringLiteral("True") : QStringLiteral("False"));
   if (TDockableForm* f = FHost.LogForm()) {
@@ -329,8 +332,8 @@ void TScriptRunner::Dump() {
       out << QStringLiteral("button %1 %2%3").arg(b->objectName(), Quote(ButtonName(b)),
                                                    b->isCheckable() ? (b->isChecked() ? QStringLiteral(" [checked]") : QStringLiteral(" [ ]")) : QString());
     if (auto* ud = f->findChild<QSpinBox*>(QStringLiteral("udLogRetention"))) out << QStringLiteral("retention: %1").arg(ud->value());
-    QTreeView* v = View(FHost);
-    out << QStringLiteral("columns: %1, %2").arg(v->header()->sectionSize(0)).arg(v->header()->sectionSize(1));
+    QTableView* v = View(FHost);
+    out << QStringLiteral("columns: %1, %2").arg(v->horizontalHeader()->sectionSize(0)).arg(v->horizontalHeader()->sectionSize(1));
     QAbstractItemModel* m = AllRows(FHost);
     const int rows = m->rowCount();
     out << QStringLiteral("rows: %1 (%2 visible)").arg(rows).arg(v->model()->rowCount());
@@ -424,12 +427,12 @@ void TScriptRunner::Execute(const std::vector<TWord>& w) {
     Button(FHost, w[1].FText)->click();
   } else if (c.Is("type")) {
     NeedArgs(w, 2, "type TEXT");
-    QTreeView* v = View(FHost);
+    QTableView* v = View(FHost);
     v->setFocus();
     for (QChar ch : w[1].FText) SendKey(v, ch.isLetterOrNumber() && ch.unicode() < 128 ? ch.toUpper().unicode() : Qt::Key_unknown, QString(ch));
   } else if (c.Is("key")) {
     NeedArgs(w, 2, "key NAME");
-    QTreeView* v = View(FHost);
+    QTableView* v = View(FHost);
     v->setFocus();
     const QString k = w[1].FText;
     if (k == QLatin1String("Backspace")) SendKey(v, Qt::Key_Backspace, QStringLiteral("\b"));
@@ -453,7 +456,7 @@ void TScriptRunner::Execute(const std::vector<TWord>& w) {
     NeedArgs(w, 3, "column N WIDTH");
     const int64_t n = ParseInteger(w[1], QStringLiteral("the column"));
     const int64_t width = ParseInteger(w[2], QStringLiteral("the width"));
-    QHeaderView* h = View(FHost)->header();
+    QHeaderView* h = View(FHost)->horizontalHeader();
     if (n < 0 || n >= h->count()) ScriptFail(QStringLiteral("the list has no column %1").arg(n));
     h->resizeSection(int(n), int(width));
   } else if (c.Is("expect")) {

@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "TrelLogViewPainter.h"
@@ -69,13 +69,17 @@ void TLogRowsModel::Reset() {
 
 TLogViewModel::TLogViewModel(TfrmDockableIDENotifications* Form) : QAbstractTableModel(Form), FForm(Form) {}
 
-int TLogViewModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : FForm->VisibleRowCount();
+int TLogViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FForm->FModelRows; }
+
+void TLogViewModel::EndReset() {
+  FForm->FModelRows = FForm->VisibleRowCount();
+  if (FForm->FFlushTimer) FForm->FFlushTimer->stop();
+  endResetModel();
 }
 int TLogViewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= FForm->VisibleRowCount()) return {};
+  if (!index.isValid() || index.row() >= FForm->FModelRows) return {};
   const int32_t rec = FForm->RowRecord(FForm->RowOfVisible(index.row()));
   switch (role) {
     case Qt::DisplayRole:
@@ -163,6 +167,10 @@ TfrmDockableIDENotifications::TfrmDockableIDENotifications(QWidget* AOwner)
     : TDockableForm(QString::fromLatin1(strFormClassName), AOwner) {
   setObjectName(QString::fromLatin1(strFormName));
   SetCaption(QString::fromLatin1("IDE Notifications"));
+  FFlushTimer = std::make_unique<QTimer>();
+  FFlushTimer->setSingleShot(true);
+  FFlushTimer->setInterval(0);
+  QObject::connect(FFlushTimer.get(), &QTimer::timeout, this, [this] { FlushRows(); });
   CreateLayout();
   DeskSection = QString::fromLatin1(strFormName);
   AutoSave = true;
@@ -186,6 +194,7 @@ TfrmDockableIDENotifications::TfrmDockableIDENotifications(QWidget* AOwner)
 
 TfrmDockableIDENotifications::~TfrmDockableIDENotifications() {
   FUpdateTimer.reset();
+  FFlushTimer.reset();
   SaveSettings();
   SaveLogFile();
   // The view goes with the store: no paint may read a record after this.
@@ -283,13 +292,12 @@ void TfrmDockableIDENotifications::CreateLayout() {
 }
 
 void TfrmDockableIDENotifications::CreateVirtualStringTree() {
-  FLogView = new QTreeView(this);
+  // A table view: a flat list whose rows all have one height costs the same to lay out for a
+  // million rows as for ten.
+  FLogView = new QTableView(this);
   FLogView->setObjectName(QString::fromLatin1("FLogView"));
   TLogViewPainter::StyleLogView(FLogView);
-  FLogView->setRootIsDecorated(false);
-  FLogView->setItemsExpandable(false);
-  FLogView->setUniformRowHeights(true);
-  FLogView->setAllColumnsShowFocus(true);
+  FLogView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   FLogView->setSelectionBehavior(QAbstractItemView::SelectRows);
   FLogView->setSelectionMode(QAbstractItemView::SingleSelection);
   FLogView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -298,7 +306,7 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FRowsModel = new TLogRowsModel(this);
   FViewModel = new TLogViewModel(this);
   FLogView->setModel(FViewModel);
-  QHeaderView* header = FLogView->header();
+  QHeaderView* header = FLogView->horizontalHeader();
   header->setStretchLastSection(false);
   header->setSectionsMovable(false);
   header->setSectionResizeMode(QHeaderView::Interactive);
@@ -363,18 +371,26 @@ int TfrmDockableIDENotifications::LogViewGetImageIndex(int32_t iRecord, int iCol
 int TfrmDockableIDENotifications::AddViewItem(int32_t iRecord) {
   const int row = int(FRows.size());
   // A new row is visible: every caller has cleared the expression filter first.
-  const int viewRow = VisibleRowCount();
-  FViewModel->BeginAppend(viewRow);
   FRows.push_back(iRecord);
   if (!FAllVisible) FVisibleRows.push_back(row);
-  FViewModel->EndAppend();
+  if (!FFlushTimer->isActive()) FFlushTimer->start();
   FLastUpdate = TickCount();
   return row;
+}
+
+void TfrmDockableIDENotifications::FlushRows() {
+  FFlushTimer->stop();
+  const int rows = VisibleRowCount();
+  if (rows <= FModelRows) return;
+  FViewModel->BeginAppend(FModelRows, rows - 1);
+  FModelRows = rows;
+  FViewModel->EndAppend();
 }
 
 void TfrmDockableIDENotifications::UpdateTimerEvent() {
   if (FLastUpdate == 0) return;
   if (FLastUpdate + 250 < TickCount()) {
+    FlushRows();
     const int n = VisibleRowCount();
     if (n > 0) {
       const QModelIndex last = FViewModel->index(n - 1, 0);

@@ -21,7 +21,7 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class QTreeView;
+class QTableView;
 class TfrmDockableIDENotifications;
 class TLogViewDelegate;
 struct TRegExFilterEngine;
@@ -51,10 +51,11 @@ class TLogViewModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   // Row operations, bracketed as Qt's models require.
-  void BeginAppend(int iRow) { beginInsertRows(QModelIndex(), iRow, iRow); }
+  void BeginAppend(int iFirst, int iLast) { beginInsertRows(QModelIndex(), iFirst, iLast); }
   void EndAppend() { endInsertRows(); }
   void BeginReset() { beginResetModel(); }
-  void EndReset() { endResetModel(); }
+  // The view learns the rows as they are now, pending appends included.
+  void EndReset();
 
  private:
   TfrmDockableIDENotifications* FForm;
@@ -105,7 +106,7 @@ class TfrmDockableIDENotifications : public TDockableForm {
   TTrelIDENotifications MessageFilter() const { return FMessageFilter; }
   bool Capture() const { return FCapture; }
   QString LogFileName() const { return FLogFileName; }
-  QTreeView* LogView() const { return FLogView; }
+  QTableView* LogView() const { return FLogView; }
 
   // The clock of time stamps and retention; tests may set it.
   static double (*NowFunction)();
@@ -124,8 +125,11 @@ class TfrmDockableIDENotifications : public TDockableForm {
   void CreateLayout();
   void CreateVirtualStringTree();
   void CreateFilterButtons();
-  // Appends a row for a store index and arms the status refresh.
+  // Appends a row for a store index and arms the status refresh. The view is told of new rows
+  // once per turn of the event loop (FlushRows), not once per row: a burst of lines costs one
+  // update of the list.
   int AddViewItem(int32_t iRecord);
+  void FlushRows();
   void UpdateTimerEvent();
   void ClearRows();
   void SetStatusPanel(int iPanel, const QString& strText);
@@ -137,7 +141,7 @@ class TfrmDockableIDENotifications : public TDockableForm {
   void SaveLogFile();
 
   // Components of the form, named as their objects are.
-  QTreeView* FLogView = nullptr;
+  QTableView* FLogView = nullptr;
   TLogRowsModel* FRowsModel = nullptr;
   TLogViewModel* FViewModel = nullptr;
   TLogViewDelegate* FDelegate = nullptr;
@@ -165,6 +169,8 @@ class TfrmDockableIDENotifications : public TDockableForm {
   std::unique_ptr<TRegExFilterEngine> FRegExEng;
   uint64_t FLastUpdate = 0;
   std::unique_ptr<QTimer> FUpdateTimer;
+  std::unique_ptr<QTimer> FFlushTimer;  // single shot, 0 ms: the next turn of the event loop
+  int FModelRows = 0;                   // the visible rows the view has been told of
 
   // Rows of the list and which of them are visible.
   std::vector<int32_t> FRows;

@@ -6,7 +6,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
+#include <QTableView>
 
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelLogViewPainter.h"

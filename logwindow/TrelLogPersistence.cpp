@@ -10,7 +10,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QTreeView>
+#include <QTableView>
 #include <algorithm>
 #include <optional>
 
@@ -92,7 +92,7 @@ void TfrmDockableIDENotifications::LoadSettings() {
       FMessageFilter.Include(TTrelIDENotification(c));
   udLogRetention->setValue(ReadRange(s, L1("Setup/RetensionPeriodInDays"), iDefaultRetention,
                                      udLogRetention->minimum(), udLogRetention->maximum()));
-  QHeaderView* header = FLogView->header();
+  QHeaderView* header = FLogView->horizontalHeader();
   // The header makes no column narrower than its own minimum.
   const int iMinWidth = std::max(iMinColumnWidth, header->minimumSectionSize());
   header->resizeSection(0, ReadRange(s, L1("LogView/DateTimeWidth"), iDefaultDateTimeWidth, iMinWidth, iMaxColumnWidth));
@@ -108,8 +108,8 @@ void TfrmDockableIDENotifications::SaveSettings() {
     s.setValue(L1("Notifications/") + NotificationLabel(e), QString::number(FMessageFilter.Contains(e) ? 1 : 0));
   }
   s.setValue(L1("Setup/RetensionPeriodInDays"), QString::number(udLogRetention->value()));
-  s.setValue(L1("LogView/DateTimeWidth"), QString::number(FLogView->header()->sectionSize(0)));
-  s.setValue(L1("LogView/MessageWidth"), QString::number(FLogView->header()->sectionSize(1)));
+  s.setValue(L1("LogView/DateTimeWidth"), QString::number(FLogView->horizontalHeader()->sectionSize(0)));
+  s.setValue(L1("LogView/MessageWidth"), QString::number(FLogView->horizontalHeader()->sectionSize(1)));
   s.sync();
   if (s.status() != QSettings::NoError)
     qWarning("TrelIDENotifications: the settings cannot be written to \"%s\" (%s); they are lost",

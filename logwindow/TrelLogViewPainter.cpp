@@ -7,7 +7,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QPainter>
-#include <QTreeView>
+#include <QTableView>
 
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelIDENotifiersMessageTokens.h"
@@ -104,19 +104,28 @@ QIcon TLogViewPainter::ClearImage() {
   return Masked(img);
 }
 
-void TLogViewPainter::StyleLogView(QTreeView* LogView) {
+void TLogViewPainter::StyleLogView(QTableView* LogView) {
   QFont font(QString::fromLatin1("Tahoma"));
   font.setPointSize(10);
   font.setStyle(QFont::StyleNormal);
   font.setBold(false);
   LogView->setFont(font);
-  LogView->setUniformRowHeights(true);
+  // Every row has the same height, so that the list never asks the rows for theirs.
+  QHeaderView* rows = LogView->verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setMinimumSectionSize(1);
+  rows->setDefaultSectionSize(std::max(iImageWidth, QFontMetrics(font).height()) + 2 + 1);
+  // The delegate draws the grid lines, as the cells' own right and bottom pixels.
+  LogView->setShowGrid(false);
+  LogView->setWordWrap(false);
+  LogView->setCornerButtonEnabled(false);
   // A selected row looks the same whether or not the list has the focus.
   QPalette pal = LogView->palette();
   for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
     pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
   LogView->setPalette(pal);
-  QHeaderView* header = LogView->header();
+  QHeaderView* header = LogView->horizontalHeader();
   header->setFont(font);
   header->setFixedHeight(17);
   header->setHighlightSections(false);

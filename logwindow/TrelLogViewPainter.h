@@ -7,7 +7,7 @@
 
 #include "TrelIDENotificationTypes.h"
 
-class QTreeView;
+class QTableView;
 class TfrmDockableIDENotifications;
 
 namespace TLogViewPainter {
@@ -21,7 +21,7 @@ QIcon ClearImage();
 QImage CategoryBitmap(TTrelIDENotification eCategory);
 QIcon CategoryImage(TTrelIDENotification eCategory);
 // The list's look: font, header, selection colours that ignore the focus, column alignment.
-void StyleLogView(QTreeView* LogView);
+void StyleLogView(QTableView* LogView);
 // The part of a message cell left of the text: column margin, image and spacing.
 constexpr int iImageWidth = 16;
 constexpr int iTextIndent = iImageWidth + 8;

@@ -2,7 +2,7 @@
 // and the log window's store: capture, clear and the CR LF rule.
 #include <gtest/gtest.h>
 
-#include <QTreeView>
+#include <QTableView>
 
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelIDENotificationTypes.h"

@@ -2,11 +2,13 @@
 // keys taken, and a match that fails part-way through the rows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QToolButton>
-#include <QTreeView>
+#include <QTableView>
 
 #include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
@@ -35,6 +37,7 @@ class Filters : public ::testing::Test {
   }
   static QStringList Visible() {
     QStringList out;
+    QApplication::processEvents();  // the list learns of new rows once per turn of the event loop
     auto* m = Form()->LogView()->model();
     for (int r = 0; r < m->rowCount(); ++r) out << m->data(m->index(r, 1)).toString();
     return out;

@@ -11,7 +11,7 @@
 #include <QLocale>
 #include <QSettings>
 #include <QSpinBox>
-#include <QTreeView>
+#include <QTableView>
 
 #include "Host.h"
 #include "TestSupport.h"
@@ -394,8 +394,8 @@ TEST_F(Persist, SettingsDefaultsAndRoundTrip) {
   EXPECT_FALSE(Form()->Capture());
   EXPECT_EQ(Form()->MessageFilter(), TTrelIDENotifications::All());
   EXPECT_EQ(Retention()->value(), 7);
-  EXPECT_EQ(Form()->LogView()->header()->sectionSize(0), 175);
-  EXPECT_EQ(Form()->LogView()->header()->sectionSize(1), 500);
+  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(0), 175);
+  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(1), 500);
   Close();
   {
     QSettings s(U("Ombrevale"), U("TrelIDENotifications"));
@@ -411,16 +411,16 @@ TEST_F(Persist, SettingsDefaultsAndRoundTrip) {
   Form()->actCaptureExecute(nullptr);
   Form()->findChild<QAction*>(U("actFilter10"))->trigger();
   Retention()->setValue(33);
-  Form()->LogView()->header()->resizeSection(0, 210);
-  Form()->LogView()->header()->resizeSection(1, 333);
+  Form()->LogView()->horizontalHeader()->resizeSection(0, 210);
+  Form()->LogView()->horizontalHeader()->resizeSection(1, 333);
   Close();
   Open();
   EXPECT_TRUE(Form()->Capture());
   EXPECT_FALSE(Form()->MessageFilter().Contains(kivModuleNotifier));
   EXPECT_TRUE(Form()->MessageFilter().Contains(kivProjectNotifier));
   EXPECT_EQ(Retention()->value(), 33);
-  EXPECT_EQ(Form()->LogView()->header()->sectionSize(0), 210);
-  EXPECT_EQ(Form()->LogView()->header()->sectionSize(1), 333);
+  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(0), 210);
+  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(1), 333);
   EXPECT_TRUE(GWarnings.isEmpty()) << GWarnings.join(U("\n")).toStdString();
 }
 
@@ -434,8 +434,8 @@ TEST_F(Persist, SettingsFileWrittenByHand) {
   EXPECT_FALSE(Form()->MessageFilter().Contains(kivWizard));
   EXPECT_FALSE(Form()->MessageFilter().Contains(kivIDENotifier));
   EXPECT_TRUE(Form()->MessageFilter().Contains(kivMenuWizard));
-  EXPECT_EQ(Form()->LogView()->header()->sectionSize(0), 99);
-  EXPECT_EQ(Form()->LogView()->header()->sectionSize(1), 500);
+  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(0), 99);
+  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(1), 500);
   EXPECT_TRUE(GWarnings.isEmpty());
 }
 
@@ -481,8 +481,8 @@ TEST_F(Persist, BadSettingsFallBack) {
   Open();
   EXPECT_FALSE(Form()->Capture());
   EXPECT_EQ(Retention()->value(), 100);
-  EXPECT_EQ(Form()->LogView()->header()->sectionSize(0), Form()->LogView()->header()->minimumSectionSize());
-  EXPECT_EQ(Form()->LogView()->header()->sectionSize(1), 500);
+  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(0), Form()->LogView()->horizontalHeader()->minimumSectionSize());
+  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(1), 500);
 }
 
 }  // namespace

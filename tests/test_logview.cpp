@@ -12,7 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QThread>
-#include <QTreeView>
+#include <QTableView>
 
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelIDENotifiersMessageTokens.h"
@@ -43,7 +43,11 @@ class LogView : public ::testing::Test {
     TfrmDockableIDENotifications::RemoveDockableBrowser();
   }
   static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
-  static QTreeView* View() { return Form()->LogView(); }
+  // The list as a user sees it: after the event loop has told it of new rows.
+  static QTableView* View() {
+    QApplication::processEvents();
+    return Form()->LogView();
+  }
   static QLabel* Panel0() { return Form()->findChild<QLabel*>(QString::fromLatin1("stbStatusBarPanel0")); }
   static void Add(TTrelIDENotification c, const char* s) {
     TfrmDockableIDENotifications::AddNotification(c, QString::fromUtf8(s));
@@ -111,13 +115,14 @@ TEST_F(LogView, TextAndImagePerColumn) {
 }
 
 TEST_F(LogView, ListAndHeaderLook) {
-  QTreeView* v = View();
+  QTableView* v = View();
   EXPECT_EQ(v->font().family(), QString::fromLatin1("Tahoma"));
   EXPECT_EQ(v->font().pointSize(), 10);
   EXPECT_FALSE(v->font().bold());
-  EXPECT_TRUE(v->uniformRowHeights());
-  EXPECT_FALSE(v->rootIsDecorated());
-  EXPECT_EQ(v->header()->height(), 17);
+  // One fixed height for every row, and no row header: a plain grid of two columns.
+  EXPECT_EQ(v->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+  EXPECT_FALSE(v->verticalHeader()->isVisible());
+  EXPECT_EQ(v->horizontalHeader()->height(), 17);
   QAbstractItemModel* m = v->model();
   EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QString::fromLatin1("Date & Time"));
   EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QString::fromLatin1("Message"));
@@ -192,7 +197,7 @@ TEST_F(LogView, CountsRowsAgainstRecords) {
 TEST_F(LogView, PaintsTokensInColour) {
   Form()->resize(1300, 300);
   Form()->show();
-  View()->header()->resizeSection(1, 900);
+  View()->horizontalHeader()->resizeSection(1, 900);
   const QString msg =
       QString::fromLatin1("IOTAModuleNotifier90(Unit1.pas).AfterRename = OldFileName: a.pas, NewFileName: b.pas");
   TfrmDockableIDENotifications::AddNotification(kivModuleNotifier, msg);
@@ -308,7 +313,7 @@ TEST_F(LogView, PaintsTokensInColour) {
 TEST_F(LogView, LongMessageIsClippedToTheCell) {
   Form()->resize(1000, 300);
   Form()->show();
-  View()->header()->resizeSection(1, 200);
+  View()->horizontalHeader()->resizeSection(1, 200);
   Add(kivIDENotifier, "IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: "
                       "Unit1.pas, Cancel: False, More: 1, More: 2, More: 3, More: 4");
   QApplication::processEvents();

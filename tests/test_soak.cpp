@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTreeView>
+#include <QTableView>
 
 #include "Host.h"
 #include "HostDemo.h"
