@@ -371,6 +371,11 @@ bool THost::ForgetModule(const QString& strFileName) {
   return false;
 }
 
+TComPtr<IInterface> THost::InsightContext() {
+  if (!FInsightContext) FInsightContext = TComPtr<IInterface>(MakeInterfaced<THostContext>().Get());
+  return FInsightContext;
+}
+
 bool THost::IsProjectFileName(const QString& strFileName) {
   return strFileName.endsWith(QLatin1String(".dproj"), Qt::CaseInsensitive) ||
          strFileName.endsWith(QLatin1String(".dpk"), Qt::CaseInsensitive) ||

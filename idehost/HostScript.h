@@ -59,7 +59,13 @@ class TScriptRunner {
   THost& Host() { return FHost; }
   // Delivers one callback to every notifier of TARGET; the words after the target.
   void Call(const std::vector<TWord>& w, size_t iFirst);
-  void CallText(const QString& strCommand) { RunLine(QStringLiteral("call ") + strCommand); }
+  // An action's callback, written as the words of a call line; printed when tracing.
+  void CallText(const QString& strCommand) {
+    if (FTrace) Out(QStringLiteral("call ") + strCommand);
+    RunLine(QStringLiteral("call ") + strCommand);
+  }
+  // Whether the actions print each callback they send.
+  bool FTrace = false;
 
  private:
   void Execute(const std::vector<TWord>& w);
@@ -68,6 +74,7 @@ class TScriptRunner {
   void Wait(int iMs);
 
   THost& FHost;
+  int FDepth = 0;
 };
 
 // Raises the script error of a line that cannot be run.

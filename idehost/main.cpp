@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
       host.MainWindow()->show();
     }
     if (!script.isEmpty() || demo) {
-      status = demo ? runner.RunText(DemoScript(), QStringLiteral("demo")) : runner.RunFile(script);
+      status = demo ? runner.RunText(DemoScript(headless), QStringLiteral("demo")) : runner.RunFile(script);
     } else {
       host.Load();
     }
