@@ -77,6 +77,23 @@ std::vector<TWord> SplitWords(const QString& strLine) {
   return words;
 }
 
+QString JoinWords(const std::vector<TWord>& w) {
+  QStringList out;
+  for (const TWord& x : w) {
+    const bool needs = x.FText.isEmpty() || x.FText.contains(QLatin1Char(' ')) || x.FText.contains(QLatin1Char('\t')) ||
+                       x.FText.contains(QLatin1Char('"')) || (x.FQuoted && (x.FText == QLatin1String("nil") || x.FText == QLatin1String("[") || x.FText == QLatin1String("]")));
+    out << (needs ? Quote(QString(x.FText).replace(QLatin1Char('"'), QLatin1String("\"\""))) : x.FText);
+  }
+  return out.join(QLatin1Char(' '));
+}
+
+void TScriptRunner::CallText(const QString& strCommand) {
+  const QString shown = JoinWords(SplitWords(strCommand));
+  if (FTrace) Out(QStringLiteral("call ") + shown);
+  FSent << shown;
+  RunLine(QStringLiteral("call ") + strCommand);
+}
+
 TScriptRunner::TScriptRunner(THost& Host) : FHost(Host) {
   Out = [](const QString& s) {
     std::fputs(s.toUtf8().constData(), stdout);
@@ -116,6 +133,8 @@ void TScriptRunner::RunLine(const QString& strLine) {
   if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) return;
   const std::vector<TWord> w = SplitWords(strLine);
   if (w.empty()) return;
+  // What `expect call` checks is what the last command other than an expectation sent.
+  if (FDepth == 0 && !w[0].Is("expect")) FSent.clear();
   // An action's own callbacks run through here too; only the script's lines are paced.
   ++FDepth;
   try {
@@ -221,7 +240,7 @@ bool ParseBoolWord(const TWord& w) {
 void TScriptRunner::Expect(const std::vector<TWord>& w) {
   if (w.size() < 2)
     ScriptFail(QStringLiteral("expect needs what to check: expected loaded, panel, rows, visible, row, selected, checked, "
-                              "retention, column, notifiers, splash, about, about-entries, splash-message, menu, result or var"));
+                              "retention, column, notifiers, splash, about, about-entries, splash-message, menu, result, var, calls or call"));
   const TWord& what = w[1];
   auto count = [&](const char* name, int got, const char* usage) {
     NeedArgs(w, 3, usage);
@@ -334,11 +353,21 @@ void TScriptRunner::Expect(const std::vector<TWord>& w) {
     }
     if (!has) ExpectFail(what.FText, e.Shown(), QStringLiteral("no entry"));
     if (!e.Holds(got)) ExpectFail(what.FText, e.Shown(), Quote(got));
+  } else if (what.Is("calls")) {
+    count("calls", int(FSent.size()), "expect calls N");
+  } else if (what.Is("call")) {
+    if (w.size() < 4) NeedArgs(w, 4, "expect call N TEXT");
+    int64_t n = ParseInteger(w[2], QStringLiteral("the call"));
+    const TExpected e = ExpectedAt(w, 3, "expect call N TEXT");
+    if (n < 0) n += FSent.size();
+    if (n < 0 || n >= FSent.size())
+      ExpectFail(QStringLiteral("call %1").arg(w[2].FText), e.Shown(), QStringLiteral("no such call (%1 sent)").arg(FSent.size()));
+    if (!e.Holds(FSent[n])) ExpectFail(QStringLiteral("call %1").arg(w[2].FText), e.Shown(), Quote(FSent[n]));
   } else if (what.Is("about-entries")) {
     count("about entries", int(FHost.FAboutEntries.size()), "expect about-entries N");
   } else {
     ScriptFail(QStringLiteral("unknown expectation %1: expected loaded, panel, rows, visible, row, selected, checked, "
-                              "retention, column, notifiers, splash, about, about-entries, splash-message, menu, result or var")
+                              "retention, column, notifiers, splash, about, about-entries, splash-message, menu, result, var, calls or call")
                    .arg(Quote(what.FText)));
   }
 }

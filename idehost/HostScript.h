@@ -60,12 +60,11 @@ class TScriptRunner {
   // Delivers one callback to every notifier of TARGET; the words after the target.
   void Call(const std::vector<TWord>& w, size_t iFirst);
   // An action's callback, written as the words of a call line; printed when tracing.
-  void CallText(const QString& strCommand) {
-    if (FTrace) Out(QStringLiteral("call ") + strCommand);
-    RunLine(QStringLiteral("call ") + strCommand);
-  }
+  void CallText(const QString& strCommand);
   // Whether the actions print each callback they send.
   bool FTrace = false;
+  // The callbacks the last command sent, as call words.
+  QStringList FSent;
 
  private:
   void Execute(const std::vector<TWord>& w);
@@ -77,6 +76,8 @@ class TScriptRunner {
   int FDepth = 0;
 };
 
+// The words as a line, each quoted only where it has to be.
+QString JoinWords(const std::vector<TWord>& w);
 // Raises the script error of a line that cannot be run.
 [[noreturn]] void ScriptFail(const QString& strMessage);
 // Reads a decimal number (optionally negative); raises a script error when it is not one.
