@@ -144,6 +144,7 @@ void TScriptRunner::RunLine(const QString& strLine) {
     throw;
   }
   --FDepth;
+  if (FDepth == 0 && AfterLine) AfterLine(strLine);
   if (FPace > 0 && FDepth == 0) Wait(FPace);
 }
 

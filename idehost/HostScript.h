@@ -38,6 +38,8 @@ class TScriptRunner {
 
   // Where dump and other output go (standard output by default).
   std::function<void(const QString&)> Out;
+  // Called after each line of the script (the GUI shows the IDE's state).
+  std::function<void(const QString&)> AfterLine;
   // Milliseconds to wait between commands.
   int FPace = 0;
 
@@ -54,7 +56,6 @@ class TScriptRunner {
     TAction FRun;
   };
   static std::vector<TActionInfo>& Actions();
-  static QString HelpText();
 
   THost& Host() { return FHost; }
   // Delivers one callback to every notifier of TARGET; the words after the target.
