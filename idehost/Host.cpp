@@ -1,5 +1,7 @@
 #include "Host.h"
 
+#include "HostAboutBox.h"
+
 #include <dlfcn.h>
 
 #include <QAction>
@@ -402,27 +404,23 @@ void THost::RemoveAboutEntry(int32_t Index) {
 
 void THost::SplashMessage(const QString& strMessage) {
   FSplashMessages.push_back(strMessage);
-  if (FSplashScreen) FSplashScreen->showMessage(strMessage, Qt::AlignBottom | Qt::AlignLeft, Qt::white);
+  if (!FSplashScreen) return;
+  FSplashScreen->showMessage(strMessage, Qt::AlignBottom | Qt::AlignLeft, SplashTextColour());
+  QApplication::processEvents();
 }
 
 void THost::SplashEntryAdded() {
-  if (FHeadless || FSplashScreen) return;
-  const THostPluginEntry& e = FSplashEntries.back();
-  QPixmap pm(480, 200);
-  pm.fill(QColor(30, 40, 70));
-  QPainter p(&pm);
-  p.setPen(Qt::white);
-  QFont f = p.font();
-  f.setPointSize(14);
-  p.setFont(f);
-  p.drawText(QRect(0, 20, 480, 40), Qt::AlignCenter, QApplication::applicationDisplayName());
-  if (!e.FImage.isNull()) p.drawImage(QPoint(20, 90), e.FImage);
-  f.setPointSize(10);
-  p.setFont(f);
-  p.drawText(QRect(56, 85, 420, 34), Qt::AlignVCenter | Qt::AlignLeft, e.FTitle);
-  p.end();
-  FSplashScreen = new QSplashScreen(pm);
+  if (FHeadless) return;
+  // The splash screen lists the entries made since it opened for this load.
+  if (!FSplashScreen) {
+    FSplashScreen = new QSplashScreen(QPixmap(1, 1));
+    FSplashScreen->setObjectName(QStringLiteral("SplashScreen"));
+    FSplashScreen->setProperty("firstEntry", qulonglong(FSplashEntries.size() - 1));
+  }
+  const size_t first = size_t(FSplashScreen->property("firstEntry").toULongLong());
+  FSplashScreen->setPixmap(DrawSplashPicture(FSplashEntries, first));
   FSplashScreen->show();
+  if (!FSplashMessages.isEmpty()) FSplashScreen->showMessage(FSplashMessages.back(), Qt::AlignBottom | Qt::AlignLeft, SplashTextColour());
   QApplication::processEvents();
 }
 
@@ -473,28 +471,6 @@ TDockableForm* THost::LogForm() const {
 }
 
 void THost::ShowAbout() {
-  QDialog dlg(FMainWindow);
-  dlg.setObjectName(QStringLiteral("AboutDialog"));
-  dlg.setWindowTitle(QStringLiteral("About %1").arg(QApplication::applicationDisplayName()));
-  auto* layout = new QVBoxLayout(&dlg);
-  layout->addWidget(new QLabel(QStringLiteral("<b>%1</b><br>A substitute IDE host for notification plug-ins.")
-                                   .arg(QApplication::applicationDisplayName())));
-  auto* grid = new QGridLayout;
-  int row = 0;
-  for (const THostPluginEntry& e : FAboutEntries) {
-    auto* pic = new QLabel;
-    pic->setPixmap(QPixmap::fromImage(e.FImage));
-    grid->addWidget(pic, row, 0, Qt::AlignTop);
-    grid->addWidget(new QLabel(QStringLiteral("<b>%1</b><br>%2<br>%3<br>%4")
-                                   .arg(e.FTitle.toHtmlEscaped(), e.FDescription.toHtmlEscaped(),
-                                        e.FLicenseStatus.toHtmlEscaped(), e.FSKUName.toHtmlEscaped())),
-                    row, 1);
-    ++row;
-  }
-  if (FAboutEntries.empty()) grid->addWidget(new QLabel(QStringLiteral("No plug-in entries.")), 0, 0);
-  layout->addLayout(grid);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  layout->addWidget(buttons);
-  dlg.exec();
+  std::unique_ptr<QDialog> dlg(CreateAboutDialog(FAboutEntries, FMainWindow));
+  dlg->exec();
 }
