@@ -456,6 +456,10 @@ void TScriptRunner::Execute(const std::vector<TWord>& w) {
     const QString file = w[1].FText;
     CallText(QStringLiteral("ide FileNotification ofnFileClosing %1 False").arg(Quote(QString(file).replace(QLatin1Char('"'), QLatin1String("\"\"")))));
     FHost.ForgetModule(file);
+    // Its editor window goes with it.
+    THost::TSession& s = FHost.FSession;
+    s.FEditWindows.removeIf([&](const QString& f) { return f.compare(file, Qt::CaseInsensitive) == 0; });
+    if (s.FEditFile.compare(file, Qt::CaseInsensitive) == 0) s.FEditFile.clear();
   } else if (c.Is("rename")) {
     NeedArgs(w, 3, "rename OLD NEW");
     THostModule* m = FHost.FindModule(w[1].FText);

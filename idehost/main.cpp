@@ -47,7 +47,8 @@ QString HelpText() {
       "  --script FILE   run FILE, one command a line\n"
       "  --demo          run the built-in demonstration session\n"
       "  --headless      no window (offscreen); unload and exit when the script ends\n"
-      "  --pace MS       wait MS milliseconds between commands (default 0 headless, 400 in the GUI)\n"
+      "  --pace MS       wait MS milliseconds between commands (default: 0 headless; in the GUI\n"
+      "                  400, and 800 for the demo)\n"
       "\n"
       "Without --script or --demo the window opens with the plug-in loaded; type commands into\n"
       "the console at its bottom. Exit status: 0 all held, 1 an expectation failed, 2 a line that\n"
@@ -249,7 +250,8 @@ int main(int argc, char** argv) {
   {
     THost host(plugin.isEmpty() ? DefaultPlugin() : plugin, headless);
     TScriptRunner runner(host);
-    runner.FPace = pace >= 0 ? pace : (headless ? 0 : 400);
+    // In the window the demo goes slowly enough to read each line as it arrives.
+    runner.FPace = pace >= 0 ? pace : headless ? 0 : demo ? 800 : 400;
     if (!headless) {
       AddStateView(host, runner);
       AddConsole(host, runner);
