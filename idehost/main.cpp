@@ -125,6 +125,8 @@ void AddConsole(THost& host, TScriptRunner& runner) {
   auto* log = new QPlainTextEdit(w);
   log->setReadOnly(true);
   log->setMaximumBlockCount(5000);
+  log->setLineWrapMode(QPlainTextEdit::NoWrap);
+  log->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   auto* input = new QLineEdit(w);
   input->setPlaceholderText(QStringLiteral("a script command, e.g. open C:\\Src\\Unit1.pas"));
   layout->addWidget(log);
@@ -188,6 +190,8 @@ void AddStateView(THost& host, TScriptRunner& runner) {
     if (TDockableForm* f = host.LogForm())
       if (auto* dock = qobject_cast<QDockWidget*>(f->parentWidget()); dock && !dock->property("sized").toBool()) {
         w->resizeDocks({dock}, {w->height() * 11 / 20}, Qt::Vertical);
+        if (auto* console = w->findChild<QDockWidget*>(QStringLiteral("ConsoleDock")))
+          w->resizeDocks({console}, {w->width() * 9 / 20}, Qt::Horizontal);
         dock->setProperty("sized", true);
       }
   };
