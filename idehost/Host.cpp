@@ -271,6 +271,15 @@ void THost::AddMenuItem() {
   FMenuActions.push_back(a);
 }
 
+bool THost::TriggerMenuItem(const QString& strText) {
+  for (QAction* a : FMenuActions)
+    if (a->text() == strText) {
+      a->trigger();
+      return true;
+    }
+  return false;
+}
+
 bool THost::Load() {
   if (Loaded() || FLibrary) {
     Report(QStringLiteral("the plug-in is loaded already"));

@@ -68,6 +68,9 @@ class THost {
   void SplashMessage(const QString& strMessage);
   void SplashEntryAdded();
 
+  // Picks the Tools menu's item TEXT, as a user does; false when there is none.
+  bool TriggerMenuItem(const QString& strText);
+
   // The wizard, held while the plug-in is loaded.
   IOTAWizard* Wizard() const { return FWizard.Get(); }
 

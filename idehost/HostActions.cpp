@@ -140,6 +140,12 @@ void RegisterHostActions() {
         if (b->isChecked() != w[1].Is("on")) b->click();
       });
 
+  Add("menuitem", "menuitem TEXT", "picks the Tools menu's item TEXT that the IDE made from the wizard (its Execute)", 1, 1,
+      [](TScriptRunner& r, const TWords& w) {
+        if (!r.Host().TriggerMenuItem(w[1].FText))
+          ScriptFail(QStringLiteral("the Tools menu has no item %1: expected one of [%2]").arg(Q(w[1].FText), r.Host().FMenuItems.join(QStringLiteral(", "))));
+      });
+
   // Projects.
   Add("newproject", "newproject PROJECT",
       "File > New project: storage CreatingProject, the open sequence, ofnActiveProjectChanged", 1, 1,
