@@ -165,7 +165,7 @@ HRESULT THostServices::QueryInterface(const TGUID& iid, void** obj) {
   auto offer = [&](TServiceId id, auto& service) -> bool {
     using T = std::remove_reference_t<decltype(*service.Get())>;
     (void)sizeof(T);
-    if (!h->Offered(id)) return false;
+    if (!h->OfferedToLoad(id)) return false;
     return service->QueryInterface(iid, obj) == S_OK;
   };
   *obj = nullptr;
@@ -192,6 +192,7 @@ HRESULT THostServices::QueryInterface(const TGUID& iid, void** obj) {
 THost::THost(const QString& strPluginPath, bool boolHeadless) : FPluginPath(strPluginPath), FHeadless(boolHeadless) {
   GHost = this;
   FOffered.fill(true);
+  FLoadOffered.fill(true);
   FServices = MakeInterfaced<THostServices>(this);
   FIde = MakeInterfaced<std::remove_reference_t<decltype(*FIde.Get())>>();
   FVersionControl = MakeInterfaced<std::remove_reference_t<decltype(*FVersionControl.Get())>>();
@@ -300,6 +301,7 @@ bool THost::Load() {
     FLibrary = nullptr;
     return false;
   }
+  FLoadOffered = FOffered;
   FStarting = true;
   FSplashMessages.clear();
   bool ok = false;

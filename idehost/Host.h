@@ -42,6 +42,7 @@ class THost {
   // Which services the next load offers.
   void SetOffered(TServiceId Id, bool boolOffered) { FOffered[size_t(Id)] = boolOffered; }
   bool Offered(TServiceId Id) const;
+  bool OfferedToLoad(TServiceId Id) const { return FLoadOffered[size_t(Id)]; }
 
   // The notifiers a service holds (ide .. debugger).
   THostNotifierList& NotifierList(TServiceId Id);
@@ -112,6 +113,8 @@ class THost {
   TInitWizardProc FLinkedEntry = nullptr;
   TComPtr<IOTAWizard> FWizard;
   std::array<bool, size_t(TServiceId::Count)> FOffered;
+  // What the current load was offered: `without` and `with` take effect at the next load only.
+  std::array<bool, size_t(TServiceId::Count)> FLoadOffered;
   bool FStarting = false;
 
   TComPtr<THostServices> FServices;

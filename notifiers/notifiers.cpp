@@ -1,1 +1,0 @@
-// The per-file and long-lived notifiers.
