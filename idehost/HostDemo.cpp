@@ -8,7 +8,6 @@ QString DemoScript(bool boolHeadless) {
 capture on
 desktop load
 checkout C:\Src\Shop\Shop.dproj https://git.example.com/shop.git
-openproject C:\Src\Shop\Shop.dproj
 open C:\Src\Shop\Main.pas
 addunit C:\Src\Shop\Shop.dproj C:\Src\Shop\Main.pas
 edit C:\Src\Shop\Main.pas
