@@ -1,37 +1,62 @@
-// What the benchmarks share: realistic log lines from the mix of notifiers an IDE session sends.
+// What the benchmarks share: a fresh home on the offscreen platform, and a million messages of the
+// kinds the plug-in logs.
 #pragma once
 
+#include <QApplication>
+#include <QDir>
 #include <QString>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "TrelIDENotificationTypes.h"
 
-struct TBenchLine {
-  QString FMessage;
+// Points HOME and the XDG folders at a temporary folder before Qt reads them.
+inline QTemporaryDir& BenchHome() {
+  static QTemporaryDir home;
+  return home;
+}
+inline void BenchEnvironment() {
+  const QByteArray h = BenchHome().path().toLocal8Bit();
+  setenv("HOME", h.constData(), 1);
+  setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+  setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+  setenv("XDG_RUNTIME_DIR", (h + "/run").constData(), 1);
+  QDir().mkpath(BenchHome().path() + QStringLiteral("/run"));
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+}
+
+struct TBenchMessage {
+  QString FText;
   TTrelIDENotification FCategory;
 };
 
-// n lines cycling through the kinds of lines a session of editing, saving, compiling and debugging
-// produces, with file names and numbers that vary.
-inline std::vector<TBenchLine> RealisticLines(size_t n) {
-  static const char* const units[] = {"Unit1.pas", "MainForm.pas", "DataModule.pas", "Utils.pas", "Project1.dproj"};
-  std::vector<TBenchLine> out;
+// Typical lines, with varying file names and numbers; the same for every run.
+inline std::vector<TBenchMessage> BenchMessages(size_t n) {
+  std::mt19937 rng(42);
+  const char* units[] = {"Unit1.pas", "MainForm.pas", "DataModule.pas", "Utils.pas", "Project1.dproj", "Frames.pas"};
+  std::vector<TBenchMessage> out;
   out.reserve(n);
   for (size_t i = 0; i < n; ++i) {
-    const QString u = QString::fromLatin1(units[i % 5]);
-    const QString k = QString::number(i);
-    switch (i % 10) {
-      case 0: out.push_back({QString::fromLatin1("IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: %1, Cancel: False").arg(u), kivIDENotifier}); break;
-      case 1: out.push_back({QString::fromLatin1("IOTAModuleNotifier(%1).Modified").arg(u), kivModuleNotifier}); break;
-      case 2: out.push_back({QString::fromLatin1("INTAEditorServicesNotifier.EditorViewModified = EditWindow: TEditWindow.%1, EditView.TopRow: %2").arg(u, k), kivEditorNotifier}); break;
-      case 3: out.push_back({QString::fromLatin1("IOTAModuleNotifier90(%1).AfterRename = OldFileName: %1, NewFileName: Renamed%2.pas").arg(u, k), kivModuleNotifier}); break;
-      case 4: out.push_back({QString::fromLatin1("IOTACompileNotifier.ProjectCompileStarted = Project: Project1.dproj, Mode: cmOTAMake"), kivCompileNotifier}); break;
-      case 5: out.push_back({QString::fromLatin1("IOTADebufferNotifier.BreakpointAdded = Breakpoint: %1 @ %2").arg(u, k), kivDebuggerNotifier}); break;
-      case 6: out.push_back({QString::fromLatin1("INTAEditorServicesNotifier.WindowCommand = EditWindow: TEditWindow.%1, Command: %2, Param: 0, Handled: False").arg(u, k), kivEditorNotifier}); break;
-      case 7: out.push_back({QString::fromLatin1("IOTAMessageNotifier.MessageGroupAdded = Group: Build"), kivMessageNotifier}); break;
-      case 8: out.push_back({QString::fromLatin1("IOTAIDENotifier80.AfterCompile = Project: Project1.dproj, Succeeded: True, IsCodeInsight: False"), kivIDENotifier}); break;
-      default: out.push_back({QString::fromLatin1("IOTADebufferNotifier90.ProcessStateChanged = Process: Project1.exe"), kivDebuggerNotifier}); break;
+    const QString u = QString::fromLatin1(units[rng() % 6]);
+    const int k = int(rng() % 9);
+    const unsigned num = rng() % 5000;
+    QString t;
+    TTrelIDENotification c = kivIDENotifier;
+    switch (k) {
+      case 0: t = QString::fromLatin1("IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: %1, Cancel: False").arg(u); break;
+      case 1: t = QString::fromLatin1("IOTAModuleNotifier(%1).AfterSave").arg(u); c = kivModuleNotifier; break;
+      case 2: t = QString::fromLatin1("IOTAModuleNotifier(%1).CheckOverwrite = Result: True").arg(u); c = kivModuleNotifier; break;
+      case 3: t = QString::fromLatin1("IOTAEditorNotifier.EditorViewModified = TextEditor: %1, View: %2").arg(u).arg(num); c = kivEditorNotifier; break;
+      case 4: t = QString::fromLatin1("IOTACompileNotifier.ProjectCompileFinished = Project: Project1.dproj, Mode: cmOTAMake, Result: crOTASucceeded"); c = kivCompileNotifier; break;
+      case 5: t = QString::fromLatin1("IOTADebuggerNotifier.BreakpointChanged = Breakpoint: %1 at line %2").arg(u).arg(num); c = kivDebuggerNotifier; break;
+      case 6: t = QString::fromLatin1("IOTAMessageNotifier.MessageGroupAdded = Group: Build (%1)").arg(num); c = kivMessageNotifier; break;
+      case 7: t = QString::fromLatin1("IOTAIDENotifier.BeforeCompile = Project: Project1.dproj, IsCodeInsight: False, Cancel: False"); break;
+      default: t = QString::fromLatin1("IOTAProjectNotifier(Project1.dproj).ModuleAdded = AFileName: %1").arg(u); c = kivProjectNotifier; break;
     }
+    out.push_back({t, c});
   }
   return out;
 }

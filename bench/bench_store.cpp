@@ -8,11 +8,11 @@ namespace {
 constexpr size_t iRecords = 1000000;
 
 void BM_MemoryPerRecord_Ours(benchmark::State& state) {
-  const auto lines = RealisticLines(iRecords);
+  const auto lines = BenchMessages(iRecords);
   double perRecord = 0;
   for (auto _ : state) {
     TMsgNotificationList store;
-    for (const TBenchLine& l : lines) store.Add(45000.5, l.FMessage, l.FCategory);
+    for (const TBenchMessage& l : lines) store.Add(45000.5, l.FText, l.FCategory);
     perRecord = double(store.MemoryUsage()) / double(iRecords);
     benchmark::DoNotOptimize(store.Count());
   }
@@ -21,11 +21,11 @@ void BM_MemoryPerRecord_Ours(benchmark::State& state) {
 BENCHMARK(BM_MemoryPerRecord_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MemoryPerRecord_Baseline(benchmark::State& state) {
-  const auto lines = RealisticLines(iRecords);
+  const auto lines = BenchMessages(iRecords);
   double perRecord = 0;
   for (auto _ : state) {
     size_t bytes = 0;
-    for (const TBenchLine& l : lines) bytes += size_t(l.FMessage.toUtf8().size());
+    for (const TBenchMessage& l : lines) bytes += size_t(l.FText.toUtf8().size());
     perRecord = double(bytes) / double(iRecords);
     benchmark::DoNotOptimize(bytes);
   }

@@ -98,6 +98,9 @@ QVariant TLogViewModel::headerData(int section, Qt::Orientation orientation, int
     if (section == 0) return QString::fromLatin1("Date & Time");
     if (section == 1) return QString::fromLatin1("Message");
   }
+  // The date column is right-justified, caption included.
+  if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+    return int((section == 0 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   return {};
 }
 
@@ -282,9 +285,7 @@ void TfrmDockableIDENotifications::CreateLayout() {
 void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FLogView = new QTreeView(this);
   FLogView->setObjectName(QString::fromLatin1("FLogView"));
-  QFont font(QString::fromLatin1("Tahoma"));
-  font.setPointSize(10);
-  FLogView->setFont(font);
+  TLogViewPainter::StyleLogView(FLogView);
   FLogView->setRootIsDecorated(false);
   FLogView->setItemsExpandable(false);
   FLogView->setUniformRowHeights(true);
@@ -302,7 +303,6 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   header->setSectionsMovable(false);
   header->setSectionResizeMode(QHeaderView::Interactive);
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  header->setFixedHeight(17 + 4);
   header->resizeSection(0, 185);
   header->resizeSection(1, 640);
   FDelegate = new TLogViewDelegate(this);

@@ -1,5 +1,6 @@
 // The category toolbar and the expression typed into the list.
 #include <QAction>
+#include <algorithm>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QStatusBar>
@@ -43,18 +44,31 @@ void TfrmDockableIDENotifications::actFilterExecute(QObject* Sender) {
   int lastRow = -1;
   FRegExFilter.clear();
   FilterMessages();
-  FViewModel->BeginReset();
-  FRows.clear();
-  FVisibleRows.clear();
-  FAllVisible = true;
-  const qsizetype n = FMessageList.Count();
-  for (qsizetype i = 0; i < n; ++i)
-    if (FMessageFilter.Contains(FMessageList.NotificationType(i))) FRows.push_back(int32_t(i));
-  FViewModel->EndReset();
-  FRowsModel->Reset();
-  if (!FRows.empty()) {
-    lastRow = int(FRows.size()) - 1;
-    FLastUpdate = TickCount();
+  {
+    FViewModel->BeginReset();
+    struct TEnd {
+      TfrmDockableIDENotifications* f;
+      ~TEnd() {
+        f->FViewModel->EndReset();
+        f->FRowsModel->Reset();
+      }
+    } end{this};
+    FRows.clear();
+    FVisibleRows.clear();
+    FAllVisible = true;
+    // Rows hold only store indexes: one pass over the categories, no per-row view work.
+    const uint32_t shown = FMessageFilter.Bits();
+    const qsizetype n = FMessageList.Count();
+    FRows.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+      const uint32_t cat = FMessageList.NotificationType(i);
+      if (cat < 32 && ((shown >> cat) & 1u)) FRows.push_back(int32_t(i));
+    }
+    // As AddViewItem does for each row it adds: the timer refreshes once the rows pause.
+    if (!FRows.empty()) {
+      lastRow = int(FRows.size()) - 1;
+      FLastUpdate = TickCount();
+    }
   }
   if (lastRow >= 0) {
     const QModelIndex last = FViewModel->index(lastRow, 0);
@@ -70,33 +84,58 @@ void TfrmDockableIDENotifications::actFilterUpdate(QObject* Sender) {
 
 void TfrmDockableIDENotifications::FilterMessages() {
   FIsFiltering = false;
-  stbStatusBar->clearMessage();
+  stbStatusBar->clearMessage();  // the panels, not a single text
   FRegExEng.reset();
+  bool boolFailed = false;
+  QString strError;
   try {
     if (!FRegExFilter.isEmpty()) {
       FRegExEng = std::make_unique<TRegExFilterEngine>(FRegExFilter);
       FIsFiltering = true;
     }
+  } catch (const ERegularExpressionError& e) {
+    // Does not compile: the rows keep the visibility they had.
+    SetStatusPanel(1, QString::fromLatin1("(%1) %2").arg(FRegExFilter, e.Message()));
+    return;
+  }
+  // Every row visible already: the list does not change, so it need not be laid out again
+  // (a category toggle rebuilds it right after).
+  if (FIsFiltering || !FAllVisible) {
     FViewModel->BeginReset();
     struct TEnd {
-      TLogViewModel* m;
-      ~TEnd() { m->EndReset(); }
-    } end{FViewModel};
+      TfrmDockableIDENotifications* f;
+      ~TEnd() {
+        f->FViewModel->EndReset();
+        f->FRowsModel->Reset();
+      }
+    } end{this};
     if (!FIsFiltering) {
       FAllVisible = true;
       FVisibleRows.clear();
     } else {
-      // Rows done keep their new visibility even when a later match fails.
+      const std::vector<int32_t>& rows = FRows;
+      const TMsgNotificationList& store = FMessageList;
+      TRegExFilterResult r = MatchRows(FRegExEng->FRegEx, int64_t(rows.size()),
+                                       [&](int64_t i) { return store.Message(rows[size_t(i)]); });
+      if (r.FFailedRow >= 0) {
+        // The rows before the failing one take their new visibility; it and the rest keep theirs.
+        boolFailed = true;
+        strError = r.FError;
+        const auto from = int32_t(r.FFailedRow);
+        if (FAllVisible) {
+          for (int32_t row = from; row < int32_t(rows.size()); ++row) r.FMatched.push_back(row);
+        } else {
+          auto it = std::lower_bound(FVisibleRows.begin(), FVisibleRows.end(), from);
+          r.FMatched.insert(r.FMatched.end(), it, FVisibleRows.end());
+        }
+      }
+      FVisibleRows = std::move(r.FMatched);
       FAllVisible = false;
-      FVisibleRows.clear();
-      for (size_t r = 0; r < FRows.size(); ++r)
-        if (FRegExEng->FRegEx.IsMatch(FMessageList.Message(FRows[r]))) FVisibleRows.push_back(int32_t(r));
     }
-  } catch (const ERegularExpressionError& e) {
-    SetStatusPanel(1, QString::fromLatin1("(%1) %2").arg(FRegExFilter, e.Message()));
-    return;
   }
-  if (!FRegExFilter.isEmpty())
+  if (boolFailed)
+    SetStatusPanel(1, QString::fromLatin1("(%1) %2").arg(FRegExFilter, strError));
+  else if (!FRegExFilter.isEmpty())
     SetStatusPanel(1, QString::fromLatin1("Filtering for \"%1\" (%2 messages)...")
                           .arg(FRegExFilter, TLogViewPainter::FormatCount(double(VisibleRowCount()))));
   else

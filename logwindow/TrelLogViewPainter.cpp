@@ -1,10 +1,16 @@
 #include "TrelLogViewPainter.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QBitmap>
+#include <QHeaderView>
 #include <QLocale>
 #include <QPainter>
+#include <QTreeView>
 
 #include "TrelDockableIDENotificationsForm.h"
+#include "TrelIDENotifiersMessageTokens.h"
 
 namespace {
 QColor ColorOf(uint32_t iColour) { return QColor(iColour & 0xFF, (iColour >> 8) & 0xFF, (iColour >> 16) & 0xFF); }
@@ -40,12 +46,22 @@ QString TLogViewPainter::FormatCount(double dValue) {
 QImage TLogViewPainter::CategoryBitmap(TTrelIDENotification eCategory) {
   QImage img(16, 16, QImage::Format_RGB888);
   img.fill(QColor(0, 255, 0));
-  QPainter p(&img);
-  p.setPen(QColor(0, 0, 0));
-  p.setBrush(eCategory < iNotificationCount ? ColorOf(iNotificationColour[eCategory]) : QColor(0, 0, 0));
-  // The ellipse of (2, 2)-(14, 14), right and bottom edges excluded: a 12-pixel circle.
-  p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
-  p.end();
+  const QColor fill = eCategory < iNotificationCount ? ColorOf(iNotificationColour[eCategory]) : QColor(0, 0, 0);
+  // The ellipse of (2, 2)-(14, 14), right and bottom edges excluded: a 12-pixel circle with a
+  // one-pixel black outline. Rasterized here because the painter's aliased ellipse is lopsided;
+  // a pixel is inside when its centre lies within the circle, and outline when a side neighbour
+  // is not.
+  auto inside = [](int x, int y) {
+    if (x < 2 || y < 2 || x > 13 || y > 13) return false;
+    const double dx = x + 0.5 - 8, dy = y + 0.5 - 8;
+    return dx * dx + dy * dy <= 36.0;
+  };
+  for (int y = 2; y < 14; ++y)
+    for (int x = 2; x < 14; ++x) {
+      if (!inside(x, y)) continue;
+      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+      img.setPixelColor(x, y, edge ? QColor(0, 0, 0) : fill);
+    }
   return img;
 }
 
@@ -88,8 +104,142 @@ QIcon TLogViewPainter::ClearImage() {
   return Masked(img);
 }
 
+void TLogViewPainter::StyleLogView(QTreeView* LogView) {
+  QFont font(QString::fromLatin1("Tahoma"));
+  font.setPointSize(10);
+  font.setStyle(QFont::StyleNormal);
+  font.setBold(false);
+  LogView->setFont(font);
+  LogView->setUniformRowHeights(true);
+  // A selected row looks the same whether or not the list has the focus.
+  QPalette pal = LogView->palette();
+  for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+    pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
+  LogView->setPalette(pal);
+  QHeaderView* header = LogView->header();
+  header->setFont(font);
+  header->setFixedHeight(17);
+  header->setHighlightSections(false);
+  // Flat header buttons: no bevel, one line between the captions.
+  header->setStyleSheet(QString::fromLatin1(
+      "QHeaderView::section { background-color: palette(button); color: palette(window-text);"
+      " border: none; border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid);"
+      " padding: 0px 4px; }"));
+}
+
+namespace {
+QColor TokenColour(TKoTokenType eTokenType, const QPalette& pal) {
+  switch (eTokenType) {
+    case ttIdentifier:
+      return QColor(0, 0, 128);  // clNavy
+    case ttKeyword:
+      return QColor(0, 0, 0);  // clBlack
+    case ttSymbol:
+      return QColor(128, 0, 0);  // clMaroon
+    case ttSpace:
+      return pal.color(QPalette::Active, QPalette::Text);  // clWindowText
+    case ttUnknown:
+    default:
+      return QColor(255, 0, 0);  // clRed
+  }
+}
+
+QColor GridLineColour() { return QColor(0, 0, 0); }
+QColor MatchColour() { return QColor(0, 255, 255); }  // clAqua
+}  // namespace
+
 TLogViewDelegate::TLogViewDelegate(TfrmDockableIDENotifications* Form) : QStyledItemDelegate(Form), FForm(Form) {}
 
+QSize TLogViewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  // The same for every row, so that the list never asks the rows: the image or a line of text,
+  // a pixel above and below, and the grid line.
+  const int h = std::max(TLogViewPainter::iImageWidth, option.fontMetrics.height()) + 2 + 1;
+  return QSize(option.rect.width() > 0 ? option.rect.width() : 100, h);
+}
+
 void TLogViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  QStyledItemDelegate::paint(painter, option, index);
+  // The grid lines own the right and bottom pixel of every cell.
+  QStyleOptionViewItem opt = option;
+  opt.rect.adjust(0, 0, -1, -1);
+  if (index.column() == 1) PaintMessageCell(painter, opt, index);
+  else QStyledItemDelegate::paint(painter, opt, index);
+  painter->save();
+  painter->setPen(GridLineColour());
+  const QRect& r = option.rect;
+  painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+  painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
+  painter->restore();
+}
+
+void TLogViewDelegate::PaintMessageCell(QPainter* painter, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  const QIcon icon = opt.icon;
+  // The list's own drawing: its background (selection included); the plain text is left out
+  // because the tokens cover exactly its place.
+  opt.text.clear();
+  opt.icon = QIcon();
+  opt.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+  const QWidget* widget = opt.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+  // The category image after the column margin, in its own colours in selected rows too.
+  const QRect& r = opt.rect;
+  if (!icon.isNull())
+    icon.paint(painter, QRect(r.left() + 4, r.top() + (r.height() - TLogViewPainter::iImageWidth) / 2,
+                              TLogViewPainter::iImageWidth, TLogViewPainter::iImageWidth),
+               Qt::AlignCenter, QIcon::Normal, QIcon::Off);
+  // The colour the list's drawing left under the text.
+  QColor clBackground;
+  if (opt.state & QStyle::State_Selected) clBackground = opt.palette.color(QPalette::Active, QPalette::Highlight);
+  else if (opt.backgroundBrush.style() != Qt::NoBrush) clBackground = opt.backgroundBrush.color();
+  else clBackground = opt.palette.color(QPalette::Active, QPalette::Base);
+  const int row = index.row();
+  if (row < 0 || row >= FForm->VisibleRowCount()) return;
+  LogViewAfterCellPaint(painter, option, clBackground, FForm->RowRecord(FForm->RowOfVisible(row)));
+}
+
+void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOptionViewItem& option,
+                                             const QColor& clBackground, int32_t iRecord) const {
+  const TMsgNotificationList& list = FForm->MessageList();
+  if (iRecord < 0 || iRecord >= list.Count()) return;
+  QRect r = option.rect;
+  r.setLeft(r.left() + TLogViewPainter::iTextIndent);
+  if (r.width() <= 0 || r.height() <= 0) return;
+  // The record's text as it lies in the store: no copy for the tokenizer to read.
+  const QStringView msg = list.Message(iRecord);
+  const QString strMessage = QString::fromRawData(msg.data(), msg.size());
+  const TKoMessageTokenizer tokenizer(strMessage, FForm->RegExFilter());
+
+  painter->save();
+  painter->setClipRect(r, Qt::IntersectClip);
+  painter->fillRect(r, clBackground);
+  QFont fonts[2] = {option.font, option.font};
+  fonts[0].setBold(false);
+  fonts[1].setBold(true);
+  const QFontMetricsF metrics[2] = {QFontMetricsF(fonts[0], painter->device()),
+                                    QFontMetricsF(fonts[1], painter->device())};
+  int current = -1;
+  qreal x = r.left();
+  const qreal right = r.left() + r.width();
+  for (int i = 0; i < tokenizer.Count(); ++i) {
+    // Tokens that start beyond the cell's right edge draw nothing.
+    if (x >= right) break;
+    const TKoToken token = tokenizer.GetToken(i);
+    const int f = token.FTokenType == ttKeyword ? 1 : 0;
+    if (f != current) {
+      painter->setFont(fonts[f]);
+      current = f;
+    }
+    const QFontMetricsF& fm = metrics[f];
+    const qreal width = fm.horizontalAdvance(token.FToken);
+    // An opaque background: aqua for a match, else the cell's own, which R already has.
+    if (token.FRegExMatch) painter->fillRect(QRectF(x, r.top(), width, r.height()), MatchColour());
+    painter->setPen(TokenColour(token.FTokenType, option.palette));
+    const qreal baseline = r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
+    painter->drawText(QPointF(x, baseline), token.FToken);
+    x += width;
+  }
+  painter->restore();
 }

@@ -7,6 +7,7 @@
 
 #include "TrelIDENotificationTypes.h"
 
+class QTreeView;
 class TfrmDockableIDENotifications;
 
 namespace TLogViewPainter {
@@ -19,14 +20,25 @@ QIcon CaptureImage();
 QIcon ClearImage();
 QImage CategoryBitmap(TTrelIDENotification eCategory);
 QIcon CategoryImage(TTrelIDENotification eCategory);
+// The list's look: font, header, selection colours that ignore the focus, column alignment.
+void StyleLogView(QTreeView* LogView);
+// The part of a message cell left of the text: column margin, image and spacing.
+constexpr int iImageWidth = 16;
+constexpr int iTextIndent = iImageWidth + 8;
 }  // namespace TLogViewPainter
 
-// Paints the message column's tokens over the cell after its own drawing.
+// Draws each cell as the list would, black grid lines on its right and bottom edge, and in the
+// message column the category image and the message token by token in colour.
 class TLogViewDelegate : public QStyledItemDelegate {
  public:
   explicit TLogViewDelegate(TfrmDockableIDENotifications* Form);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
+  void PaintMessageCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  // The tokens over the text part of the cell, the message column's after-paint.
+  void LogViewAfterCellPaint(QPainter* painter, const QStyleOptionViewItem& option, const QColor& clBackground,
+                             int32_t iRecord) const;
   TfrmDockableIDENotifications* FForm;
 };

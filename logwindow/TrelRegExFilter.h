@@ -1,7 +1,11 @@
-// The expression filter's compiled form, shared by the passes over the rows.
+// The expression filter's compiled form, and the pass that matches it against many messages.
 #pragma once
 
+#include <QStringView>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "TrelRegEx.h"
 
@@ -9,3 +13,17 @@ struct TRegExFilterEngine {
   explicit TRegExFilterEngine(const QString& strPattern) : FRegEx(strPattern) {}
   TTrelRegEx FRegEx;
 };
+
+// The outcome of matching rows 0..n-1 in row order: the matching rows before FFailedRow (all of
+// them when no match failed), and the first row whose match raised the error, with its message.
+struct TRegExFilterResult {
+  std::vector<int32_t> FMatched;
+  int64_t FFailedRow = -1;
+  QString FError;
+};
+
+// Matches every row's message. Large row counts are split across threads, each with a matcher of
+// its own; the result is the same as one pass in row order that stops at the first failing row.
+// iThreads 0 means the machine's hardware threads.
+TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
+                             const std::function<QStringView(int64_t)>& Message, unsigned iThreads = 0);

@@ -13,6 +13,11 @@ QTemporaryDir* GHome = nullptr;
 
 QString TestHome() { return GHome->path(); }
 
+void ResetPluginFiles() {
+  QFile::remove(GHome->path() + QStringLiteral("/.config/Ombrevale/TrelIDENotifications.conf"));
+  QDir(GHome->path() + QStringLiteral("/.local/share/Ombrevale")).removeRecursively();
+}
+
 int main(int argc, char** argv) {
   // Before anything reads the environment: a fresh home, the offscreen platform, a fixed locale.
   QTemporaryDir home;

@@ -6,6 +6,7 @@
 
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelIDENotificationTypes.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ class TTestNotifier : public TTrelNotifierObject {
 class LogWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetPluginFiles();
     TfrmDockableIDENotifications::CreateDockableBrowser();
     Form()->actCaptureExecute(nullptr);
     ASSERT_TRUE(Form()->Capture());

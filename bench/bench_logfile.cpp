@@ -1,0 +1,117 @@
+// Loading and saving a log of 1,000,000 records, against plainly reading the same bytes and
+// splitting them into lines, and plainly writing them.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QStringList>
+#include <chrono>
+#include <cstring>
+
+#include "BenchSupport.h"
+#include "TrelDockableIDENotificationsForm.h"
+#include "TrelLogFileFormat.h"
+
+namespace {
+
+constexpr size_t iRecords = 1000000;
+QString GLogFile;
+QByteArray GBytes;
+
+TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
+
+// The window's construction: settings, the log file read, and the rows rebuilt once.
+void BM_LoadLogFile(benchmark::State& state) {
+  TfrmDockableIDENotifications::RemoveDockableBrowser();
+  qsizetype n = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    TfrmDockableIDENotifications::CreateDockableBrowser();
+    const auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    n = Form()->RowCount();
+    TfrmDockableIDENotifications::RemoveDockableBrowser();  // writes the same file back
+  }
+  state.counters["rows"] = double(n);
+  TfrmDockableIDENotifications::CreateDockableBrowser();
+}
+
+void BM_ReadAndSplitBytes(benchmark::State& state) {
+  size_t lines = 0;
+  for (auto _ : state) {
+    QFile f(GLogFile);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray b = f.readAll();
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    spans.reserve(size_t(b.size() / 64));
+    const char* p = b.constData();
+    const char* end = p + b.size();
+    const char* start = p;
+    while (const char* nl = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start)))) {
+      spans.emplace_back(start - p, nl - start);
+      start = nl + 1;
+    }
+    lines = spans.size();
+    benchmark::DoNotOptimize(spans.data());
+  }
+  state.counters["lines"] = double(lines);
+}
+
+// What a string list does: the bytes as text, then one string a line.
+void BM_ReadDecodeSplitStringList(benchmark::State& state) {
+  qsizetype lines = 0;
+  for (auto _ : state) {
+    QFile f(GLogFile);
+    f.open(QIODevice::ReadOnly);
+    const QString s = QString::fromUtf8(f.readAll());
+    const QStringList l = s.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    lines = l.size();
+  }
+  state.counters["lines"] = double(lines);
+}
+
+void BM_SaveLogFile(benchmark::State& state) {
+  for (auto _ : state) {
+    QString err;
+    if (!WriteLogFile(GLogFile, Form()->MessageList(), err)) state.SkipWithError("write failed");
+  }
+}
+
+// The floor of a save: the same bytes, already formatted, written to a file.
+void BM_WriteBytes(benchmark::State& state) {
+  const QString path = GLogFile + QStringLiteral(".plain");
+  for (auto _ : state) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(GBytes);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadLogFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadAndSplitBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDecodeSplitStringList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLogFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBytes)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  BenchEnvironment();
+  QApplication app(argc, argv);
+  {
+    const std::vector<TBenchMessage> msgs = BenchMessages(iRecords);
+    TfrmDockableIDENotifications::CreateDockableBrowser();
+    Form()->actCaptureExecute(nullptr);
+    for (const auto& m : msgs) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
+  }
+  GLogFile = Form()->LogFileName();
+  QString err;
+  if (!WriteLogFile(GLogFile, Form()->MessageList(), err)) return 1;
+  QFile f(GLogFile);
+  f.open(QIODevice::ReadOnly);
+  GBytes = f.readAll();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  TfrmDockableIDENotifications::RemoveDockableBrowser();
+  return 0;
+}

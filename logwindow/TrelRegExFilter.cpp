@@ -1,0 +1,93 @@
+#include "TrelRegExFilter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace {
+// Rows a worker takes at a time: small enough to balance, large enough to cost nothing to hand out.
+constexpr int64_t iChunkRows = 8192;
+// Below this a single pass beats starting threads.
+constexpr int64_t iParallelFrom = 32768;
+
+struct TChunkResult {
+  std::vector<int32_t> FMatched;
+  int64_t FFailedRow = -1;
+  QString FError;
+};
+
+// Rows [iBegin, iEnd) in order, stopping at the first failure.
+void MatchRange(TTrelRegExMatcher& Matcher, int64_t iBegin, int64_t iEnd,
+                const std::function<QStringView(int64_t)>& Message, TChunkResult& Out) {
+  for (int64_t r = iBegin; r < iEnd; ++r) {
+    try {
+      if (Matcher.IsMatch(Message(r))) Out.FMatched.push_back(int32_t(r));
+    } catch (const ERegularExpressionError& e) {
+      Out.FFailedRow = r;
+      Out.FError = e.Message();
+      return;
+    }
+  }
+}
+}  // namespace
+
+TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
+                             const std::function<QStringView(int64_t)>& Message, unsigned iThreads) {
+  TRegExFilterResult result;
+  if (iThreads == 0) iThreads = std::max(1u, std::thread::hardware_concurrency());
+  const int64_t chunks = (iRows + iChunkRows - 1) / iChunkRows;
+  if (iRows < iParallelFrom || iThreads == 1 || chunks < 2) {
+    TTrelRegExMatcher matcher(RegEx);
+    TChunkResult r;
+    MatchRange(matcher, 0, iRows, Message, r);
+    result.FMatched = std::move(r.FMatched);
+    result.FFailedRow = r.FFailedRow;
+    result.FError = std::move(r.FError);
+    return result;
+  }
+  std::vector<TChunkResult> parts(static_cast<size_t>(chunks));
+  std::atomic<int64_t> next{0};
+  // The first chunk known to fail: later chunks need not be matched at all.
+  std::atomic<int64_t> firstFailedChunk{chunks};
+  auto work = [&] {
+    TTrelRegExMatcher matcher(RegEx);
+    for (;;) {
+      const int64_t c = next.fetch_add(1, std::memory_order_relaxed);
+      if (c >= chunks || c > firstFailedChunk.load(std::memory_order_relaxed)) return;
+      TChunkResult& part = parts[size_t(c)];
+      MatchRange(matcher, c * iChunkRows, std::min(iRows, (c + 1) * iChunkRows), Message, part);
+      if (part.FFailedRow >= 0) {
+        int64_t seen = firstFailedChunk.load();
+        while (c < seen && !firstFailedChunk.compare_exchange_weak(seen, c)) {
+        }
+      }
+    }
+  };
+  const unsigned n = unsigned(std::min<int64_t>(iThreads, chunks));
+  std::vector<std::thread> threads;
+  threads.reserve(n - 1);
+  // Joined before returning, also when starting a thread fails.
+  struct TJoin {
+    std::vector<std::thread>& t;
+    ~TJoin() {
+      for (auto& th : t) th.join();
+    }
+  } join{threads};
+  for (unsigned i = 1; i < n; ++i) threads.emplace_back(work);
+  work();
+  for (auto& th : threads) th.join();
+  threads.clear();
+  const int64_t failed = firstFailedChunk.load();
+  size_t total = 0;
+  for (int64_t c = 0; c < std::min(failed + 1, chunks); ++c) total += parts[size_t(c)].FMatched.size();
+  result.FMatched.reserve(total);
+  for (int64_t c = 0; c < std::min(failed + 1, chunks); ++c) {
+    const auto& m = parts[size_t(c)].FMatched;
+    result.FMatched.insert(result.FMatched.end(), m.begin(), m.end());
+  }
+  if (failed < chunks) {
+    result.FFailedRow = parts[size_t(failed)].FFailedRow;
+    result.FError = parts[size_t(failed)].FError;
+  }
+  return result;
+}

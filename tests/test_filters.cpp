@@ -1,0 +1,235 @@
+// The category toggles and the expression typed into the list: visibility, status panel 1, the
+// keys taken, and a match that fails part-way through the rows.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "TestSupport.h"
+#include "TrelDockableIDENotificationsForm.h"
+#include "TrelRegExFilter.h"
+
+namespace {
+
+QString L1(const char* s) { return QString::fromUtf8(s); }
+
+// 40 letters a and a "!": "x|(a+)+$" exceeds the match limit on it.
+QString Evil() { return QString(40, QChar(u'a')) + QChar(u'!'); }
+const char* const strEvilPattern = "x|(a+)+$";
+
+class Filters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPluginFiles();
+    TfrmDockableIDENotifications::CreateDockableBrowser();
+    if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
+  }
+  void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
+  static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
+  static void Add(TTrelIDENotification c, const char* s) { TfrmDockableIDENotifications::AddNotification(c, L1(s)); }
+  static QString Panel(int i) {
+    return Form()->findChild<QLabel*>(QString::fromLatin1("stbStatusBarPanel%1").arg(i))->text();
+  }
+  static QStringList Visible() {
+    QStringList out;
+    auto* m = Form()->LogView()->model();
+    for (int r = 0; r < m->rowCount(); ++r) out << m->data(m->index(r, 1)).toString();
+    return out;
+  }
+  // Presses each character, or a named control key, and says whether the handler took it.
+  static bool Press(QChar k) {
+    Form()->LogViewKeyPress(nullptr, k);
+    return k.isNull();
+  }
+  static void Type(const QString& s) {
+    for (QChar c : s) Press(c);
+  }
+  static QAction* Action(int c) { return Form()->findChild<QAction*>(QString::fromLatin1("actFilter%1").arg(c)); }
+  static int CurrentRow() { return Form()->LogView()->selectionModel()->currentIndex().row(); }
+  static int SelectedRow() {
+    const auto rows = Form()->LogView()->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+  }
+};
+
+TEST_F(Filters, ButtonsShowEachCategory) {
+  ASSERT_EQ(Form()->Images().size(), size_t(2 + iNotificationCount));
+  for (int c = 0; c < iNotificationCount; ++c) {
+    QAction* a = Action(c);
+    ASSERT_NE(a, nullptr) << c;
+    const QString name = QString::fromLatin1(strNotificationLabel[c]);
+    EXPECT_EQ(a->text(), name);
+    EXPECT_EQ(a->toolTip(), name);
+    EXPECT_EQ(a->data().toInt(), c);
+    EXPECT_TRUE(a->isChecked()) << c;
+    auto* b = Form()->findChild<QToolButton*>(QString::fromLatin1("tbtnFilter%1").arg(c));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->defaultAction(), a);
+    EXPECT_TRUE(b->isChecked());
+  }
+  Action(kivIDENotifier)->trigger();
+  EXPECT_FALSE(Action(kivIDENotifier)->isChecked());
+  EXPECT_FALSE(Form()->MessageFilter().Contains(kivIDENotifier));
+  EXPECT_TRUE(Action(kivWizard)->isChecked());
+}
+
+TEST_F(Filters, TypingNarrowsTheRows) {
+  Add(kivWizard, "Error 1");
+  Add(kivWizard, "warning");
+  Add(kivWizard, "ERROR 2");
+  struct {
+    const char* keys;  // \b Backspace, \x1b Escape
+    const char* panel;
+    const char* visible;
+  } steps[] = {
+      {"e", "Filtering for \"e\" (2 messages)...", "Error 1|ERROR 2"},
+      {"rr", "Filtering for \"err\" (2 messages)...", "Error 1|ERROR 2"},
+      {"\b", "Filtering for \"er\" (2 messages)...", "Error 1|ERROR 2"},
+      {"\b\b", "No filtering in effect", "Error 1|warning|ERROR 2"},
+      {"\b", "No filtering in effect", "Error 1|warning|ERROR 2"},
+      {"warn", "Filtering for \"warn\" (1 messages)...", "warning"},
+      {"\x1b", "No filtering in effect", "Error 1|warning|ERROR 2"},
+      {"zzz", "Filtering for \"zzz\" (0 messages)...", ""},
+      {"\x1b" "(", nullptr, "Error 1|warning|ERROR 2"},
+      {")", "Filtering for \"()\" (3 messages)...", "Error 1|warning|ERROR 2"},
+      {"\x1b" "2|1", "Filtering for \"2|1\" (2 messages)...", "Error 1|ERROR 2"},
+      {"(", nullptr, "Error 1|ERROR 2"},  // does not compile: the rows stay as they were
+  };
+  for (const auto& s : steps) {
+    Type(L1(s.keys));
+    if (s.panel) {
+      EXPECT_EQ(Panel(1), L1(s.panel)) << s.keys;
+      EXPECT_EQ(Form()->IsFiltering(), !Form()->RegExFilter().isEmpty());
+    } else {
+      EXPECT_TRUE(Panel(1).startsWith(QLatin1Char('(') + Form()->RegExFilter() + QLatin1String(") ")));
+      EXPECT_GT(Panel(1).size(), Form()->RegExFilter().size() + 3) << "the engine's message follows";
+      EXPECT_FALSE(Form()->IsFiltering());
+    }
+    EXPECT_EQ(Visible().join(QLatin1Char('|')), L1(s.visible)) << s.keys;
+    EXPECT_EQ(Form()->RowCount(), 3);
+  }
+}
+
+TEST_F(Filters, KeysTakenAndLeftAlone) {
+  struct {
+    char16_t key;
+    bool taken;
+  } cases[] = {
+      {0x0008, true},  {0x001B, true},  {0x0020, true},  {u'a', true},    {0x007F, true},
+      {0x20AC, true},  {0x0009, false}, {0x000D, false}, {0x000A, false}, {0x001F, false},
+      {0x20AD, false}, {0xD83D, false}, {0xFFFF, false},
+  };
+  for (const auto& c : cases) {
+    const QString before = Form()->RegExFilter();
+    EXPECT_EQ(Press(QChar(c.key)), c.taken) << std::hex << int(c.key);
+    if (c.key >= 0x20 && c.taken) EXPECT_EQ(Form()->RegExFilter(), before + QChar(c.key));
+    if (!c.taken) EXPECT_EQ(Form()->RegExFilter(), before);
+  }
+}
+
+TEST_F(Filters, ToggleRebuildsAndClearsTheExpression) {
+  Add(kivWizard, "w1");
+  Add(kivIDENotifier, "i1");
+  Add(kivWizard, "w2");
+  Add(kivIDENotifier, "i2");
+  Action(kivIDENotifier)->trigger();
+  EXPECT_EQ(Visible(), QStringList({L1("w1"), L1("w2")}));
+  EXPECT_EQ(Form()->MessageList().Count(), 4);
+  Type(L1("2"));
+  EXPECT_EQ(Visible(), QStringList({L1("w2")}));
+  Action(kivIDENotifier)->trigger();
+  EXPECT_EQ(Form()->RegExFilter(), QString());
+  EXPECT_EQ(Panel(1), L1("No filtering in effect"));
+  EXPECT_EQ(Visible(), QStringList({L1("w1"), L1("i1"), L1("w2"), L1("i2")}));
+  EXPECT_EQ(CurrentRow(), 3);
+  EXPECT_EQ(SelectedRow(), 3);
+}
+
+TEST_F(Filters, HidingEveryCategoryEmptiesTheList) {
+  Add(kivWizard, "w1");
+  Add(kivDebuggerNotifier, "d1");
+  const QString panel0 = Panel(0);
+  for (int c = 0; c < iNotificationCount; ++c) Action(c)->trigger();
+  EXPECT_EQ(Form()->RowCount(), 0);
+  EXPECT_EQ(Visible(), QStringList());
+  EXPECT_EQ(Panel(0), panel0);
+  Action(kivDebuggerNotifier)->trigger();
+  EXPECT_EQ(Visible(), QStringList({L1("d1")}));
+  EXPECT_EQ(SelectedRow(), 0);
+}
+
+TEST_F(Filters, CapturedLineClearsTheExpressionPausedKeepsIt) {
+  Add(kivWizard, "alpha");
+  Add(kivWizard, "beta");
+  Type(L1("alp"));
+  EXPECT_EQ(Visible(), QStringList({L1("alpha")}));
+  Form()->actCaptureExecute(nullptr);  // off
+  Add(kivWizard, "gamma");
+  EXPECT_EQ(Form()->RegExFilter(), L1("alp"));
+  EXPECT_EQ(Visible(), QStringList({L1("alpha")}));
+  Form()->actCaptureExecute(nullptr);  // on
+  Add(kivWizard, "delta");
+  EXPECT_EQ(Form()->RegExFilter(), QString());
+  EXPECT_EQ(Panel(1), L1("No filtering in effect"));
+  EXPECT_EQ(Visible(), QStringList({L1("alpha"), L1("beta"), L1("delta")}));
+}
+
+// A match that fails part-way: rows before the first failing row (in row order) take their new
+// visibility, it and the rest keep the one they had; once with few rows (one thread) and once
+// with enough rows to be split across threads.
+TEST_F(Filters, MatchErrorPartWayKeepsRowsDone) {
+  struct {
+    int rows;
+    std::vector<int> evil;
+  } cases[] = {{100, {60, 61, 90}}, {120000, {70001, 30000, 100000}}};
+  for (const auto& c : cases) {
+    Form()->actClearExecute(nullptr);
+    std::vector<QString> msgs;
+    for (int i = 0; i < c.rows; ++i) msgs.push_back(i % 2 ? QString::fromLatin1("y %1").arg(i) : QString::fromLatin1("x %1").arg(i));
+    for (int e : c.evil) msgs[size_t(e)] = Evil();
+    for (const QString& m : msgs) TfrmDockableIDENotifications::AddNotification(kivWizard, m);
+    const int firstEvil = *std::min_element(c.evil.begin(), c.evil.end());
+    Type(L1(strEvilPattern));
+    ASSERT_EQ(Panel(1), L1("(x|(a+)+$) match limit exceeded")) << c.rows;
+    // The state before the last key was "x|(a+)+": x rows and every evil row.
+    std::vector<int> expected;
+    for (int i = 0; i < c.rows; ++i) {
+      const bool x = msgs[size_t(i)].startsWith(QLatin1Char('x'));
+      const bool evil = msgs[size_t(i)] == Evil();
+      if (i < firstEvil ? x : (x || evil)) expected.push_back(i);
+    }
+    ASSERT_EQ(Form()->VisibleRowCount(), int(expected.size())) << c.rows;
+    for (size_t v = 0; v < expected.size(); ++v) ASSERT_EQ(Form()->RowOfVisible(int(v)), expected[v]);
+    EXPECT_TRUE(Form()->IsFiltering());
+    Type(L1("\x1b"));
+  }
+}
+
+// The threaded pass gives exactly what one pass in row order gives, whatever the thread count.
+TEST(MatchRows, SameAsOnePassInRowOrder) {
+  TTrelRegEx re(L1(strEvilPattern));
+  struct {
+    int rows;
+    std::vector<int> evil;
+  } cases[] = {{0, {}}, {50000, {}}, {50000, {0}}, {50000, {49999}}, {200000, {8191, 8192, 150000}}, {200000, {199999, 5}}};
+  for (const auto& c : cases) {
+    std::vector<QString> msgs;
+    for (int i = 0; i < c.rows; ++i) msgs.push_back(i % 3 ? QString::fromLatin1("x%1").arg(i) : QString::fromLatin1("y%1").arg(i));
+    for (int e : c.evil) msgs[size_t(e)] = Evil();
+    const int firstEvil = c.evil.empty() ? -1 : *std::min_element(c.evil.begin(), c.evil.end());
+    std::vector<int32_t> expected;
+    for (int i = 0; i < (firstEvil < 0 ? c.rows : firstEvil); ++i)
+      if (i % 3) expected.push_back(i);
+    for (unsigned threads : {1u, 2u, 7u, 0u}) {
+      const TRegExFilterResult r = MatchRows(re, c.rows, [&](int64_t i) { return QStringView(msgs[size_t(i)]); }, threads);
+      EXPECT_EQ(r.FFailedRow, firstEvil) << c.rows << " threads " << threads;
+      EXPECT_EQ(r.FMatched, expected) << c.rows << " threads " << threads;
+      EXPECT_EQ(r.FError.isEmpty(), firstEvil < 0);
+    }
+  }
+}
+
+}  // namespace

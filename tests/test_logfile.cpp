@@ -1,0 +1,488 @@
+// The log file's lines, encodings and retention, the window's settings, and what happens when
+// either file cannot be written.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLocale>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTreeView>
+
+#include "Host.h"
+#include "TestSupport.h"
+#include "TrelDockableIDENotificationsForm.h"
+#include "TrelIDENotifiersWizard.h"
+#include "TrelLogFileFormat.h"
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// ---------------------------------------------------------------------------------------------
+// Lines
+// ---------------------------------------------------------------------------------------------
+
+TEST(LogLine, Parse) {
+  struct {
+    const char* name;
+    const char* line;
+    TLogLineResult result;
+    double dt;
+    const char* msg;
+    int cat;
+  } cases[] = {
+      {"valid", "43891.500000000000|IOTAIDENotifier.AfterSave|2", TLogLineResult::Record, 43891.5, "IOTAIDENotifier.AfterSave", 2},
+      {"empty message", "43891.5||2", TLogLineResult::Record, 43891.5, "", 2},
+      {"blanks around numbers", " 43891.25 |m| 3 ", TLogLineResult::Record, 43891.25, "m", 3},
+      {"category outside the twelve", "43891.5|m|12", TLogLineResult::Record, 43891.5, "m", 12},
+      {"one separator", "43891.5|m", TLogLineResult::Skipped, 0, "", 0},
+      {"no separator", "43891.5", TLogLineResult::Skipped, 0, "", 0},
+      {"three separators", "43891.5|a|b|2", TLogLineResult::Skipped, 0, "", 0},
+      {"four separators", "43891.5|a|b|c|2", TLogLineResult::Skipped, 0, "", 0},
+      {"empty", "", TLogLineResult::Skipped, 0, "", 0},
+      {"time not a number", "abc|m|2", TLogLineResult::BadNumber, 0, "m", 2},
+      {"time with a comma", "43891,5|m|2", TLogLineResult::BadNumber, 0, "m", 2},
+      {"time nan", "nan|m|2", TLogLineResult::BadNumber, 0, "m", 2},
+      {"category not a number", "43891.5|m|x", TLogLineResult::BadNumber, 43891.5, "m", 255},
+      {"category too large", "43891.5|m|300", TLogLineResult::BadNumber, 43891.5, "m", 255},
+      {"category negative", "43891.5|m|-1", TLogLineResult::BadNumber, 43891.5, "m", 255},
+      {"escaped bar", "43891.5|a\\pb|2|\\", TLogLineResult::Record, 43891.5, "a|b", 2},
+      {"escaped backslash", "43891.5|C:\\\\x\\\\n|2|\\", TLogLineResult::Record, 43891.5, "C:\\x\\n", 2},
+      {"escaped CR and LF", "43891.5|a\\rb\\nc\\r\\n|2|\\", TLogLineResult::Record, 43891.5, "a\rb\nc\r\n", 2},
+      {"escape not ours kept", "43891.5|a\\qb\\|2|\\", TLogLineResult::Record, 43891.5, "a\\qb\\", 2},
+      {"unmarked line read plainly", "43891.5|a\\pb\\n|2", TLogLineResult::Record, 43891.5, "a\\pb\\n", 2},
+      {"fourth field not the mark", "43891.5|a|2|x", TLogLineResult::Skipped, 0, "", 0},
+      {"mark doubled", "43891.5|a|2|\\\\", TLogLineResult::Skipped, 0, "", 0},
+      {"unicode", "43891.5|Ünït ✓ 😀|2", TLogLineResult::Record, 43891.5, "Ünït ✓ 😀", 2},
+  };
+  for (const auto& c : cases) {
+    TLogLine l;
+    const QString line = U(c.line);
+    EXPECT_EQ(ParseLogLine(line, l), c.result) << c.name;
+    if (c.result == TLogLineResult::Skipped) continue;
+    EXPECT_EQ(l.FDateTime, c.dt) << c.name;
+    EXPECT_EQ(l.FMessage.toString(), U(c.msg)) << c.name;
+    EXPECT_EQ(int(l.FCategory), c.cat) << c.name;
+  }
+}
+
+TEST(LogLine, Format) {
+  struct {
+    double dt;
+    const char* msg;
+    int cat;
+    const char* line;
+  } cases[] = {
+      {43891.5, "IOTAIDENotifier.AfterSave", 2, "43891.500000000000|IOTAIDENotifier.AfterSave|2"},
+      {0, "", 0, "0.000000000000||0"},
+      {45000.0078125, "x", 11, "45000.007812500000|x|11"},
+      {43891.5, "C:\\Src\\a.pas\\n", 255, "43891.500000000000|C:\\Src\\a.pas\\n|255"},
+      {43891.5, "a|b", 2, "43891.500000000000|a\\pb|2|\\"},
+      {43891.5, "C:\\x|y\r\nz", 3, "43891.500000000000|C:\\\\x\\py\\r\\nz|3|\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatLogLine(c.dt, U(c.msg), uint8_t(c.cat)), U(c.line)) << c.msg;
+}
+
+TEST(LogLine, EveryMessageSurvivesARoundTrip) {
+  const char* msgs[] = {"", "plain", "a|b", "||", "|", "lone\rCR", "lone\nLF", "\r\n", "back\\slash",
+                        "\\", "\\p", "\\|\\", "text \\n kept", "end\\", "Ünïcödé ✓ 😀", "a|\\n|\r"};
+  for (const char* m : msgs) {
+    QByteArray b;
+    AppendLogLine(b, 44000.25, U(m), 7);
+    ASSERT_TRUE(b.endsWith("\r\n"));
+    const QString text = DecodeLogFile(b);
+    const auto lines = SplitLogLines(text);
+    ASSERT_EQ(lines.size(), 1u) << m;
+    TLogLine l;
+    ASSERT_EQ(ParseLogLine(QStringView(text).mid(lines[0].first, lines[0].second), l), TLogLineResult::Record) << m;
+    EXPECT_EQ(l.FMessage.toString(), U(m));
+    EXPECT_EQ(l.FDateTime, 44000.25);
+    EXPECT_EQ(l.FCategory, 7);
+  }
+}
+
+TEST(LogLine, PeriodWhateverTheLocale) {
+  const QLocale old;
+  QLocale::setDefault(QLocale(QLocale::German));
+  EXPECT_EQ(FormatLogLine(43891.5, u"m", 2), U("43891.500000000000|m|2"));
+  TLogLine l;
+  EXPECT_EQ(ParseLogLine(u"43891.500000000000|m|2", l), TLogLineResult::Record);
+  EXPECT_EQ(l.FDateTime, 43891.5);
+  QLocale::setDefault(old);
+}
+
+TEST(LogText, Decode) {
+  struct {
+    const char* name;
+    QByteArray bytes;
+    const char* text;
+  } cases[] = {
+      {"empty", QByteArray(), ""},
+      {"UTF-8", QByteArray("caf\xC3\xA9"), "café"},
+      {"UTF-8 BOM", QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9"), "café"},
+      {"UTF-16 LE BOM", QByteArray("\xFF\xFE" "c\0a\0f\0\xE9\0", 10), "café"},
+      {"UTF-16 BE BOM", QByteArray("\xFE\xFF" "\0c\0a\0f\0\xE9", 10), "café"},
+      {"Windows-1252", QByteArray("caf\xE9 \x80 \x93q\x94"), "café € “q”"},
+      {"BOM only", QByteArray("\xEF\xBB\xBF"), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeLogFile(c.bytes), U(c.text)) << c.name;
+}
+
+TEST(LogText, SplitLines) {
+  struct {
+    const char* text;
+    const char* lines;  // joined by "/"
+    size_t count;
+  } cases[] = {
+      {"", "", 0},
+      {"a", "a", 1},
+      {"a\r\n", "a", 1},
+      {"a\r\nb\rc\nd", "a/b/c/d", 4},
+      {"\r\n\r\n", "/", 2},
+      {"a\n\rb", "a//b", 3},
+      {"a\r\r\nb\n", "a//b", 3},
+      {"a\r", "a", 1},
+      {"a\n\r", "a/", 2},
+      {"\r", "", 1},
+      {"ab\r\ncd\ref\r\n", "ab/cd/ef", 3},
+  };
+  for (const auto& c : cases) {
+    const QString t = U(c.text);
+    const auto spans = SplitLogLines(t);
+    QStringList got;
+    for (auto [s, n] : spans) got << t.mid(s, n);
+    EXPECT_EQ(spans.size(), c.count) << c.text;
+    if (c.count) EXPECT_EQ(got.join(QLatin1Char('/')), U(c.lines)) << c.text;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window's log file and settings
+// ---------------------------------------------------------------------------------------------
+
+QStringList GWarnings;
+void Collect(QtMsgType t, const QMessageLogContext&, const QString& s) {
+  if (t == QtWarningMsg) GWarnings << s;
+}
+
+constexpr double dtFixedNow = 44000.5;  // noon
+double FixedNow() { return dtFixedNow; }
+
+class Persist : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPluginFiles();
+    GWarnings.clear();
+    qInstallMessageHandler(Collect);
+    TfrmDockableIDENotifications::NowFunction = FixedNow;
+  }
+  void TearDown() override {
+    TfrmDockableIDENotifications::RemoveDockableBrowser();
+    qInstallMessageHandler(nullptr);
+    TfrmDockableIDENotifications::NowFunction = &Now;
+    QFile::remove(DataFolder());  // a file some tests put in the folder's place
+    QFile::remove(ConfigFolder());
+    ResetPluginFiles();
+  }
+  static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
+  static QString DataFolder() { return TestHome() + U("/.local/share/Ombrevale"); }
+  static QString ConfigFolder() { return TestHome() + U("/.config/Ombrevale"); }
+  static QString ConfigFile() { return ConfigFolder() + U("/TrelIDENotifications.conf"); }
+  // The module here is the test program: its name with ".log".
+  static QString LogFile() { return DataFolder() + U("/test_logfile.log"); }
+  static void Open() { TfrmDockableIDENotifications::CreateDockableBrowser(); }
+  static void Close() { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
+  static void WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  }
+  static QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  static void SetRetention(int days) {
+    QSettings s(U("Ombrevale"), U("TrelIDENotifications"));
+    s.setValue(U("Setup/RetensionPeriodInDays"), days);
+  }
+  static QStringList Messages() {
+    QStringList out;
+    for (qsizetype i = 0; i < Form()->MessageList().Count(); ++i) out << Form()->MessageList().Message(i).toString();
+    return out;
+  }
+  static QSpinBox* Retention() { return Form()->findChild<QSpinBox*>(U("udLogRetention")); }
+};
+
+TEST_F(Persist, FileNameFromTheModule) {
+  Open();
+  EXPECT_EQ(Form()->LogFileName(), DataFolder() + U("/test_logfile.log"));
+  EXPECT_TRUE(QFileInfo(DataFolder()).isDir());
+  Close();
+  EXPECT_EQ(ReadFile(LogFile()), QByteArray()) << "an empty store writes an empty file";
+  Open();
+  EXPECT_EQ(Form()->RowCount(), 0);
+}
+
+TEST_F(Persist, RetentionBoundaries) {
+  const double sec = 1.0 / 86400;
+  struct {
+    int days;
+    double age;  // days before the moment of loading
+    bool loaded;
+  } cases[] = {
+      {7, 7.0, true},        {7, 7.0 + sec, false},     {7, 6 + 23.0 / 24, true}, {7, 8 - 3.0 / 24, false},
+      {0, 0.0, true},        {0, sec, false},           {0, -1.0, true},          {100, 100.0, true},
+      {100, 100.01, false},  {1, 0.5, true},            {1, 1.5, false},
+  };
+  for (const auto& c : cases) {
+    ResetPluginFiles();
+    SetRetention(c.days);
+    WriteFile(LogFile(), (FormatLogLine(dtFixedNow - c.age, u"m", 0) + U("\r\n")).toUtf8());
+    Open();
+    EXPECT_EQ(Form()->MessageList().Count(), c.loaded ? 1 : 0) << c.days << " days, age " << c.age;
+    Close();
+  }
+}
+
+TEST_F(Persist, LoadKeepsOrderSkipsBadLinesAndSelectsLast) {
+  const QByteArray file = QByteArray("44000.125|first|0\r\n") + "\r\n" + "44000.2|one sep\r\n" + "44000.2|a|b|0\r\n" +
+                          "44000.25||2\n" + "44000.375|hidden|3\r" + "44000.5|a\\pb|0|\\\r\n" + "44000.4375|odd|12\r\n" +
+                          "44000.625|last|0\r\n";
+  {
+    QSettings s(U("Ombrevale"), U("TrelIDENotifications"));
+    s.setValue(U("Notifications/Version Control Notifications"), 0);
+  }
+  WriteFile(LogFile(), file);
+  Open();
+  EXPECT_EQ(Messages(), QStringList({U("first"), U(""), U("hidden"), U("a|b"), U("odd"), U("last")}));
+  EXPECT_EQ(Form()->RowCount(), 4) << "hidden and out-of-range categories get no row";
+  EXPECT_EQ(Form()->LogView()->selectionModel()->currentIndex().row(), 3);
+  ASSERT_EQ(GWarnings.size(), 1) << GWarnings.join(U("\n")).toStdString();
+  EXPECT_TRUE(GWarnings[0].contains(U("2 malformed line(s)")));
+  EXPECT_EQ(ReadFile(LogFile() + U(".bad")), file) << "the file as read is kept";
+  Close();
+  EXPECT_EQ(ReadFile(LogFile()),
+            QByteArray("44000.125000000000|first|0\r\n44000.250000000000||2\r\n44000.375000000000|hidden|3\r\n"
+                       "44000.500000000000|a\\pb|0|\\\r\n44000.437500000000|odd|12\r\n44000.625000000000|last|0\r\n"));
+}
+
+TEST_F(Persist, MessagesSurviveARestart) {
+  Open();
+  Form()->actCaptureExecute(nullptr);
+  const QStringList msgs = {U("a|b"), U("lone\rCR"), U("lone\nLF"), U("two\r\nparts"), U("C:\\x\\n"), U("Ünï ✓ 😀"), U("")};
+  for (const QString& m : msgs) TfrmDockableIDENotifications::AddNotification(kivEditorNotifier, m);
+  const QStringList stored = Messages();
+  Close();
+  Open();
+  EXPECT_EQ(Messages(), stored);
+  EXPECT_EQ(stored[3], U("two\\nparts"));
+  EXPECT_TRUE(GWarnings.isEmpty()) << GWarnings.join(U("\n")).toStdString();
+}
+
+TEST_F(Persist, GermanLocaleStillWritesAPeriod) {
+  const QLocale old;
+  QLocale::setDefault(QLocale(QLocale::German));
+  Open();
+  Form()->actCaptureExecute(nullptr);
+  TfrmDockableIDENotifications::AddNotification(kivWizard, U("m"));
+  Close();
+  EXPECT_EQ(ReadFile(LogFile()), QByteArray("44000.500000000000|m|0\r\n"));
+  Open();
+  EXPECT_EQ(Form()->MessageList().DateTime(0), dtFixedNow);
+  QLocale::setDefault(old);
+}
+
+TEST_F(Persist, EncodingsOfOtherWriters) {
+  struct {
+    const char* name;
+    QByteArray bytes;
+    const char* msg;
+  } cases[] = {
+      {"UTF-8 BOM", QByteArray("\xEF\xBB\xBF" "44000.5|caf\xC3\xA9|0\r\n"), "café"},
+      {"UTF-16 LE", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(u"44000.5|caf\u00e9|0\r\n"), 38), "café"},
+      {"ANSI", QByteArray("44000.5|caf\xE9 \x80|0\r\n"), "café €"},
+  };
+  for (const auto& c : cases) {
+    ResetPluginFiles();
+    WriteFile(LogFile(), c.bytes);
+    Open();
+    EXPECT_EQ(Messages(), QStringList({U(c.msg)})) << c.name;
+    Close();
+    EXPECT_EQ(ReadFile(LogFile()), (U("44000.500000000000|") + U(c.msg) + U("|0\r\n")).toUtf8()) << "UTF-8, no BOM";
+  }
+}
+
+TEST_F(Persist, SplashProgress) {
+  struct {
+    const char* name;
+    int emptyAt;  // -1: none
+    QStringList progress;
+  } cases[] = {
+      {"250 lines", -1, {U("0.4"), U("40.4"), U("80.4")}},
+      {"line 201 empty", 200, {U("0.4"), U("40.4")}},
+  };
+  for (const auto& c : cases) {
+    ResetPluginFiles();
+    QByteArray file;
+    for (int i = 0; i < 250; ++i)
+      file += i == c.emptyAt ? QByteArray("\r\n") : i == 100 ? QByteArray("malformed\r\n") : QByteArray("44000.5|m|0\r\n");
+    WriteFile(LogFile(), file);
+    THost host(QString(), true);
+    host.SetLinkedEntryPoint(&INITWIZARD0001);
+    ASSERT_TRUE(host.Load());
+    QStringList want = {U("Loading log file: \"test_logfile.log\"")};
+    for (const QString& p : c.progress) want << U("Loading log file (%1%): \"test_logfile.log\"").arg(p);
+    want << U("Log file \"test_logfile.log\" Loaded! (250 records)");
+    QStringList got;
+    for (const QString& m : host.FSplashMessages)
+      if (m.contains(U("log file"), Qt::CaseInsensitive)) got << m;
+    EXPECT_EQ(got, want) << c.name;
+    host.Unload();
+    // Linked in, the module's services reference outlives the host object: drop it with it.
+    BorlandIDEServices.Reset();
+  }
+  // Without the splash services (after start-up) the load goes on silently.
+  Open();
+  EXPECT_EQ(Form()->MessageList().Count(), 248) << "the last file, less its malformed and empty lines";
+}
+
+TEST_F(Persist, FailedSaveKeepsTheOldFile) {
+  WriteFile(LogFile(), "44000.5|old|0\r\n");
+  Open();
+  Form()->actCaptureExecute(nullptr);
+  for (int i = 0; i < 2000; ++i) TfrmDockableIDENotifications::AddNotification(kivWizard, U("a line long enough to pass the limit"));
+  // A file size limit makes the write fail even for root, as a full disk would.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  Close();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(ReadFile(LogFile()), QByteArray("44000.5|old|0\r\n"));
+  ASSERT_FALSE(GWarnings.isEmpty());
+  EXPECT_TRUE(GWarnings.last().contains(U("cannot write the log file"))) << GWarnings.last().toStdString();
+  const QStringList left = QDir(DataFolder()).entryList(QDir::Files);
+  EXPECT_EQ(left, QStringList({U("test_logfile.log")})) << "no temporary file is left";
+}
+
+TEST_F(Persist, FoldersTakenByFiles) {
+  QDir(ConfigFolder()).removeRecursively();
+  WriteFile(DataFolder(), "not a folder");
+  WriteFile(ConfigFolder(), "not a folder");
+  Open();
+  Form()->actCaptureExecute(nullptr);
+  TfrmDockableIDENotifications::AddNotification(kivWizard, U("m"));
+  Close();
+  const QString all = GWarnings.join(U("\n"));
+  EXPECT_TRUE(all.contains(U("cannot create the folder"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(U("cannot write the log file"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(U("settings cannot be written"))) << all.toStdString();
+  EXPECT_EQ(ReadFile(DataFolder()), QByteArray("not a folder"));
+}
+
+TEST_F(Persist, SettingsDefaultsAndRoundTrip) {
+  Open();
+  EXPECT_FALSE(Form()->Capture());
+  EXPECT_EQ(Form()->MessageFilter(), TTrelIDENotifications::All());
+  EXPECT_EQ(Retention()->value(), 7);
+  EXPECT_EQ(Form()->LogView()->header()->sectionSize(0), 175);
+  EXPECT_EQ(Form()->LogView()->header()->sectionSize(1), 500);
+  Close();
+  {
+    QSettings s(U("Ombrevale"), U("TrelIDENotifications"));
+    EXPECT_EQ(s.allKeys().size(), 16);
+    EXPECT_EQ(s.value(U("Setup/Capture")).toString(), U("0"));
+    for (int c = 0; c < iNotificationCount; ++c)
+      EXPECT_EQ(s.value(U("Notifications/") + QString::fromLatin1(strNotificationLabel[c])).toString(), U("1"));
+    EXPECT_EQ(s.value(U("Setup/RetensionPeriodInDays")).toString(), U("7"));
+    EXPECT_EQ(s.value(U("LogView/DateTimeWidth")).toString(), U("175"));
+    EXPECT_EQ(s.value(U("LogView/MessageWidth")).toString(), U("500"));
+  }
+  Open();
+  Form()->actCaptureExecute(nullptr);
+  Form()->findChild<QAction*>(U("actFilter10"))->trigger();
+  Retention()->setValue(33);
+  Form()->LogView()->header()->resizeSection(0, 210);
+  Form()->LogView()->header()->resizeSection(1, 333);
+  Close();
+  Open();
+  EXPECT_TRUE(Form()->Capture());
+  EXPECT_FALSE(Form()->MessageFilter().Contains(kivModuleNotifier));
+  EXPECT_TRUE(Form()->MessageFilter().Contains(kivProjectNotifier));
+  EXPECT_EQ(Retention()->value(), 33);
+  EXPECT_EQ(Form()->LogView()->header()->sectionSize(0), 210);
+  EXPECT_EQ(Form()->LogView()->header()->sectionSize(1), 333);
+  EXPECT_TRUE(GWarnings.isEmpty()) << GWarnings.join(U("\n")).toStdString();
+}
+
+// Names with spaces, as another editor of the ini file would write them, read the same.
+TEST_F(Persist, SettingsFileWrittenByHand) {
+  WriteFile(ConfigFile(), "[Setup]\nCapture=1\nRetensionPeriodInDays=3\n[Notifications]\n"
+                          "Wizard Notifications=0\nIDE%20Notifications=0\n[LogView]\nDateTimeWidth=99\n");
+  Open();
+  EXPECT_TRUE(Form()->Capture());
+  EXPECT_EQ(Retention()->value(), 3);
+  EXPECT_FALSE(Form()->MessageFilter().Contains(kivWizard));
+  EXPECT_FALSE(Form()->MessageFilter().Contains(kivIDENotifier));
+  EXPECT_TRUE(Form()->MessageFilter().Contains(kivMenuWizard));
+  EXPECT_EQ(Form()->LogView()->header()->sectionSize(0), 99);
+  EXPECT_EQ(Form()->LogView()->header()->sectionSize(1), 500);
+  EXPECT_TRUE(GWarnings.isEmpty());
+}
+
+TEST_F(Persist, BadSettingsFallBack) {
+  struct {
+    const char* key;
+    const char* value;
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {"Setup/Capture", "yes", "is not a number"},       {"Setup/Capture", "2", nullptr},
+      {"Setup/RetensionPeriodInDays", "500", "lies outside 0 to 100; using 100"},
+      {"Setup/RetensionPeriodInDays", "-3", "lies outside 0 to 100; using 0"},
+      {"Setup/RetensionPeriodInDays", "seven", "is not a number; using 7"},
+      {"Setup/RetensionPeriodInDays", "100", nullptr},   {"LogView/DateTimeWidth", "0", "lies outside"},
+      {"LogView/DateTimeWidth", "wide", "using 175"},    {"LogView/MessageWidth", "99999", "using 10000"},
+      {"Notifications/Debugger Notifications", "off", "using True"},
+  };
+  for (const auto& c : cases) {
+    ResetPluginFiles();
+    GWarnings.clear();
+    {
+      QSettings s(U("Ombrevale"), U("TrelIDENotifications"));
+      s.setValue(U(c.key), U(c.value));
+    }
+    Open();
+    if (c.warning) {
+      ASSERT_EQ(GWarnings.size(), 1) << c.key << "=" << c.value;
+      EXPECT_TRUE(GWarnings[0].contains(U(c.warning))) << GWarnings[0].toStdString();
+    } else {
+      EXPECT_TRUE(GWarnings.isEmpty()) << c.key << "=" << c.value;
+    }
+    Close();
+  }
+  // The values themselves.
+  ResetPluginFiles();
+  {
+    QSettings s(U("Ombrevale"), U("TrelIDENotifications"));
+    s.setValue(U("Setup/Capture"), U("yes"));
+    s.setValue(U("Setup/RetensionPeriodInDays"), U("500"));
+    s.setValue(U("LogView/DateTimeWidth"), U("0"));
+    s.setValue(U("LogView/MessageWidth"), U("wide"));
+  }
+  Open();
+  EXPECT_FALSE(Form()->Capture());
+  EXPECT_EQ(Retention()->value(), 100);
+  EXPECT_EQ(Form()->LogView()->header()->sectionSize(0), Form()->LogView()->header()->minimumSectionSize());
+  EXPECT_EQ(Form()->LogView()->header()->sectionSize(1), 500);
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+// The log view: cell texts and images, the timer that coalesces a burst of rows into one
+// selection and status update, the token painting (checked on pixels of a painted row), and the
+// category images.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QThread>
+#include <QTreeView>
+
+#include "TrelDockableIDENotificationsForm.h"
+#include "TrelIDENotifiersMessageTokens.h"
+#include "TrelLogViewPainter.h"
+
+namespace {
+
+double GFixedNow = 0;
+double FixedNow() { return GFixedNow; }
+
+QColor CategoryColour(int c) {
+  const uint32_t v = iNotificationColour[c];
+  return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+class LogView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TfrmDockableIDENotifications::CreateDockableBrowser();
+    ASSERT_NE(Form(), nullptr);
+    if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
+    // Whatever a former window left in the log file is not this test's.
+    Form()->actClearExecute(nullptr);
+    Panel0()->clear();
+  }
+  void TearDown() override {
+    TfrmDockableIDENotifications::NowFunction = FSavedNow;
+    TfrmDockableIDENotifications::RemoveDockableBrowser();
+  }
+  static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
+  static QTreeView* View() { return Form()->LogView(); }
+  static QLabel* Panel0() { return Form()->findChild<QLabel*>(QString::fromLatin1("stbStatusBarPanel0")); }
+  static void Add(TTrelIDENotification c, const char* s) {
+    TfrmDockableIDENotifications::AddNotification(c, QString::fromUtf8(s));
+  }
+  static void Type(const char* s) {
+    for (const char* p = s; *p; ++p) {
+      QChar key = QLatin1Char(*p);
+      Form()->LogViewKeyPress(View(), key);
+    }
+  }
+  // Runs the event loop until panel 0 reads strText, at most a few seconds.
+  static bool WaitForPanel(const QString& strText) {
+    QElapsedTimer t;
+    t.start();
+    while (Panel0()->text() != strText && t.elapsed() < 5000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(5);
+    }
+    return Panel0()->text() == strText;
+  }
+  static int SelectedRow() {
+    const QModelIndexList rows = View()->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows[0].row() : rows.isEmpty() ? -1 : -2;
+  }
+  double (*FSavedNow)() = TfrmDockableIDENotifications::NowFunction;
+};
+
+TEST_F(LogView, TextAndImagePerColumn) {
+  TfrmDockableIDENotifications::NowFunction = FixedNow;
+  struct {
+    QDateTime when;
+    TTrelIDENotification category;
+    const char* message;
+    const char* date;
+  } cases[] = {
+      {QDateTime(QDate(2026, 12, 21), QTime(7, 8, 9, 123)), kivWizard, "IOTAWizard.Execute",
+       "Mon 21/Dec/2026 07:08:09.123"},
+      {QDateTime(QDate(2026, 1, 4), QTime(23, 59, 59, 999)), kivProjectNotifier,
+       "IOTAProjectNotifier(Project1.dproj).Modified", "Sun 04/Jan/2026 23:59:59.999"},
+      {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), kivIDENotifier, "", "Sat 30/Dec/1899 00:00:00.000"},
+      {QDateTime(QDate(2024, 2, 29), QTime(13, 0, 5, 7)), kivCompileNotifier, "a & b <c>",
+       "Thu 29/Feb/2024 13:00:05.007"},
+  };
+  for (const auto& c : cases) {
+    GFixedNow = DateTimeToDays(c.when);
+    Add(c.category, c.message);
+  }
+  ASSERT_EQ(Form()->MessageList().Count(), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(cases[i].message);
+    EXPECT_EQ(Form()->LogViewGetText(i, 0), QString::fromLatin1(cases[i].date));
+    EXPECT_EQ(Form()->LogViewGetText(i, 1), QString::fromUtf8(cases[i].message));
+    EXPECT_EQ(Form()->LogViewGetText(i, 2), QString());
+    EXPECT_EQ(Form()->LogViewGetImageIndex(i, 0, false), -1);
+    EXPECT_EQ(Form()->LogViewGetImageIndex(i, 0, true), -1);
+    EXPECT_EQ(Form()->LogViewGetImageIndex(i, 1, false), int(cases[i].category) + 2);
+    EXPECT_EQ(Form()->LogViewGetImageIndex(i, 1, true), int(cases[i].category) + 2);
+    // What the list shows: the image only in the message column.
+    const QModelIndex date = View()->model()->index(i, 0), msg = View()->model()->index(i, 1);
+    EXPECT_FALSE(date.data(Qt::DecorationRole).isValid());
+    EXPECT_TRUE(msg.data(Qt::DecorationRole).isValid());
+    EXPECT_EQ(date.data(Qt::DisplayRole).toString(), QString::fromLatin1(cases[i].date));
+  }
+  EXPECT_EQ(Form()->LogViewGetImageIndex(1, 1, false), 13);  // the last category
+}
+
+TEST_F(LogView, ListAndHeaderLook) {
+  QTreeView* v = View();
+  EXPECT_EQ(v->font().family(), QString::fromLatin1("Tahoma"));
+  EXPECT_EQ(v->font().pointSize(), 10);
+  EXPECT_FALSE(v->font().bold());
+  EXPECT_TRUE(v->uniformRowHeights());
+  EXPECT_FALSE(v->rootIsDecorated());
+  EXPECT_EQ(v->header()->height(), 17);
+  QAbstractItemModel* m = v->model();
+  EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QString::fromLatin1("Date & Time"));
+  EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QString::fromLatin1("Message"));
+  EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+            int(Qt::AlignRight));
+  const QPalette& p = v->palette();
+  EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Active, QPalette::Highlight));
+  EXPECT_EQ(p.color(QPalette::Inactive, QPalette::HighlightedText),
+            p.color(QPalette::Active, QPalette::HighlightedText));
+}
+
+// A burst of rows moves the selection and writes the status once, more than 250 ms after its
+// last row; counts carry the thousands separator.
+TEST_F(LogView, TimerCoalescesABurst) {
+  struct {
+    int rows;
+    const char* status;
+  } cases[] = {{20, "Showing 20 of 20 Messages"}, {1000, "Showing 1,000 of 1,000 Messages"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    Form()->actClearExecute(nullptr);
+    View()->selectionModel()->clear();
+    int selectionChanges = 0;
+    auto conn = QObject::connect(View()->selectionModel(), &QItemSelectionModel::selectionChanged,
+                                 [&] { ++selectionChanges; });
+    for (int i = 0; i < c.rows; ++i) Add(kivIDENotifier, "IOTAIDENotifier.AfterCompile = Succeeded: True");
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    ASSERT_TRUE(WaitForPanel(QString::fromLatin1(c.status))) << Panel0()->text().toStdString();
+    EXPECT_GT(sinceLast.elapsed(), 250 - 5);  // the tick count's resolution aside
+    EXPECT_EQ(SelectedRow(), c.rows - 1);
+    EXPECT_EQ(View()->currentIndex().row(), c.rows - 1);
+    EXPECT_EQ(selectionChanges, 1);
+    QObject::disconnect(conn);
+  }
+}
+
+TEST_F(LogView, ClearedWhileAnUpdateIsPending) {
+  for (int i = 0; i < 3; ++i) Add(kivWizard, "IOTAWizard.Execute");
+  ASSERT_TRUE(WaitForPanel(QString::fromLatin1("Showing 3 of 3 Messages")));
+  ASSERT_EQ(SelectedRow(), 2);
+  Add(kivWizard, "IOTAWizard.Modified");
+  Form()->actClearExecute(nullptr);
+  ASSERT_TRUE(WaitForPanel(QString::fromLatin1("Showing 0 of 0 Messages"))) << Panel0()->text().toStdString();
+  EXPECT_EQ(SelectedRow(), -1);
+  EXPECT_FALSE(View()->currentIndex().isValid());
+}
+
+// Panel 0 counts the list's rows (hidden ones too) against all stored records.
+TEST_F(LogView, CountsRowsAgainstRecords) {
+  QAction* wizard = nullptr;
+  for (QAction* a : Form()->findChildren<QAction*>())
+    if (a->text() == QString::fromLatin1("Wizard Notifications")) wizard = a;
+  ASSERT_NE(wizard, nullptr);
+  Add(kivWizard, "IOTAWizard.Execute");
+  Add(kivIDENotifier, "IOTAIDENotifier.AfterSave");
+  Add(kivIDENotifier, "IOTAIDENotifier.BeforeSave");
+  Form()->actFilterExecute(wizard);  // hides the wizard's row
+  Add(kivWizard, "IOTAWizard.Modified");  // stored, no row
+  ASSERT_TRUE(WaitForPanel(QString::fromLatin1("Showing 2 of 4 Messages"))) << Panel0()->text().toStdString();
+  EXPECT_EQ(SelectedRow(), 1);
+  // Rows hidden by the expression still count as rows.
+  Add(kivIDENotifier, "IOTAIDENotifier.AfterCompile");
+  Type("aftersave");
+  ASSERT_EQ(Form()->VisibleRowCount(), 1);
+  ASSERT_TRUE(WaitForPanel(QString::fromLatin1("Showing 3 of 5 Messages"))) << Panel0()->text().toStdString();
+  Form()->actFilterExecute(wizard);
+}
+
+// A painted row: each token in its kind's colour, a match on aqua, the cell background beyond
+// the text, the category image after the margin.
+TEST_F(LogView, PaintsTokensInColour) {
+  Form()->resize(1300, 300);
+  Form()->show();
+  View()->header()->resizeSection(1, 900);
+  const QString msg =
+      QString::fromLatin1("IOTAModuleNotifier90(Unit1.pas).AfterRename = OldFileName: a.pas, NewFileName: b.pas");
+  TfrmDockableIDENotifications::AddNotification(kivModuleNotifier, msg);
+  Add(kivModuleNotifier, "IOTAModuleNotifier90(Unit2.pas).Modified ?");
+  QApplication::processEvents();
+
+  struct Span {
+    TKoToken token;
+    int x0, x1;
+  };
+  // Where each token lies, as the painter measures it.
+  auto spans = [&](const QString& strMessage, const QString& strRegEx, int iLeft) {
+    std::vector<Span> out;
+    QFont regular = View()->font(), bold = View()->font();
+    regular.setBold(false);
+    bold.setBold(true);
+    const QFontMetricsF fr(regular, View()->viewport()), fb(bold, View()->viewport());
+    const TKoMessageTokenizer tk(strMessage, strRegEx);
+    qreal x = iLeft + TLogViewPainter::iTextIndent;
+    for (int i = 0; i < tk.Count(); ++i) {
+      const TKoToken t = tk.GetToken(i);
+      const qreal w = (t.FTokenType == ttKeyword ? fb : fr).horizontalAdvance(t.FToken);
+      out.push_back({t, int(std::ceil(x)), int(std::floor(x + w)) - 1});
+      x += w;
+    }
+    return out;
+  };
+  auto grab = [] {
+    View()->selectionModel()->clear();
+    View()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    return View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  // The darkest pixel of a span: the core of its glyphs.
+  auto darkest = [](const QImage& img, const QRect& cell, const Span& s) {
+    QColor best(255, 255, 255);
+    for (int y = cell.top(); y < cell.bottom(); ++y)
+      for (int x = s.x0; x <= std::min({s.x1, cell.right() - 1, img.width() - 1}); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.red() + c.green() + c.blue() < best.red() + best.green() + best.blue()) best = c;
+      }
+    return best;
+  };
+  auto countColour = [](const QImage& img, const QRect& cell, int x0, int x1, QColor colour) {
+    int n = 0;
+    for (int y = cell.top(); y < cell.bottom(); ++y)
+      for (int x = x0; x <= std::min({x1, cell.right() - 1, img.width() - 1}); ++x) n += img.pixelColor(x, y) == colour;
+    return n;
+  };
+  const QColor aqua(0, 255, 255);
+
+  // Without an expression no piece stands on aqua.
+  {
+    const QImage img = grab();
+    const QRect cell = View()->visualRect(View()->model()->index(0, 1));
+    EXPECT_EQ(countColour(img, cell, cell.left(), cell.right(), aqua), 0);
+  }
+
+  Type("file");
+  ASSERT_EQ(Form()->VisibleRowCount(), 1);
+  const QImage img = grab();
+  const QRect cell = View()->visualRect(View()->model()->index(0, 1));
+  ASSERT_GT(cell.height(), 10);
+  const std::vector<Span> ss = spans(msg, QString::fromLatin1("file"), cell.left());
+  ASSERT_EQ(ss.size(), 21u);
+  const QColor base = View()->palette().color(QPalette::Active, QPalette::Base);
+  int checked[5] = {};
+  for (const Span& s : ss) {
+    if (s.token.FTokenType == ttSpace) continue;
+    SCOPED_TRACE(s.token.FToken.toStdString());
+    const QColor c = darkest(img, cell, s);
+    const int r = c.red(), g = c.green(), b = c.blue();
+    switch (s.token.FTokenType) {
+      case ttIdentifier:  // navy
+        EXPECT_GT(b - r, 40);
+        EXPECT_LE(std::abs(r - g), 12);
+        break;
+      case ttKeyword:  // black, bold strokes reach full cover
+        EXPECT_LT(std::max({r, g, b}), 60);
+        break;
+      case ttSymbol:  // maroon
+        EXPECT_GT(r - g, 40);
+        EXPECT_LE(std::abs(g - b), 12);
+        break;
+      default:
+        ADD_FAILURE() << "unexpected kind";
+    }
+    ++checked[s.token.FTokenType];
+    const int onAqua = countColour(img, cell, s.x0, s.x1, aqua);
+    if (s.token.FRegExMatch) EXPECT_GT(onAqua, (s.x1 - s.x0) * cell.height() / 4);
+    else EXPECT_EQ(onAqua, 0);
+  }
+  EXPECT_EQ(checked[ttIdentifier], 3);
+  EXPECT_EQ(checked[ttKeyword], 8);
+  EXPECT_EQ(checked[ttSymbol], 7);
+  // Beyond the text the cell keeps its background; the grid lines are black.
+  EXPECT_EQ(img.pixelColor(cell.right() - 3, cell.center().y()), base);
+  EXPECT_EQ(img.pixelColor(cell.right(), cell.center().y()), QColor(0, 0, 0));
+  EXPECT_EQ(img.pixelColor(cell.center().x(), cell.bottom()), QColor(0, 0, 0));
+  // The category image sits after the column margin, in its colour.
+  EXPECT_EQ(img.pixelColor(cell.left() + 4 + 8, cell.top() + cell.height() / 2), CategoryColour(kivModuleNotifier));
+
+  // A selected row: the tokens stand on the selection colour, which the list shows unfocused too.
+  View()->selectionModel()->select(View()->model()->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  View()->clearFocus();
+  const QImage sel = View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(sel.pixelColor(cell.right() - 3, cell.center().y()),
+            View()->palette().color(QPalette::Active, QPalette::Highlight));
+  EXPECT_GT(countColour(sel, cell, ss[10].x0, ss[10].x1, aqua), 0);
+}
+
+// A message wider than the column is cut at its right edge.
+TEST_F(LogView, LongMessageIsClippedToTheCell) {
+  Form()->resize(1000, 300);
+  Form()->show();
+  View()->header()->resizeSection(1, 200);
+  Add(kivIDENotifier, "IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: "
+                      "Unit1.pas, Cancel: False, More: 1, More: 2, More: 3, More: 4");
+  QApplication::processEvents();
+  View()->selectionModel()->clear();
+  const QImage img = View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect cell = View()->visualRect(View()->model()->index(0, 1));
+  const QColor base = View()->palette().color(QPalette::Active, QPalette::Base);
+  for (int x = cell.right() + 1; x < cell.right() + 40 && x < img.width(); ++x)
+    for (int y = cell.top(); y < cell.bottom(); ++y) ASSERT_EQ(img.pixelColor(x, y), base) << x << "," << y;
+}
+
+// 16 x 16: lime all round, a circle of the category colour inside a one-pixel black outline
+// within (2, 2)-(14, 14), right and bottom edges excluded.
+TEST(CategoryImages, CirclesInCategoryColours) {
+  const QColor lime(0, 255, 0), black(0, 0, 0);
+  for (int c = 0; c < iNotificationCount; ++c) {
+    SCOPED_TRACE(c);
+    const QImage img = TLogViewPainter::CategoryBitmap(TTrelIDENotification(c)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(img.size(), QSize(16, 16));
+    const QColor colour = CategoryColour(c);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const QColor p = img.pixelColor(x, y);
+        if (x < 2 || y < 2 || x > 13 || y > 13) EXPECT_EQ(p, lime) << x << "," << y;
+        else EXPECT_TRUE(p == lime || p == black || p == colour) << x << "," << y;
+      }
+    // The outline touches the box on all four sides; the inside is the colour.
+    for (auto [x, y] : {std::pair{2, 7}, {13, 7}, {7, 2}, {7, 13}, {2, 8}, {13, 8}, {8, 2}, {8, 13}})
+      EXPECT_EQ(img.pixelColor(x, y), black) << x << "," << y;
+    for (auto [x, y] : {std::pair{7, 7}, {8, 8}, {4, 8}, {11, 7}, {7, 4}, {8, 11}})
+      EXPECT_EQ(img.pixelColor(x, y), colour) << x << "," << y;
+    // Corners of the box stay outside the circle.
+    for (auto [x, y] : {std::pair{2, 2}, {13, 2}, {2, 13}, {13, 13}}) EXPECT_EQ(img.pixelColor(x, y), lime);
+    // The symmetric circle: mirror pixels agree.
+    for (int y = 2; y < 14; ++y)
+      for (int x = 2; x < 14; ++x) {
+        EXPECT_EQ(img.pixelColor(x, y), img.pixelColor(15 - x, y)) << x << "," << y;
+        EXPECT_EQ(img.pixelColor(x, y), img.pixelColor(x, 15 - y)) << x << "," << y;
+      }
+    // Lime is the transparent colour of the image.
+    const QImage icon = TLogViewPainter::CategoryImage(TTrelIDENotification(c)).pixmap(16, 16).toImage();
+    EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(icon.pixelColor(8, 8).alpha(), 255);
+    EXPECT_EQ(icon.pixelColor(8, 8).rgb(), colour.rgb());
+  }
+}
+
+}  // namespace
