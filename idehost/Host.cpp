@@ -272,6 +272,15 @@ void THost::AddMenuItem() {
   FMenuActions.push_back(a);
 }
 
+bool THost::TriggerMenuItem(const QString& strText) {
+  for (QAction* a : FMenuActions)
+    if (a->text() == strText) {
+      a->trigger();
+      return true;
+    }
+  return false;
+}
+
 bool THost::Load() {
   if (Loaded() || FLibrary) {
     Report(QStringLiteral("the plug-in is loaded already"));
@@ -373,6 +382,11 @@ bool THost::ForgetModule(const QString& strFileName) {
       return true;
     }
   return false;
+}
+
+TComPtr<IInterface> THost::InsightContext() {
+  if (!FInsightContext) FInsightContext = TComPtr<IInterface>(MakeInterfaced<THostContext>().Get());
+  return FInsightContext;
 }
 
 bool THost::IsProjectFileName(const QString& strFileName) {

@@ -69,6 +69,9 @@ class THost {
   void SplashMessage(const QString& strMessage);
   void SplashEntryAdded();
 
+  // Picks the Tools menu's item TEXT, as a user does; false when there is none.
+  bool TriggerMenuItem(const QString& strText);
+
   // The wizard, held while the plug-in is loaded.
   IOTAWizard* Wizard() const { return FWizard.Get(); }
 
@@ -82,6 +85,19 @@ class THost {
   // The plug-in's log window, or nullptr.
   TDockableForm* LogForm() const;
   QStringList FDesktopClasses;
+
+  // What the IDE's own actions remember between commands: the debug session, the editor windows,
+  // the message view's groups.
+  struct TSession {
+    QString FProcess;  // the program being debugged; empty when none runs
+    std::vector<std::pair<QString, int>> FBreakpoints;
+    QStringList FEditWindows;  // files with an editor window
+    QString FEditFile;         // the file of the active editor window
+    QStringList FMessageGroups;
+  } FSession;
+  // The context object of the current IDE Insight session.
+  TComPtr<IInterface> InsightContext();
+  void EndInsightSession() { FInsightContext.Reset(); }
 
   // Builds the Help menu's about dialog for what the about box holds now.
   void ShowAbout();
@@ -117,6 +133,7 @@ class THost {
   friend class THostServices;
 
   std::vector<TComPtr<THostModule>> FModules;
+  TComPtr<IInterface> FInsightContext;
   int32_t FAboutNext = 0;
   int32_t FAboutOverride = 0;
   bool FHasAboutOverride = false;

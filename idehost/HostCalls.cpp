@@ -1,6 +1,7 @@
 // `call TARGET METHOD ARG...`: every callback of every notifier interface, its argument kinds,
 // and how its words become the objects the IDE would pass.
 #include <QMenu>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -379,8 +380,10 @@ bool ParseArg(THost& host, K k, const std::vector<TWord>& w, size_t& pos, TArgVa
     case K::Context:
       ++pos;
       if (nil) return obj({}), true;
+      // `session`: the one context of an IDE Insight session, the same object for its calls.
+      if (x.Is("session")) return obj(host.InsightContext()), true;
       if (!x.Is("object")) {
-        why = QStringLiteral("expected object or nil, got \"%1\"").arg(x.FText);
+        why = QStringLiteral("expected object, session or nil, got \"%1\"").arg(x.FText);
         return false;
       }
       obj(TComPtr<IInterface>(MakeInterfaced<THostContext>().Get()));
@@ -449,7 +452,7 @@ QString Usage(const TMethod& m) {
 
 void TScriptRunner::Call(const std::vector<TWord>& w, size_t iFirst) {
   size_t pos = iFirst;
-  if (pos >= w.size()) ScriptFail(QStringLiteral("call needs a target: wizard, a service name, or module FILE"));
+  if (pos >= w.size()) ScriptFail(QStringLiteral("wrong number of words: usage: call TARGET METHOD ARG..."));
   // The notifiers the host holds for the target.
   std::vector<TComPtr<IInterface>> targets;
   const TWord& t = w[pos++];
@@ -457,9 +460,9 @@ void TScriptRunner::Call(const std::vector<TWord>& w, size_t iFirst) {
   if (t.Is("wizard")) {
     if (FHost.Wizard()) targets.push_back(TComPtr<IInterface>(static_cast<IInterface*>(FHost.Wizard())));
   } else if (t.Is("module")) {
-    if (pos >= w.size()) ScriptFail(QStringLiteral("call module needs a file name"));
+    if (pos >= w.size()) ScriptFail(QStringLiteral("wrong number of words: usage: call module FILE METHOD ARG..."));
     THostModule* m = FHost.FindModule(w[pos].FText);
-    if (!m) ScriptFail(QStringLiteral("the host has no module \"%1\"").arg(w[pos].FText));
+    if (!m) ScriptFail(QStringLiteral("the host has no module \"%1\": expected the file of a module or project it has").arg(w[pos].FText));
     ++pos;
     targets = m->Notifiers().Notifiers();
   } else if (!t.FQuoted && ServiceFromName(t.FText, id) && int(id) < iNotifierServiceCount) {
@@ -468,7 +471,7 @@ void TScriptRunner::Call(const std::vector<TWord>& w, size_t iFirst) {
     ScriptFail(QStringLiteral("unknown call target \"%1\": expected wizard, ide, versioncontrol, compile, ideinsight, "
                               "message, storage, editor, debugger or module FILE").arg(t.FText));
   }
-  if (pos >= w.size()) ScriptFail(QStringLiteral("call needs a method name"));
+  if (pos >= w.size()) ScriptFail(QStringLiteral("wrong number of words: usage: call TARGET METHOD ARG..."));
   const QString method = w[pos++].FText;
 
   // The forms of the method whose words fit.
@@ -493,7 +496,9 @@ void TScriptRunner::Call(const std::vector<TWord>& w, size_t iFirst) {
     if (ok) fitting.push_back(&m);
     else if (why.isEmpty()) why = reason;
   }
-  if (named.empty()) ScriptFail(QStringLiteral("unknown callback \"%1\"").arg(method));
+  if (named.empty())
+    ScriptFail(QStringLiteral("unknown callback \"%1\": expected a callback's name as the interfaces spell it, "
+                              "e.g. FileNotification (see idehost --help)").arg(method));
   if (fitting.empty()) {
     QStringList forms;
     for (const TMethod* m : named) forms << Usage(*m);
@@ -513,7 +518,14 @@ void TScriptRunner::Call(const std::vector<TWord>& w, size_t iFirst) {
       QString reason;
       for (K k : m->FKinds) ParseArg(FHost, k, w, p, a, reason);
       TCallOut o;
-      m->FInvoke(itf, a, o);
+      // The IDE reports a notifier's exception and goes on with the next notifier.
+      try {
+        m->FInvoke(itf, a, o);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "idehost: %s.%s raised: %s\n", m->FInterface, m->FName, e.what());
+      } catch (...) {
+        std::fprintf(stderr, "idehost: %s.%s raised an unknown exception\n", m->FInterface, m->FName);
+      }
       FLastResult = OwnCopy(o.FResult);
       FLastVar = OwnCopy(o.FVar);
       break;

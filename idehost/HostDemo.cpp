@@ -1,49 +1,52 @@
 #include "HostDemo.h"
 
-#include <QToolButton>
-
-#include "HostScript.h"
-
-namespace {
-void Add(const char* name, const char* usage, const char* help, TScriptRunner::TAction run) {
-  TScriptRunner::Actions().push_back({QString::fromLatin1(name), QString::fromLatin1(usage), QString::fromLatin1(help), std::move(run)});
-}
-
-void Need(const std::vector<TWord>& w, size_t n, const char* usage) {
-  if (w.size() != n) ScriptFail(QStringLiteral("wrong number of words: usage: %1").arg(QLatin1String(usage)));
-}
-}  // namespace
-
-void RegisterHostActions() {
-  if (!TScriptRunner::Actions().empty()) return;
-  Add("capture", "capture on|off", "presses the window's Capture button when capture is not already as asked",
-      [](TScriptRunner& r, const std::vector<TWord>& w) {
-        Need(w, 2, "capture on|off");
-        if (!w[1].Is("on") && !w[1].Is("off")) ScriptFail(QStringLiteral("usage: capture on|off"));
-        TDockableForm* f = r.Host().LogForm();
-        if (!f) ScriptFail(QStringLiteral("the plug-in's window does not exist"));
-        auto* b = f->findChild<QToolButton*>(QStringLiteral("tbtnCapture"));
-        if (!b) ScriptFail(QStringLiteral("the plug-in's window has no Capture button"));
-        if (b->isChecked() != w[1].Is("on")) b->click();
-      });
-}
-
-QString DemoScript() {
-  return QStringLiteral(
-      "load\n"
-      "capture on\n"
-      "call wizard GetIDString\n"
-      "call wizard GetState\n"
-      "open C:\\Src\\Project1.dproj\n"
-      "open C:\\Src\\Unit1.pas\n"
-      "call module C:\\Src\\Unit1.pas Modified\n"
-      "call module C:\\Src\\Unit1.pas BeforeSave\n"
-      "call module C:\\Src\\Unit1.pas AfterSave\n"
-      "rename C:\\Src\\Unit1.pas C:\\Src\\Main.pas\n"
-      "call ide BeforeCompile C:\\Src\\Project1.dproj False\n"
-      "call ide AfterCompile C:\\Src\\Project1.dproj True False\n"
-      "close C:\\Src\\Main.pas\n"
-      "close C:\\Src\\Project1.dproj\n"
-      "wait 400\n"
-      "dump\n");
+// A morning's work in the IDE: a project group with two projects checked out and opened, units
+// edited, saved and renamed, a failed build and a good one, a debug session with breakpoints,
+// version control and IDE Insight, then everything closed.
+QString DemoScript(bool boolHeadless) {
+  QString s = QStringLiteral(R"(load
+capture on
+desktop load
+checkout C:\Src\Shop\Shop.dproj https://git.example.com/shop.git
+open C:\Src\Shop\Main.pas
+addunit C:\Src\Shop\Shop.dproj C:\Src\Shop\Main.pas
+edit C:\Src\Shop\Main.pas
+command 101
+dockform TStructureView Structure
+save C:\Src\Shop\Main.pas
+addunit C:\Src\Shop\Shop.dproj C:\Src\Shop\Unit2.pas
+edit C:\Src\Shop\Unit2.pas
+saveas C:\Src\Shop\Unit2.pas C:\Src\Shop\Basket.pas
+insight 12
+compile C:\Src\Shop\Shop.dproj fail
+messagemenu Build
+edit C:\Src\Shop\Basket.pas
+modify C:\Src\Shop\Basket.pas
+save C:\Src\Shop\Basket.pas
+build C:\Src\Shop\Shop.dproj
+save C:\Src\Shop\Shop.dproj
+vcmenu C:\Src\Shop\Shop.dproj C:\Src\Shop\Main.pas C:\Src\Shop\Basket.pas
+breakpoint add C:\Src\Shop\Basket.pas 42
+breakpoint add C:\Src\Shop\Main.pas 17
+run C:\Src\Shop\Shop.dproj
+step
+evaluate
+breakpoint change C:\Src\Shop\Basket.pas 42
+breakpoint delete C:\Src\Shop\Main.pas 17
+stop
+newproject C:\Src\Shop\ShopTests.dproj
+check C:\Src\Shop\ShopTests.dproj
+vcadd C:\Src\Shop\ShopTests.dproj
+closeeditor C:\Src\Shop\Main.pas
+closeeditor C:\Src\Shop\Basket.pas
+closemessages Build
+closeproject C:\Src\Shop\ShopTests.dproj
+closeproject C:\Src\Shop\Shop.dproj
+desktop save
+)");
+  // The window's timer shows the counts once the lines pause; headless, the session ends with what
+  // the window shows.
+  if (boolHeadless) s += QStringLiteral("wait 600\ndump\n");
+  else s += QStringLiteral("wait 600\n");
+  return s;
 }

@@ -5,5 +5,5 @@
 
 // Adds the IDE's actions (save, compile, debug...) to the script language.
 void RegisterHostActions();
-// The script of --demo.
-QString DemoScript();
+// The script of --demo; headless it ends by printing what the window shows.
+QString DemoScript(bool boolHeadless);

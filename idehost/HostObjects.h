@@ -52,6 +52,8 @@ class THostModule : public TImplements<TInterfacedObject, IOTAProject> {
   void SetFileName(const QString& strFileName) { FFileName = strFileName; }
   bool IsProject() const { return FProject; }
   THostNotifierList& Notifiers() { return FNotifiers; }
+  // A project's units (a group's projects), as the project manager lists them.
+  QStringList FUnits;
 
  private:
   THost* FHost;

@@ -33,7 +33,10 @@ void NeedArgs(const std::vector<TWord>& w, size_t n, const char* usage) {
 int64_t ParseInteger(const TWord& w, const QString& strWhat) {
   bool ok = false;
   const qlonglong v = w.FText.toLongLong(&ok, 10);
-  if (!ok || w.FText.startsWith(QLatin1Char('+'))) ScriptFail(QStringLiteral("expected %1 as a number, got %2").arg(strWhat, Quote(w.FText)));
+  if (!ok || w.FText.startsWith(QLatin1Char('+')) || w.FText != w.FText.trimmed())
+    ScriptFail(QStringLiteral("expected %1 as a decimal number, got %2").arg(strWhat, Quote(w.FText)));
+  if (v < INT32_MIN || v > INT32_MAX)
+    ScriptFail(QStringLiteral("expected %1 from -2147483648 to 2147483647, got %2").arg(strWhat, w.FText));
   return v;
 }
 
@@ -62,15 +65,33 @@ std::vector<TWord> SplitWords(const QString& strLine) {
         }
         w.FText += strLine[i++];
       }
-      if (!closed) ScriptFail(QStringLiteral("unterminated quote"));
+      if (!closed) ScriptFail(QStringLiteral("unterminated quote: expected a closing \" (write \"\" for a \" inside quotes)"));
       if (i < n && strLine[i] != u' ' && strLine[i] != u'\t')
-        ScriptFail(QStringLiteral("a quoted word must be followed by a space"));
+        ScriptFail(QStringLiteral("a closing quote followed by %1: expected a space or the end of the line after a quoted word")
+                       .arg(Quote(QString(strLine[i]))));
     } else {
       while (i < n && strLine[i] != u' ' && strLine[i] != u'\t') w.FText += strLine[i++];
     }
     words.push_back(w);
   }
   return words;
+}
+
+QString JoinWords(const std::vector<TWord>& w) {
+  QStringList out;
+  for (const TWord& x : w) {
+    const bool needs = x.FText.isEmpty() || x.FText.contains(QLatin1Char(' ')) || x.FText.contains(QLatin1Char('\t')) ||
+                       x.FText.contains(QLatin1Char('"')) || (x.FQuoted && (x.FText == QLatin1String("nil") || x.FText == QLatin1String("[") || x.FText == QLatin1String("]")));
+    out << (needs ? Quote(QString(x.FText).replace(QLatin1Char('"'), QLatin1String("\"\""))) : x.FText);
+  }
+  return out.join(QLatin1Char(' '));
+}
+
+void TScriptRunner::CallText(const QString& strCommand) {
+  const QString shown = JoinWords(SplitWords(strCommand));
+  if (FTrace) Out(QStringLiteral("call ") + shown);
+  FSent << shown;
+  RunLine(QStringLiteral("call ") + strCommand);
 }
 
 TScriptRunner::TScriptRunner(THost& Host) : FHost(Host) {
@@ -112,8 +133,19 @@ void TScriptRunner::RunLine(const QString& strLine) {
   if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) return;
   const std::vector<TWord> w = SplitWords(strLine);
   if (w.empty()) return;
-  Execute(w);
-  if (FPace > 0) Wait(FPace);
+  // What `expect call` checks is what the last command other than an expectation sent.
+  if (FDepth == 0 && !w[0].Is("expect")) FSent.clear();
+  // An action's own callbacks run through here too; only the script's lines are paced.
+  ++FDepth;
+  try {
+    Execute(w);
+  } catch (...) {
+    --FDepth;
+    throw;
+  }
+  --FDepth;
+  if (FDepth == 0 && AfterLine) AfterLine(strLine);
+  if (FPace > 0 && FDepth == 0) Wait(FPace);
 }
 
 void TScriptRunner::Wait(int iMs) {
@@ -150,7 +182,14 @@ QList<QLabel*> Panels(THost& h) {
   if (!sb) ScriptFail(QStringLiteral("the plug-in's window has no status bar"));
   return sb->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
 }
-QList<QToolButton*> Buttons(THost& h) { return Form(h)->findChildren<QToolButton*>(); }
+// The window's own tool buttons; Qt's toolbar extension button (shown only when the toolbar is
+// too narrow) is not one of them.
+QList<QToolButton*> Buttons(THost& h) {
+  QList<QToolButton*> out;
+  for (QToolButton* b : Form(h)->findChildren<QToolButton*>())
+    if (!b->objectName().startsWith(QLatin1String("qt_"))) out << b;
+  return out;
+}
 QString ButtonName(QToolButton* b) {
   return b->defaultAction() && !b->defaultAction()->text().isEmpty() ? b->defaultAction()->text() : b->text();
 }
@@ -200,7 +239,9 @@ bool ParseBoolWord(const TWord& w) {
 }  // namespace
 
 void TScriptRunner::Expect(const std::vector<TWord>& w) {
-  if (w.size() < 2) ScriptFail(QStringLiteral("expect needs what to check"));
+  if (w.size() < 2)
+    ScriptFail(QStringLiteral("expect needs what to check: expected loaded, panel, rows, visible, row, selected, checked, "
+                              "retention, column, notifiers, splash, about, about-entries, splash-message, menu, result, var, calls or call"));
   // What a user sees is the window after it has handled what is pending.
   QApplication::processEvents();
   const TWord& what = w[1];
@@ -215,7 +256,7 @@ void TScriptRunner::Expect(const std::vector<TWord>& w) {
     if (want != FHost.Loaded())
       ExpectFail(QStringLiteral("loaded"), w[2].FText, FHost.Loaded() ? QStringLiteral("True") : QStringLiteral("False"));
   } else if (what.Is("panel")) {
-    if (w.size() < 4) ScriptFail(QStringLiteral("usage: expect panel N TEXT"));
+    if (w.size() < 4) NeedArgs(w, 4, "expect panel N TEXT");
     const int64_t n = ParseInteger(w[2], QStringLiteral("the panel"));
     const TExpected e = ExpectedAt(w, 3, "expect panel N TEXT");
     const QList<QLabel*> p = Panels(FHost);
@@ -226,7 +267,7 @@ void TScriptRunner::Expect(const std::vector<TWord>& w) {
   } else if (what.Is("visible")) {
     count("visible rows", View(FHost)->model()->rowCount(), "expect visible N");
   } else if (what.Is("row")) {
-    if (w.size() < 4) ScriptFail(QStringLiteral("usage: expect row N TEXT"));
+    if (w.size() < 4) NeedArgs(w, 4, "expect row N TEXT");
     int64_t n = ParseInteger(w[2], QStringLiteral("the row"));
     const TExpected e = ExpectedAt(w, 3, "expect row N TEXT");
     QAbstractItemModel* m = View(FHost)->model();
@@ -265,7 +306,7 @@ void TScriptRunner::Expect(const std::vector<TWord>& w) {
     if (h->sectionSize(int(n)) != width)
       ExpectFail(QStringLiteral("column %1 width").arg(n), QString::number(width), QString::number(h->sectionSize(int(n))));
   } else if (what.Is("notifiers")) {
-    if (w.size() < 4) ScriptFail(QStringLiteral("usage: expect notifiers TARGET N"));
+    if (w.size() < 4) NeedArgs(w, 4, "expect notifiers TARGET N");
     size_t got = 0;
     size_t pos = 2;
     TServiceId id;
@@ -283,14 +324,16 @@ void TScriptRunner::Expect(const std::vector<TWord>& w) {
       got = FHost.FAboutEntries.size();
       pos = 3;
     } else {
-      ScriptFail(QStringLiteral("unknown notifier target %1").arg(Quote(w[2].FText)));
+      ScriptFail(QStringLiteral("unknown notifier target %1: expected ide, versioncontrol, compile, ideinsight, message, "
+                                "storage, editor, debugger, aboutbox or module FILE").arg(Quote(w[2].FText)));
     }
     const int64_t n = ParseInteger(w[pos], QStringLiteral("the notifier count"));
     if (int64_t(got) != n) ExpectFail(QStringLiteral("notifiers"), QString::number(n), QString::number(got));
   } else if (what.Is("splash") || what.Is("about") || what.Is("splash-message") || what.Is("menu") ||
              what.Is("result") || what.Is("var")) {
-    if (w.size() < 3) ScriptFail(QStringLiteral("usage: expect %1 TEXT").arg(what.FText));
-    const TExpected e = ExpectedAt(w, 2, "expect WHAT TEXT");
+    const QByteArray usage = QStringLiteral("expect %1 %2").arg(what.FText, what.Is("result") || what.Is("var") ? QStringLiteral("VALUE") : QStringLiteral("TEXT")).toLatin1();
+    if (w.size() < 3) NeedArgs(w, 3, usage.constData());
+    const TExpected e = ExpectedAt(w, 2, usage.constData());
     QString got;
     bool has = true;
     if (what.Is("splash")) {
@@ -313,10 +356,22 @@ void TScriptRunner::Expect(const std::vector<TWord>& w) {
     }
     if (!has) ExpectFail(what.FText, e.Shown(), QStringLiteral("no entry"));
     if (!e.Holds(got)) ExpectFail(what.FText, e.Shown(), Quote(got));
+  } else if (what.Is("calls")) {
+    count("calls", int(FSent.size()), "expect calls N");
+  } else if (what.Is("call")) {
+    if (w.size() < 4) NeedArgs(w, 4, "expect call N TEXT");
+    int64_t n = ParseInteger(w[2], QStringLiteral("the call"));
+    const TExpected e = ExpectedAt(w, 3, "expect call N TEXT");
+    if (n < 0) n += FSent.size();
+    if (n < 0 || n >= FSent.size())
+      ExpectFail(QStringLiteral("call %1").arg(w[2].FText), e.Shown(), QStringLiteral("no such call (%1 sent)").arg(FSent.size()));
+    if (!e.Holds(FSent[n])) ExpectFail(QStringLiteral("call %1").arg(w[2].FText), e.Shown(), Quote(FSent[n]));
   } else if (what.Is("about-entries")) {
     count("about entries", int(FHost.FAboutEntries.size()), "expect about-entries N");
   } else {
-    ScriptFail(QStringLiteral("unknown expectation %1").arg(Quote(what.FText)));
+    ScriptFail(QStringLiteral("unknown expectation %1: expected loaded, panel, rows, visible, row, selected, checked, "
+                              "retention, column, notifiers, splash, about, about-entries, splash-message, menu, result, var, calls or call")
+                   .arg(Quote(what.FText)));
   }
 }
 
@@ -372,14 +427,17 @@ void TScriptRunner::Execute(const std::vector<TWord>& w) {
   } else if (c.Is("without") || c.Is("with")) {
     NeedArgs(w, 2, "with|without SERVICE");
     TServiceId id;
-    if (w[1].FQuoted || !ServiceFromName(w[1].FText, id)) ScriptFail(QStringLiteral("unknown service %1").arg(Quote(w[1].FText)));
+    if (w[1].FQuoted || !ServiceFromName(w[1].FText, id))
+      ScriptFail(QStringLiteral("unknown service %1: expected ide, versioncontrol, compile, ideinsight, message, storage, "
+                                "editor, debugger, modules, aboutbox, splash or services").arg(Quote(w[1].FText)));
     FHost.SetOffered(id, c.Is("with"));
   } else if (c.Is("index")) {
     NeedArgs(w, 3, "index TARGET N");
     const int64_t n = ParseInteger(w[2], QStringLiteral("the index"));
     TServiceId id;
     if (w[1].FQuoted || !ServiceFromName(w[1].FText, id) || id == TServiceId::splash || id == TServiceId::services)
-      ScriptFail(QStringLiteral("unknown index target %1").arg(Quote(w[1].FText)));
+      ScriptFail(QStringLiteral("unknown index target %1: expected ide, versioncontrol, compile, ideinsight, message, "
+                                "storage, editor, debugger, aboutbox or modules").arg(Quote(w[1].FText)));
     if (id == TServiceId::modules) FHost.SetNextModuleIndex(int32_t(n));
     else if (id == TServiceId::aboutbox) FHost.SetNextAboutIndex(int32_t(n));
     else FHost.NotifierList(id).SetNextIndex(int32_t(n));
@@ -388,7 +446,8 @@ void TScriptRunner::Execute(const std::vector<TWord>& w) {
     FHost.AddModule(w[1].FText, c.Is("project"));
   } else if (c.Is("forget")) {
     NeedArgs(w, 2, "forget FILE");
-    if (!FHost.ForgetModule(w[1].FText)) ScriptFail(QStringLiteral("the host has no module %1").arg(Quote(w[1].FText)));
+    if (!FHost.ForgetModule(w[1].FText))
+      ScriptFail(QStringLiteral("the host has no module %1: expected the file of a module or project it has").arg(Quote(w[1].FText)));
   } else if (c.Is("open")) {
     NeedArgs(w, 2, "open FILE");
     const QString file = w[1].FText;
@@ -400,18 +459,28 @@ void TScriptRunner::Execute(const std::vector<TWord>& w) {
     const QString file = w[1].FText;
     CallText(QStringLiteral("ide FileNotification ofnFileClosing %1 False").arg(Quote(QString(file).replace(QLatin1Char('"'), QLatin1String("\"\"")))));
     FHost.ForgetModule(file);
+    // Its editor window goes with it.
+    THost::TSession& s = FHost.FSession;
+    s.FEditWindows.removeIf([&](const QString& f) { return f.compare(file, Qt::CaseInsensitive) == 0; });
+    if (s.FEditFile.compare(file, Qt::CaseInsensitive) == 0) s.FEditFile.clear();
   } else if (c.Is("rename")) {
     NeedArgs(w, 3, "rename OLD NEW");
     THostModule* m = FHost.FindModule(w[1].FText);
-    if (!m) ScriptFail(QStringLiteral("the host has no module %1").arg(Quote(w[1].FText)));
+    if (!m) ScriptFail(QStringLiteral("the host has no module %1: expected the file of a module or project it has").arg(Quote(w[1].FText)));
     const QString q1 = Quote(QString(w[1].FText).replace(QLatin1Char('"'), QLatin1String("\"\"")));
     const QString q2 = Quote(QString(w[2].FText).replace(QLatin1Char('"'), QLatin1String("\"\"")));
     CallText(QStringLiteral("module %1 BeforeRename %1 %2").arg(q1, q2));
     m->SetFileName(w[2].FText);
     CallText(QStringLiteral("module %1 AfterRename %2 %1").arg(q2, q1));
+  } else if (c.Is("trace")) {
+    NeedArgs(w, 2, "trace on|off");
+    if (!w[1].Is("on") && !w[1].Is("off")) ScriptFail(QStringLiteral("expected on or off, got %1").arg(Quote(w[1].FText)));
+    FTrace = w[1].Is("on");
   } else if (c.Is("wait")) {
     NeedArgs(w, 2, "wait MS");
-    Wait(int(ParseInteger(w[1], QStringLiteral("the milliseconds"))));
+    const int64_t ms = ParseInteger(w[1], QStringLiteral("the milliseconds"));
+    if (ms < 0 || ms > 3600000) ScriptFail(QStringLiteral("expected the milliseconds from 0 to 3600000, got %1").arg(ms));
+    Wait(int(ms));
   } else if (c.Is("screenshot")) {
     NeedArgs(w, 2, "screenshot FILE");
     QApplication::processEvents();
@@ -429,7 +498,7 @@ void TScriptRunner::Execute(const std::vector<TWord>& w) {
     NeedArgs(w, 2, "type TEXT");
     QTableView* v = View(FHost);
     v->setFocus();
-    for (QChar ch : w[1].FText) SendKey(v, ch.isLetterOrNumber() && ch.unicode() < 128 ? ch.toUpper().unicode() : Qt::Key_unknown, QString(ch));
+    for (QChar ch : w[1].FText) SendKey(v, ch.isLetterOrNumber() && ch.unicode() < 128 ? int(ch.toUpper().unicode()) : int(Qt::Key_unknown), QString(ch));
   } else if (c.Is("key")) {
     NeedArgs(w, 2, "key NAME");
     QTableView* v = View(FHost);
@@ -451,13 +520,17 @@ void TScriptRunner::Execute(const std::vector<TWord>& w) {
     NeedArgs(w, 2, "retention N");
     auto* ud = Form(FHost)->findChild<QSpinBox*>(QStringLiteral("udLogRetention"));
     if (!ud) ScriptFail(QStringLiteral("the plug-in's window has no Log Retention control"));
-    ud->setValue(int(ParseInteger(w[1], QStringLiteral("the retention"))));
+    const int64_t n = ParseInteger(w[1], QStringLiteral("the retention"));
+    if (n < ud->minimum() || n > ud->maximum())
+      ScriptFail(QStringLiteral("expected the retention from %1 to %2, got %3").arg(ud->minimum()).arg(ud->maximum()).arg(n));
+    ud->setValue(int(n));
   } else if (c.Is("column")) {
     NeedArgs(w, 3, "column N WIDTH");
     const int64_t n = ParseInteger(w[1], QStringLiteral("the column"));
     const int64_t width = ParseInteger(w[2], QStringLiteral("the width"));
     QHeaderView* h = View(FHost)->horizontalHeader();
-    if (n < 0 || n >= h->count()) ScriptFail(QStringLiteral("the list has no column %1").arg(n));
+    if (n < 0 || n >= h->count()) ScriptFail(QStringLiteral("the list has no column %1: expected 0 to %2").arg(n).arg(h->count() - 1));
+    if (width < 0 || width > 100000) ScriptFail(QStringLiteral("expected the width in pixels from 0 to 100000, got %1").arg(width));
     h->resizeSection(int(n), int(width));
   } else if (c.Is("expect")) {
     Expect(w);
@@ -467,7 +540,8 @@ void TScriptRunner::Execute(const std::vector<TWord>& w) {
         a.FRun(*this, w);
         return;
       }
-    ScriptFail(QStringLiteral("unknown command %1 (see idehost --help)").arg(Quote(c.FText)));
+    ScriptFail(QStringLiteral("unknown command %1: expected a host command, call, expect or an IDE action (see idehost --help)")
+                   .arg(Quote(c.FText)));
   }
 }
 

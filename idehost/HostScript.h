@@ -38,6 +38,8 @@ class TScriptRunner {
 
   // Where dump and other output go (standard output by default).
   std::function<void(const QString&)> Out;
+  // Called after each line of the script (the GUI shows the IDE's state).
+  std::function<void(const QString&)> AfterLine;
   // Milliseconds to wait between commands.
   int FPace = 0;
 
@@ -54,12 +56,16 @@ class TScriptRunner {
     TAction FRun;
   };
   static std::vector<TActionInfo>& Actions();
-  static QString HelpText();
 
   THost& Host() { return FHost; }
   // Delivers one callback to every notifier of TARGET; the words after the target.
   void Call(const std::vector<TWord>& w, size_t iFirst);
-  void CallText(const QString& strCommand) { RunLine(QStringLiteral("call ") + strCommand); }
+  // An action's callback, written as the words of a call line; printed when tracing.
+  void CallText(const QString& strCommand);
+  // Whether the actions print each callback they send.
+  bool FTrace = false;
+  // The callbacks the last command sent, as call words.
+  QStringList FSent;
 
  private:
   void Execute(const std::vector<TWord>& w);
@@ -68,8 +74,11 @@ class TScriptRunner {
   void Wait(int iMs);
 
   THost& FHost;
+  int FDepth = 0;
 };
 
+// The words as a line, each quoted only where it has to be.
+QString JoinWords(const std::vector<TWord>& w);
 // Raises the script error of a line that cannot be run.
 [[noreturn]] void ScriptFail(const QString& strMessage);
 // Reads a decimal number (optionally negative); raises a script error when it is not one.
