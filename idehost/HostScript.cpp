@@ -1,5 +1,7 @@
 #include "HostScript.h"
 
+#include "HostAboutBox.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -486,6 +488,10 @@ void TScriptRunner::Execute(const std::vector<TWord>& w) {
     QApplication::processEvents();
     if (!FHost.MainWindow()->grab().save(w[1].FText, "PNG"))
       ScriptFail(QStringLiteral("cannot write the screenshot %1").arg(Quote(w[1].FText)));
+  } else if (c.Is("about-screenshot")) {
+    NeedArgs(w, 2, "about-screenshot FILE");
+    if (!SaveAboutPicture(FHost, w[1].FText))
+      ScriptFail(QStringLiteral("cannot write the picture of the about box %1").arg(Quote(w[1].FText)));
   } else if (c.Is("dump")) {
     NeedArgs(w, 1, "dump");
     Dump();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -68,7 +69,7 @@ QString HelpText() {
       "  forget FILE                    drop the module, releasing its notifiers; nothing is sent\n"
       "  open FILE | close FILE         the IDE's opening and closing sequences\n"
       "  rename OLD NEW                 BeforeRename, the new name, AfterRename\n"
-      "  wait MS | screenshot FILE.png | dump\n"
+      "  wait MS | screenshot FILE.png | about-screenshot FILE.png | dump\n"
       "  trace on|off                   print each callback the IDE actions send\n"
       "  call TARGET METHOD ARG...      one callback; TARGET: wizard, ide, versioncontrol, compile,\n"
       "                                 ideinsight, message, storage, editor, debugger, module FILE\n"
@@ -248,6 +249,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("idehost"));
   QApplication::setApplicationDisplayName(QStringLiteral("IDE Host"));
+  // The IDE's forms ask for Windows fonts; a metric-compatible face keeps their widths.
+  QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"));
   QApplication::setQuitOnLastWindowClosed(true);
 
   int status = 0;
