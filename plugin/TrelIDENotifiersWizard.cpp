@@ -30,6 +30,9 @@ TTrelIDENotifiersWizard::~TTrelIDENotifiersWizard() {
   UnregisterNotifiers();
   if (FAboutRegistered) UnregisterAboutEntry();
   TfrmDockableIDENotifications::RemoveDockableBrowser();
+  // The wizard is the last of the plug-in the host lets go of: nothing may keep the host's
+  // services past the host.
+  BorlandIDEServices.Reset();
 }
 
 QString TTrelIDENotifiersWizard::GetIDString() {
