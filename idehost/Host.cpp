@@ -55,20 +55,22 @@ QString ServiceName(TServiceId Id) { return QString::fromLatin1(strServiceNames[
 // Notifier lists, modules and services
 // ---------------------------------------------------------------------------------------------
 
-int32_t THostNotifierList::Add(IInterface* Notifier) {
-  int32_t index = FNext;
+int32_t THostIndexes::Take() {
   if (FHasOverride) {
-    index = FOverride;
     FHasOverride = false;
-  } else {
-    ++FNext;
+    Used(FOverride);
+    return FOverride;
   }
+  return FNext++;
+}
+
+int32_t THostNotifierList::AddAt(int32_t index, IInterface* Notifier) {
   if (index < 0 || !Notifier) return index;
   // An index given twice replaces the earlier holder, as a host whose slot was reused would.
   if (FItems.count(index)) Remove(index);
   FItems[index] = TComPtr<IInterface>(Notifier);
   FOrder.push_back(index);
-  if (index >= FNext) FNext = index + 1;
+  FIndexes.Used(index);
   return index;
 }
 
@@ -107,8 +109,8 @@ HRESULT THostModule::QueryInterface(const TGUID& iid, void** obj) {
 }
 
 int32_t THostModule::AddNotifier(IOTAModuleNotifier* Notifier) {
-  FNotifiers.SetNextIndex(FHost->TakeModuleIndex(-1));
-  return FNotifiers.Add(Notifier);
+  // One count for every module, so that an index is never handed out twice.
+  return FNotifiers.AddAt(FHost->ModuleIndexes().Take(), Notifier);
 }
 
 void THostModule::RemoveNotifier(int32_t Index) { FNotifiers.Remove(Index); }
@@ -241,15 +243,6 @@ THostNotifierList& THost::NotifierList(TServiceId Id) {
   }
 }
 
-int32_t THost::TakeModuleIndex(int32_t) {
-  if (FHasModuleOverride) {
-    FHasModuleOverride = false;
-    return FModuleOverride;
-  }
-  // One counter for all modules, so an index is never handed out twice.
-  static int32_t next = 0;
-  return next++;
-}
 
 bool THost::RegisterWizard(IOTAWizard* Wizard) {
   THost* h = GHost;
@@ -396,13 +389,7 @@ bool THost::IsProjectFileName(const QString& strFileName) {
 }
 
 int32_t THost::AddAboutEntry(THostPluginEntry Entry) {
-  int32_t index = FAboutNext;
-  if (FHasAboutOverride) {
-    index = FAboutOverride;
-    FHasAboutOverride = false;
-  } else {
-    ++FAboutNext;
-  }
+  const int32_t index = FAboutIndexes.Take();
   if (index < 0) return index;
   Entry.FIndex = index;
   FAboutEntries.push_back(Entry);

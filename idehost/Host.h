@@ -47,9 +47,9 @@ class THost {
   // The notifiers a service holds (ide .. debugger).
   THostNotifierList& NotifierList(TServiceId Id);
   // The next about box entry's index, and the next index of a notifier attached to any module.
-  void SetNextAboutIndex(int32_t Index) { FAboutOverride = Index; FHasAboutOverride = true; }
-  void SetNextModuleIndex(int32_t Index) { FModuleOverride = Index; FHasModuleOverride = true; }
-  int32_t TakeModuleIndex(int32_t iOwnNext);
+  void SetNextAboutIndex(int32_t Index) { FAboutIndexes.SetNext(Index); }
+  void SetNextModuleIndex(int32_t Index) { FModuleIndexes.SetNext(Index); }
+  THostIndexes& ModuleIndexes() { return FModuleIndexes; }
 
   // Modules and projects, found by file name regardless of ASCII letter case.
   THostModule* FindModule(const QString& strFileName) const;
@@ -134,11 +134,8 @@ class THost {
 
   std::vector<TComPtr<THostModule>> FModules;
   TComPtr<IInterface> FInsightContext;
-  int32_t FAboutNext = 0;
-  int32_t FAboutOverride = 0;
-  bool FHasAboutOverride = false;
-  int32_t FModuleOverride = 0;
-  bool FHasModuleOverride = false;
+  THostIndexes FAboutIndexes;
+  THostIndexes FModuleIndexes;
 
   QMainWindow* FMainWindow = nullptr;
   QMenu* FToolsMenu = nullptr;

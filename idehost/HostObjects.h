@@ -15,14 +15,35 @@
 // plug-in's module, which may be unloaded before the host lets go.
 inline QString OwnCopy(const QString& s) { return QString(s.constData(), s.size()); }
 
+// The indexes a host hands out: counting up, unless a script has set the next one (a negative
+// one is a refusal).
+class THostIndexes {
+ public:
+  int32_t Take();
+  void SetNext(int32_t Index) {
+    FOverride = Index;
+    FHasOverride = true;
+  }
+  // An index handed out by other means is never handed out again.
+  void Used(int32_t Index) {
+    if (Index >= FNext) FNext = Index + 1;
+  }
+
+ private:
+  int32_t FNext = 0;
+  int32_t FOverride = 0;
+  bool FHasOverride = false;
+};
+
 // Where a notifier is held: a service's list or a module's list, keyed by the index handed out.
-// The index of the next add may be set beforehand; a negative one refuses the add.
 class THostNotifierList {
  public:
-  int32_t Add(IInterface* Notifier);
+  int32_t Add(IInterface* Notifier) { return AddAt(FIndexes.Take(), Notifier); }
+  // Keeps the notifier under Index; a negative index keeps nothing.
+  int32_t AddAt(int32_t Index, IInterface* Notifier);
   // Releases the reference at once; false when no notifier has that index.
   bool Remove(int32_t Index);
-  void SetNextIndex(int32_t Index) { FOverride = Index; FHasOverride = true; }
+  void SetNextIndex(int32_t Index) { FIndexes.SetNext(Index); }
   std::vector<TComPtr<IInterface>> Notifiers() const;
   size_t Count() const { return FItems.size(); }
   // Releases every notifier still held, oldest first.
@@ -31,9 +52,7 @@ class THostNotifierList {
  private:
   std::map<int32_t, TComPtr<IInterface>> FItems;
   std::vector<int32_t> FOrder;
-  int32_t FNext = 0;
-  int32_t FOverride = 0;
-  bool FHasOverride = false;
+  THostIndexes FIndexes;
 };
 
 class THost;
