@@ -11,6 +11,20 @@
 
 namespace {
 
+// AddressSanitizer keeps freed memory in quarantine, so resident memory says nothing there; its
+// leak checker covers that build instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool boolResidentMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool boolResidentMeaningful = false;
+#else
+constexpr bool boolResidentMeaningful = true;
+#endif
+#else
+constexpr bool boolResidentMeaningful = true;
+#endif
+
 // The soak sizes: small in CI, the full size one variable away (TREL_SOAK_FULL=1).
 int Cycles(int iSmall, int iFull) { return qEnvironmentVariableIntValue("TREL_SOAK_FULL") ? iFull : iSmall; }
 
@@ -48,7 +62,9 @@ TEST(Soak, RepeatedLoadAndUnloadLeavesNothing) {
   EXPECT_TRUE(host.FAboutEntries.empty());
   EXPECT_TRUE(host.Forms().empty());
   // Generous: allocator noise, not a leak per cycle.
-  EXPECT_LT(after - before, 8 * 1024) << "RSS grew from " << before << " KiB to " << after << " KiB over " << n << " loads";
+  if (boolResidentMeaningful) {
+    EXPECT_LT(after - before, 8 * 1024) << "RSS grew from " << before << " KiB to " << after << " KiB over " << n << " loads";
+  }
 }
 
 }  // namespace
