@@ -113,6 +113,17 @@ TEST(LogLine, EveryMessageSurvivesARoundTrip) {
   }
 }
 
+// Whatever finite time stamp the writer writes, the reader reads back (found by fuzz_logfile:
+// a field longer than 63 characters was taken for a bad number).
+TEST(LogLine, EveryFiniteTimeStampSurvivesARoundTrip) {
+  const double stamps[] = {0, -0.5, 1e-300, 1e20, 1e300, -1.7976931348623157e308, 1.7976931348623157e308};
+  for (double d : stamps) {
+    TLogLine l;
+    ASSERT_EQ(ParseLogLine(FormatLogLine(d, u"m", 1), l), TLogLineResult::Record) << d;
+    EXPECT_EQ(FormatLogLine(l.FDateTime, u"m", 1), FormatLogLine(d, u"m", 1)) << d;
+  }
+}
+
 TEST(LogLine, PeriodWhateverTheLocale) {
   const QLocale old;
   QLocale::setDefault(QLocale(QLocale::German));
