@@ -39,8 +39,10 @@ bool ModuleMapped() {
   return maps.readAll().contains("TrelIDENotifiers.so");
 }
 
-// Resident memory once the allocator has handed back what it can.
+// Resident memory once the objects the host deletes later (its dock, its splash screen) are gone,
+// as the host's event loop would delete them, and the allocator has handed back what it can.
 long ResidentKiB() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   malloc_trim(0);
   QFile statm(QStringLiteral("/proc/self/statm"));
   if (!statm.open(QIODevice::ReadOnly)) return 0;
@@ -58,6 +60,8 @@ TEST(Soak, RepeatedLoadAndUnloadLeavesNothing) {
     runner.RunLine(QStringLiteral("capture on"));
     runner.RunLine(QStringLiteral("call wizard GetIDString"));
     host.Unload();
+    // What the host's event loop would do: delete the dock and splash screen of this load.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(ModuleMapped());
   };
   for (int i = 0; i < 5; ++i) cycle();  // warm up Qt's own caches
