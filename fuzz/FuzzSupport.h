@@ -4,6 +4,11 @@
 #include <QApplication>
 #include <cstdlib>
 
+// Fontconfig keeps a few blocks of its caches unreachable for good once fonts are first used:
+// not a leak of ours, nor one per input.
+// Defined here, as each fuzz target has one source file.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 inline void EnsureApplication() {
   static QApplication* app = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

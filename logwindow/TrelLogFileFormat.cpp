@@ -119,7 +119,8 @@ bool AsciiField(QStringView f, char* buf, size_t cap, size_t& len) {
 }
 
 bool ReadDouble(QStringView f, double& d) {
-  char buf[64];
+  // Room for the longest field AppendLogLine writes: any finite double to 12 decimals.
+  char buf[400];
   size_t len = 0;
   if (!AsciiField(f, buf, sizeof buf, len)) return false;
   const char* b = buf;

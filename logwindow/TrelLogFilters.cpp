@@ -12,6 +12,12 @@
 #include "TrelLogViewPainter.h"
 #include "TrelRegExFilter.h"
 
+namespace {
+// The longest a key press may spend matching rows: each row has its match limit, but a million
+// rows each just below it would keep the window from answering for minutes.
+constexpr std::chrono::milliseconds iPassBudget(800);
+}  // namespace
+
 void TfrmDockableIDENotifications::CreateFilterButtons() {
   for (int c = 0; c < iNotificationCount; ++c) {
     const auto cat = TTrelIDENotification(c);
@@ -116,7 +122,8 @@ void TfrmDockableIDENotifications::FilterMessages() {
       const std::vector<int32_t>& rows = FRows;
       const TMsgNotificationList& store = FMessageList;
       TRegExFilterResult r = MatchRows(FRegExEng->FRegEx, int64_t(rows.size()),
-                                       [&](int64_t i) { return store.Message(rows[size_t(i)]); });
+                                       [&](int64_t i) { return store.Message(rows[size_t(i)]); }, 0,
+                                       std::chrono::steady_clock::now() + iPassBudget);
       if (r.FFailedRow >= 0) {
         // The rows before the failing one take their new visibility; it and the rest keep theirs.
         boolFailed = true;

@@ -9,6 +9,8 @@ namespace {
 constexpr int64_t iChunkRows = 8192;
 // Below this a single pass beats starting threads.
 constexpr int64_t iParallelFrom = 32768;
+// Rows between two readings of the clock: few, as one row may take up to its match limit.
+constexpr int64_t iClockEvery = 4;
 
 struct TChunkResult {
   std::vector<int32_t> FMatched;
@@ -18,8 +20,15 @@ struct TChunkResult {
 
 // Rows [iBegin, iEnd) in order, stopping at the first failure.
 void MatchRange(TTrelRegExMatcher& Matcher, int64_t iBegin, int64_t iEnd,
-                const std::function<QStringView(int64_t)>& Message, TChunkResult& Out) {
+                const std::function<QStringView(int64_t)>& Message, std::chrono::steady_clock::time_point Deadline,
+                TChunkResult& Out) {
+  const bool boolTimed = Deadline != std::chrono::steady_clock::time_point::max();
   for (int64_t r = iBegin; r < iEnd; ++r) {
+    if (boolTimed && (r - iBegin) % iClockEvery == 0 && std::chrono::steady_clock::now() >= Deadline) {
+      Out.FFailedRow = r;
+      Out.FError = TTrelRegEx::MatchLimitError();
+      return;
+    }
     try {
       if (Matcher.IsMatch(Message(r))) Out.FMatched.push_back(int32_t(r));
     } catch (const ERegularExpressionError& e) {
@@ -32,14 +41,15 @@ void MatchRange(TTrelRegExMatcher& Matcher, int64_t iBegin, int64_t iEnd,
 }  // namespace
 
 TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
-                             const std::function<QStringView(int64_t)>& Message, unsigned iThreads) {
+                             const std::function<QStringView(int64_t)>& Message, unsigned iThreads,
+                             std::chrono::steady_clock::time_point Deadline) {
   TRegExFilterResult result;
   if (iThreads == 0) iThreads = std::max(1u, std::thread::hardware_concurrency());
   const int64_t chunks = (iRows + iChunkRows - 1) / iChunkRows;
   if (iRows < iParallelFrom || iThreads == 1 || chunks < 2) {
     TTrelRegExMatcher matcher(RegEx);
     TChunkResult r;
-    MatchRange(matcher, 0, iRows, Message, r);
+    MatchRange(matcher, 0, iRows, Message, Deadline, r);
     result.FMatched = std::move(r.FMatched);
     result.FFailedRow = r.FFailedRow;
     result.FError = std::move(r.FError);
@@ -55,7 +65,7 @@ TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
       const int64_t c = next.fetch_add(1, std::memory_order_relaxed);
       if (c >= chunks || c > firstFailedChunk.load(std::memory_order_relaxed)) return;
       TChunkResult& part = parts[size_t(c)];
-      MatchRange(matcher, c * iChunkRows, std::min(iRows, (c + 1) * iChunkRows), Message, part);
+      MatchRange(matcher, c * iChunkRows, std::min(iRows, (c + 1) * iChunkRows), Message, Deadline, part);
       if (part.FFailedRow >= 0) {
         int64_t seen = firstFailedChunk.load();
         while (c < seen && !firstFailedChunk.compare_exchange_weak(seen, c)) {

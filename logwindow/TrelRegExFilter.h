@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QStringView>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ struct TRegExFilterResult {
 
 // Matches every row's message. Large row counts are split across threads, each with a matcher of
 // its own; the result is the same as one pass in row order that stops at the first failing row.
-// iThreads 0 means the machine's hardware threads.
+// iThreads 0 means the machine's hardware threads. Past Deadline the pass stops: the first row not
+// yet matched fails with the match-limit error, as if the limit held for the whole pass.
 TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
-                             const std::function<QStringView(int64_t)>& Message, unsigned iThreads = 0);
+                             const std::function<QStringView(int64_t)>& Message, unsigned iThreads = 0,
+                             std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());

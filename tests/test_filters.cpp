@@ -2,6 +2,8 @@
 // keys taken, and a match that fails part-way through the rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 
 #include <QAction>
@@ -17,6 +19,9 @@
 namespace {
 
 QString L1(const char* s) { return QString::fromUtf8(s); }
+
+// The soak sizes: small in CI, the full size one variable away (TREL_SOAK_FULL=1).
+int Size(int iSmall, int iFull) { return qEnvironmentVariableIntValue("TREL_SOAK_FULL") ? iFull : iSmall; }
 
 // 40 letters a and a "!": "x|(a+)+$" exceeds the match limit on it.
 QString Evil() { return QString(40, QChar(u'a')) + QChar(u'!'); }
@@ -128,8 +133,12 @@ TEST_F(Filters, KeysTakenAndLeftAlone) {
   for (const auto& c : cases) {
     const QString before = Form()->RegExFilter();
     EXPECT_EQ(Press(QChar(c.key)), c.taken) << std::hex << int(c.key);
-    if (c.key >= 0x20 && c.taken) EXPECT_EQ(Form()->RegExFilter(), before + QChar(c.key));
-    if (!c.taken) EXPECT_EQ(Form()->RegExFilter(), before);
+    if (c.key >= 0x20 && c.taken) {
+      EXPECT_EQ(Form()->RegExFilter(), before + QChar(c.key));
+    }
+    if (!c.taken) {
+      EXPECT_EQ(Form()->RegExFilter(), before);
+    }
   }
 }
 
@@ -231,6 +240,82 @@ TEST(MatchRows, SameAsOnePassInRowOrder) {
       EXPECT_EQ(r.FFailedRow, firstEvil) << c.rows << " threads " << threads;
       EXPECT_EQ(r.FMatched, expected) << c.rows << " threads " << threads;
       EXPECT_EQ(r.FError.isEmpty(), firstEvil < 0);
+    }
+  }
+}
+
+// Pathological expressions over many rows: each key press ends with the match-limit error in
+// panel 1, the rows already done keep their new visibility (the rest, a run at the end, keep
+// theirs), and the next key press is answered. Rows that fail at once, and rows each just below
+// the limit, so that the pass as a whole must be cut short.
+TEST_F(Filters, PathologicalExpressionEndsAndTheWindowAnswers) {
+  struct {
+    const char* name;
+    const char* pattern;
+    QString message;
+  } cases[] = {
+      {"nested, fails at once", "(a+)+$", QString(40, u'a') + QChar(u'!')},
+      {"nested, each row just below the limit", "(a+)+$", QString(17, u'a') + QChar(u'b')},
+      {"repeated group, long message", "(.*a){20}", QString(30, u'a') + QString(3000, u'x')},
+      {"repeated group, each row below the limit", "(.*a){20}", QString(12, u'a') + QString(1000, u'x')},
+  };
+  const int rows = Size(20000, 1000000);
+  for (const auto& c : cases) {
+    Form()->actClearExecute(nullptr);
+    for (int i = 0; i < rows; ++i) TfrmDockableIDENotifications::AddNotification(kivWizard, c.message);
+    QApplication::processEvents();
+    const QString pattern = L1(c.pattern);
+    Type(pattern.chopped(1));
+    std::vector<int> before;
+    for (int v = 0; v < Form()->VisibleRowCount(); ++v) before.push_back(Form()->RowOfVisible(v));
+    Type(pattern.right(1));
+    ASSERT_EQ(Panel(1), QString::fromLatin1("(%1) match limit exceeded").arg(pattern)) << c.name;
+    // No row matches, so the rows done are hidden: what stays visible is the end of what was.
+    std::vector<int> after;
+    for (int v = 0; v < Form()->VisibleRowCount(); ++v) after.push_back(Form()->RowOfVisible(v));
+    ASSERT_LE(after.size(), before.size()) << c.name;
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), before.end() - ptrdiff_t(after.size()))) << c.name;
+    // The window answers: the next key takes the last character off, and Escape ends filtering.
+    ASSERT_TRUE(Press(QChar(0x0008)));
+    EXPECT_EQ(Form()->RegExFilter(), pattern.chopped(1));
+    EXPECT_NE(Panel(1), QString::fromLatin1("(%1) match limit exceeded").arg(pattern)) << c.name;
+    ASSERT_TRUE(Press(QChar(0x001B)));
+    EXPECT_EQ(Panel(1), L1("No filtering in effect")) << c.name;
+    EXPECT_EQ(Form()->VisibleRowCount(), rows) << c.name;
+  }
+}
+
+// The match limit holds for each row on its own: rows that each need a good part of it all
+// match, while one row past it fails.
+TEST(MatchRows, MatchLimitHoldsPerRow) {
+  TTrelRegEx re(L1("(a+)+$"));
+  const std::vector<QString> below(64, QString(15, u'a') + QChar(u'b'));
+  const TRegExFilterResult r = MatchRows(re, int64_t(below.size()), [&](int64_t i) { return QStringView(below[size_t(i)]); }, 1);
+  EXPECT_EQ(r.FFailedRow, -1) << r.FError.toStdString();
+  EXPECT_TRUE(r.FMatched.empty());
+  EXPECT_THROW(re.IsMatch(Evil()), ERegularExpressionError);
+  // The limit shrinks with the subject's length, but a plain expression matches any length.
+  TTrelRegEx plain(L1("x$"));
+  EXPECT_TRUE(plain.IsMatch(QString(5000000, u'x')));
+  EXPECT_THROW(TTrelRegEx(L1("(.*a){20}")).IsMatch(QString(30, u'a') + QString(100000, u'x')), ERegularExpressionError);
+}
+
+// Past its deadline the pass stops: the first row not done fails with the match-limit error, and
+// the rows before it keep their result; whatever the thread count.
+TEST(MatchRows, PastTheDeadlineTheRowNotDoneFails) {
+  TTrelRegEx re(L1("x"));
+  for (int rows : {100, 50000}) {
+    std::vector<QString> msgs(size_t(rows), L1("x"));
+    for (unsigned threads : {1u, 2u, 0u}) {
+      const auto message = [&](int64_t i) { return QStringView(msgs[size_t(i)]); };
+      const TRegExFilterResult past = MatchRows(re, rows, message, threads, std::chrono::steady_clock::now());
+      EXPECT_EQ(past.FFailedRow, 0) << rows << " threads " << threads;
+      EXPECT_TRUE(past.FMatched.empty());
+      EXPECT_EQ(past.FError, TTrelRegEx::MatchLimitError());
+      EXPECT_EQ(past.FError, L1("match limit exceeded"));
+      const TRegExFilterResult ahead = MatchRows(re, rows, message, threads, std::chrono::steady_clock::now() + std::chrono::hours(1));
+      EXPECT_EQ(ahead.FFailedRow, -1);
+      EXPECT_EQ(ahead.FMatched.size(), size_t(rows));
     }
   }
 }

@@ -22,6 +22,13 @@
 namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
+// The code units of a UTF-16 literal, without its terminating NUL, as little-endian bytes.
+template <size_t N>
+QByteArray Utf16Le(const char16_t (&s)[N]) {
+  QByteArray b;
+  for (size_t i = 0; i + 1 < N; ++i) b.append(char(s[i] & 0xFF)).append(char(s[i] >> 8));
+  return b;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lines
@@ -106,6 +113,17 @@ TEST(LogLine, EveryMessageSurvivesARoundTrip) {
   }
 }
 
+// Whatever finite time stamp the writer writes, the reader reads back (found by fuzz_logfile:
+// a field longer than 63 characters was taken for a bad number).
+TEST(LogLine, EveryFiniteTimeStampSurvivesARoundTrip) {
+  const double stamps[] = {0, -0.5, 1e-300, 1e20, 1e300, -1.7976931348623157e308, 1.7976931348623157e308};
+  for (double d : stamps) {
+    TLogLine l;
+    ASSERT_EQ(ParseLogLine(FormatLogLine(d, u"m", 1), l), TLogLineResult::Record) << d;
+    EXPECT_EQ(FormatLogLine(l.FDateTime, u"m", 1), FormatLogLine(d, u"m", 1)) << d;
+  }
+}
+
 TEST(LogLine, PeriodWhateverTheLocale) {
   const QLocale old;
   QLocale::setDefault(QLocale(QLocale::German));
@@ -157,7 +175,9 @@ TEST(LogText, SplitLines) {
     QStringList got;
     for (auto [s, n] : spans) got << t.mid(s, n);
     EXPECT_EQ(spans.size(), c.count) << c.text;
-    if (c.count) EXPECT_EQ(got.join(QLatin1Char('/')), U(c.lines)) << c.text;
+    if (c.count) {
+      EXPECT_EQ(got.join(QLatin1Char('/')), U(c.lines)) << c.text;
+    }
   }
 }
 
@@ -305,7 +325,7 @@ TEST_F(Persist, EncodingsOfOtherWriters) {
     const char* msg;
   } cases[] = {
       {"UTF-8 BOM", QByteArray("\xEF\xBB\xBF" "44000.5|caf\xC3\xA9|0\r\n"), "café"},
-      {"UTF-16 LE", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(u"44000.5|caf\u00e9|0\r\n"), 38), "café"},
+      {"UTF-16 LE", QByteArray("\xFF\xFE") + Utf16Le(u"44000.5|caf\u00e9|0\r\n"), "café"},
       {"ANSI", QByteArray("44000.5|caf\xE9 \x80|0\r\n"), "café €"},
   };
   for (const auto& c : cases) {

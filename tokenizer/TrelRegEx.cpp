@@ -3,11 +3,20 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
+
 namespace {
 // Bounds that keep a pathological pattern from freezing the window: past them matching fails
 // with an error instead of running on.
 constexpr uint32_t iMatchLimit = 1000000;
 constexpr uint32_t iDepthLimit = 10000;
+// The JIT's steps of backtracking may each rescan the subject ("(.*a){20}"), so one step costs up
+// to its length: the limit shrinks as the subject grows, keeping one match to some 30 ms.
+constexpr uint64_t iWorkLimit = 32000000;
+
+uint32_t MatchLimitFor(size_t iLength) {
+  return uint32_t(std::clamp<uint64_t>(iWorkLimit / std::max<uint64_t>(iLength, 1), 1, iMatchLimit));
+}
 
 QString ErrorText(int iCode) {
   PCRE2_UCHAR16 buf[256];
@@ -33,6 +42,7 @@ struct TTrelRegEx::TImpl {
 
 namespace {
 bool MatchOnce(const pcre2_code* code, pcre2_match_context* context, pcre2_match_data* md, QStringView strSubject) {
+  pcre2_set_match_limit(context, MatchLimitFor(size_t(strSubject.size())));
   const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR16>(strSubject.utf16()), PCRE2_SIZE(strSubject.size()),
                              0, 0, md, context);
   if (rc >= 0) return true;
@@ -60,18 +70,26 @@ TTrelRegEx::TTrelRegEx(const QString& strPattern) : FImpl(new TImpl) {
 
 TTrelRegEx::~TTrelRegEx() { delete FImpl; }
 
+QString TTrelRegEx::MatchLimitError() { return ErrorText(PCRE2_ERROR_MATCHLIMIT); }
+
 bool TTrelRegEx::IsMatch(QStringView strSubject) const {
   return MatchOnce(FImpl->FCode, FImpl->FContext, FImpl->FMatchData, strSubject);
 }
 
+// A context of its own too: the match limit is set per subject.
 TTrelRegExMatcher::TTrelRegExMatcher(const TTrelRegEx& RegEx)
-    : FRegEx(RegEx), FMatchData(pcre2_match_data_create_from_pattern(RegEx.FImpl->FCode, nullptr)) {}
+    : FRegEx(RegEx),
+      FMatchData(pcre2_match_data_create_from_pattern(RegEx.FImpl->FCode, nullptr)),
+      FContext(pcre2_match_context_copy(RegEx.FImpl->FContext)) {}
 
-TTrelRegExMatcher::~TTrelRegExMatcher() { pcre2_match_data_free(static_cast<pcre2_match_data*>(FMatchData)); }
+TTrelRegExMatcher::~TTrelRegExMatcher() {
+  pcre2_match_context_free(static_cast<pcre2_match_context*>(FContext));
+  pcre2_match_data_free(static_cast<pcre2_match_data*>(FMatchData));
+}
 
 bool TTrelRegExMatcher::IsMatch(QStringView strSubject) {
-  return MatchOnce(FRegEx.FImpl->FCode, FRegEx.FImpl->FContext, static_cast<pcre2_match_data*>(FMatchData),
-                   strSubject);
+  return MatchOnce(FRegEx.FImpl->FCode, static_cast<pcre2_match_context*>(FContext),
+                   static_cast<pcre2_match_data*>(FMatchData), strSubject);
 }
 
 std::vector<std::pair<qsizetype, qsizetype>> TTrelRegEx::Matches(QStringView strSubject) const {
@@ -80,6 +98,7 @@ std::vector<std::pair<qsizetype, qsizetype>> TTrelRegEx::Matches(QStringView str
   const auto subject = reinterpret_cast<PCRE2_SPTR16>(strSubject.utf16());
   const PCRE2_SIZE len = PCRE2_SIZE(strSubject.size());
   PCRE2_SIZE start = 0;
+  pcre2_set_match_limit(FImpl->FContext, MatchLimitFor(len));
   while (start <= len) {
     const int rc = pcre2_match(FImpl->FCode, subject, len, start, 0, md, FImpl->FContext);
     if (rc == PCRE2_ERROR_NOMATCH) break;

@@ -28,6 +28,8 @@ class TTrelRegEx {
   bool IsMatch(QStringView strSubject) const;
   // Every successive, non-overlapping match from left to right: (0-based start, length).
   std::vector<std::pair<qsizetype, qsizetype>> Matches(QStringView strSubject) const;
+  // The message of the error a match raises past its match limit.
+  static QString MatchLimitError();
 
  private:
   friend class TTrelRegExMatcher;
@@ -48,4 +50,5 @@ class TTrelRegExMatcher {
  private:
   const TTrelRegEx& FRegEx;
   void* FMatchData;
+  void* FContext;
 };

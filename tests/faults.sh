@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Faults of the log's and the settings' storage, each on a small file system of its own: a full
+# disk, a read-only folder, the log folder's name taken by a file, settings that cannot be read or
+# written, a truncated log and a log with a 50 MB line. Each time the host must survive the
+# plug-in's unload (exit 0), the previous log must be intact, and the failure must be reported on
+# standard error. Needs root for its mounts; skipped (77) otherwise.
+set -u
+idehost=$1
+[ "$(id -u)" -eq 0 ] || { echo "not root: skipped"; exit 77; }
+work=$(mktemp -d)
+home=$work/home
+data=$home/.local/share
+config=$home/.config
+cleanup() {
+  umount "$config" 2>/dev/null
+  umount "$data" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$data" "$config" "$home/run"
+chmod 700 "$home/run"
+export HOME="$home" XDG_DATA_HOME="$data" XDG_CONFIG_HOME="$config"
+export XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG=C.UTF-8
+folder=$data/Ombrevale
+log=$folder/TrelIDENotifiers.log
+settings=$config/Ombrevale/TrelIDENotifications.conf
+fail=0
+failed() { echo "FAIL [$case]: $*" >&2; fail=1; }
+# Runs a script; the host must exit 0 whatever the fault.
+run() {
+  "$idehost" --headless --script "$1" > "$work/out" 2> "$work/err"
+  local rc=$?
+  [ "$rc" -eq 0 ] || { failed "the host exited with $rc"; sed 's/^/  /' "$work/err" >&2; }
+}
+reported() { grep -qE -- "$1" "$work/err" || { failed "standard error does not say: $1"; sed 's/^/  /' "$work/err" >&2; }; }
+intact() { cmp -s "$log" "$1" || failed "the log file changed"; }
+# The log was saved, and what it held before is still its beginning.
+kept() { head -c "$(stat -c %s "$1")" "$log" | cmp -s - "$1" || failed "the log lost what it held"; }
+
+mount -t tmpfs -o size=512k tmpfs "$data" || { echo "cannot mount: skipped"; exit 77; }
+mount -t tmpfs -o size=256k tmpfs "$config" || { echo "cannot mount: skipped"; exit 77; }
+
+cat > "$work/first.ide" <<'S'
+load
+capture on
+call wizard GetIDString
+call wizard GetName
+unload
+S
+cat > "$work/reload.ide" <<'S'
+load
+unload
+S
+# More lines than the full disk has room for.
+{
+  echo load
+  echo capture on
+  for _ in $(seq 1 3000); do echo "call wizard GetIDString"; done
+  echo unload
+} > "$work/many.ide"
+
+case="first run"
+run "$work/first.ide"
+[ -s "$log" ] || failed "no log written"
+cp "$log" "$work/log.before"
+
+case="full disk"
+dd if=/dev/zero of="$data/filler" bs=4k 2>/dev/null
+run "$work/many.ide"
+intact "$work/log.before"
+reported 'cannot write the log file ".*TrelIDENotifiers\.log" \(.+\); the file there is left as it was'
+[ -z "$(find "$folder" -name '*.log.*' ! -name '*.bad')" ] || failed "a partial file stays behind: $(ls "$folder")"
+rm -f "$data/filler"
+
+case="read-only folder"
+mount -o remount,ro "$data"
+run "$work/many.ide"
+intact "$work/log.before"
+reported 'cannot write the log file ".*TrelIDENotifiers\.log" \(.+\); the file there is left as it was'
+mount -o remount,rw "$data"
+
+case="log folder's name taken by a file"
+mv "$folder" "$data/Ombrevale.saved"
+echo "not a folder" > "$folder"
+run "$work/first.ide"
+reported 'cannot create the folder ".*Ombrevale/?"; the log cannot be kept'
+reported 'cannot write the log file ".*TrelIDENotifiers\.log"'
+[ "$(cat "$folder")" = "not a folder" ] || failed "the file in the folder's place changed"
+rm "$folder"
+mv "$data/Ombrevale.saved" "$folder"
+intact "$work/log.before"
+
+case="settings that cannot be written"
+run "$work/first.ide"  # writes the settings file
+cp "$log" "$work/log.before"
+cp "$settings" "$work/settings.before"
+mount -o remount,ro "$config"
+cat > "$work/settings.ide" <<'S'
+load
+retention 9
+unload
+S
+run "$work/settings.ide"
+reported 'the settings cannot be written to ".*TrelIDENotifications\.conf" \(.+\); they are lost'
+mount -o remount,rw "$config"
+cmp -s "$settings" "$work/settings.before" || failed "the settings file changed"
+kept "$work/log.before"
+
+case="settings that cannot be read"
+rm "$settings"
+mkdir "$settings"  # a folder in the file's place: root reads any file, but no folder as one
+run "$work/first.ide"
+reported 'the settings file ".*TrelIDENotifications\.conf" cannot be read \(it cannot be accessed\); using the defaults'
+reported 'the settings cannot be written to ".*TrelIDENotifications\.conf"'
+[ -d "$settings" ] || failed "the folder in the settings file's place went"
+rmdir "$settings"
+
+case="truncated log"
+cp "$log" "$work/log.whole"
+head -c -7 "$work/log.whole" > "$log"
+cp "$log" "$work/log.cut"
+run "$work/reload.ide"
+reported 'the log file ".*TrelIDENotifiers\.log" has 1 malformed line\(s\); a copy of it is kept as ".*TrelIDENotifiers\.log\.bad"'
+cmp -s "$log.bad" "$work/log.cut" || failed "the copy kept is not the file as it was"
+# What was whole is kept: the saved log begins with every whole line.
+whole=$(($(grep -c '' "$work/log.cut") - 1))
+head -n "$whole" "$work/log.cut" > "$work/lines.whole"
+head -n "$whole" "$log" | cmp -s - "$work/lines.whole" || failed "whole lines were lost"
+rm -f "$log.bad"
+
+# A 50 MB line: a record with a 50 MB message, recent enough to be kept, loads and is saved
+# back byte for byte; the same line without its fields is malformed and kept aside.
+umount "$data"
+mount -t tmpfs -o size=400m tmpfs "$data" || { echo "cannot mount: skipped"; exit 77; }
+mkdir -p "$folder"
+now=$(awk -v s="$(date +%s)" 'BEGIN { printf "%.12f", s / 86400 + 25569 - 0.5 }')
+make_line() { head -c 52428800 /dev/zero | tr '\0' 'm'; }
+
+case="a 50 MB record"
+{ printf '%s|' "$now"; make_line; printf '|3\r\n%s|after|0\r\n' "$now"; } > "$log"
+cp "$log" "$work/log.before"
+cat > "$work/big.ide" <<'S'
+load
+expect rows 2
+expect row -1 after
+unload
+S
+run "$work/big.ide"
+intact "$work/log.before"
+if [ -s "$work/err" ]; then failed "unexpected complaints"; sed 's/^/  /' "$work/err" >&2; fi
+
+case="a 50 MB malformed line"
+{ make_line; printf '\r\n%s|after|0\r\n' "$now"; } > "$log"
+cp "$log" "$work/log.before"
+cat > "$work/big.ide" <<'S'
+load
+expect rows 1
+expect row 0 after
+unload
+S
+run "$work/big.ide"
+reported 'has 1 malformed line\(s\); a copy of it is kept as'
+cmp -s "$log.bad" "$work/log.before" || failed "the copy kept is not the file as it was"
+rm -f "$work/log.before" "$work/log.whole"
+
+exit $fail
