@@ -296,6 +296,8 @@ bool THost::Load() {
   }
   FLoadOffered = FOffered;
   FStarting = true;
+  // Each start has a splash screen of its own.
+  FSplashEntries.clear();
   FSplashMessages.clear();
   bool ok = false;
   QString error;
