@@ -46,11 +46,22 @@ void SetExpression(const char* strRegEx) {
 // The window high enough for about 40 rows.
 constexpr int iScreenHeight = 40 * 19 + 21 + 26 + 22;
 
+// Counts the paints of the list's viewport.
+struct TPaintCounter : QObject {
+  int FPaints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++FPaints;
+    return false;
+  }
+};
+
 // Every record of the run, a burst at a time, each burst followed by a turn of the event loop
 // (which tells the view of the new rows and repaints it).
 void BM_AddNotification_Ours(benchmark::State& state) {
   ShowWindow(iScreenHeight);
   const auto& msgs = *GMessages;
+  TPaintCounter counter;
+  Form()->LogView()->viewport()->installEventFilter(&counter);
   for (auto _ : state) {
     state.PauseTiming();
     Form()->actClearExecute(nullptr);
@@ -64,6 +75,8 @@ void BM_AddNotification_Ours(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(msgs.size()));
   state.counters["rows"] = double(Form()->RowCount());
+  state.counters["paints"] = double(counter.FPaints) / double(state.iterations());
+  Form()->LogView()->viewport()->removeEventFilter(&counter);
   Form()->actClearExecute(nullptr);
 }
 BENCHMARK(BM_AddNotification_Ours)->Unit(benchmark::kMillisecond);
