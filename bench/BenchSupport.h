@@ -28,6 +28,14 @@ inline void BenchEnvironment() {
   setenv("LC_ALL", "C.UTF-8", 1);
 }
 
+// The number of records a figure is measured at: 1,000,000, or a few thousand when
+// TREL_BENCH_SMOKE is set, so that a smoke run only checks that the suite builds and runs.
+inline bool BenchSmoke() {
+  const char* s = std::getenv("TREL_BENCH_SMOKE");
+  return s && *s && *s != '0';
+}
+inline size_t BenchRecords() { return BenchSmoke() ? 5000 : 1000000; }
+
 struct TBenchMessage {
   QString FText;
   TTrelIDENotification FCategory;

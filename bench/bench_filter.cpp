@@ -1,9 +1,15 @@
-// One expression-filter pass over 1,000,000 rows, against grep -c -i -P over the same messages,
-// and a category toggle (the rebuild of the rows) against building a vector of the same indexes.
+// The filters over every record of the run, each beside its baseline measured in the same run:
+// - one expression-filter pass (a word, an alternation, a pattern that matches nothing) against
+//   grep -c -i -P over a file of the same messages, spawned and timed here;
+// - a category toggle (the rebuild of the rows) against building a vector of the same indexes;
+// - a key press in the filter, until the list has repainted, against one filter pass alone.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QTableView>
 #include <chrono>
 #include <cstdio>
 
@@ -13,7 +19,6 @@
 
 namespace {
 
-constexpr size_t iRows = 1000000;
 std::vector<TBenchMessage>* GMessages = nullptr;
 QString GGrepFile;
 
@@ -25,11 +30,13 @@ void SetExpression(const QString& s) {
   for (QChar c : s) Press(c);
 }
 
-const char* const Patterns[] = {"AfterSave", "BeforeCompile|FileClosing|Breakpoint", "zqxjvw"};
+const char* const strWord = "AfterSave";
+const char* const strAlternation = "BeforeCompile|FileClosing|Breakpoint";
+const char* const strNoMatch = "zqxjvw";
 
 // The last key of the expression: exactly one FilterMessages pass.
-void BM_FilterPass(benchmark::State& state) {
-  const QString p = QString::fromLatin1(Patterns[state.range(0)]);
+void FilterPass(benchmark::State& state, const char* strPattern) {
+  const QString p = QString::fromLatin1(strPattern);
   SetExpression(p);
   for (auto _ : state) {
     Press(QChar(0x08));
@@ -39,27 +46,12 @@ void BM_FilterPass(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   state.counters["visible"] = Form()->VisibleRowCount();
-  state.SetLabel(p.toStdString());
   SetExpression(QString());
 }
 
-// The same pass on one thread, for scale.
-void BM_FilterOneThread(benchmark::State& state) {
-  const QString p = QString::fromLatin1(Patterns[state.range(0)]);
-  TTrelRegEx re(p);
-  const auto& msgs = *GMessages;
-  size_t n = 0;
-  for (auto _ : state) {
-    const auto r = MatchRows(re, int64_t(msgs.size()), [&](int64_t i) { return QStringView(msgs[size_t(i)].FText); }, 1);
-    n = r.FMatched.size();
-  }
-  state.counters["visible"] = double(n);
-  state.SetLabel(p.toStdString());
-}
-
-void BM_Grep(benchmark::State& state) {
-  const QString p = QString::fromLatin1(Patterns[state.range(0)]);
-  const QByteArray cmd = "LC_ALL=C.UTF-8 grep -c -i -P '" + p.toUtf8() + "' '" + QFile::encodeName(GGrepFile) + "'";
+void Grep(benchmark::State& state, const char* strPattern) {
+  const QByteArray cmd =
+      "LC_ALL=C.UTF-8 grep -c -i -P '" + QByteArray(strPattern) + "' '" + QFile::encodeName(GGrepFile) + "'";
   int count = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -70,11 +62,17 @@ void BM_Grep(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   state.counters["visible"] = count;
-  state.SetLabel(p.toStdString());
 }
 
-// Hiding and showing the editor category: a rebuild of the rows from the store each time.
-void BM_CategoryToggle(benchmark::State& state) {
+void BM_FilterWord_Ours(benchmark::State& state) { FilterPass(state, strWord); }
+void BM_FilterWord_Baseline(benchmark::State& state) { Grep(state, strWord); }
+void BM_FilterAlternation_Ours(benchmark::State& state) { FilterPass(state, strAlternation); }
+void BM_FilterAlternation_Baseline(benchmark::State& state) { Grep(state, strAlternation); }
+void BM_FilterNoMatch_Ours(benchmark::State& state) { FilterPass(state, strNoMatch); }
+void BM_FilterNoMatch_Baseline(benchmark::State& state) { Grep(state, strNoMatch); }
+
+// Hiding or showing the editor category: a rebuild of the rows from the store each time.
+void BM_CategoryToggle_Ours(benchmark::State& state) {
   QAction* a = Form()->findChild<QAction*>(QString::fromLatin1("actFilter%1").arg(int(kivEditorNotifier)));
   for (auto _ : state) a->trigger();
   if (!Form()->MessageFilter().Contains(kivEditorNotifier)) a->trigger();
@@ -82,7 +80,7 @@ void BM_CategoryToggle(benchmark::State& state) {
 }
 
 // The floor: the indexes of the shown categories' records pushed into a fresh vector.
-void BM_IndexVector(benchmark::State& state) {
+void BM_CategoryToggle_Baseline(benchmark::State& state) {
   std::vector<uint8_t> cats;
   for (const auto& m : *GMessages) cats.push_back(uint8_t(m.FCategory));
   bool hide = true;
@@ -97,20 +95,76 @@ void BM_IndexVector(benchmark::State& state) {
   }
 }
 
+// Counts the paints of the list's viewport.
+struct TPaintCounter : QObject {
+  int FPaints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++FPaints;
+    return false;
+  }
+};
+
+void SendKey(QTableView* View, int iKey, const QString& strText) {
+  QKeyEvent press(QEvent::KeyPress, iKey, Qt::NoModifier, strText);
+  QApplication::sendEvent(View, &press);
+}
+
+// The last key of a word typed into the shown list, until the list has painted the result.
+void BM_KeyPress_Ours(benchmark::State& state) {
+  const QString p = QString::fromLatin1(strWord);
+  SetExpression(p.chopped(1));
+  QTableView* view = Form()->LogView();
+  TPaintCounter counter;
+  view->viewport()->installEventFilter(&counter);
+  QApplication::processEvents();
+  const QString last(p.back());
+  for (auto _ : state) {
+    const int before = counter.FPaints;
+    SendKey(view, Qt::Key_E, last);
+    while (counter.FPaints == before) QApplication::processEvents();
+    state.PauseTiming();
+    SendKey(view, Qt::Key_Backspace, QString(QChar(0x08)));
+    while (counter.FPaints == before + 1) QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  view->viewport()->removeEventFilter(&counter);
+  state.counters["visible"] = Form()->VisibleRowCount();
+  SetExpression(QString());
+}
+
+// One filter pass alone: the expression compiled and matched against every row's message.
+void BM_KeyPress_Baseline(benchmark::State& state) {
+  const QString p = QString::fromLatin1(strWord);
+  const TMsgNotificationList& store = Form()->MessageList();
+  size_t n = 0;
+  for (auto _ : state) {
+    const TTrelRegEx re(p);
+    const auto r = MatchRows(re, int64_t(Form()->RowCount()),
+                             [&](int64_t i) { return store.Message(Form()->RowRecord(int(i))); });
+    n = r.FMatched.size();
+  }
+  state.counters["visible"] = double(n);
+}
+
 }  // namespace
 
-BENCHMARK(BM_FilterPass)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Grep)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterOneThread)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CategoryToggle)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IndexVector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterWord_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterWord_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterAlternation_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterAlternation_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterNoMatch_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterNoMatch_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CategoryToggle_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CategoryToggle_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyPress_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyPress_Baseline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   BenchEnvironment();
   QApplication app(argc, argv);
-  std::vector<TBenchMessage> msgs = BenchMessages(iRows);
+  std::vector<TBenchMessage> msgs = BenchMessages(BenchRecords());
   GMessages = &msgs;
-  GGrepFile = BenchHome().path() + QStringLiteral("/messages.txt");
+  GGrepFile = BenchHome().path() + QString::fromLatin1("/messages.txt");
   {
     QFile f(GGrepFile);
     if (!f.open(QIODevice::WriteOnly)) return 1;
@@ -119,9 +173,13 @@ int main(int argc, char** argv) {
     f.write(b);
   }
   TfrmDockableIDENotifications::CreateDockableBrowser();
-  Form()->actCaptureExecute(nullptr);
+  if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
   for (const auto& m : msgs) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
+  Form()->resize(1000, 800);
+  Form()->show();
+  QApplication::processEvents();
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   TfrmDockableIDENotifications::RemoveDockableBrowser();

@@ -1,9 +1,8 @@
-// Loading and saving a log of 1,000,000 records, against plainly reading the same bytes and
-// splitting them into lines, and plainly writing them.
+// Loading and saving the log file of every record of the run, each beside its baseline measured in
+// the same run: reading the same file and splitting it into lines, and writing the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QStringList>
 #include <chrono>
 #include <cstring>
 
@@ -13,14 +12,13 @@
 
 namespace {
 
-constexpr size_t iRecords = 1000000;
 QString GLogFile;
 QByteArray GBytes;
 
 TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
 
 // The window's construction: settings, the log file read, and the rows rebuilt once.
-void BM_LoadLogFile(benchmark::State& state) {
+void BM_LoadLogFile_Ours(benchmark::State& state) {
   TfrmDockableIDENotifications::RemoveDockableBrowser();
   qsizetype n = 0;
   for (auto _ : state) {
@@ -35,7 +33,7 @@ void BM_LoadLogFile(benchmark::State& state) {
   TfrmDockableIDENotifications::CreateDockableBrowser();
 }
 
-void BM_ReadAndSplitBytes(benchmark::State& state) {
+void BM_LoadLogFile_Baseline(benchmark::State& state) {
   size_t lines = 0;
   for (auto _ : state) {
     QFile f(GLogFile);
@@ -56,20 +54,7 @@ void BM_ReadAndSplitBytes(benchmark::State& state) {
   state.counters["lines"] = double(lines);
 }
 
-// What a string list does: the bytes as text, then one string a line.
-void BM_ReadDecodeSplitStringList(benchmark::State& state) {
-  qsizetype lines = 0;
-  for (auto _ : state) {
-    QFile f(GLogFile);
-    f.open(QIODevice::ReadOnly);
-    const QString s = QString::fromUtf8(f.readAll());
-    const QStringList l = s.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    lines = l.size();
-  }
-  state.counters["lines"] = double(lines);
-}
-
-void BM_SaveLogFile(benchmark::State& state) {
+void BM_SaveLogFile_Ours(benchmark::State& state) {
   for (auto _ : state) {
     QString err;
     if (!WriteLogFile(GLogFile, Form()->MessageList(), err)) state.SkipWithError("write failed");
@@ -77,8 +62,8 @@ void BM_SaveLogFile(benchmark::State& state) {
 }
 
 // The floor of a save: the same bytes, already formatted, written to a file.
-void BM_WriteBytes(benchmark::State& state) {
-  const QString path = GLogFile + QStringLiteral(".plain");
+void BM_SaveLogFile_Baseline(benchmark::State& state) {
+  const QString path = GLogFile + QString::fromLatin1(".plain");
   for (auto _ : state) {
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -88,19 +73,18 @@ void BM_WriteBytes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LoadLogFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReadAndSplitBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadDecodeSplitStringList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveLogFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLogFile_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadLogFile_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLogFile_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLogFile_Baseline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   BenchEnvironment();
   QApplication app(argc, argv);
   {
-    const std::vector<TBenchMessage> msgs = BenchMessages(iRecords);
+    const std::vector<TBenchMessage> msgs = BenchMessages(BenchRecords());
     TfrmDockableIDENotifications::CreateDockableBrowser();
-    Form()->actCaptureExecute(nullptr);
+    if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
     for (const auto& m : msgs) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
   }
   GLogFile = Form()->LogFileName();
@@ -110,6 +94,7 @@ int main(int argc, char** argv) {
   f.open(QIODevice::ReadOnly);
   GBytes = f.readAll();
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   TfrmDockableIDENotifications::RemoveDockableBrowser();

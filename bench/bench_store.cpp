@@ -5,7 +5,7 @@
 #include "TrelMsgNotificationList.h"
 
 namespace {
-constexpr size_t iRecords = 1000000;
+const size_t iRecords = BenchRecords();
 
 void BM_MemoryPerRecord_Ours(benchmark::State& state) {
   const auto lines = BenchMessages(iRecords);

@@ -1,40 +1,26 @@
-// The log view's costs: rows added per second with the window shown against a bare append of the
-// same records, and painting one screen of rows with and without an expression against drawing
-// the same texts plainly in one colour.
+// The log view's costs, each beside its baseline measured in the same run:
+// - lines recorded with the window shown and their category shown, the event loop turning after
+//   every burst of lines as a host's does, against a bare append of the same records to a vector;
+// - one screen of rows painted with an expression, against drawing the same texts plainly in one
+//   colour.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <QTableView>
-#include <cstdlib>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
 
 namespace {
 
-// Lines as the notifiers write them.
-const char* const Lines[] = {
-    "IOTAModuleNotifier90(Unit1.pas).AfterRename = OldFileName: Unit1.pas, NewFileName: Main.pas",
-    "IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: Unit1.pas, Cancel: False",
-    "IOTAEditorNotifier.EditorViewModified = EditWindow: TEditWindow, View.TopRow: 120",
-    "IOTACompileNotifier.ProjectCompileFinished = Project: Project1.dproj, Result: crOTASucceeded",
-    "IOTADebuggerNotifier.BreakpointAdded = Breakpoint: C:\\Src\\Unit1.pas (42)",
-    "IOTAProjectNotifier(Project1.dproj).AfterSave",
-    "IOTAIDENotifier80.AfterCompile = Project: Project1.dproj, Succeeded: True, IsCodeInsight: False",
-    "IOTAMessageNotifier.MessageGroupAdded = Group: Build",
-};
-constexpr int iLineCount = int(sizeof(Lines) / sizeof(Lines[0]));
+// Lines a host sends between two turns of its event loop.
+constexpr size_t iBurst = 1000;
 
-std::vector<QString> Messages() {
-  std::vector<QString> out;
-  for (const char* l : Lines) out.push_back(QString::fromLatin1(l));
-  return out;
-}
+std::vector<TBenchMessage>* GMessages = nullptr;
 
 TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
 
@@ -57,55 +43,70 @@ void SetExpression(const char* strRegEx) {
   }
 }
 
-// Rows added with the window shown; the event loop runs every Arg(0) rows (0: never).
-void BM_AddNotification(benchmark::State& state) {
-  ShowWindow(600);
-  Form()->actClearExecute(nullptr);
-  const std::vector<QString> msgs = Messages();
-  const int every = int(state.range(0));
-  int64_t n = 0;
-  for (auto _ : state) {
-    TfrmDockableIDENotifications::AddNotification(kivModuleNotifier, msgs[size_t(n % iLineCount)]);
-    if (every && ++n % every == 0) QApplication::processEvents();
-    else if (!every) ++n;
+// The window high enough for about 40 rows.
+constexpr int iScreenHeight = 40 * 19 + 21 + 26 + 22;
+
+// Counts the paints of the list's viewport.
+struct TPaintCounter : QObject {
+  int FPaints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++FPaints;
+    return false;
   }
-  state.SetItemsProcessed(state.iterations());
+};
+
+// Every record of the run, a burst at a time, each burst followed by a turn of the event loop
+// (which tells the view of the new rows and repaints it).
+void BM_AddNotification_Ours(benchmark::State& state) {
+  ShowWindow(iScreenHeight);
+  const auto& msgs = *GMessages;
+  TPaintCounter counter;
+  Form()->LogView()->viewport()->installEventFilter(&counter);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Form()->actClearExecute(nullptr);
+    QApplication::processEvents();
+    state.ResumeTiming();
+    for (size_t i = 0; i < msgs.size(); ++i) {
+      TfrmDockableIDENotifications::AddNotification(msgs[i].FCategory, msgs[i].FText);
+      if ((i + 1) % iBurst == 0) QApplication::processEvents();
+    }
+    QApplication::processEvents();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(msgs.size()));
   state.counters["rows"] = double(Form()->RowCount());
+  state.counters["paints"] = double(counter.FPaints) / double(state.iterations());
+  Form()->LogView()->viewport()->removeEventFilter(&counter);
   Form()->actClearExecute(nullptr);
 }
-BENCHMARK(BM_AddNotification)->Arg(0)->Arg(256);
+BENCHMARK(BM_AddNotification_Ours)->Unit(benchmark::kMillisecond);
 
-// The same records appended to a vector: the floor for a store.
+// The same records appended to a fresh vector: the floor for a store.
 struct TRecord {
   double FDateTime;
   QString FMessage;
   int FNotificationType;
 };
-void BM_VectorAppend(benchmark::State& state) {
-  const std::vector<QString> msgs = Messages();
-  std::vector<TRecord> v;
-  int64_t n = 0;
+void BM_AddNotification_Baseline(benchmark::State& state) {
+  const auto& msgs = *GMessages;
   for (auto _ : state) {
-    v.push_back({45000.5, msgs[size_t(n++ % iLineCount)], kivModuleNotifier});
-    if (v.size() >= (1u << 22)) {
-      state.PauseTiming();
-      v.clear();
-      state.ResumeTiming();
-    }
+    std::vector<TRecord> v;
+    for (const auto& m : msgs) v.push_back({45000.5, m.FText, int(m.FCategory)});
+    benchmark::DoNotOptimize(v.data());
+    state.PauseTiming();
+    v = {};
+    state.ResumeTiming();
   }
-  benchmark::DoNotOptimize(v.data());
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(msgs.size()));
 }
-BENCHMARK(BM_VectorAppend);
+BENCHMARK(BM_AddNotification_Baseline)->Unit(benchmark::kMillisecond);
 
-// The window high enough for about 40 rows, with Arg(0) records in the store.
-void FillRows(int64_t iRows) {
-  ShowWindow(40 * 19 + 21 + 26 + 22);
-  if (Form()->RowCount() != iRows) {
+// Every record of the run in the store, the window showing the last screen of rows.
+void FillRows() {
+  ShowWindow(iScreenHeight);
+  if (Form()->RowCount() != qsizetype(GMessages->size())) {
     Form()->actClearExecute(nullptr);
-    const std::vector<QString> msgs = Messages();
-    for (int64_t i = 0; i < iRows; ++i)
-      TfrmDockableIDENotifications::AddNotification(kivModuleNotifier, msgs[size_t(i % iLineCount)]);
+    for (const auto& m : *GMessages) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
     QApplication::processEvents();
   }
   Form()->LogView()->scrollToBottom();
@@ -118,11 +119,12 @@ int VisibleScreenRows() {
   return h > 0 ? v->viewport()->height() / h : 0;
 }
 
-// One screen of the list painted: Arg(0) records in the store, Arg(1) 1 with an expression.
-void BM_PaintScreen(benchmark::State& state) {
-  FillRows(state.range(0));
-  SetExpression(state.range(1) ? "notifier|file" : "");
+// One screen of the list painted with an expression that matches pieces of every row.
+void BM_PaintScreen_Ours(benchmark::State& state) {
+  FillRows();
+  SetExpression("notifier|file");
   Form()->LogView()->scrollToBottom();
+  QApplication::processEvents();
   QWidget* vp = Form()->LogView()->viewport();
   for (auto _ : state) {
     QPixmap pm = vp->grab();
@@ -131,21 +133,25 @@ void BM_PaintScreen(benchmark::State& state) {
   state.counters["rows_on_screen"] = VisibleScreenRows();
   SetExpression("");
 }
-BENCHMARK(BM_PaintScreen)->Args({1000, 0})->Args({1000, 1})->Args({1000000, 0})->Args({1000000, 1})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintScreen_Ours)->Unit(benchmark::kMicrosecond);
 
-// The same 40 texts drawn plainly in one colour into an image of the viewport's size.
-void BM_PaintPlain(benchmark::State& state) {
-  FillRows(1000);
+// The texts of the same screen drawn plainly in one colour into an image of the viewport's size.
+void BM_PaintScreen_Baseline(benchmark::State& state) {
+  FillRows();
+  SetExpression("notifier|file");
+  Form()->LogView()->scrollToBottom();
+  QApplication::processEvents();
   QTableView* v = Form()->LogView();
   const QSize size = v->viewport()->size();
   const int rowHeight = v->visualRect(v->model()->index(0, 0)).height();
   const int rows = VisibleScreenRows();
+  const int first = v->rowAt(0);
   std::vector<QString> dates, msgs;
   for (int i = 0; i < rows; ++i) {
-    dates.push_back(Form()->LogViewGetText(i, 0));
-    msgs.push_back(Form()->LogViewGetText(i, 1));
+    dates.push_back(v->model()->index(first + i, 0).data().toString());
+    msgs.push_back(v->model()->index(first + i, 1).data().toString());
   }
+  SetExpression("");
   const int dateWidth = v->horizontalHeader()->sectionSize(0);
   const int msgWidth = v->horizontalHeader()->sectionSize(1);
   for (auto _ : state) {
@@ -164,19 +170,15 @@ void BM_PaintPlain(benchmark::State& state) {
   }
   state.counters["rows_on_screen"] = rows;
 }
-BENCHMARK(BM_PaintPlain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintScreen_Baseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The window reads and writes its settings and log file: keep them out of the user's own.
-  QTemporaryDir home;
-  const QByteArray h = home.path().toLocal8Bit();
-  setenv("HOME", h.constData(), 1);
-  setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
-  setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  BenchEnvironment();
   QApplication app(argc, argv);
+  std::vector<TBenchMessage> msgs = BenchMessages(BenchRecords());
+  GMessages = &msgs;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

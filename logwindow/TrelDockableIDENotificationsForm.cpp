@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -34,6 +35,75 @@ const char* const strFormName = "frmDockableIDENotifications";
 const char* const strFormClassName = "TfrmDockableIDENotifications";
 
 double SystemNow() { return Now(); }
+
+// The list. Qt lays a table view out again, and repaints all of it, whenever its row count
+// changes; rows appended after the last one change nothing shown but the scroll bar and the
+// rows that land on screen, so such a layout repaints only those. Anything else that may move
+// or change the shown rows (a reset, another model, another size, font or scroll position)
+// takes the full layout.
+class TLogTableView : public QTableView {
+ public:
+  using QTableView::QTableView;
+  void doItemsLayout() override {
+    const TLayout now = Current();
+    const bool appended = FValid && !FFull && now.FModel == FLast.FModel && now.FRows >= FLast.FRows &&
+                          now.SameExceptRows(FLast);
+    if (!appended) {
+      QTableView::doItemsLayout();
+    } else {
+      updateGeometries();
+      if (now.FRows > FLast.FRows) {
+        // Every row has the one fixed height: asking the header for a position would make it
+        // sum the heights of all rows.
+        const int y = FLast.FRows * FLast.FRowHeight - verticalHeader()->offset();
+        if (y < viewport()->height()) viewport()->update(QRect(0, y, viewport()->width(), viewport()->height() - y));
+      }
+    }
+    FLast = Current();
+    FValid = true;
+    FFull = false;
+  }
+  void reset() override {
+    FFull = true;
+    QTableView::reset();
+  }
+  void setModel(QAbstractItemModel* model) override {
+    FFull = true;
+    QTableView::setModel(model);
+  }
+
+ private:
+  struct TLayout {
+    const QAbstractItemModel* FModel = nullptr;
+    int FRows = 0, FColumns = 0, FRowHeight = 0, FH = 0, FV = 0, FOffset = 0;
+    QSize FViewport, FIcons;
+    QFont FFont;
+    std::vector<int> FWidths;
+    bool SameExceptRows(const TLayout& o) const {
+      return FColumns == o.FColumns && FRowHeight == o.FRowHeight && FH == o.FH && FV == o.FV &&
+             FOffset == o.FOffset && FViewport == o.FViewport && FIcons == o.FIcons && FFont == o.FFont &&
+             FWidths == o.FWidths;
+    }
+  };
+  TLayout Current() const {
+    TLayout l;
+    l.FModel = model();
+    l.FRows = model() ? model()->rowCount(rootIndex()) : 0;
+    l.FColumns = model() ? model()->columnCount(rootIndex()) : 0;
+    l.FRowHeight = verticalHeader()->defaultSectionSize();
+    l.FH = horizontalScrollBar()->value();
+    l.FV = verticalScrollBar()->value();
+    l.FOffset = horizontalHeader()->offset();
+    l.FViewport = viewport()->size();
+    l.FIcons = iconSize();
+    l.FFont = font();
+    for (int c = 0; c < l.FColumns; ++c) l.FWidths.push_back(columnWidth(c));
+    return l;
+  }
+  TLayout FLast;
+  bool FValid = false;
+  bool FFull = true;
+};
 }  // namespace
 
 uint64_t TfrmDockableIDENotifications::TickCount() {
@@ -149,13 +219,18 @@ void TfrmDockableIDENotifications::AddNotification(TTrelIDENotification iNotific
   TfrmDockableIDENotifications* form = FormInstance;
   if (!form || !form->FCapture) return;
   const double dtNow = NowFunction();
-  QString strMsg = strMessage;
-  strMsg.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+  // Most lines hold no CR: they go to the store without a copy.
+  QString strMsg;
+  const bool boolHasCR = strMessage.indexOf(u'\r') >= 0;
+  if (boolHasCR) {
+    strMsg = strMessage;
+    strMsg.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+  }
   if (!form->FRegExFilter.isEmpty()) {
     form->FRegExFilter.clear();
     form->FilterMessages();
   }
-  const qsizetype i = form->FMessageList.Add(dtNow, strMsg, iNotification);
+  const qsizetype i = form->FMessageList.Add(dtNow, boolHasCR ? strMsg : strMessage, iNotification);
   if (form->FMessageFilter.Contains(iNotification)) form->AddViewItem(int32_t(i));
 }
 
@@ -294,7 +369,7 @@ void TfrmDockableIDENotifications::CreateLayout() {
 void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   // A table view: a flat list whose rows all have one height costs the same to lay out for a
   // million rows as for ten.
-  FLogView = new QTableView(this);
+  FLogView = new TLogTableView(this);
   FLogView->setObjectName(QString::fromLatin1("FLogView"));
   TLogViewPainter::StyleLogView(FLogView);
   FLogView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

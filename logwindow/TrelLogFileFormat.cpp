@@ -4,8 +4,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 #include "TrelMsgNotificationList.h"
 
@@ -272,7 +275,100 @@ std::vector<std::pair<qsizetype, qsizetype>> SplitLogLines(QStringView strText) 
   return lines;
 }
 
-bool WriteLogFile(const QString& strFileName, const TMsgNotificationList& List, QString& strError) {
+namespace {
+// Records one worker formats at a time: a few MiB of text.
+constexpr qsizetype iBlockRecords = 32768;
+// Bytes below which a file is parsed by one thread.
+constexpr qsizetype iParsePieceBytes = qsizetype(1) << 20;
+
+unsigned ThreadsOf(unsigned iThreads) {
+  return iThreads ? iThreads : std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Runs Work(0..iCount-1), spread over threads, and returns once all are done.
+template <class F>
+void RunParallel(qsizetype iCount, F&& Work) {
+  std::vector<std::thread> threads;
+  struct TJoin {
+    std::vector<std::thread>& t;
+    ~TJoin() {
+      for (auto& th : t)
+        if (th.joinable()) th.join();
+    }
+  } join{threads};
+  for (qsizetype k = 1; k < iCount; ++k) threads.emplace_back([&Work, k] { Work(k); });
+  if (iCount > 0) Work(0);
+}
+
+void ParsePiece(TLogPiece& Piece) {
+  const auto lines = SplitLogLines(Piece.FText);
+  Piece.FLines.resize(lines.size());
+  TLogLine line;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    TParsedLogLine& out = Piece.FLines[i];
+    const QStringView strLine = QStringView(Piece.FText).mid(lines[i].first, lines[i].second);
+    if (strLine.isEmpty()) {
+      out.FEmpty = true;
+      continue;
+    }
+    out.FResult = ParseLogLine(strLine, line);
+    if (out.FResult == TLogLineResult::Skipped) continue;  // no fields: nothing of it is kept
+    out.FDateTime = line.FDateTime;
+    out.FCategory = line.FCategory;
+    if (!line.FBuffer.isEmpty() && line.FMessage.data() == line.FBuffer.constData()) {
+      // An escaped line: its text lives in a buffer the piece keeps.
+      Piece.FEscaped.push_back(std::move(line.FBuffer));
+      line.FBuffer = QString();
+      out.FMessage = Piece.FEscaped.back();
+    } else {
+      out.FMessage = line.FMessage;
+    }
+  }
+}
+}  // namespace
+
+std::deque<TLogPiece> ParseLogFile(const QByteArray& Bytes, unsigned iThreads) {
+  std::deque<TLogPiece> pieces;
+  const auto b = QByteArrayView(Bytes);
+  const bool boolBom = b.startsWith("\xEF\xBB\xBF") || b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF");
+  const qsizetype want = std::min<qsizetype>(ThreadsOf(iThreads), std::max<qsizetype>(1, b.size() / iParsePieceBytes));
+  if (!boolBom && want > 1) {
+    // Pieces end just after an LF: always the end of a line, and of a UTF-8 character.
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    qsizetype from = 0;
+    for (qsizetype k = 1; k <= want && from < b.size(); ++k) {
+      qsizetype to = b.size();
+      if (k < want) {
+        const qsizetype at = std::max(from, b.size() / want * k);
+        const void* nl = std::memchr(b.data() + at, '\n', size_t(b.size() - at));
+        to = nl ? qsizetype(static_cast<const char*>(nl) - b.data()) + 1 : b.size();
+      }
+      spans.emplace_back(from, to - from);
+      from = to;
+    }
+    pieces.resize(spans.size());
+    std::vector<char> failed(spans.size(), 0);
+    RunParallel(qsizetype(spans.size()), [&](qsizetype k) {
+      // A byte-order mark inside the file is a character, as it is when the whole is decoded.
+      QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+      pieces[size_t(k)].FText = d(b.sliced(spans[size_t(k)].first, spans[size_t(k)].second));
+      if (d.hasError()) {
+        failed[size_t(k)] = 1;
+        return;
+      }
+      ParsePiece(pieces[size_t(k)]);
+    });
+    if (std::find(failed.begin(), failed.end(), 1) == failed.end()) return pieces;
+    pieces.clear();  // not UTF-8: read as a whole below
+  }
+  pieces.resize(1);
+  pieces[0].FText = DecodeLogFile(Bytes);
+  ParsePiece(pieces[0]);
+  return pieces;
+}
+
+bool WriteLogFile(const QString& strFileName, const TMsgNotificationList& List, QString& strError,
+                  unsigned iThreads) {
   const QString folder = QFileInfo(strFileName).absolutePath();
   if (!QDir().mkpath(folder)) {
     strError = QString::fromLatin1("cannot create the folder \"%1\"").arg(folder);
@@ -283,19 +379,28 @@ bool WriteLogFile(const QString& strFileName, const TMsgNotificationList& List, 
     strError = file.errorString();
     return false;
   }
-  QByteArray buf;
-  constexpr qsizetype iFlushAt = qsizetype(1) << 22;
-  buf.reserve(iFlushAt + 4096);
+  // Blocks of records are formatted side by side, a round at a time, and written in order.
   const qsizetype n = List.Count();
-  for (qsizetype i = 0; i < n; ++i) {
-    AppendLogLine(buf, List.DateTime(i), List.Message(i), uint8_t(List.NotificationType(i)));
-    if (buf.size() >= iFlushAt || i + 1 == n) {
+  const qsizetype blocks = (n + iBlockRecords - 1) / iBlockRecords;
+  const qsizetype width = std::max<qsizetype>(1, std::min<qsizetype>(ThreadsOf(iThreads), blocks));
+  std::vector<QByteArray> bufs(static_cast<size_t>(width));
+  for (qsizetype first = 0; first < blocks; first += width) {
+    const qsizetype count = std::min(width, blocks - first);
+    RunParallel(count, [&](qsizetype k) {
+      QByteArray& buf = bufs[size_t(k)];
+      buf.resize(0);
+      const qsizetype from = (first + k) * iBlockRecords;
+      const qsizetype to = std::min(n, from + iBlockRecords);
+      for (qsizetype i = from; i < to; ++i)
+        AppendLogLine(buf, List.DateTime(i), List.Message(i), uint8_t(List.NotificationType(i)));
+    });
+    for (qsizetype k = 0; k < count; ++k) {
+      const QByteArray& buf = bufs[size_t(k)];
       if (file.write(buf) != buf.size()) {
         strError = file.errorString();
         file.cancelWriting();
         return false;
       }
-      buf.resize(0);
     }
   }
   if (!file.commit()) {

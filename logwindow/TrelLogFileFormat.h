@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 class TMsgNotificationList;
@@ -43,6 +44,28 @@ QString DecodeLogFile(const QByteArray& Bytes);
 // at the very end of the text does not start another line.
 std::vector<std::pair<qsizetype, qsizetype>> SplitLogLines(QStringView strText);
 
+// One line of a file as read: an empty line, or ParseLogLine's result and fields.
+struct TParsedLogLine {
+  double FDateTime = 0;
+  QStringView FMessage;  // into its piece's text or escaped buffers
+  uint8_t FCategory = 0;
+  bool FEmpty = false;
+  TLogLineResult FResult = TLogLineResult::Skipped;
+};
+// A run of whole lines of a file: their text and each line read.
+struct TLogPiece {
+  QString FText;
+  std::vector<TParsedLogLine> FLines;
+  std::deque<QString> FEscaped;
+};
+// The lines of a file's bytes (as DecodeLogFile and SplitLogLines see them), each read by
+// ParseLogLine, in file order across the pieces. A large UTF-8 file is decoded and read in pieces
+// side by side; iThreads 0 means the machine's hardware threads.
+std::deque<TLogPiece> ParseLogFile(const QByteArray& Bytes, unsigned iThreads = 0);
+
 // Writes every record of the store to strFileName in one step: the old file is replaced only once
-// the new one is completely written. Returns false and says why in strError otherwise.
-bool WriteLogFile(const QString& strFileName, const TMsgNotificationList& List, QString& strError);
+// the new one is completely written. Returns false and says why in strError otherwise. Large
+// stores are formatted by several threads (iThreads 0: the machine's hardware threads); the bytes
+// are the same.
+bool WriteLogFile(const QString& strFileName, const TMsgNotificationList& List, QString& strError,
+                  unsigned iThreads = 0);

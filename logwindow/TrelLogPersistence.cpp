@@ -138,34 +138,37 @@ void TfrmDockableIDENotifications::LoadLogFile() {
              qPrintable(file.errorString()));
     return;
   }
-  const QString text = DecodeLogFile(file.readAll());
+  // Decoded and read in pieces side by side; the records are then taken in file order.
+  const std::deque<TLogPiece> pieces = ParseLogFile(file.readAll());
   file.close();
-  const auto lines = SplitLogLines(text);
-  const qsizetype count = qsizetype(lines.size());
+  qsizetype count = 0;
+  for (const TLogPiece& p : pieces) count += qsizetype(p.FLines.size());
   const double dRetention = udLogRetention->value();
   FMessageList.Reserve(FMessageList.Count() + count);
-  TLogLine line;
   qsizetype iMalformed = 0;
   constexpr qsizetype iClockEvery = 256;
   qsizetype iNextClock = 0;
   double dtOldest = 0;
-  for (qsizetype i = 0; i < count; ++i) {
-    const QStringView strLine = QStringView(text).mid(lines[size_t(i)].first, lines[size_t(i)].second);
-    if (strLine.isEmpty()) continue;
-    if (splash && i % 100 == 0)
-      splash->StatusMessage(QString::fromLatin1("Loading log file (%1%): \"%2\"")
-                                .arg(QLocale().toString(double(i + 1) / double(count) * 100.0, 'f', 1), strName));
-    const TLogLineResult r = ParseLogLine(strLine, line);
-    if (r != TLogLineResult::Record) ++iMalformed;
-    if (r == TLogLineResult::Skipped) continue;
-    // The moment is taken anew as the load goes on, but not for every line: a reading of the
-    // local clock costs a time-zone lookup, which would dominate a large load.
-    if (i >= iNextClock) {
-      dtOldest = NowFunction() - dRetention;
-      iNextClock = i + iClockEvery;
+  qsizetype i = -1;
+  for (const TLogPiece& piece : pieces) {
+    for (const TParsedLogLine& line : piece.FLines) {
+      ++i;
+      if (line.FEmpty) continue;
+      if (splash && i % 100 == 0)
+        splash->StatusMessage(QString::fromLatin1("Loading log file (%1%): \"%2\"")
+                                  .arg(QLocale().toString(double(i + 1) / double(count) * 100.0, 'f', 1), strName));
+      const TLogLineResult r = line.FResult;
+      if (r != TLogLineResult::Record) ++iMalformed;
+      if (r == TLogLineResult::Skipped) continue;
+      // The moment is taken anew as the load goes on, but not for every line: a reading of the
+      // local clock costs a time-zone lookup, which would dominate a large load.
+      if (i >= iNextClock) {
+        dtOldest = NowFunction() - dRetention;
+        iNextClock = i + iClockEvery;
+      }
+      if (dtOldest > line.FDateTime) continue;
+      FMessageList.Add(line.FDateTime, line.FMessage, TTrelIDENotification(line.FCategory));
     }
-    if (dtOldest > line.FDateTime) continue;
-    FMessageList.Add(line.FDateTime, line.FMessage, TTrelIDENotification(line.FCategory));
   }
   if (splash)
     splash->StatusMessage(QString::fromLatin1("Log file \"%1\" Loaded! (%2 records)")

@@ -16,7 +16,8 @@ qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg,
   if (FChunks.empty() || FChunks.back().FCapacity - FChunks.back().FUsed < n) {
     // A message never straddles chunks, so that reading it copies nothing.
     const size_t cap = std::max(iChunkChars, n);
-    FChunks.push_back(TChunk{std::make_unique<char16_t[]>(cap), FNextBase, cap, 0});
+    // Not zeroed: the pages are touched only as texts fill them.
+    FChunks.push_back(TChunk{std::unique_ptr<char16_t[]>(new char16_t[cap]), FNextBase, cap, 0});
     FNextBase += cap;
   }
   TChunk& c = FChunks.back();

@@ -12,12 +12,15 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <tuple>
 
 #include "Host.h"
 #include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelIDENotifiersWizard.h"
 #include "TrelLogFileFormat.h"
+#include "TrelMsgNotificationList.h"
 
 namespace {
 
@@ -149,6 +152,52 @@ TEST(LogText, Decode) {
       {"BOM only", QByteArray("\xEF\xBB\xBF"), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeLogFile(c.bytes), U(c.text)) << c.name;
+}
+
+// Reading a large file in pieces side by side sees what one thread sees.
+TEST(LogText, ParallelReadSeesWhatASerialReadSees) {
+  using TFlat = std::tuple<bool, int, double, int, QString>;
+  auto flat = [](const std::deque<TLogPiece>& pieces) {
+    std::vector<TFlat> out;
+    for (const auto& p : pieces)
+      for (const auto& l : p.FLines)
+        out.emplace_back(l.FEmpty, int(l.FResult), l.FDateTime, int(l.FCategory), l.FMessage.toString());
+    return out;
+  };
+  const char* const kinds[] = {"45000.5|IOTAWizard.Execute|0\r\n", "45000.25|a\\pb\\nc|3|\\\r\n", "\r\n",
+                               "bad line\n", "45001|caf\xC3\xA9 \xF0\x9F\x98\x80|2\r", "\xEF\xBB\xBF" "45002|bom|1\n",
+                               "x|y|z|w\r\n", "45003||11\n"};
+  QByteArray utf8;
+  for (int i = 0; utf8.size() < (qsizetype(6) << 20); ++i) utf8 += kinds[(i * 7 + i / 3) % 8];
+  QByteArray cp1252 = utf8;
+  cp1252 += "45004|\xE9\xE9|1\r\n";
+  for (const QByteArray& b : {utf8, cp1252}) {
+    const auto serial = flat(ParseLogFile(b, 1));
+    for (unsigned threads : {2u, 5u, 16u}) EXPECT_TRUE(flat(ParseLogFile(b, threads)) == serial) << threads;
+  }
+}
+
+// Formatting the lines on several threads writes the same bytes as formatting them in order.
+TEST(LogText, ParallelSaveWritesTheSameBytes) {
+  TMsgNotificationList list;
+  const QString texts[] = {U("IOTAWizard.Execute"), U("a|b"), U("line\r\nbreak"), U("caf\u00e9 \U0001F600"),
+                           QString(), U("back\\slash")};
+  QByteArray expected;
+  for (int i = 0; i < 100000; ++i) {
+    const double dt = 45000.0 + i / 86400.0;
+    const QString& t = texts[i % 6];
+    list.Add(dt, t, TTrelIDENotification(i % 12));
+    AppendLogLine(expected, dt, t, uint8_t(i % 12));
+  }
+  QTemporaryDir dir;
+  for (unsigned threads : {1u, 3u, 8u}) {
+    const QString name = dir.path() + QString::fromLatin1("/log%1.log").arg(threads);
+    QString err;
+    ASSERT_TRUE(WriteLogFile(name, list, err, threads)) << err.toStdString();
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == expected) << threads;
+  }
 }
 
 TEST(LogText, SplitLines) {
