@@ -146,9 +146,6 @@ void TfrmDockableIDENotifications::LoadLogFile() {
   const double dRetention = udLogRetention->value();
   FMessageList.Reserve(FMessageList.Count() + count);
   qsizetype iMalformed = 0;
-  constexpr qsizetype iClockEvery = 256;
-  qsizetype iNextClock = 0;
-  double dtOldest = 0;
   qsizetype i = -1;
   for (const TLogPiece& piece : pieces) {
     for (const TParsedLogLine& line : piece.FLines) {
@@ -160,13 +157,8 @@ void TfrmDockableIDENotifications::LoadLogFile() {
       const TLogLineResult r = line.FResult;
       if (r != TLogLineResult::Record) ++iMalformed;
       if (r == TLogLineResult::Skipped) continue;
-      // The moment is taken anew as the load goes on, but not for every line: a reading of the
-      // local clock costs a time-zone lookup, which would dominate a large load.
-      if (i >= iNextClock) {
-        dtOldest = NowFunction() - dRetention;
-        iNextClock = i + iClockEvery;
-      }
-      if (dtOldest > line.FDateTime) continue;
+      // The moment of loading is taken anew for each line (a reading of the clock is cheap).
+      if (NowFunction() - dRetention > line.FDateTime) continue;
       FMessageList.Add(line.FDateTime, line.FMessage, TTrelIDENotification(line.FCategory));
     }
   }
