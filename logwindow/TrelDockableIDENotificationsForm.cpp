@@ -412,14 +412,21 @@ void TfrmDockableIDENotifications::actClearExecute(QObject*) {
   ClearRows();
 }
 
+TfrmDockableIDENotifications::TRowsChange::TRowsChange(TfrmDockableIDENotifications* Form) : FForm(Form) {
+  FForm->FViewModel->BeginReset();
+}
+
+TfrmDockableIDENotifications::TRowsChange::~TRowsChange() {
+  FForm->FViewModel->EndReset();
+  FForm->FRowsModel->Reset();
+}
+
 void TfrmDockableIDENotifications::ClearRows() {
-  FViewModel->BeginReset();
+  const TRowsChange change(this);
   FRows.clear();
   FRows.shrink_to_fit();
   FVisibleRows.clear();
   FAllVisible = true;
-  FViewModel->EndReset();
-  FRowsModel->Reset();
 }
 
 // ---------------------------------------------------------------------------------------------

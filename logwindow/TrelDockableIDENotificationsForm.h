@@ -132,6 +132,18 @@ class TfrmDockableIDENotifications : public TDockableForm {
   void FlushRows();
   void UpdateTimerEvent();
   void ClearRows();
+  // Brackets a change of the rows: the list and the row inspector learn the new rows when it
+  // ends, also when the change fails part-way.
+  class TRowsChange {
+   public:
+    explicit TRowsChange(TfrmDockableIDENotifications* Form);
+    ~TRowsChange();
+    TRowsChange(const TRowsChange&) = delete;
+    TRowsChange& operator=(const TRowsChange&) = delete;
+
+   private:
+    TfrmDockableIDENotifications* FForm;
+  };
   void SetStatusPanel(int iPanel, const QString& strText);
 
   // Settings and log file.

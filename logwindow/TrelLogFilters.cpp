@@ -51,14 +51,7 @@ void TfrmDockableIDENotifications::actFilterExecute(QObject* Sender) {
   FRegExFilter.clear();
   FilterMessages();
   {
-    FViewModel->BeginReset();
-    struct TEnd {
-      TfrmDockableIDENotifications* f;
-      ~TEnd() {
-        f->FViewModel->EndReset();
-        f->FRowsModel->Reset();
-      }
-    } end{this};
+    const TRowsChange change(this);
     FRows.clear();
     FVisibleRows.clear();
     FAllVisible = true;
@@ -107,14 +100,7 @@ void TfrmDockableIDENotifications::FilterMessages() {
   // Every row visible already: the list does not change, so it need not be laid out again
   // (a category toggle rebuilds it right after).
   if (FIsFiltering || !FAllVisible) {
-    FViewModel->BeginReset();
-    struct TEnd {
-      TfrmDockableIDENotifications* f;
-      ~TEnd() {
-        f->FViewModel->EndReset();
-        f->FRowsModel->Reset();
-      }
-    } end{this};
+    const TRowsChange change(this);
     if (!FIsFiltering) {
       FAllVisible = true;
       FVisibleRows.clear();
