@@ -10,6 +10,9 @@
 #include <random>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "TrelDockableIDENotificationsForm.h"
 #include "TrelIDENotificationTypes.h"
 
 // Points HOME and the XDG folders at a temporary folder before Qt reads them.
@@ -67,4 +70,24 @@ inline std::vector<TBenchMessage> BenchMessages(size_t n) {
     out.push_back({t, c});
   }
   return out;
+}
+
+// The log window, created on first use.
+inline TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
+
+// The log window with capture on, holding the messages as lines recorded.
+inline void FillLogWindow(const std::vector<TBenchMessage>& msgs) {
+  TfrmDockableIDENotifications::CreateDockableBrowser();
+  if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
+  for (const auto& m : msgs) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
+}
+
+// Runs the benchmarks the command line names, then removes the log window.
+inline int RunBenchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  TfrmDockableIDENotifications::RemoveDockableBrowser();
+  return 0;
 }

@@ -22,7 +22,6 @@ namespace {
 std::vector<TBenchMessage>* GMessages = nullptr;
 QString GGrepFile;
 
-TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
 
 void Press(QChar k) { Form()->LogViewKeyPress(nullptr, k); }
 void SetExpression(const QString& s) {
@@ -172,16 +171,9 @@ int main(int argc, char** argv) {
     for (const auto& m : msgs) b += m.FText.toUtf8() + '\n';
     f.write(b);
   }
-  TfrmDockableIDENotifications::CreateDockableBrowser();
-  if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
-  for (const auto& m : msgs) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
+  FillLogWindow(msgs);
   Form()->resize(1000, 800);
   Form()->show();
   QApplication::processEvents();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  TfrmDockableIDENotifications::RemoveDockableBrowser();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

@@ -15,7 +15,6 @@ namespace {
 QString GLogFile;
 QByteArray GBytes;
 
-TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
 
 // The window's construction: settings, the log file read, and the rows rebuilt once.
 void BM_LoadLogFile_Ours(benchmark::State& state) {
@@ -83,9 +82,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   {
     const std::vector<TBenchMessage> msgs = BenchMessages(BenchRecords());
-    TfrmDockableIDENotifications::CreateDockableBrowser();
-    if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
-    for (const auto& m : msgs) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
+    FillLogWindow(msgs);
   }
   GLogFile = Form()->LogFileName();
   QString err;
@@ -93,10 +90,5 @@ int main(int argc, char** argv) {
   QFile f(GLogFile);
   f.open(QIODevice::ReadOnly);
   GBytes = f.readAll();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  TfrmDockableIDENotifications::RemoveDockableBrowser();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

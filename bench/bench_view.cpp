@@ -22,7 +22,6 @@ constexpr size_t iBurst = 1000;
 
 std::vector<TBenchMessage>* GMessages = nullptr;
 
-TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
 
 void ShowWindow(int iHeight) {
   if (!Form()) {
@@ -179,10 +178,5 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::vector<TBenchMessage> msgs = BenchMessages(BenchRecords());
   GMessages = &msgs;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  TfrmDockableIDENotifications::RemoveDockableBrowser();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }
