@@ -227,11 +227,13 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
   QFont fonts[2] = {option.font, option.font};
   fonts[0].setBold(false);
   fonts[1].setBold(true);
-  const QFontMetricsF metrics[2] = {QFontMetricsF(fonts[0], painter->device()),
-                                    QFontMetricsF(fonts[1], painter->device())};
   int current = -1;
   qreal x = r.left();
   const qreal right = r.left() + r.width();
+  // Each token is drawn with an opaque background, which also gives its width: one shaping of the
+  // text a token, not one to measure and one to draw.
+  painter->setBackgroundMode(Qt::OpaqueMode);
+  constexpr int iFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
   for (int i = 0; i < tokenizer.Count(); ++i) {
     // Tokens that start beyond the cell's right edge draw nothing.
     if (x >= right) break;
@@ -241,14 +243,12 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
       painter->setFont(fonts[f]);
       current = f;
     }
-    const QFontMetricsF& fm = metrics[f];
-    const qreal width = fm.horizontalAdvance(token.FToken);
-    // An opaque background: aqua for a match, else the cell's own, which R already has.
-    if (token.FRegExMatch) painter->fillRect(QRectF(x, r.top(), width, r.height()), MatchColour());
+    // An opaque background: aqua for a match, else the cell's own.
+    painter->setBackground(token.FRegExMatch ? MatchColour() : clBackground);
     painter->setPen(TokenColour(token.FTokenType, option.palette));
-    const qreal baseline = r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
-    painter->drawText(QPointF(x, baseline), token.FToken);
-    x += width;
+    QRectF drawn;
+    painter->drawText(QRectF(x, r.top(), right - x, r.height()), iFlags, token.FToken, &drawn);
+    x += drawn.width();
   }
   painter->restore();
 }
