@@ -312,6 +312,7 @@ void TfrmDockableIDENotifications::CreateLayout() {
   lblLogRetention = new QLabel(QString::fromLatin1("Log Retention"), pnlRetention);
   lblLogRetention->setObjectName(QString::fromLatin1("lblLogRetention"));
   lblLogRetention->move(6, 5);
+  lblLogRetention->adjustSize();  // its own height, not a default one: the text sits level with the edit
   udLogRetention = new QSpinBox(pnlRetention);
   udLogRetention->setObjectName(QString::fromLatin1("udLogRetention"));
   udLogRetention->setRange(0, 100);
