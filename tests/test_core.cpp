@@ -29,12 +29,7 @@ class LogWindow : public ::testing::Test {
   }
   void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
   static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
-  static QStringList Messages() {
-    QStringList out;
-    const auto& l = Form()->MessageList();
-    for (qsizetype i = 0; i < l.Count(); ++i) out << l.Message(i).toString();
-    return out;
-  }
+  static QStringList Messages() { return StoredMessages(); }
 };
 
 TEST(LineConvention, FileNamePart) {

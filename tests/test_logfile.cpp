@@ -280,11 +280,7 @@ class Persist : public ::testing::Test {
     QSettings s(U("Ombrevale"), U("TrelIDENotifications"));
     s.setValue(U("Setup/RetensionPeriodInDays"), days);
   }
-  static QStringList Messages() {
-    QStringList out;
-    for (qsizetype i = 0; i < Form()->MessageList().Count(); ++i) out << Form()->MessageList().Message(i).toString();
-    return out;
-  }
+  static QStringList Messages() { return StoredMessages(); }
   static QSpinBox* Retention() { return Form()->findChild<QSpinBox*>(U("udLogRetention")); }
 };
 

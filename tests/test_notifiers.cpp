@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Host.h"
+#include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelIDENotifiersCompileNotifications.h"
 #include "TrelIDENotifiersDebuggerNotifications.h"
@@ -98,12 +99,7 @@ class Notifiers : public ::testing::Test {
   }
   void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
   static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
-  static QStringList Messages() {
-    QStringList out;
-    const auto& l = Form()->MessageList();
-    for (qsizetype i = 0; i < l.Count(); ++i) out << l.Message(i).toString();
-    return out;
-  }
+  static QStringList Messages() { return StoredMessages(); }
   static QString Last() { return Messages().value(Messages().size() - 1); }
 
   // One callback: what it does (returning its answer or var parameter as text, empty when it has
@@ -500,12 +496,7 @@ class Hosted : public ::testing::Test {
     if (form && !form->Capture()) form->actCaptureExecute(nullptr);
     return true;
   }
-  static QStringList Messages() {
-    QStringList out;
-    if (auto* form = TfrmDockableIDENotifications::Instance())
-      for (qsizetype i = 0; i < form->MessageList().Count(); ++i) out << form->MessageList().Message(i).toString();
-    return out;
-  }
+  static QStringList Messages() { return StoredMessages(); }
   TComPtr<IOTAIDENotifier> Ide() {
     auto all = FHost.NotifierList(TServiceId::ide).Notifiers();
     return all.empty() ? TComPtr<IOTAIDENotifier>() : Supports<IOTAIDENotifier>(all.front());
