@@ -1,9 +1,9 @@
 #include "HostForms.h"
 
-TComPtr<IInterface> BorlandIDEServices;
+TComPtr<IInterface> IDEServices;
 
 namespace {
-TComPtr<INTADockingServices> Docking() { return Supports<INTADockingServices>(BorlandIDEServices.Get()); }
+TComPtr<INTADockingServices> Docking() { return Supports<INTADockingServices>(IDEServices.Get()); }
 }  // namespace
 
 TCustomForm::TCustomForm(const QString& strClassName, QWidget* parent)
@@ -48,5 +48,5 @@ void FocusWindow(TDockableForm* Form) {
 }
 
 TComPtr<IOTASplashScreenServices> SplashScreenServices() {
-  return Supports<IOTASplashScreenServices>(BorlandIDEServices.Get());
+  return Supports<IOTASplashScreenServices>(IDEServices.Get());
 }

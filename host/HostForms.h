@@ -47,7 +47,7 @@ void UnregisterFieldAddress(void* pAddress);
 void FocusWindow(TDockableForm* Form);
 
 // The host's services object, as handed to the module's entry point; empty until then.
-extern TComPtr<IInterface> BorlandIDEServices;
+extern TComPtr<IInterface> IDEServices;
 
 // The splash screen services, empty when the host does not offer them (it does only while it
 // starts).
@@ -56,7 +56,7 @@ TComPtr<IOTASplashScreenServices> SplashScreenServices();
 // A service the module cannot do without: raises EIntfCastError when the host lacks it.
 template <class I>
 TComPtr<I> GetService() {
-  TComPtr<I> s = Supports<I>(BorlandIDEServices.Get());
+  TComPtr<I> s = Supports<I>(IDEServices.Get());
   if (!s) throw EIntfCastError("Interface not supported");
   return s;
 }

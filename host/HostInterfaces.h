@@ -334,7 +334,7 @@ struct IOTADebuggerNotifier110 : virtual IOTADebuggerNotifier100 {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Services (host implements; reached by QueryInterface on BorlandIDEServices)
+// Services (host implements; reached by QueryInterface on IDEServices)
 // ---------------------------------------------------------------------------------------------
 
 // A service that keeps notifiers of one interface by index.

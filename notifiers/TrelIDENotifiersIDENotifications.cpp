@@ -33,7 +33,7 @@ TTrelNotificationsIDENotifier::~TTrelNotificationsIDENotifier() {
 void TTrelNotificationsIDENotifier::DetachAll(TKivModuleNotifierList* List) {
   const std::vector<TKivModuleNotifierList::TModuleNotifierRec> records = List->Records();
   List->Clear();
-  TComPtr<IOTAModuleServices> services = Supports<IOTAModuleServices>(BorlandIDEServices.Get());
+  TComPtr<IOTAModuleServices> services = Supports<IOTAModuleServices>(IDEServices.Get());
   if (!services) return;
   for (const auto& r : records) {
     if (r.FNotifierIndex < 0) continue;
@@ -46,7 +46,7 @@ void TTrelNotificationsIDENotifier::FileNotification(TOTAFileNotification Notify
   DoNotification(TrelFormat(".FileNotification = NotifyCode: %s, FileName: %s, Cancel: %s",
                             {FileNotificationText(NotifyCode), ExtractFileName(FileName), BoolText(Cancel)}));
   if (Cancel) return;
-  TComPtr<IOTAModuleServices> services = Supports<IOTAModuleServices>(BorlandIDEServices.Get());
+  TComPtr<IOTAModuleServices> services = Supports<IOTAModuleServices>(IDEServices.Get());
   if (!services) return;
   if (NotifyCode == ofnFileOpened) {
     TComPtr<IOTAModule> module = services->FindModule(FileName);

@@ -30,6 +30,6 @@ void UnregisterAboutEntry() {
   if (AboutEntryIndex < 0) return;
   // Runs inside the wizard's destructor, which must not throw: a host that no longer offers its
   // about box has nothing to remove the entry from.
-  if (TComPtr<IOTAAboutBoxServices> about = Supports<IOTAAboutBoxServices>(BorlandIDEServices.Get()))
+  if (TComPtr<IOTAAboutBoxServices> about = Supports<IOTAAboutBoxServices>(IDEServices.Get()))
     about->RemovePluginInfo(AboutEntryIndex);
 }

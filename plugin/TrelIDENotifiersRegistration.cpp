@@ -26,7 +26,7 @@ int32_t Register(const char* strNotifier, TTrelIDENotification iNotification) {
 // host no longer offers is skipped, and the host releases what it still holds at unload.
 template <class TService>
 void Unregister(int32_t iIndex) {
-  if (TComPtr<TService> service = Supports<TService>(BorlandIDEServices.Get())) service->RemoveNotifier(iIndex);
+  if (TComPtr<TService> service = Supports<TService>(IDEServices.Get())) service->RemoveNotifier(iIndex);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TTrelIDENotifiersWizard::~TTrelIDENotifiersWizard() {
   TfrmDockableIDENotifications::RemoveDockableBrowser();
   // The wizard is the last of the plug-in the host lets go of: nothing may keep the host's
   // services past the host.
-  BorlandIDEServices.Reset();
+  IDEServices.Reset();
 }
 
 QString TTrelIDENotifiersWizard::GetIDString() {
@@ -70,13 +70,13 @@ extern "C" __attribute__((visibility("default"))) bool INITWIZARD0001(IInterface
                                                                      TWizardRegisterProc RegisterProc, void*) {
   const bool result = Services != nullptr;
   if (!result) return false;
-  BorlandIDEServices = TComPtr<IInterface>(Services);
+  IDEServices = TComPtr<IInterface>(Services);
   try {
     TComPtr<TTrelIDENotifiersWizard> wizard = MakeInterfaced<TTrelIDENotifiersWizard>(
         QString::fromLatin1("IOTAWizard"), QString(), kivWizard);
     if (RegisterProc) RegisterProc(static_cast<IOTAWizard*>(wizard.Get()));
   } catch (...) {
-    BorlandIDEServices.Reset();
+    IDEServices.Reset();
     throw;
   }
   return result;

@@ -410,7 +410,7 @@ TEST_F(Persist, SplashProgress) {
     EXPECT_EQ(got, want) << c.name;
     host.Unload();
     // Linked in, the module's services reference outlives the host object: drop it with it.
-    BorlandIDEServices.Reset();
+    IDEServices.Reset();
   }
   // Without the splash services (after start-up) the load goes on silently.
   Open();

@@ -92,7 +92,7 @@ TEST(ModuleNotifierList, AnswersOnlyItsInterface) {
 class Notifiers : public ::testing::Test {
  protected:
   void SetUp() override {
-    BorlandIDEServices.Reset();
+    IDEServices.Reset();
     TfrmDockableIDENotifications::CreateDockableBrowser();
     if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
     ASSERT_TRUE(Form()->Capture());
@@ -488,7 +488,7 @@ class Hosted : public ::testing::Test {
   void SetUp() override { FHost.SetLinkedEntryPoint(&INITWIZARD0001); }
   void TearDown() override {
     FHost.Unload();
-    BorlandIDEServices.Reset();
+    IDEServices.Reset();
   }
   bool Load() {
     if (!FHost.Load()) return false;

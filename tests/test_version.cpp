@@ -301,9 +301,9 @@ class Entries : public ::testing::Test {
  protected:
   void SetUp() override {
     FHost = MakeInterfaced<TFakeHost>();
-    BorlandIDEServices = TComPtr<IInterface>(static_cast<IOTAAboutBoxServices*>(FHost.Get()));
+    IDEServices = TComPtr<IInterface>(static_cast<IOTAAboutBoxServices*>(FHost.Get()));
   }
-  void TearDown() override { BorlandIDEServices.Reset(); }
+  void TearDown() override { IDEServices.Reset(); }
   TComPtr<TFakeHost> FHost;
 };
 
