@@ -159,7 +159,7 @@ QColor MatchColour() { return QColor(0, 255, 255); }  // clAqua
 
 TLogViewDelegate::TLogViewDelegate(TfrmDockableIDENotifications* Form) : QStyledItemDelegate(Form), FForm(Form) {}
 
-QSize TLogViewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize TLogViewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& /*index*/) const {
   // The same for every row, so that the list never asks the rows: the image or a line of text,
   // a pixel above and below, and the grid line.
   const int h = std::max(TLogViewPainter::iImageWidth, option.fontMetrics.height()) + 2 + 1;

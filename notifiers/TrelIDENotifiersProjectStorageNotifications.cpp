@@ -13,7 +13,7 @@ QString TTrelNotificationsProjectFileStorageNotifier::GetName() {
   return Result;
 }
 
-void TTrelNotificationsProjectFileStorageNotifier::ProjectLoaded(IOTAModule* ProjectOrGroup, IXMLNode* Node) {
+void TTrelNotificationsProjectFileStorageNotifier::ProjectLoaded(IOTAModule* ProjectOrGroup, IXMLNode* /*Node*/) {
   DoNotification(TrelFormat(".ProjectLoaded = ProjectOrGroup: %s, Node: IXMLNode", {GetModuleName(ProjectOrGroup)}));
 }
 
@@ -21,7 +21,7 @@ void TTrelNotificationsProjectFileStorageNotifier::CreatingProject(IOTAModule* P
   DoNotification(TrelFormat(".CreatingProject = ProjectOrGroup: %s", {GetModuleName(ProjectOrGroup)}));
 }
 
-void TTrelNotificationsProjectFileStorageNotifier::ProjectSaving(IOTAModule* ProjectOrGroup, IXMLNode* Node) {
+void TTrelNotificationsProjectFileStorageNotifier::ProjectSaving(IOTAModule* ProjectOrGroup, IXMLNode* /*Node*/) {
   DoNotification(TrelFormat(".ProjectSaving = ProjectOrGroup: %s, Node: IXMLNode", {GetModuleName(ProjectOrGroup)}));
 }
 

@@ -15,7 +15,7 @@ bool TTrelIDENotificationsVersionControlNotifier::IsFileManaged(IOTAProject* Pro
 }
 
 void TTrelIDENotificationsVersionControlNotifier::ProjectManagerMenu(IOTAProject* Project, const QStringList* IdentList,
-                                                                     IInterfaceList* ProjectManagerMenuList,
+                                                                     IInterfaceList* /*ProjectManagerMenuList*/,
                                                                      bool IsMultiSelect) {
   DoNotification(TrelFormat(
       "150.ProjectManagerMenu = Project: %s, IdentList: %s, ProjectManagerMenuList: ProjectManagerMenuList, "
