@@ -17,6 +17,7 @@
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelLogFileFormat.h"
 #include "TrelLogViewPainter.h"
+#include "TrelLogging.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::optional<qlonglong> ReadNumber(QSettings& s, const QString& strKey, const Q
   bool ok = false;
   const qlonglong n = v.toString().trimmed().toLongLong(&ok);
   if (ok) return n;
-  qWarning("TrelIDENotifications: the setting \"%s\" (\"%s\" in \"%s\") is not a number; using %s",
+  qCWarning(lcTrelIDENotifications, "the setting \"%s\" (\"%s\" in \"%s\") is not a number; using %s",
            qPrintable(strKey), qPrintable(v.toString()), qPrintable(s.fileName()), qPrintable(strDefault));
   return std::nullopt;
 }
@@ -58,7 +59,7 @@ int ReadRange(QSettings& s, const QString& strKey, int iDefault, int iMin, int i
   if (!n) return iDefault;
   if (*n >= iMin && *n <= iMax) return int(*n);
   const int v = *n < iMin ? iMin : iMax;
-  qWarning("TrelIDENotifications: the setting \"%s\" (%lld in \"%s\") lies outside %d to %d; using %d",
+  qCWarning(lcTrelIDENotifications, "the setting \"%s\" (%lld in \"%s\") lies outside %d to %d; using %d",
            qPrintable(strKey), *n, qPrintable(s.fileName()), iMin, iMax, v);
   return v;
 }
@@ -83,7 +84,7 @@ QString LogFileNameOf(const QString& strModule) {
 void TfrmDockableIDENotifications::LoadSettings() {
   QSettings s(SettingsOrganisation(), SettingsApplication());
   if (s.status() != QSettings::NoError)
-    qWarning("TrelIDENotifications: the settings file \"%s\" cannot be read (%s); using the defaults",
+    qCWarning(lcTrelIDENotifications, "the settings file \"%s\" cannot be read (%s); using the defaults",
              qPrintable(s.fileName()), qPrintable(StatusText(s.status())));
   FCapture = ReadBool(s, L1("Setup/Capture"), false);
   FMessageFilter = TTrelIDENotifications();
@@ -112,20 +113,20 @@ void TfrmDockableIDENotifications::SaveSettings() {
   s.setValue(L1("LogView/MessageWidth"), QString::number(FLogView->horizontalHeader()->sectionSize(1)));
   s.sync();
   if (s.status() != QSettings::NoError)
-    qWarning("TrelIDENotifications: the settings cannot be written to \"%s\" (%s); they are lost",
+    qCWarning(lcTrelIDENotifications, "the settings cannot be written to \"%s\" (%s); they are lost",
              qPrintable(s.fileName()), qPrintable(StatusText(s.status())));
 }
 
 void TfrmDockableIDENotifications::LoadLogFile() {
   const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   if (dataRoot.isEmpty()) {
-    qWarning("TrelIDENotifications: there is no application-data folder; the log is not kept");
+    qCWarning(lcTrelIDENotifications, "there is no application-data folder; the log is not kept");
     FLogFileName.clear();
     return;
   }
   const QString folder = dataRoot + L1("/Ombrevale/");
   if (!QDir().mkpath(folder))
-    qWarning("TrelIDENotifications: cannot create the folder \"%s\"; the log cannot be kept", qPrintable(folder));
+    qCWarning(lcTrelIDENotifications, "cannot create the folder \"%s\"; the log cannot be kept", qPrintable(folder));
   FLogFileName = folder + LogFileNameOf(ModuleFileName());
   const QString strName = QFileInfo(FLogFileName).fileName();
 
@@ -134,7 +135,7 @@ void TfrmDockableIDENotifications::LoadLogFile() {
   TComPtr<IOTASplashScreenServices> splash = SplashScreenServices();
   if (splash) splash->StatusMessage(QString::fromLatin1("Loading log file: \"%1\"").arg(strName));
   if (!file.open(QIODevice::ReadOnly)) {
-    qWarning("TrelIDENotifications: cannot read the log file \"%s\": %s", qPrintable(FLogFileName),
+    qCWarning(lcTrelIDENotifications, "cannot read the log file \"%s\": %s", qPrintable(FLogFileName),
              qPrintable(file.errorString()));
     return;
   }
@@ -170,7 +171,7 @@ void TfrmDockableIDENotifications::LoadLogFile() {
     const QString keep = FLogFileName + L1(".bad");
     QFile::remove(keep);
     const bool kept = QFile::copy(FLogFileName, keep);
-    qWarning("TrelIDENotifications: the log file \"%s\" has %lld malformed line(s); %s", qPrintable(FLogFileName),
+    qCWarning(lcTrelIDENotifications, "the log file \"%s\" has %lld malformed line(s); %s", qPrintable(FLogFileName),
              qlonglong(iMalformed),
              kept ? qPrintable(QString::fromLatin1("a copy of it is kept as \"%1\"").arg(keep))
                   : "no copy of it could be kept");
@@ -182,6 +183,6 @@ void TfrmDockableIDENotifications::SaveLogFile() {
   if (FLogFileName.isEmpty()) return;
   QString strError;
   if (!WriteLogFile(FLogFileName, FMessageList, strError))
-    qWarning("TrelIDENotifications: cannot write the log file \"%s\" (%s); the file there is left as it was",
+    qCWarning(lcTrelIDENotifications, "cannot write the log file \"%s\" (%s); the file there is left as it was",
              qPrintable(FLogFileName), qPrintable(strError));
 }

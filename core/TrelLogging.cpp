@@ -1,0 +1,3 @@
+#include "TrelLogging.h"
+
+Q_LOGGING_CATEGORY(lcTrelIDENotifications, "TrelIDENotifications")
