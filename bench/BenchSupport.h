@@ -15,18 +15,23 @@
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelIDENotificationTypes.h"
 
-// Points HOME and the XDG folders at a temporary folder before Qt reads them.
-inline QTemporaryDir& BenchHome() {
-  static QTemporaryDir home;
-  return home;
+// Points HOME and the XDG folders at a temporary folder before Qt reads them; a benchmark's
+// child process is handed its parent's in TREL_BENCH_HOME.
+inline QString BenchHomePath() {
+  static const QString path = [] {
+    if (const char* h = std::getenv("TREL_BENCH_HOME"); h && *h) return QString::fromLocal8Bit(h);
+    static QTemporaryDir home;
+    return home.path();
+  }();
+  return path;
 }
 inline void BenchEnvironment() {
-  const QByteArray h = BenchHome().path().toLocal8Bit();
+  const QByteArray h = BenchHomePath().toLocal8Bit();
   setenv("HOME", h.constData(), 1);
   setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
   setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
   setenv("XDG_RUNTIME_DIR", (h + "/run").constData(), 1);
-  QDir().mkpath(BenchHome().path() + QStringLiteral("/run"));
+  QDir().mkpath(BenchHomePath() + QStringLiteral("/run"));
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("LC_ALL", "C.UTF-8", 1);
 }

@@ -1,6 +1,7 @@
 // The filters over every record of the run, each beside its baseline measured in the same run:
 // - one expression-filter pass (a word, an alternation, a pattern that matches nothing) against
-//   grep -c -i -P over a file of the same messages, spawned and timed here;
+//   grep -c -i -P and rg -c -i over a file of the same messages, spawned and timed here, and the
+//   same pass on one thread; all in nanoseconds a line;
 // - a category toggle (the rebuild of the rows) against building a vector of the same indexes;
 // - a key press in the filter, until the list has repainted, against one filter pass alone.
 #include <benchmark/benchmark.h>
@@ -33,42 +34,85 @@ const char* const strWord = "AfterSave";
 const char* const strAlternation = "BeforeCompile|FileClosing|Breakpoint";
 const char* const strNoMatch = "zqxjvw";
 
+// Manual times summed, to report nanoseconds a line.
+struct TLineClock {
+  double FSeconds = 0;
+  void Add(benchmark::State& state, std::chrono::steady_clock::time_point t0) {
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(s);
+    FSeconds += s;
+  }
+  void Report(benchmark::State& state, double dVisible) const {
+    state.counters["visible"] = dVisible;
+    if (state.iterations() > 0)
+      state.counters["ns_per_line"] = FSeconds * 1e9 / double(state.iterations()) / double(GMessages->size());
+  }
+};
+
 // The last key of the expression: exactly one FilterMessages pass.
 void FilterPass(benchmark::State& state, const char* strPattern) {
   const QString p = QString::fromLatin1(strPattern);
   SetExpression(p);
+  TLineClock clock;
   for (auto _ : state) {
     Press(QChar(0x08));
     const auto t0 = std::chrono::steady_clock::now();
     Press(p.back());
-    const auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    clock.Add(state, t0);
   }
-  state.counters["visible"] = Form()->VisibleRowCount();
+  clock.Report(state, Form()->VisibleRowCount());
   SetExpression(QString());
 }
 
-void Grep(benchmark::State& state, const char* strPattern) {
-  const QByteArray cmd =
-      "LC_ALL=C.UTF-8 grep -c -i -P '" + QByteArray(strPattern) + "' '" + QFile::encodeName(GGrepFile) + "'";
+// The same pass as the window's, on one thread, with the expression compiled once.
+void OneThreadPass(benchmark::State& state, const char* strPattern) {
+  const TRegExFilterEngine engine(QString::fromLatin1(strPattern));
+  const TMsgNotificationList& store = Form()->MessageList();
+  std::vector<int32_t> rows(size_t(Form()->RowCount()));
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->RowRecord(int(i));
+  TLineClock clock;
+  size_t n = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const TRegExFilterResult r = MatchStoreRows(engine, store, rows, 1);
+    clock.Add(state, t0);
+    n = r.FMatched.size();
+  }
+  clock.Report(state, double(n));
+}
+
+// A command's count of matching lines, spawned and timed.
+void Spawn(benchmark::State& state, const QByteArray& cmd) {
   int count = 0;
+  TLineClock clock;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     FILE* f = popen(cmd.constData(), "r");
-    if (!f || fscanf(f, "%d", &count) != 1) state.SkipWithError("grep failed");
+    if (!f || fscanf(f, "%d", &count) != 1) state.SkipWithError("the baseline command failed");
     if (f) pclose(f);
-    const auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    clock.Add(state, t0);
   }
-  state.counters["visible"] = count;
+  clock.Report(state, count);
+}
+void Grep(benchmark::State& state, const char* strPattern) {
+  Spawn(state, "LC_ALL=C.UTF-8 grep -c -i -P '" + QByteArray(strPattern) + "' '" + QFile::encodeName(GGrepFile) + "'");
+}
+void Rg(benchmark::State& state, const char* strPattern) {
+  Spawn(state, "LC_ALL=C.UTF-8 rg -c -i --include-zero '" + QByteArray(strPattern) + "' '" + QFile::encodeName(GGrepFile) + "'");
 }
 
 void BM_FilterWord_Ours(benchmark::State& state) { FilterPass(state, strWord); }
-void BM_FilterWord_Baseline(benchmark::State& state) { Grep(state, strWord); }
+void BM_FilterWord_OneThread(benchmark::State& state) { OneThreadPass(state, strWord); }
+void BM_FilterWord_Grep(benchmark::State& state) { Grep(state, strWord); }
+void BM_FilterWord_Rg(benchmark::State& state) { Rg(state, strWord); }
 void BM_FilterAlternation_Ours(benchmark::State& state) { FilterPass(state, strAlternation); }
-void BM_FilterAlternation_Baseline(benchmark::State& state) { Grep(state, strAlternation); }
+void BM_FilterAlternation_OneThread(benchmark::State& state) { OneThreadPass(state, strAlternation); }
+void BM_FilterAlternation_Grep(benchmark::State& state) { Grep(state, strAlternation); }
+void BM_FilterAlternation_Rg(benchmark::State& state) { Rg(state, strAlternation); }
 void BM_FilterNoMatch_Ours(benchmark::State& state) { FilterPass(state, strNoMatch); }
-void BM_FilterNoMatch_Baseline(benchmark::State& state) { Grep(state, strNoMatch); }
+void BM_FilterNoMatch_OneThread(benchmark::State& state) { OneThreadPass(state, strNoMatch); }
+void BM_FilterNoMatch_Grep(benchmark::State& state) { Grep(state, strNoMatch); }
+void BM_FilterNoMatch_Rg(benchmark::State& state) { Rg(state, strNoMatch); }
 
 // Hiding or showing the editor category: a rebuild of the rows from the store each time.
 void BM_CategoryToggle_Ours(benchmark::State& state) {
@@ -135,11 +179,12 @@ void BM_KeyPress_Ours(benchmark::State& state) {
 void BM_KeyPress_Baseline(benchmark::State& state) {
   const QString p = QString::fromLatin1(strWord);
   const TMsgNotificationList& store = Form()->MessageList();
+  std::vector<int32_t> rows(size_t(Form()->RowCount()));
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->RowRecord(int(i));
   size_t n = 0;
   for (auto _ : state) {
-    const TTrelRegEx re(p);
-    const auto r = MatchRows(re, int64_t(Form()->RowCount()),
-                             [&](int64_t i) { return store.Message(Form()->RowRecord(int(i))); });
+    const TRegExFilterEngine engine(p);
+    const auto r = MatchStoreRows(engine, store, rows);
     n = r.FMatched.size();
   }
   state.counters["visible"] = double(n);
@@ -148,11 +193,17 @@ void BM_KeyPress_Baseline(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FilterWord_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterWord_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterWord_OneThread)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterWord_Grep)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterWord_Rg)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterAlternation_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterAlternation_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterAlternation_OneThread)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterAlternation_Grep)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterAlternation_Rg)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterNoMatch_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterNoMatch_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterNoMatch_OneThread)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterNoMatch_Grep)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterNoMatch_Rg)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CategoryToggle_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CategoryToggle_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyPress_Ours)->Unit(benchmark::kMillisecond);
@@ -163,7 +214,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::vector<TBenchMessage> msgs = BenchMessages(BenchRecords());
   GMessages = &msgs;
-  GGrepFile = BenchHome().path() + QString::fromLatin1("/messages.txt");
+  GGrepFile = BenchHomePath() + QString::fromLatin1("/messages.txt");
   {
     QFile f(GGrepFile);
     if (!f.open(QIODevice::WriteOnly)) return 1;

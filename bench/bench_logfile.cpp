@@ -1,10 +1,15 @@
 // Loading and saving the log file of every record of the run, each beside its baseline measured in
-// the same run: reading the same file and splitting it into lines, and writing the same bytes.
+// the same run: reading the same file and splitting it into lines (warm, and as the first thing a
+// fresh process does), and writing the same bytes through QSaveFile.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "BenchSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
@@ -32,24 +37,59 @@ void BM_LoadLogFile_Ours(benchmark::State& state) {
   TfrmDockableIDENotifications::CreateDockableBrowser();
 }
 
+// The file read and cut into lines: the floor of a load.
+size_t ReadAndSplit() {
+  QFile f(GLogFile);
+  f.open(QIODevice::ReadOnly);
+  const QByteArray b = f.readAll();
+  std::vector<std::pair<qsizetype, qsizetype>> spans;
+  spans.reserve(size_t(b.size() / 64));
+  const char* p = b.constData();
+  const char* end = p + b.size();
+  const char* start = p;
+  while (const char* nl = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start)))) {
+    spans.emplace_back(start - p, nl - start);
+    start = nl + 1;
+  }
+  benchmark::DoNotOptimize(spans.data());
+  return spans.size();
+}
+
+// A fresh process of this program that loads the log once and prints the milliseconds it took:
+// "ours" builds the window (which reads the log), "baseline" reads and splits the file.
+double ColdLoad(const char* strWhat) {
+  const QByteArray cmd = "TREL_BENCH_COLD=" + QByteArray(strWhat) + " TREL_BENCH_LOG='" + QFile::encodeName(GLogFile) +
+                         "' TREL_BENCH_HOME='" +
+                         QFile::encodeName(BenchHomePath()) + "' '" +
+                         QFile::encodeName(QCoreApplication::applicationFilePath()) + "'";
+  FILE* f = popen(cmd.constData(), "r");
+  double ms = -1;
+  if (!f || fscanf(f, "%lf", &ms) != 1) ms = -1;
+  if (f) pclose(f);
+  return ms;
+}
+int ColdChild(const char* strWhat) {
+  const auto t0 = std::chrono::steady_clock::now();
+  if (std::strcmp(strWhat, "ours") == 0) TfrmDockableIDENotifications::CreateDockableBrowser();
+  else ReadAndSplit();
+  const auto t1 = std::chrono::steady_clock::now();
+  std::printf("%.6f\n", std::chrono::duration<double, std::milli>(t1 - t0).count());
+  std::fflush(stdout);
+  _exit(0);  // the log stays as it is: no save at the end
+}
+void Cold(benchmark::State& state, const char* strWhat) {
+  for (auto _ : state) {
+    const double ms = ColdLoad(strWhat);
+    if (ms < 0) state.SkipWithError("the fresh process failed");
+    state.SetIterationTime(ms / 1000.0);
+  }
+}
+void BM_LoadLogFileCold_Ours(benchmark::State& state) { Cold(state, "ours"); }
+void BM_LoadLogFileCold_Baseline(benchmark::State& state) { Cold(state, "baseline"); }
+
 void BM_LoadLogFile_Baseline(benchmark::State& state) {
   size_t lines = 0;
-  for (auto _ : state) {
-    QFile f(GLogFile);
-    f.open(QIODevice::ReadOnly);
-    const QByteArray b = f.readAll();
-    std::vector<std::pair<qsizetype, qsizetype>> spans;
-    spans.reserve(size_t(b.size() / 64));
-    const char* p = b.constData();
-    const char* end = p + b.size();
-    const char* start = p;
-    while (const char* nl = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start)))) {
-      spans.emplace_back(start - p, nl - start);
-      start = nl + 1;
-    }
-    lines = spans.size();
-    benchmark::DoNotOptimize(spans.data());
-  }
+  for (auto _ : state) lines = ReadAndSplit();
   state.counters["lines"] = double(lines);
 }
 
@@ -60,13 +100,14 @@ void BM_SaveLogFile_Ours(benchmark::State& state) {
   }
 }
 
-// The floor of a save: the same bytes, already formatted, written to a file.
+// The floor of a save: the same bytes, already formatted, written to the file as the program
+// writes it, through QSaveFile (a temporary file, flushed, renamed over the old one).
 void BM_SaveLogFile_Baseline(benchmark::State& state) {
   const QString path = GLogFile + QString::fromLatin1(".plain");
   for (auto _ : state) {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(GBytes);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(GBytes) != GBytes.size() || !f.commit())
+      state.SkipWithError("write failed");
   }
 }
 
@@ -74,12 +115,18 @@ void BM_SaveLogFile_Baseline(benchmark::State& state) {
 
 BENCHMARK(BM_LoadLogFile_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadLogFile_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLogFileCold_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadLogFileCold_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveLogFile_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLogFile_Baseline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   BenchEnvironment();
   QApplication app(argc, argv);
+  if (const char* cold = std::getenv("TREL_BENCH_COLD"); cold && *cold) {
+    GLogFile = QString::fromLocal8Bit(std::getenv("TREL_BENCH_LOG"));
+    return ColdChild(cold);
+  }
   {
     const std::vector<TBenchMessage> msgs = BenchMessages(BenchRecords());
     FillLogWindow(msgs);

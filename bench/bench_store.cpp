@@ -1,32 +1,55 @@
-// Memory per record of the store, against the message's UTF-8 size.
+// Memory per record: the resident memory the process gains while every record of the run is
+// recorded with the window shown (store, rows and view together), against the message's UTF-8
+// size.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QFile>
+#include <malloc.h>
+#include <unistd.h>
+
 #include "BenchSupport.h"
-#include "TrelMsgNotificationList.h"
 
 namespace {
-const size_t iRecords = BenchRecords();
+std::vector<TBenchMessage>* GMessages = nullptr;
+
+// Resident bytes of this process, from /proc/self/statm.
+double ResidentBytes() {
+  QFile f(QString::fromLatin1("/proc/self/statm"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = f.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
 
 void BM_MemoryPerRecord_Ours(benchmark::State& state) {
-  const auto lines = BenchMessages(iRecords);
+  const auto& msgs = *GMessages;
   double perRecord = 0;
   for (auto _ : state) {
-    TMsgNotificationList store;
-    for (const TBenchMessage& l : lines) store.Add(45000.5, l.FText, l.FCategory);
-    perRecord = double(store.MemoryUsage()) / double(iRecords);
-    benchmark::DoNotOptimize(store.Count());
+    TfrmDockableIDENotifications::CreateDockableBrowser();
+    if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
+    Form()->resize(1000, 800);
+    Form()->show();
+    QApplication::processEvents();
+    malloc_trim(0);
+    const double before = ResidentBytes();
+    for (size_t i = 0; i < msgs.size(); ++i) {
+      TfrmDockableIDENotifications::AddNotification(msgs[i].FCategory, msgs[i].FText);
+      if ((i + 1) % 1000 == 0) QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    perRecord = (ResidentBytes() - before) / double(msgs.size());
+    benchmark::DoNotOptimize(Form()->RowCount());
   }
   state.counters["bytes_per_record"] = perRecord;
 }
 BENCHMARK(BM_MemoryPerRecord_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MemoryPerRecord_Baseline(benchmark::State& state) {
-  const auto lines = BenchMessages(iRecords);
   double perRecord = 0;
   for (auto _ : state) {
     size_t bytes = 0;
-    for (const TBenchMessage& l : lines) bytes += size_t(l.FText.toUtf8().size());
-    perRecord = double(bytes) / double(iRecords);
+    for (const TBenchMessage& l : *GMessages) bytes += size_t(l.FText.toUtf8().size());
+    perRecord = double(bytes) / double(GMessages->size());
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["bytes_per_record"] = perRecord;
@@ -34,4 +57,10 @@ void BM_MemoryPerRecord_Baseline(benchmark::State& state) {
 BENCHMARK(BM_MemoryPerRecord_Baseline)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  BenchEnvironment();
+  QApplication app(argc, argv);
+  std::vector<TBenchMessage> msgs = BenchMessages(BenchRecords());
+  GMessages = &msgs;
+  return RunBenchmarks(argc, argv);
+}

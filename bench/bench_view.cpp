@@ -1,8 +1,11 @@
 // The log view's costs, each beside its baseline measured in the same run:
 // - lines recorded with the window shown and their category shown, the event loop turning after
-//   every burst of lines as a host's does, against a bare append of the same records to a vector;
+//   every burst of lines as a host's does, against a floor that copies each text into a vector
+//   and turns the event loop as often;
 // - one screen of rows painted with an expression, against drawing the same texts plainly in one
-//   colour.
+//   colour;
+// - a row whose message is 1 MB long painted with an expression, against a row whose message
+//   just fills the cell.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -80,17 +83,28 @@ void BM_AddNotification_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_AddNotification_Ours)->Unit(benchmark::kMillisecond);
 
-// The same records appended to a fresh vector: the floor for a store.
+// The floor: each text copied into a fresh vector with its time and category, the event loop
+// (with the window shown) turning after every burst as often as above.
 struct TRecord {
   double FDateTime;
   QString FMessage;
   int FNotificationType;
 };
 void BM_AddNotification_Baseline(benchmark::State& state) {
+  ShowWindow(iScreenHeight);
   const auto& msgs = *GMessages;
   for (auto _ : state) {
+    state.PauseTiming();
+    Form()->actClearExecute(nullptr);
+    QApplication::processEvents();
+    state.ResumeTiming();
     std::vector<TRecord> v;
-    for (const auto& m : msgs) v.push_back({45000.5, m.FText, int(m.FCategory)});
+    for (size_t i = 0; i < msgs.size(); ++i) {
+      const QString& t = msgs[i].FText;
+      v.push_back({45000.5, QString(t.constData(), t.size()), int(msgs[i].FCategory)});
+      if ((i + 1) % iBurst == 0) QApplication::processEvents();
+    }
+    QApplication::processEvents();
     benchmark::DoNotOptimize(v.data());
     state.PauseTiming();
     v = {};
@@ -170,6 +184,35 @@ void BM_PaintScreen_Baseline(benchmark::State& state) {
   state.counters["rows_on_screen"] = rows;
 }
 BENCHMARK(BM_PaintScreen_Baseline)->Unit(benchmark::kMicrosecond);
+
+// One row whose message is about 1 MB (or one that just fills the cell), painted with an
+// expression that matches all along it.
+void PaintOneRow(benchmark::State& state, int iLength) {
+  ShowWindow(iScreenHeight);
+  Form()->actClearExecute(nullptr);
+  QString msg = QString::fromLatin1("IOTAMessageNotifier.MessageGroupAdded = Group: ");
+  const QString piece = QString::fromLatin1("Unit1.pas notifier file, ");
+  while (msg.size() < iLength) msg += piece;
+  msg.truncate(iLength);
+  TfrmDockableIDENotifications::AddNotification(kivMessageNotifier, msg);
+  SetExpression("notifier|file");
+  QApplication::processEvents();
+  QWidget* vp = Form()->LogView()->viewport();
+  for (auto _ : state) {
+    QPixmap pm = vp->grab();
+    benchmark::DoNotOptimize(pm.cacheKey());
+  }
+  state.counters["length"] = iLength;
+  SetExpression("");
+  Form()->actClearExecute(nullptr);
+}
+void BM_PaintLongMessage_Ours(benchmark::State& state) { PaintOneRow(state, 1 << 20); }
+void BM_PaintLongMessage_Baseline(benchmark::State& state) {
+  // About as many characters as the message column shows.
+  PaintOneRow(state, 160);
+}
+BENCHMARK(BM_PaintLongMessage_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintLongMessage_Baseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

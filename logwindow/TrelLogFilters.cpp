@@ -107,9 +107,7 @@ void TfrmDockableIDENotifications::FilterMessages() {
     } else {
       const std::vector<int32_t>& rows = FRows;
       const TMsgNotificationList& store = FMessageList;
-      TRegExFilterResult r = MatchRows(FRegExEng->FRegEx, int64_t(rows.size()),
-                                       [&](int64_t i) { return store.Message(rows[size_t(i)]); }, 0,
-                                       std::chrono::steady_clock::now() + iPassBudget);
+      TRegExFilterResult r = MatchStoreRows(*FRegExEng, store, rows, 0, std::chrono::steady_clock::now() + iPassBudget);
       if (r.FFailedRow >= 0) {
         // The rows before the failing one take their new visibility; it and the rest keep theirs.
         boolFailed = true;

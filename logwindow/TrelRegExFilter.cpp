@@ -1,5 +1,7 @@
 #include "TrelRegExFilter.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -44,7 +46,7 @@ TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
                              const std::function<QStringView(int64_t)>& Message, unsigned iThreads,
                              std::chrono::steady_clock::time_point Deadline) {
   TRegExFilterResult result;
-  if (iThreads == 0) iThreads = std::max(1u, std::thread::hardware_concurrency());
+  if (iThreads == 0) iThreads = UsableCores();
   const int64_t chunks = (iRows + iChunkRows - 1) / iChunkRows;
   if (iRows < iParallelFrom || iThreads == 1 || chunks < 2) {
     TTrelRegExMatcher matcher(RegEx);
@@ -100,4 +102,18 @@ TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
     result.FError = parts[size_t(failed)].FError;
   }
   return result;
+}
+
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+TRegExFilterResult MatchStoreRows(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store,
+                                  const std::vector<int32_t>& Rows, unsigned iThreads,
+                                  std::chrono::steady_clock::time_point Deadline) {
+  return MatchRows(Engine.FRegEx, int64_t(Rows.size()), [&](int64_t i) { return Store.Message(Rows[size_t(i)]); },
+                   iThreads, Deadline);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "TrelMsgNotificationList.h"
 #include "TrelRegEx.h"
 
 struct TRegExFilterEngine {
@@ -25,8 +26,17 @@ struct TRegExFilterResult {
 
 // Matches every row's message. Large row counts are split across threads, each with a matcher of
 // its own; the result is the same as one pass in row order that stops at the first failing row.
-// iThreads 0 means the machine's hardware threads. Past Deadline the pass stops: the first row not
+// iThreads 0 means the cores this process may run on. Past Deadline the pass stops: the first row not
 // yet matched fails with the match-limit error, as if the limit held for the whole pass.
 TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
                              const std::function<QStringView(int64_t)>& Message, unsigned iThreads = 0,
                              std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
+
+// MatchRows over the store's records that the rows name (record indexes, in row order): the
+// window's filter pass. The result's rows are indexes into Rows.
+TRegExFilterResult MatchStoreRows(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store,
+                                  const std::vector<int32_t>& Rows, unsigned iThreads = 0,
+                                  std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
+
+// The cores this process may run on (its affinity mask), at least 1.
+unsigned UsableCores();
