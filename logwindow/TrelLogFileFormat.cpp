@@ -8,9 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "TrelMsgNotificationList.h"
+#include "TrelParallel.h"
 
 namespace {
 
@@ -281,24 +281,7 @@ constexpr qsizetype iBlockRecords = 32768;
 // Bytes below which a file is parsed by one thread.
 constexpr qsizetype iParsePieceBytes = qsizetype(1) << 20;
 
-unsigned ThreadsOf(unsigned iThreads) {
-  return iThreads ? iThreads : std::max(1u, std::thread::hardware_concurrency());
-}
-
-// Runs Work(0..iCount-1), spread over threads, and returns once all are done.
-template <class F>
-void RunParallel(qsizetype iCount, F&& Work) {
-  std::vector<std::thread> threads;
-  struct TJoin {
-    std::vector<std::thread>& t;
-    ~TJoin() {
-      for (auto& th : t)
-        if (th.joinable()) th.join();
-    }
-  } join{threads};
-  for (qsizetype k = 1; k < iCount; ++k) threads.emplace_back([&Work, k] { Work(k); });
-  if (iCount > 0) Work(0);
-}
+unsigned ThreadsOf(unsigned iThreads) { return iThreads ? iThreads : UsableCores(); }
 
 void ParsePiece(TLogPiece& Piece) {
   const auto lines = SplitLogLines(Piece.FText);
@@ -348,7 +331,7 @@ std::deque<TLogPiece> ParseLogFile(const QByteArray& Bytes, unsigned iThreads) {
     }
     pieces.resize(spans.size());
     std::vector<char> failed(spans.size(), 0);
-    RunParallel(qsizetype(spans.size()), [&](qsizetype k) {
+    ParallelFor(qsizetype(spans.size()), unsigned(want), [&](qsizetype k, unsigned) {
       // A byte-order mark inside the file is a character, as it is when the whole is decoded.
       QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
       pieces[size_t(k)].FText = d(b.sliced(spans[size_t(k)].first, spans[size_t(k)].second));
@@ -386,7 +369,7 @@ bool WriteLogFile(const QString& strFileName, const TMsgNotificationList& List, 
   std::vector<QByteArray> bufs(static_cast<size_t>(width));
   for (qsizetype first = 0; first < blocks; first += width) {
     const qsizetype count = std::min(width, blocks - first);
-    RunParallel(count, [&](qsizetype k) {
+    ParallelFor(count, unsigned(count), [&](qsizetype k, unsigned) {
       QByteArray& buf = bufs[size_t(k)];
       buf.resize(0);
       const qsizetype from = (first + k) * iBlockRecords;

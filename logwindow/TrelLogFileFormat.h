@@ -60,12 +60,12 @@ struct TLogPiece {
 };
 // The lines of a file's bytes (as DecodeLogFile and SplitLogLines see them), each read by
 // ParseLogLine, in file order across the pieces. A large UTF-8 file is decoded and read in pieces
-// side by side; iThreads 0 means the machine's hardware threads.
+// side by side; iThreads 0 means the cores the process may use.
 std::deque<TLogPiece> ParseLogFile(const QByteArray& Bytes, unsigned iThreads = 0);
 
 // Writes every record of the store to strFileName in one step: the old file is replaced only once
 // the new one is completely written. Returns false and says why in strError otherwise. Large
-// stores are formatted by several threads (iThreads 0: the machine's hardware threads); the bytes
+// stores are formatted by several threads (iThreads 0: the cores the process may use); the bytes
 // are the same.
 bool WriteLogFile(const QString& strFileName, const TMsgNotificationList& List, QString& strError,
                   unsigned iThreads = 0);

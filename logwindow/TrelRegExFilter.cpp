@@ -1,10 +1,10 @@
 #include "TrelRegExFilter.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
-#include <thread>
+#include <memory>
+
+#include "TrelParallel.h"
 
 namespace {
 // Rows a worker takes at a time: small enough to balance, large enough to cost nothing to hand out.
@@ -58,37 +58,22 @@ TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
     return result;
   }
   std::vector<TChunkResult> parts(static_cast<size_t>(chunks));
-  std::atomic<int64_t> next{0};
   // The first chunk known to fail: later chunks need not be matched at all.
   std::atomic<int64_t> firstFailedChunk{chunks};
-  auto work = [&] {
-    TTrelRegExMatcher matcher(RegEx);
-    for (;;) {
-      const int64_t c = next.fetch_add(1, std::memory_order_relaxed);
-      if (c >= chunks || c > firstFailedChunk.load(std::memory_order_relaxed)) return;
-      TChunkResult& part = parts[size_t(c)];
-      MatchRange(matcher, c * iChunkRows, std::min(iRows, (c + 1) * iChunkRows), Message, Deadline, part);
-      if (part.FFailedRow >= 0) {
-        int64_t seen = firstFailedChunk.load();
-        while (c < seen && !firstFailedChunk.compare_exchange_weak(seen, c)) {
-        }
+  const unsigned n = unsigned(std::min<int64_t>(iThreads, chunks));
+  // A matcher per worker, made by the worker on its first chunk.
+  std::vector<std::unique_ptr<TTrelRegExMatcher>> matchers(n);
+  ParallelFor(chunks, n, [&](int64_t c, unsigned w) {
+    if (c > firstFailedChunk.load(std::memory_order_relaxed)) return;
+    if (!matchers[w]) matchers[w] = std::make_unique<TTrelRegExMatcher>(RegEx);
+    TChunkResult& part = parts[size_t(c)];
+    MatchRange(*matchers[w], c * iChunkRows, std::min(iRows, (c + 1) * iChunkRows), Message, Deadline, part);
+    if (part.FFailedRow >= 0) {
+      int64_t seen = firstFailedChunk.load();
+      while (c < seen && !firstFailedChunk.compare_exchange_weak(seen, c)) {
       }
     }
-  };
-  const unsigned n = unsigned(std::min<int64_t>(iThreads, chunks));
-  std::vector<std::thread> threads;
-  threads.reserve(n - 1);
-  // Joined before returning, also when starting a thread fails.
-  struct TJoin {
-    std::vector<std::thread>& t;
-    ~TJoin() {
-      for (auto& th : t) th.join();
-    }
-  } join{threads};
-  for (unsigned i = 1; i < n; ++i) threads.emplace_back(work);
-  work();
-  for (auto& th : threads) th.join();
-  threads.clear();
+  });
   const int64_t failed = firstFailedChunk.load();
   size_t total = 0;
   for (int64_t c = 0; c < std::min(failed + 1, chunks); ++c) total += parts[size_t(c)].FMatched.size();
@@ -102,13 +87,6 @@ TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
     result.FError = parts[size_t(failed)].FError;
   }
   return result;
-}
-
-unsigned UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
-  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 TRegExFilterResult MatchStoreRows(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store,

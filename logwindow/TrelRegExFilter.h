@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TrelMsgNotificationList.h"
+#include "TrelParallel.h"
 #include "TrelRegEx.h"
 
 struct TRegExFilterEngine {
@@ -37,6 +38,3 @@ TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
 TRegExFilterResult MatchStoreRows(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store,
                                   const std::vector<int32_t>& Rows, unsigned iThreads = 0,
                                   std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
-
-// The cores this process may run on (its affinity mask), at least 1.
-unsigned UsableCores();
