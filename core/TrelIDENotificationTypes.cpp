@@ -3,8 +3,6 @@
 #include <cmath>
 #include <ctime>
 
-#include "TrelDockableIDENotificationsForm.h"
-
 const char* const strNotificationLabel[iNotificationCount] = {
     "Wizard Notifications",
     "Menu Wizard Notifications",
@@ -44,6 +42,17 @@ QString GetProjectName(IOTAProject* Project) {
   return ExtractFileName(Project->GetFileName());
 }
 
+namespace {
+INotificationSink* GSink = nullptr;
+}  // namespace
+
+void SendNotification(TTrelIDENotification iNotification, const QString& strMessage) {
+  if (GSink) GSink->RecordNotification(iNotification, strMessage);
+}
+
+void SetNotificationSink(INotificationSink* Sink) { GSink = Sink; }
+INotificationSink* NotificationSink() { return GSink; }
+
 TTrelNotifierObject::TTrelNotifierObject(const QString& strNotifier, const QString& strFileName,
                                          TTrelIDENotification iNotification)
     : FNotification(iNotification), FNotifier(strNotifier), FFileName(strFileName) {}
@@ -66,7 +75,7 @@ void TTrelNotifierObject::Destroyed() { DoNotification(GetFileName() + QLatin1St
 void TTrelNotifierObject::Modified() { DoNotification(GetFileName() + QLatin1String(".Modified")); }
 
 void TTrelNotifierObject::DoNotification(const QString& strMessage) const {
-  TfrmDockableIDENotifications::AddNotification(FNotification, FNotifier + strMessage);
+  SendNotification(FNotification, FNotifier + strMessage);
 }
 
 QString TTrelNotifierObject::GetFileName() const {

@@ -1,6 +1,6 @@
 // The vocabulary every notifier shares: the twelve notification categories with their display
-// names and colours, the category set, the Boolean texts, and the notifier base through which
-// every log line enters the log.
+// names and colours, the category set, the Boolean texts, the one call through which every log
+// line enters the log (and the sink it goes to), and the notifier base that uses it.
 #pragma once
 
 #include <QDateTime>
@@ -58,9 +58,26 @@ QString ExtractFileName(const QString& strFileName);
 // "(no project)" when no project is given, otherwise the name part of its file name.
 QString GetProjectName(IOTAProject* Project);
 
+// Where log lines go: the log window installs itself while it exists. Core knows only this
+// interface, so nothing below the window depends on it.
+class INotificationSink {
+ public:
+  virtual void RecordNotification(TTrelIDENotification iNotification, const QString& strMessage) = 0;
+
+ protected:
+  ~INotificationSink() = default;
+};
+
+// The one call every producer of a log line makes (the notifier base, the wizard, the compile
+// notifier). With no sink installed the line goes nowhere.
+void SendNotification(TTrelIDENotification iNotification, const QString& strMessage);
+// Installs Sink (nullptr: none); one sink at a time, the last installed wins.
+void SetNotificationSink(INotificationSink* Sink);
+INotificationSink* NotificationSink();
+
 // Base of every object the plug-in hands to the host. Its one path for log lines,
 // DoNotification, puts the interface name in front of a callback's text and sends the line with
-// the object's category. It also logs the IOTANotifier callbacks and the object's construction
+// the object's category to SendNotification. It also logs the IOTANotifier callbacks and the object's construction
 // (once the most derived constructor is done) and destruction (before any destructor body).
 // Made with MakeInterfaced; whoever holds a reference keeps it alive.
 class TTrelNotifierObject : public TImplements<TNotifierObject, IOTANotifier> {

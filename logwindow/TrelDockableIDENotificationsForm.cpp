@@ -1,31 +1,23 @@
 #include "TrelDockableIDENotificationsForm.h"
 
-#include <algorithm>
-#include <ctime>
-
 #include <QAction>
-#include <QApplication>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
-#include <QPainter>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
+#include "TrelLogModels.h"
+#include "TrelLogPersistence.h"
+#include "TrelLogSettings.h"
+#include "TrelLogView.h"
 #include "TrelLogViewPainter.h"
-#include "TrelRegExFilter.h"
 
 namespace {
 // The module-level reference to the one window.
@@ -33,150 +25,7 @@ TfrmDockableIDENotifications* FormInstance = nullptr;
 
 const char* const strFormName = "frmDockableIDENotifications";
 const char* const strFormClassName = "TfrmDockableIDENotifications";
-
-double SystemNow() { return Now(); }
-
-// The list. Qt lays a table view out again, and repaints all of it, whenever its row count
-// changes; rows appended after the last one change nothing shown but the scroll bar and the
-// rows that land on screen, so such a layout repaints only those. Anything else that may move
-// or change the shown rows (a reset, another model, another size, font or scroll position)
-// takes the full layout.
-class TLogTableView : public QTableView {
- public:
-  using QTableView::QTableView;
-  void doItemsLayout() override {
-    const TLayout now = Current();
-    const bool appended = FValid && !FFull && now.FModel == FLast.FModel && now.FRows >= FLast.FRows &&
-                          now.SameExceptRows(FLast);
-    if (!appended) {
-      QTableView::doItemsLayout();
-    } else {
-      updateGeometries();
-      if (now.FRows > FLast.FRows) {
-        // Every row has the one fixed height: asking the header for a position would make it
-        // sum the heights of all rows.
-        const int y = FLast.FRows * FLast.FRowHeight - verticalHeader()->offset();
-        if (y < viewport()->height()) viewport()->update(QRect(0, y, viewport()->width(), viewport()->height() - y));
-      }
-    }
-    FLast = Current();
-    FValid = true;
-    FFull = false;
-  }
-  void reset() override {
-    FFull = true;
-    QTableView::reset();
-  }
-  void setModel(QAbstractItemModel* model) override {
-    FFull = true;
-    QTableView::setModel(model);
-  }
-
- private:
-  struct TLayout {
-    const QAbstractItemModel* FModel = nullptr;
-    int FRows = 0, FColumns = 0, FRowHeight = 0, FH = 0, FV = 0, FOffset = 0;
-    QSize FViewport, FIcons;
-    QFont FFont;
-    std::vector<int> FWidths;
-    bool SameExceptRows(const TLayout& o) const {
-      return FColumns == o.FColumns && FRowHeight == o.FRowHeight && FH == o.FH && FV == o.FV &&
-             FOffset == o.FOffset && FViewport == o.FViewport && FIcons == o.FIcons && FFont == o.FFont &&
-             FWidths == o.FWidths;
-    }
-  };
-  TLayout Current() const {
-    TLayout l;
-    l.FModel = model();
-    l.FRows = model() ? model()->rowCount(rootIndex()) : 0;
-    l.FColumns = model() ? model()->columnCount(rootIndex()) : 0;
-    l.FRowHeight = verticalHeader()->defaultSectionSize();
-    l.FH = horizontalScrollBar()->value();
-    l.FV = verticalScrollBar()->value();
-    l.FOffset = horizontalHeader()->offset();
-    l.FViewport = viewport()->size();
-    l.FIcons = iconSize();
-    l.FFont = font();
-    for (int c = 0; c < l.FColumns; ++c) l.FWidths.push_back(columnWidth(c));
-    return l;
-  }
-  TLayout FLast;
-  bool FValid = false;
-  bool FFull = true;
-};
 }  // namespace
-
-uint64_t TfrmDockableIDENotifications::TickCount() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u + 1;
-}
-
-double (*TfrmDockableIDENotifications::NowFunction)() = SystemNow;
-
-// ---------------------------------------------------------------------------------------------
-// Models
-// ---------------------------------------------------------------------------------------------
-
-TLogRowsModel::TLogRowsModel(TfrmDockableIDENotifications* Form) : QAbstractTableModel(Form), FForm(Form) {
-  setObjectName(QString::fromLatin1("LogRows"));
-}
-
-int TLogRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FForm->RowCount(); }
-int TLogRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
-
-QVariant TLogRowsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= FForm->RowCount()) return {};
-  if (role == Qt::DisplayRole) return FForm->LogViewGetText(FForm->RowRecord(index.row()), index.column());
-  if (role == Qt::UserRole) return FForm->RowVisible(index.row());
-  return {};
-}
-
-void TLogRowsModel::Reset() {
-  beginResetModel();
-  endResetModel();
-}
-
-TLogViewModel::TLogViewModel(TfrmDockableIDENotifications* Form) : QAbstractTableModel(Form), FForm(Form) {}
-
-int TLogViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FForm->FModelRows; }
-
-void TLogViewModel::EndReset() {
-  FForm->FModelRows = FForm->VisibleRowCount();
-  if (FForm->FFlushTimer) FForm->FFlushTimer->stop();
-  endResetModel();
-}
-int TLogViewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
-
-QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= FForm->FModelRows) return {};
-  const int32_t rec = FForm->RowRecord(FForm->RowOfVisible(index.row()));
-  switch (role) {
-    case Qt::DisplayRole:
-      return FForm->LogViewGetText(rec, index.column());
-    case Qt::DecorationRole: {
-      const int img = FForm->LogViewGetImageIndex(rec, index.column(), false);
-      if (img >= 0 && size_t(img) < FForm->Images().size()) return FForm->Images()[size_t(img)];
-      return {};
-    }
-    case Qt::TextAlignmentRole:
-      return index.column() == 0 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
-                                 : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
-    default:
-      return {};
-  }
-}
-
-QVariant TLogViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-    if (section == 0) return QString::fromLatin1("Date & Time");
-    if (section == 1) return QString::fromLatin1("Message");
-  }
-  // The date column is right-justified, caption included.
-  if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
-    return int((section == 0 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-  return {};
-}
 
 // ---------------------------------------------------------------------------------------------
 // Class-level operations
@@ -189,6 +38,7 @@ void TfrmDockableIDENotifications::CreateDockableBrowser() {
   auto* form = new TfrmDockableIDENotifications(nullptr);
   // Set only now, so that lines sent during construction are not recorded.
   FormInstance = form;
+  SetNotificationSink(form);
   if (HasFieldAddressHooks()) RegisterFieldAddress(QString::fromLatin1(strFormName), &FormInstance);
   RegisterDesktopFormClass(QString::fromLatin1(strFormClassName), QString::fromLatin1(strFormName),
                            QString::fromLatin1(strFormName));
@@ -211,27 +61,13 @@ void TfrmDockableIDENotifications::RemoveDockableBrowser() {
   if (HasFieldAddressHooks()) UnregisterFieldAddress(&FormInstance);
   // Cleared first, so that lines sent while the window goes are not recorded.
   TfrmDockableIDENotifications* form = std::exchange(FormInstance, nullptr);
+  if (NotificationSink() == form) SetNotificationSink(nullptr);
   delete form;
 }
 
-void TfrmDockableIDENotifications::AddNotification(TTrelIDENotification iNotification,
-                                                   const QString& strMessage) {
-  TfrmDockableIDENotifications* form = FormInstance;
-  if (!form || !form->FCapture) return;
-  const double dtNow = NowFunction();
-  // Most lines hold no CR: they go to the store without a copy.
-  QString strMsg;
-  const bool boolHasCR = strMessage.indexOf(u'\r') >= 0;
-  if (boolHasCR) {
-    strMsg = strMessage;
-    strMsg.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-  }
-  if (!form->FRegExFilter.isEmpty()) {
-    form->FRegExFilter.clear();
-    form->FilterMessages();
-  }
-  const qsizetype i = form->FMessageList.Add(dtNow, boolHasCR ? strMsg : strMessage, iNotification);
-  if (form->FMessageFilter.Contains(iNotification)) form->AddViewItem(int32_t(i));
+void TfrmDockableIDENotifications::RecordNotification(TTrelIDENotification iNotification,
+                                                      const QString& strMessage) {
+  FRows.AddNotification(iNotification, strMessage);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,20 +78,12 @@ TfrmDockableIDENotifications::TfrmDockableIDENotifications(QWidget* AOwner)
     : TDockableForm(QString::fromLatin1(strFormClassName), AOwner) {
   setObjectName(QString::fromLatin1(strFormName));
   SetCaption(QString::fromLatin1("IDE Notifications"));
-  FFlushTimer = std::make_unique<QTimer>();
-  FFlushTimer->setSingleShot(true);
-  FFlushTimer->setInterval(0);
-  QObject::connect(FFlushTimer.get(), &QTimer::timeout, this, [this] { FlushRows(); });
   CreateLayout();
   DeskSection = QString::fromLatin1(strFormName);
   AutoSave = true;
   SaveStateNecessary = true;
-  FIsFiltering = false;
-  FCapture = true;
-  FLastUpdate = 0;
   CreateVirtualStringTree();
-  FMessageList.Clear();
-  FMessageFilter = TTrelIDENotifications::All();
+  FRows.SetMessageFilter(TTrelIDENotifications::All());
   CreateFilterButtons();
   LoadSettings();
   actCaptureUpdate(actCapture);
@@ -269,14 +97,12 @@ TfrmDockableIDENotifications::TfrmDockableIDENotifications(QWidget* AOwner)
 
 TfrmDockableIDENotifications::~TfrmDockableIDENotifications() {
   FUpdateTimer.reset();
-  FFlushTimer.reset();
   SaveSettings();
   SaveLogFile();
   // The view goes with the store: no paint may read a record after this.
   FLogView->setModel(nullptr);
-  FRows.clear();
-  FVisibleRows.clear();
-  FMessageList.Clear();
+  FRows.SetListener(nullptr);
+  FRows.Clear();
   SaveStateNecessary = true;
 }
 
@@ -315,7 +141,7 @@ void TfrmDockableIDENotifications::CreateLayout() {
   lblLogRetention->adjustSize();  // its own height, not a default one: the text sits level with the edit
   udLogRetention = new QSpinBox(pnlRetention);
   udLogRetention->setObjectName(QString::fromLatin1("udLogRetention"));
-  udLogRetention->setRange(0, 100);
+  udLogRetention->setRange(iMinRetention, iMaxRetention);
   udLogRetention->setSingleStep(1);
   udLogRetention->setValue(0);
   // The edit box is read-only: the arrows change the value, typing does not.
@@ -368,126 +194,71 @@ void TfrmDockableIDENotifications::CreateLayout() {
 }
 
 void TfrmDockableIDENotifications::CreateVirtualStringTree() {
-  // A table view: a flat list whose rows all have one height costs the same to lay out for a
-  // million rows as for ten.
-  FLogView = new TLogTableView(this);
-  FLogView->setObjectName(QString::fromLatin1("FLogView"));
-  TLogViewPainter::StyleLogView(FLogView);
-  FLogView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  FLogView->setSelectionBehavior(QAbstractItemView::SelectRows);
-  FLogView->setSelectionMode(QAbstractItemView::SingleSelection);
-  FLogView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FLogView->setIconSize(QSize(16, 16));
-  FLogView->setTabKeyNavigation(false);
-  FRowsModel = new TLogRowsModel(this);
-  FViewModel = new TLogViewModel(this);
-  FLogView->setModel(FViewModel);
-  QHeaderView* header = FLogView->horizontalHeader();
-  header->setStretchLastSection(false);
-  header->setSectionsMovable(false);
-  header->setSectionResizeMode(QHeaderView::Interactive);
-  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  header->resizeSection(0, 185);
-  header->resizeSection(1, 640);
-  FDelegate = new TLogViewDelegate(this);
-  FLogView->setItemDelegate(FDelegate);
-  FLogView->installEventFilter(this);
+  FRowsModel = new TLogRowsModel(FRows, this);
+  FViewModel = new TLogViewModel(FRows, FImages, this);
+  FLogView = new TLogView(FRows, FViewModel, this);
+  FLogView->OnKeyPress = [this](QChar& Key) { LogViewKeyPress(FLogView, Key); };
+  FRows.SetListener(this);
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
     layout->addWidget(FLogView, 1);
     layout->addWidget(stbStatusBar);
   }
 }
 
+void TfrmDockableIDENotifications::CreateFilterButtons() {
+  for (int c = 0; c < iNotificationCount; ++c) {
+    const auto cat = TTrelIDENotification(c);
+    const int image = int(FImages.size());
+    FImages.push_back(TLogViewPainter::CategoryImage(cat));
+    auto* act = new QAction(NotificationLabel(cat), this);
+    act->setIcon(FImages[size_t(image)]);
+    act->setToolTip(NotificationLabel(cat));
+    act->setData(c);  // the Tag
+    act->setCheckable(true);
+    act->setObjectName(QString::fromLatin1("actFilter%1").arg(c));
+    QObject::connect(act, &QAction::triggered, this, [this, act] {
+      actFilterExecute(act);
+      for (QAction* a : FFilterActions) actFilterUpdate(a);
+    });
+    FFilterActions.push_back(act);
+    auto* btn = new QToolButton(tbrMessageFilter);
+    btn->setObjectName(QString::fromLatin1("tbtnFilter%1").arg(c));
+    btn->setDefaultAction(act);
+    tbrMessageFilter->addWidget(btn);
+  }
+}
+
+QTableView* TfrmDockableIDENotifications::LogView() const { return FLogView; }
+
 // ---------------------------------------------------------------------------------------------
-// Capture and clear
+// Actions, the timer and the status bar
 // ---------------------------------------------------------------------------------------------
 
-void TfrmDockableIDENotifications::actCaptureExecute(QObject*) { FCapture = !FCapture; }
+void TfrmDockableIDENotifications::actCaptureExecute(QObject*) { FRows.SetCapture(!FRows.Capture()); }
 
 void TfrmDockableIDENotifications::actCaptureUpdate(QObject* Sender) {
-  if (auto* a = qobject_cast<QAction*>(Sender)) a->setChecked(FCapture);
+  if (auto* a = qobject_cast<QAction*>(Sender)) a->setChecked(FRows.Capture());
 }
 
-void TfrmDockableIDENotifications::actClearExecute(QObject*) {
-  FMessageList.Clear();
-  ClearRows();
+void TfrmDockableIDENotifications::actClearExecute(QObject*) { FRows.Clear(); }
+
+void TfrmDockableIDENotifications::actFilterExecute(QObject* Sender) {
+  if (auto* a = qobject_cast<QAction*>(Sender)) FRows.ToggleCategory(TTrelIDENotification(a->data().toInt()));
+  const int lastRow = FRows.RebuildRows();
+  if (lastRow >= 0) FLogView->FocusRow(lastRow);
 }
 
-TfrmDockableIDENotifications::TRowsChange::TRowsChange(TfrmDockableIDENotifications* Form) : FForm(Form) {
-  FForm->FViewModel->BeginReset();
-}
-
-TfrmDockableIDENotifications::TRowsChange::~TRowsChange() {
-  FForm->FViewModel->EndReset();
-  FForm->FRowsModel->Reset();
-}
-
-void TfrmDockableIDENotifications::ClearRows() {
-  const TRowsChange change(this);
-  FRows.clear();
-  FRows.shrink_to_fit();
-  FVisibleRows.clear();
-  FAllVisible = true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The list
-// ---------------------------------------------------------------------------------------------
-
-bool TfrmDockableIDENotifications::RowVisible(int iRow) const {
-  if (FAllVisible) return true;
-  return std::binary_search(FVisibleRows.begin(), FVisibleRows.end(), int32_t(iRow));
-}
-
-QString TfrmDockableIDENotifications::LogViewGetText(int32_t iRecord, int iColumn) const {
-  if (iRecord < 0 || iRecord >= FMessageList.Count()) return {};
-  if (iColumn == 0) return TLogViewPainter::FormatDateTime(FMessageList.DateTime(iRecord));
-  if (iColumn == 1) return FMessageList.Message(iRecord).toString();
-  return {};
-}
-
-int TfrmDockableIDENotifications::LogViewGetImageIndex(int32_t iRecord, int iColumn, bool) const {
-  if (iColumn != 1 || iRecord < 0 || iRecord >= FMessageList.Count()) return -1;
-  return int(FMessageList.NotificationType(iRecord)) + 2;
-}
-
-int TfrmDockableIDENotifications::AddViewItem(int32_t iRecord) {
-  const int row = int(FRows.size());
-  // A new row is visible: every caller has cleared the expression filter first.
-  FRows.push_back(iRecord);
-  if (!FAllVisible) FVisibleRows.push_back(row);
-  if (!FFlushTimer->isActive()) FFlushTimer->start();
-  FLastUpdate = TickCount();
-  return row;
-}
-
-void TfrmDockableIDENotifications::FlushRows() {
-  FFlushTimer->stop();
-  const int rows = VisibleRowCount();
-  if (rows <= FModelRows) return;
-  FViewModel->BeginAppend(FModelRows, rows - 1);
-  FModelRows = rows;
-  FViewModel->EndAppend();
+void TfrmDockableIDENotifications::actFilterUpdate(QObject* Sender) {
+  if (auto* a = qobject_cast<QAction*>(Sender))
+    a->setChecked(FRows.MessageFilter().Contains(TTrelIDENotification(a->data().toInt())));
 }
 
 void TfrmDockableIDENotifications::UpdateTimerEvent() {
-  if (FLastUpdate == 0) return;
-  if (FLastUpdate + 250 < TickCount()) {
-    FlushRows();
-    const int n = VisibleRowCount();
-    if (n > 0) {
-      const QModelIndex last = FViewModel->index(n - 1, 0);
-      FLogView->selectionModel()->select(last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-      FLogView->selectionModel()->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
-      FLogView->scrollTo(last);
-    } else {
-      FLogView->selectionModel()->clear();
-    }
-    SetStatusPanel(0, QString::fromLatin1("Showing %1 of %2 Messages")
-                          .arg(TLogViewPainter::FormatCount(double(RowCount())),
-                               TLogViewPainter::FormatCount(double(FMessageList.Count()))));
-    FLastUpdate = 0;
-  }
+  if (!FRows.RefreshDue()) return;
+  FViewModel->FlushRows();
+  FLogView->SelectNewest(FRows.VisibleRowCount() - 1);
+  SetStatusPanel(0, FRows.CountsText());
+  FRows.RefreshDone();
 }
 
 void TfrmDockableIDENotifications::SetStatusPanel(int iPanel, const QString& strText) {
@@ -495,17 +266,46 @@ void TfrmDockableIDENotifications::SetStatusPanel(int iPanel, const QString& str
   FPanels[iPanel]->setText(strText);
 }
 
-bool TfrmDockableIDENotifications::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FLogView && event->type() == QEvent::KeyPress) {
-    auto* ke = static_cast<QKeyEvent*>(event);
-    const QString text = ke->text();
-    QChar key = text.size() == 1 ? text.at(0) : QChar();
-    if (ke->key() == Qt::Key_Backspace) key = QChar(0x0008);
-    if (ke->key() == Qt::Key_Escape) key = QChar(0x001B);
-    if (!key.isNull()) {
-      LogViewKeyPress(FLogView, key);
-      if (key.isNull()) return true;
-    }
-  }
-  return TDockableForm::eventFilter(watched, event);
+void TfrmDockableIDENotifications::BeginRowsChange() { FViewModel->BeginReset(); }
+
+void TfrmDockableIDENotifications::EndRowsChange() {
+  FViewModel->EndReset();
+  FRowsModel->Reset();
+}
+
+void TfrmDockableIDENotifications::RowAppended() { FViewModel->RowAppended(); }
+void TfrmDockableIDENotifications::FilterTextChanged() { SetStatusPanel(1, FRows.FilterText()); }
+
+// ---------------------------------------------------------------------------------------------
+// Settings and log file
+// ---------------------------------------------------------------------------------------------
+
+void TfrmDockableIDENotifications::LoadSettings() {
+  const TLogSettings v = LoadLogSettings(FLogView->horizontalHeader()->minimumSectionSize());
+  FRows.SetCapture(v.FCapture);
+  FRows.SetMessageFilter(v.FMessageFilter);
+  udLogRetention->setValue(v.FRetention);
+  FLogView->horizontalHeader()->resizeSection(0, v.FDateTimeWidth);
+  FLogView->horizontalHeader()->resizeSection(1, v.FMessageWidth);
+}
+
+void TfrmDockableIDENotifications::SaveSettings() {
+  TLogSettings v;
+  v.FCapture = FRows.Capture();
+  v.FMessageFilter = FRows.MessageFilter();
+  v.FRetention = udLogRetention->value();
+  v.FDateTimeWidth = FLogView->horizontalHeader()->sectionSize(0);
+  v.FMessageWidth = FLogView->horizontalHeader()->sectionSize(1);
+  SaveLogSettings(v);
+}
+
+void TfrmDockableIDENotifications::LoadLogFile() {
+  FLogFileName = LogFilePath();
+  if (FLogFileName.isEmpty()) return;
+  if (LoadLogRecords(FLogFileName, FRows.MessageList(), udLogRetention->value(), TLogRows::NowFunction))
+    actFilterExecute(nullptr);
+}
+
+void TfrmDockableIDENotifications::SaveLogFile() {
+  if (!FLogFileName.isEmpty()) SaveLogRecords(FLogFileName, FRows.MessageList());
 }

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QTableView>
 
-#include "TrelDockableIDENotificationsForm.h"
+#include "TrelLogRows.h"
 #include "TrelIDENotifiersMessageTokens.h"
 
 namespace {
@@ -157,7 +157,7 @@ QColor GridLineColour() { return QColor(0, 0, 0); }
 QColor MatchColour() { return QColor(0, 255, 255); }  // clAqua
 }  // namespace
 
-TLogViewDelegate::TLogViewDelegate(TfrmDockableIDENotifications* Form) : QStyledItemDelegate(Form), FForm(Form) {}
+TLogViewDelegate::TLogViewDelegate(const TLogRows& Rows, QObject* Parent) : QStyledItemDelegate(Parent), FRows(Rows) {}
 
 QSize TLogViewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& /*index*/) const {
   // The same for every row, so that the list never asks the rows: the image or a line of text,
@@ -205,13 +205,13 @@ void TLogViewDelegate::PaintMessageCell(QPainter* painter, const QStyleOptionVie
   else if (opt.backgroundBrush.style() != Qt::NoBrush) clBackground = opt.backgroundBrush.color();
   else clBackground = opt.palette.color(QPalette::Active, QPalette::Base);
   const int row = index.row();
-  if (row < 0 || row >= FForm->VisibleRowCount()) return;
-  LogViewAfterCellPaint(painter, option, clBackground, FForm->RowRecord(FForm->RowOfVisible(row)));
+  if (row < 0 || row >= FRows.VisibleRowCount()) return;
+  LogViewAfterCellPaint(painter, option, clBackground, FRows.RowRecord(FRows.RowOfVisible(row)));
 }
 
 void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOptionViewItem& option,
                                              const QColor& clBackground, int32_t iRecord) const {
-  const TMsgNotificationList& list = FForm->MessageList();
+  const TMsgNotificationList& list = FRows.MessageList();
   if (iRecord < 0 || iRecord >= list.Count()) return;
   QRect r = option.rect;
   r.setLeft(r.left() + TLogViewPainter::iTextIndent);
@@ -219,7 +219,7 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
   // The record's text as it lies in the store: no copy for the tokenizer to read.
   const QStringView msg = list.Message(iRecord);
   const QString strMessage = QString::fromRawData(msg.data(), msg.size());
-  const TKoMessageTokenizer tokenizer(strMessage, FForm->RegExFilter());
+  const TKoMessageTokenizer tokenizer(strMessage, FRows.RegExFilter());
 
   painter->save();
   painter->setClipRect(r, Qt::IntersectClip);

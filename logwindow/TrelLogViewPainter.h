@@ -8,7 +8,7 @@
 #include "TrelIDENotificationTypes.h"
 
 class QTableView;
-class TfrmDockableIDENotifications;
+class TLogRows;
 
 namespace TLogViewPainter {
 // "ddd dd/mmm/yyyy hh:nn:ss.zzz" with the locale's names and separators.
@@ -31,7 +31,7 @@ constexpr int iTextIndent = iImageWidth + 8;
 // message column the category image and the message token by token in colour.
 class TLogViewDelegate : public QStyledItemDelegate {
  public:
-  explicit TLogViewDelegate(TfrmDockableIDENotifications* Form);
+  TLogViewDelegate(const TLogRows& Rows, QObject* Parent);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -40,5 +40,5 @@ class TLogViewDelegate : public QStyledItemDelegate {
   // The tokens over the text part of the cell, the message column's after-paint.
   void LogViewAfterCellPaint(QPainter* painter, const QStyleOptionViewItem& option, const QColor& clBackground,
                              int32_t iRecord) const;
-  TfrmDockableIDENotifications* FForm;
+  const TLogRows& FRows;
 };

@@ -1,13 +1,12 @@
 #include "TrelIDENotifiersCompileNotifications.h"
 
-#include "TrelDockableIDENotificationsForm.h"
 #include "TrelIDENotifiersFormat.h"
 
 namespace {
 const char* const strCompileModes[] = {"cmOTAMake", "cmOTABuild", "cmOTACheck", "cmOTAMakeUnit"};
 const char* const strCompileResults[] = {"crOTAFailed", "crOTASucceeded", "crOTABackground"};
 
-void Log(const QString& strLine) { TfrmDockableIDENotifications::AddNotification(kivCompileNotifier, strLine); }
+void Log(const QString& strLine) { SendNotification(kivCompileNotifier, strLine); }
 }  // namespace
 
 QString CompileModeText(TOTACompileMode Mode) {

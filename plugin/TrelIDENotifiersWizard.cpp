@@ -5,7 +5,7 @@
 #include "TrelIDENotificationsSplashScreen.h"
 
 namespace {
-void Log(const QString& strLine) { TfrmDockableIDENotifications::AddNotification(kivWizard, strLine); }
+void Log(const QString& strLine) { SendNotification(kivWizard, strLine); }
 }  // namespace
 
 TTrelIDENotifiersWizard::TTrelIDENotifiersWizard(const QString& strNotifier, const QString& strFileName,

@@ -248,17 +248,17 @@ class Persist : public ::testing::Test {
     ResetPluginFiles();
     GWarnings.clear();
     qInstallMessageHandler(Collect);
-    TfrmDockableIDENotifications::NowFunction = FixedNow;
   }
   void TearDown() override {
     TfrmDockableIDENotifications::RemoveDockableBrowser();
     qInstallMessageHandler(nullptr);
-    TfrmDockableIDENotifications::NowFunction = &Now;
     QFile::remove(DataFolder());  // a file some tests put in the folder's place
     QFile::remove(ConfigFolder());
     ResetPluginFiles();
   }
   static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
+  // Every record is stamped, and retention measured, at one fixed noon.
+  TRestore<double (*)()> FNow{TLogRows::NowFunction, FixedNow};
   static QString DataFolder() { return TestHome() + U("/.local/share/Ombrevale"); }
   static QString ConfigFolder() { return TestHome() + U("/.config/Ombrevale"); }
   static QString ConfigFile() { return ConfigFolder() + U("/TrelIDENotifications.conf"); }

@@ -5,15 +5,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QThread>
 #include <QTableView>
 
+#include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelIDENotifiersMessageTokens.h"
 #include "TrelLogViewPainter.h"
@@ -38,10 +37,7 @@ class LogView : public ::testing::Test {
     Form()->actClearExecute(nullptr);
     Panel0()->clear();
   }
-  void TearDown() override {
-    TfrmDockableIDENotifications::NowFunction = FSavedNow;
-    TfrmDockableIDENotifications::RemoveDockableBrowser();
-  }
+  void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
   static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
   // The list as a user sees it: after the event loop has told it of new rows.
   static QTableView* View() {
@@ -58,25 +54,21 @@ class LogView : public ::testing::Test {
       Form()->LogViewKeyPress(View(), key);
     }
   }
-  // Runs the event loop until panel 0 reads strText, at most a few seconds.
-  static bool WaitForPanel(const QString& strText) {
-    QElapsedTimer t;
-    t.start();
-    while (Panel0()->text() != strText && t.elapsed() < 5000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      QThread::msleep(5);
-    }
-    return Panel0()->text() == strText;
+  // A tick of the update timer once iMs have passed since the last row.
+  void TickAfter(uint64_t iMs) {
+    FTick.Advance(iMs);
+    Form()->UpdateTimerEvent();
   }
   static int SelectedRow() {
     const QModelIndexList rows = View()->selectionModel()->selectedRows();
     return rows.size() == 1 ? rows[0].row() : rows.isEmpty() ? -1 : -2;
   }
-  double (*FSavedNow)() = TfrmDockableIDENotifications::NowFunction;
+  TFakeTick FTick;
+  TRestore<double (*)()> FNow{TLogRows::NowFunction};
 };
 
 TEST_F(LogView, TextAndImagePerColumn) {
-  TfrmDockableIDENotifications::NowFunction = FixedNow;
+  TLogRows::NowFunction = FixedNow;
   struct {
     QDateTime when;
     TTrelIDENotification category;
@@ -145,16 +137,22 @@ TEST_F(LogView, TimerCoalescesABurst) {
     SCOPED_TRACE(c.rows);
     Form()->actClearExecute(nullptr);
     View()->selectionModel()->clear();
+    const QString before = Panel0()->text();
     int selectionChanges = 0;
     auto conn = QObject::connect(View()->selectionModel(), &QItemSelectionModel::selectionChanged,
                                  [&] { ++selectionChanges; });
-    for (int i = 0; i < c.rows; ++i) Add(kivIDENotifier, "IOTAIDENotifier.AfterCompile = Succeeded: True");
-    QElapsedTimer sinceLast;
-    sinceLast.start();
-    ASSERT_TRUE(WaitForPanel(QString::fromLatin1(c.status))) << Panel0()->text().toStdString();
-    EXPECT_GT(sinceLast.elapsed(), 250 - 5);  // the tick count's resolution aside
+    for (int i = 0; i < c.rows; ++i) {
+      Add(kivIDENotifier, "IOTAIDENotifier.AfterCompile = Succeeded: True");
+      TickAfter(100);  // rows 100 ms apart: no pause yet
+    }
+    TickAfter(150);  // 250 ms after the last row: not yet more
+    EXPECT_EQ(Panel0()->text(), before);
+    EXPECT_EQ(selectionChanges, 0);
+    TickAfter(1);
+    EXPECT_EQ(Panel0()->text(), QString::fromLatin1(c.status));
     EXPECT_EQ(SelectedRow(), c.rows - 1);
     EXPECT_EQ(View()->currentIndex().row(), c.rows - 1);
+    TickAfter(1000);  // done: later ticks change nothing
     EXPECT_EQ(selectionChanges, 1);
     QObject::disconnect(conn);
   }
@@ -162,11 +160,13 @@ TEST_F(LogView, TimerCoalescesABurst) {
 
 TEST_F(LogView, ClearedWhileAnUpdateIsPending) {
   for (int i = 0; i < 3; ++i) Add(kivWizard, "IOTAWizard.Execute");
-  ASSERT_TRUE(WaitForPanel(QString::fromLatin1("Showing 3 of 3 Messages")));
+  TickAfter(251);
+  ASSERT_EQ(Panel0()->text(), QString::fromLatin1("Showing 3 of 3 Messages"));
   ASSERT_EQ(SelectedRow(), 2);
   Add(kivWizard, "IOTAWizard.Modified");
   Form()->actClearExecute(nullptr);
-  ASSERT_TRUE(WaitForPanel(QString::fromLatin1("Showing 0 of 0 Messages"))) << Panel0()->text().toStdString();
+  TickAfter(251);
+  EXPECT_EQ(Panel0()->text(), QString::fromLatin1("Showing 0 of 0 Messages"));
   EXPECT_EQ(SelectedRow(), -1);
   EXPECT_FALSE(View()->currentIndex().isValid());
 }
@@ -182,13 +182,15 @@ TEST_F(LogView, CountsRowsAgainstRecords) {
   Add(kivIDENotifier, "IOTAIDENotifier.BeforeSave");
   Form()->actFilterExecute(wizard);  // hides the wizard's row
   Add(kivWizard, "IOTAWizard.Modified");  // stored, no row
-  ASSERT_TRUE(WaitForPanel(QString::fromLatin1("Showing 2 of 4 Messages"))) << Panel0()->text().toStdString();
+  TickAfter(251);
+  EXPECT_EQ(Panel0()->text(), QString::fromLatin1("Showing 2 of 4 Messages"));
   EXPECT_EQ(SelectedRow(), 1);
   // Rows hidden by the expression still count as rows.
   Add(kivIDENotifier, "IOTAIDENotifier.AfterCompile");
   Type("aftersave");
   ASSERT_EQ(Form()->VisibleRowCount(), 1);
-  ASSERT_TRUE(WaitForPanel(QString::fromLatin1("Showing 3 of 5 Messages"))) << Panel0()->text().toStdString();
+  TickAfter(251);
+  EXPECT_EQ(Panel0()->text(), QString::fromLatin1("Showing 3 of 5 Messages"));
   Form()->actFilterExecute(wizard);
 }
 

@@ -1,0 +1,20 @@
+// Where the log file lives, and the store read from it at start and written to it at the end.
+#pragma once
+
+#include <QString>
+
+class TMsgNotificationList;
+
+// The log file's path: the module's name with ".log", in "Ombrevale" under the application-data
+// folder, which is created. Empty (with a warning) when there is no application-data folder.
+QString LogFilePath();
+
+// Appends the records of the file that lie within iRetention days of the moment of loading to
+// List, with the splash screen's progress messages. True when the file was read (the rows are
+// then to be built from the store); false when there is none, or it cannot be read (a warning
+// says why). Malformed lines are skipped, and a copy of such a file is kept beside it as FILE.bad.
+bool LoadLogRecords(const QString& strFileName, TMsgNotificationList& List, int iRetention, double (*Now)());
+
+// Writes every record of List to the file; when that fails, the file is left as it was and a
+// warning says why.
+void SaveLogRecords(const QString& strFileName, const TMsgNotificationList& List);

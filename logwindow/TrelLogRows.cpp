@@ -1,0 +1,196 @@
+#include "TrelLogRows.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "TrelLogViewPainter.h"
+#include "TrelRegExFilter.h"
+
+namespace {
+// The longest a key press may spend matching rows: each row has its match limit, but a million
+// rows each just below it would keep the window from answering for minutes.
+constexpr std::chrono::milliseconds iPassBudget(800);
+
+double SystemNow() { return Now(); }
+}  // namespace
+
+double (*TLogRows::NowFunction)() = SystemNow;
+uint64_t (*TLogRows::TickFunction)() = TLogRows::TickCount;
+
+uint64_t TLogRows::TickCount() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u + 1;
+}
+
+TLogRows::TLogRows() = default;
+TLogRows::~TLogRows() = default;
+
+TLogRows::TRowsChange::TRowsChange(TLogRows& Rows) : FRowsOf(Rows) {
+  if (FRowsOf.FListener) FRowsOf.FListener->BeginRowsChange();
+}
+
+TLogRows::TRowsChange::~TRowsChange() {
+  FRowsOf.MarkRowsTold();
+  if (FRowsOf.FListener) FRowsOf.FListener->EndRowsChange();
+}
+
+bool TLogRows::AddNotification(TTrelIDENotification iNotification, const QString& strMessage) {
+  if (!FCapture) return false;
+  const double dtNow = NowFunction();
+  // Most lines hold no CR: they go to the store without a copy.
+  QString strMsg;
+  const bool boolHasCR = strMessage.indexOf(u'\r') >= 0;
+  if (boolHasCR) {
+    strMsg = strMessage;
+    strMsg.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+  }
+  if (!FRegExFilter.isEmpty()) {
+    FRegExFilter.clear();
+    FilterMessages();
+  }
+  const qsizetype i = FMessageList.Add(dtNow, boolHasCR ? strMsg : strMessage, iNotification);
+  if (FMessageFilter.Contains(iNotification)) AddViewItem(int32_t(i));
+  return true;
+}
+
+int TLogRows::AddViewItem(int32_t iRecord) {
+  const int row = int(FRows.size());
+  FRows.push_back(iRecord);
+  if (!FAllVisible) FVisibleRows.push_back(row);
+  if (FListener) FListener->RowAppended();
+  FLastUpdate = TickFunction();
+  return row;
+}
+
+void TLogRows::Clear() {
+  FMessageList.Clear();
+  const TRowsChange change(*this);
+  FRows.clear();
+  FRows.shrink_to_fit();
+  FVisibleRows.clear();
+  FAllVisible = true;
+}
+
+void TLogRows::ToggleCategory(TTrelIDENotification iCategory) {
+  if (FMessageFilter.Contains(iCategory)) FMessageFilter.Exclude(iCategory);
+  else FMessageFilter.Include(iCategory);
+}
+
+int TLogRows::RebuildRows() {
+  int lastRow = -1;
+  FRegExFilter.clear();
+  FilterMessages();
+  const TRowsChange change(*this);
+  FRows.clear();
+  FVisibleRows.clear();
+  FAllVisible = true;
+  // Rows hold only store indexes: one pass over the categories, no per-row view work.
+  const uint32_t shown = FMessageFilter.Bits();
+  const qsizetype n = FMessageList.Count();
+  FRows.reserve(size_t(n));
+  for (qsizetype i = 0; i < n; ++i) {
+    const uint32_t cat = FMessageList.NotificationType(i);
+    if (cat < 32 && ((shown >> cat) & 1u)) FRows.push_back(int32_t(i));
+  }
+  // As AddViewItem does for each row it adds: the timer refreshes once the rows pause.
+  if (!FRows.empty()) {
+    lastRow = int(FRows.size()) - 1;
+    FLastUpdate = TickFunction();
+  }
+  return lastRow;
+}
+
+void TLogRows::FilterMessages() {
+  FIsFiltering = false;
+  FRegExEng.reset();
+  bool boolFailed = false;
+  QString strError;
+  try {
+    if (!FRegExFilter.isEmpty()) {
+      FRegExEng = std::make_unique<TRegExFilterEngine>(FRegExFilter);
+      FIsFiltering = true;
+    }
+  } catch (const ERegularExpressionError& e) {
+    // Does not compile: the rows keep the visibility they had.
+    SetFilterText(QString::fromLatin1("(%1) %2").arg(FRegExFilter, e.Message()));
+    return;
+  }
+  // Every row visible already: the rows do not change, so the view need not be laid out again
+  // (a category toggle rebuilds them right after).
+  if (FIsFiltering || !FAllVisible) {
+    const TRowsChange change(*this);
+    if (!FIsFiltering) {
+      FAllVisible = true;
+      FVisibleRows.clear();
+    } else {
+      const std::vector<int32_t>& rows = FRows;
+      const TMsgNotificationList& store = FMessageList;
+      TRegExFilterResult r = MatchStoreRows(*FRegExEng, store, rows, 0, std::chrono::steady_clock::now() + iPassBudget);
+      if (r.FFailedRow >= 0) {
+        // The rows before the failing one take their new visibility; it and the rest keep theirs.
+        boolFailed = true;
+        strError = r.FError;
+        const auto from = int32_t(r.FFailedRow);
+        if (FAllVisible) {
+          for (int32_t row = from; row < int32_t(rows.size()); ++row) r.FMatched.push_back(row);
+        } else {
+          auto it = std::lower_bound(FVisibleRows.begin(), FVisibleRows.end(), from);
+          r.FMatched.insert(r.FMatched.end(), it, FVisibleRows.end());
+        }
+      }
+      FVisibleRows = std::move(r.FMatched);
+      FAllVisible = false;
+    }
+  }
+  if (boolFailed)
+    SetFilterText(QString::fromLatin1("(%1) %2").arg(FRegExFilter, strError));
+  else if (!FRegExFilter.isEmpty())
+    SetFilterText(QString::fromLatin1("Filtering for \"%1\" (%2 messages)...")
+                      .arg(FRegExFilter, TLogViewPainter::FormatCount(double(VisibleRowCount()))));
+  else
+    SetFilterText(QString::fromLatin1("No filtering in effect"));
+}
+
+void TLogRows::KeyPress(QChar& Key) {
+  const char16_t k = Key.unicode();
+  if (k == 0x0008) {
+    FRegExFilter.chop(1);
+  } else if (k == 0x001B) {
+    FRegExFilter.clear();
+  } else if (k >= 0x0020 && k <= 0x20AC) {
+    FRegExFilter.append(Key);
+  } else {
+    return;
+  }
+  FilterMessages();
+  Key = QChar(0);
+}
+
+void TLogRows::SetFilterText(const QString& strText) {
+  FFilterText = strText;
+  if (FListener) FListener->FilterTextChanged();
+}
+
+bool TLogRows::RowVisible(int iRow) const {
+  if (FAllVisible) return true;
+  return std::binary_search(FVisibleRows.begin(), FVisibleRows.end(), int32_t(iRow));
+}
+
+QString TLogRows::LogViewGetText(int32_t iRecord, int iColumn) const {
+  if (iRecord < 0 || iRecord >= FMessageList.Count()) return {};
+  if (iColumn == 0) return TLogViewPainter::FormatDateTime(FMessageList.DateTime(iRecord));
+  if (iColumn == 1) return FMessageList.Message(iRecord).toString();
+  return {};
+}
+
+int TLogRows::LogViewGetImageIndex(int32_t iRecord, int iColumn) const {
+  if (iColumn != 1 || iRecord < 0 || iRecord >= FMessageList.Count()) return -1;
+  return int(FMessageList.NotificationType(iRecord)) + 2;
+}
+
+QString TLogRows::CountsText() const {
+  return QString::fromLatin1("Showing %1 of %2 Messages")
+      .arg(TLogViewPainter::FormatCount(double(RowCount())), TLogViewPainter::FormatCount(double(FMessageList.Count())));
+}

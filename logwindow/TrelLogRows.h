@@ -1,0 +1,140 @@
+// The log as the window shows it, without any widget: the record store, capture, the category set
+// that decides which records have a row, the expression that decides which rows are visible, the
+// status texts of both panels, the rows the view has been told of, and when the status is due for
+// a refresh. The Qt models (TrelLogModels) and the window are views over it.
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "TrelIDENotificationTypes.h"
+#include "TrelMsgNotificationList.h"
+
+struct TRegExFilterEngine;
+
+class TLogRows {
+ public:
+  // Told of each change, so that the views stay in step with the rows.
+  class IListener {
+   public:
+    // Around a change of the rows as a whole (a rebuild, a filter pass, a clear).
+    virtual void BeginRowsChange() = 0;
+    virtual void EndRowsChange() = 0;
+    // A row was appended; the view learns of it later, through PendingRows.
+    virtual void RowAppended() = 0;
+    // The filter pass wrote a new status text for panel 1.
+    virtual void FilterTextChanged() = 0;
+
+   protected:
+    ~IListener() = default;
+  };
+
+  TLogRows();
+  ~TLogRows();
+  TLogRows(const TLogRows&) = delete;
+  TLogRows& operator=(const TLogRows&) = delete;
+  void SetListener(IListener* Listener) { FListener = Listener; }
+
+  // The clock of time stamps and retention, and the milliseconds of a monotonic clock that time
+  // the status refresh (never 0: a last update of 0 means none is due). Tests replace them.
+  static double (*NowFunction)();
+  static uint64_t (*TickFunction)();
+  static uint64_t TickCount();
+
+  // Records one line, as the window's AddNotification does: dropped (false) when capture is off;
+  // otherwise an active expression is cleared, the record stored and, when its category is shown,
+  // given a row.
+  bool AddNotification(TTrelIDENotification iNotification, const QString& strMessage);
+  // Appends a row for a store index and arms the status refresh; returns the row. The caller has
+  // cleared the expression first, so the row is visible.
+  int AddViewItem(int32_t iRecord);
+  // Empties the store and the rows; capture, categories, expression and status texts stay.
+  void Clear();
+
+  bool Capture() const { return FCapture; }
+  void SetCapture(bool boolCapture) { FCapture = boolCapture; }
+  TTrelIDENotifications MessageFilter() const { return FMessageFilter; }
+  // Sets the category set without touching the rows (settings, before the rows are built).
+  void SetMessageFilter(TTrelIDENotifications Filter) { FMessageFilter = Filter; }
+  void ToggleCategory(TTrelIDENotification iCategory);
+  // Clears the expression, then gives every record of a shown category a row, in store order, all
+  // visible, and arms the status refresh when there is a row. Returns the last row, or -1.
+  int RebuildRows();
+
+  // The expression filter: FilterMessages applies RegExFilter to the rows and writes FilterText.
+  const QString& RegExFilter() const { return FRegExFilter; }
+  void SetRegExFilter(const QString& strRegEx) { FRegExFilter = strRegEx; }
+  bool IsFiltering() const { return FIsFiltering; }
+  void FilterMessages();
+  // A character typed into the list: Backspace, Escape and U+0020..U+20AC edit the expression and
+  // re-run the pass; a character taken is set to NUL, any other is left alone.
+  void KeyPress(QChar& Key);
+  // The expression the last pass compiled, or nullptr when it had none or it did not compile.
+  const TRegExFilterEngine* RegExEng() const { return FRegExEng.get(); }
+
+  // Rows: each holds a store index; RowOfVisible maps the visible rows onto them.
+  int RowCount() const { return int(FRows.size()); }
+  int VisibleRowCount() const { return FAllVisible ? int(FRows.size()) : int(FVisibleRows.size()); }
+  int RowOfVisible(int iVisible) const { return FAllVisible ? iVisible : FVisibleRows[size_t(iVisible)]; }
+  bool RowVisible(int iRow) const;
+  int32_t RowRecord(int iRow) const { return FRows[size_t(iRow)]; }
+  // The record shown at a visible row.
+  int32_t VisibleRecord(int iVisible) const { return RowRecord(RowOfVisible(iVisible)); }
+
+  // The text of a cell of the record at a store index (column 0 the date, 1 the message), and its
+  // image (-1 or the index into the window's images: a category c has image c + 2).
+  QString LogViewGetText(int32_t iRecord, int iColumn) const;
+  int LogViewGetImageIndex(int32_t iRecord, int iColumn) const;
+
+  // Status panel 0, "Showing ROWS of RECORDS Messages", as of now.
+  QString CountsText() const;
+  // Status panel 1 as the last filter pass left it; empty before the first pass.
+  const QString& FilterText() const { return FFilterText; }
+
+  // The visible rows the view has been told of; rows past them are pending. A change of the rows
+  // as a whole tells the view of every row, pending ones included.
+  int ToldRows() const { return FToldRows; }
+  bool HasPendingRows() const { return VisibleRowCount() > FToldRows; }
+  void MarkRowsTold() { FToldRows = VisibleRowCount(); }
+
+  // The status refresh: due once more than 250 ms have passed since the last row was added.
+  uint64_t LastUpdate() const { return FLastUpdate; }
+  bool RefreshDue() const { return FLastUpdate != 0 && FLastUpdate + 250 < TickFunction(); }
+  void RefreshDone() { FLastUpdate = 0; }
+
+  const TMsgNotificationList& MessageList() const { return FMessageList; }
+  // For the log file loader, which appends records before the rows are built.
+  TMsgNotificationList& MessageList() { return FMessageList; }
+
+ private:
+  // Brackets a change of the rows: the listener learns the new rows when it ends, also when the
+  // change fails part-way.
+  class TRowsChange {
+   public:
+    explicit TRowsChange(TLogRows& Rows);
+    ~TRowsChange();
+    TRowsChange(const TRowsChange&) = delete;
+    TRowsChange& operator=(const TRowsChange&) = delete;
+
+   private:
+    TLogRows& FRowsOf;
+  };
+  void SetFilterText(const QString& strText);
+
+  IListener* FListener = nullptr;
+  TMsgNotificationList FMessageList;
+  TTrelIDENotifications FMessageFilter = TTrelIDENotifications::All();
+  bool FCapture = true;
+  QString FRegExFilter;
+  bool FIsFiltering = false;
+  std::unique_ptr<TRegExFilterEngine> FRegExEng;
+  uint64_t FLastUpdate = 0;
+  QString FFilterText;
+  int FToldRows = 0;
+  std::vector<int32_t> FRows;
+  std::vector<int32_t> FVisibleRows;  // row numbers, when not every row is visible
+  bool FAllVisible = true;
+};

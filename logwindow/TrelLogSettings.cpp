@@ -1,0 +1,88 @@
+#include "TrelLogSettings.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "TrelLogging.h"
+
+namespace {
+
+constexpr int iMinColumnWidth = 16;  // a column narrower than its image cannot be used
+constexpr int iMaxColumnWidth = 10000;  // nor one wider than any screen
+
+QString L1(const char* s) { return QString::fromLatin1(s); }
+
+QString StatusText(QSettings::Status s) {
+  return s == QSettings::AccessError ? L1("it cannot be accessed") : L1("it is not a valid settings file");
+}
+
+// A stored whole number; empty when missing, and a warning when not a number.
+std::optional<qlonglong> ReadNumber(QSettings& s, const QString& strKey, const QString& strDefault) {
+  const QVariant v = s.value(strKey);
+  if (!v.isValid()) return std::nullopt;
+  bool ok = false;
+  const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+  if (ok) return n;
+  qCWarning(lcTrelIDENotifications, "the setting \"%s\" (\"%s\" in \"%s\") is not a number; using %s",
+           qPrintable(strKey), qPrintable(v.toString()), qPrintable(s.fileName()), qPrintable(strDefault));
+  return std::nullopt;
+}
+
+bool ReadBool(QSettings& s, const QString& strKey, bool boolDefault) {
+  const auto n = ReadNumber(s, strKey, BoolText(boolDefault));
+  return n ? *n != 0 : boolDefault;
+}
+
+int ReadRange(QSettings& s, const QString& strKey, int iDefault, int iMin, int iMax) {
+  const auto n = ReadNumber(s, strKey, QString::number(iDefault));
+  if (!n) return iDefault;
+  if (*n >= iMin && *n <= iMax) return int(*n);
+  const int v = *n < iMin ? iMin : iMax;
+  qCWarning(lcTrelIDENotifications, "the setting \"%s\" (%lld in \"%s\") lies outside %d to %d; using %d",
+           qPrintable(strKey), *n, qPrintable(s.fileName()), iMin, iMax, v);
+  return v;
+}
+
+QString NotificationKey(int c) { return L1("Notifications/") + NotificationLabel(TTrelIDENotification(c)); }
+
+}  // namespace
+
+TLogSettings ReadLogSettings(QSettings& s, int iMinWidth) {
+  const TLogSettings d;
+  TLogSettings v;
+  v.FCapture = ReadBool(s, L1("Setup/Capture"), d.FCapture);
+  v.FMessageFilter = TTrelIDENotifications();
+  for (int c = 0; c < iNotificationCount; ++c)
+    if (ReadBool(s, NotificationKey(c), true)) v.FMessageFilter.Include(TTrelIDENotification(c));
+  v.FRetention = ReadRange(s, L1("Setup/RetensionPeriodInDays"), d.FRetention, iMinRetention, iMaxRetention);
+  iMinWidth = std::max(iMinColumnWidth, iMinWidth);
+  v.FDateTimeWidth = ReadRange(s, L1("LogView/DateTimeWidth"), d.FDateTimeWidth, iMinWidth, iMaxColumnWidth);
+  v.FMessageWidth = ReadRange(s, L1("LogView/MessageWidth"), d.FMessageWidth, iMinWidth, iMaxColumnWidth);
+  return v;
+}
+
+void WriteLogSettings(QSettings& s, const TLogSettings& v) {
+  s.setValue(L1("Setup/Capture"), QString::number(v.FCapture ? 1 : 0));
+  for (int c = 0; c < iNotificationCount; ++c)
+    s.setValue(NotificationKey(c), QString::number(v.FMessageFilter.Contains(TTrelIDENotification(c)) ? 1 : 0));
+  s.setValue(L1("Setup/RetensionPeriodInDays"), QString::number(v.FRetention));
+  s.setValue(L1("LogView/DateTimeWidth"), QString::number(v.FDateTimeWidth));
+  s.setValue(L1("LogView/MessageWidth"), QString::number(v.FMessageWidth));
+}
+
+TLogSettings LoadLogSettings(int iMinColumnWidth) {
+  QSettings s(L1("Ombrevale"), L1("TrelIDENotifications"));
+  if (s.status() != QSettings::NoError)
+    qCWarning(lcTrelIDENotifications, "the settings file \"%s\" cannot be read (%s); using the defaults",
+             qPrintable(s.fileName()), qPrintable(StatusText(s.status())));
+  return ReadLogSettings(s, iMinColumnWidth);
+}
+
+void SaveLogSettings(const TLogSettings& Values) {
+  QSettings s(L1("Ombrevale"), L1("TrelIDENotifications"));
+  WriteLogSettings(s, Values);
+  s.sync();
+  if (s.status() != QSettings::NoError)
+    qCWarning(lcTrelIDENotifications, "the settings cannot be written to \"%s\" (%s); they are lost",
+             qPrintable(s.fileName()), qPrintable(StatusText(s.status())));
+}

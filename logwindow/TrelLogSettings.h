@@ -1,0 +1,36 @@
+// The window's settings as plain values, and their mapping to and from the settings store
+// (organisation "Ombrevale", application "TrelIDENotifications"; groups "Setup",
+// "Notifications" and "LogView").
+#pragma once
+
+#include <QSettings>
+
+#include "TrelIDENotificationTypes.h"
+
+struct TLogSettings {
+  bool FCapture = false;
+  TTrelIDENotifications FMessageFilter = TTrelIDENotifications::All();
+  int FRetention = 7;  // days, 0..100
+  int FDateTimeWidth = 175;
+  int FMessageWidth = 500;
+  bool operator==(const TLogSettings& o) const {
+    return FCapture == o.FCapture && FMessageFilter == o.FMessageFilter && FRetention == o.FRetention &&
+           FDateTimeWidth == o.FDateTimeWidth && FMessageWidth == o.FMessageWidth;
+  }
+};
+
+// The retention's range, as the window's up-down offers it.
+constexpr int iMinRetention = 0;
+constexpr int iMaxRetention = 100;
+
+// Reads every setting: a missing one gives its default; one that is not a number gives its
+// default, and one outside its range the nearest bound, each with a warning. No column is made
+// narrower than iMinColumnWidth (nor than 16 pixels, its image) or wider than 10000.
+TLogSettings ReadLogSettings(QSettings& Settings, int iMinColumnWidth = 0);
+// Writes every setting, Booleans and numbers as decimal text (1 or 0 for a Boolean).
+void WriteLogSettings(QSettings& Settings, const TLogSettings& Values);
+
+// The user's settings store, read and written as a whole: a store that cannot be read gives the
+// defaults and one that cannot be written loses the values, each with a warning.
+TLogSettings LoadLogSettings(int iMinColumnWidth);
+void SaveLogSettings(const TLogSettings& Values);
