@@ -119,6 +119,11 @@ int TScriptRunner::RunText(const QString& strText, const QString& strName) {
   for (qsizetype i = 0; i < lines.size(); ++i) {
     QString line = lines[i];
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (Stopping && Stopping()) {
+      FStopped = true;
+      return 0;
+    }
+    FWhere = QStringLiteral("%1:%2").arg(strName).arg(i + 1);
     try {
       RunLine(line);
     } catch (const TScriptError& e) {
@@ -146,6 +151,10 @@ void TScriptRunner::RunLine(const QString& strLine) {
     throw;
   }
   --FDepth;
+  if (FDepth == 0) {
+    ++FLinesRun;
+    if (w[0].Is("expect")) ++FExpectationsHeld;
+  }
   if (FDepth == 0 && AfterLine) AfterLine(strLine);
   if (FPace > 0 && FDepth == 0) Wait(FPace);
 }
@@ -153,7 +162,7 @@ void TScriptRunner::RunLine(const QString& strLine) {
 void TScriptRunner::Wait(int iMs) {
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < iMs) {
+  while (t.elapsed() < iMs && !(Stopping && Stopping())) {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(5);
   }
@@ -492,10 +501,17 @@ void TScriptRunner::Execute(const std::vector<TWord>& w) {
     NeedArgs(w, 2, "about-screenshot FILE");
     if (!SaveAboutPicture(FHost, w[1].FText))
       ScriptFail(QStringLiteral("cannot write the picture of the about box %1").arg(Quote(w[1].FText)));
+  } else if (c.Is("closewindow")) {
+    NeedArgs(w, 1, "closewindow");
+    // As the user's click on the title bar's close button: the script ends before its next line.
+    FHost.MainWindow()->close();
   } else if (c.Is("dump")) {
     NeedArgs(w, 1, "dump");
     Dump();
   } else if (c.Is("call")) {
+    // A script's own call with nothing loaded is most likely a forgotten load: say so, and go on.
+    if (FDepth == 1 && !FHost.Loaded())
+      std::fprintf(stderr, "idehost: %s: no plug-in is loaded: the call reaches no notifier\n", FWhere.toLocal8Bit().constData());
     Call(w, 1);
   } else if (c.Is("click")) {
     NeedArgs(w, 2, "click NAME");

@@ -42,6 +42,13 @@ class TScriptRunner {
   std::function<void(const QString&)> AfterLine;
   // Milliseconds to wait between commands.
   int FPace = 0;
+  // Asked before each line and while waiting: true ends the script there (a signal, the window
+  // closed). RunText then returns 0 and FStopped is set.
+  std::function<bool()> Stopping;
+  bool FStopped = false;
+  // The script's own lines run so far (not blank, not comments), and the expectations that held.
+  qsizetype FLinesRun = 0;
+  qsizetype FExpectationsHeld = 0;
 
   // The last call's answer and var parameter, as texts.
   QString FLastResult;
@@ -75,6 +82,8 @@ class TScriptRunner {
 
   THost& FHost;
   int FDepth = 0;
+  // FILE:LINE of the script line that runs, for warnings.
+  QString FWhere;
 };
 
 // The words as a line, each quoted only where it has to be.

@@ -7,20 +7,31 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "Host.h"
 #include "HostDemo.h"
 #include "HostScript.h"
+#include "HostSignals.h"
 
 namespace {
 
 const char* const strUsage =
-    "usage: idehost [--plugin PATH] [--script FILE | --demo] [--headless] [--pace MS]\n";
+    "usage: idehost [--plugin PATH] [--script FILE | --demo] [--headless] [--pace MS] [--fresh] [--quiet]\n"
+    "               [--data-dir DIR] [--config-dir DIR] [--palette dark] [Qt options]\n";
+constexpr int iMaxPace = 3600000;
 
 // TEXT cut into lines of at most WIDTH characters, each indented.
 QString Wrapped(const QString& strText, int iIndent, int iWidth) {
@@ -198,84 +209,200 @@ void AddStateView(THost& host, TScriptRunner& runner) {
   };
 }
 
+// The options of the command line; what is not the host's own goes to Qt.
+struct TOptions {
+  QString FPlugin, FScript, FDataDir, FConfigDir;
+  bool FDemo = false, FHeadless = false, FHelp = false, FFresh = false, FQuiet = false, FDark = false;
+  bool FPlatformGiven = false;
+  int FPace = -1;
+  std::vector<char*> FQtArgs;
+};
+
+[[noreturn]] void OptionError(const QString& strMessage) {
+  std::fprintf(stderr, "idehost: %s\n%s", strMessage.toLocal8Bit().constData(), strUsage);
+  std::exit(2);
+}
+
+// Qt's own options that take the next word as their value.
+bool QtOptionTakesValue(const char* a) {
+  const char* name = a + (a[1] == '-' ? 2 : 1);
+  if (std::strchr(name, '=')) return false;
+  static const char* const withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                                          "qwindowicon", "qwindowtitle", "style", "stylesheet", "session", "display",
+                                          "geometry", "name", "title"};
+  for (const char* v : withValue)
+    if (!std::strcmp(name, v)) return true;
+  return false;
+}
+
+TOptions ParseOptions(int argc, char** argv) {
+  TOptions o;
+  o.FQtArgs.push_back(argv[0]);
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    auto value = [&](const char* name) -> QString {
+      if (i + 1 >= argc) OptionError(QStringLiteral("%1 needs a value").arg(QLatin1String(name)));
+      return QString::fromLocal8Bit(argv[++i]);
+    };
+    if (!std::strcmp(a, "--plugin")) o.FPlugin = value("--plugin");
+    else if (!std::strcmp(a, "--script")) o.FScript = value("--script");
+    else if (!std::strcmp(a, "--demo")) o.FDemo = true;
+    else if (!std::strcmp(a, "--headless")) o.FHeadless = true;
+    else if (!std::strcmp(a, "--fresh")) o.FFresh = true;
+    else if (!std::strcmp(a, "--quiet")) o.FQuiet = true;
+    else if (!std::strcmp(a, "--data-dir")) o.FDataDir = value("--data-dir");
+    else if (!std::strcmp(a, "--config-dir")) o.FConfigDir = value("--config-dir");
+    else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) o.FHelp = true;
+    else if (!std::strcmp(a, "--palette")) {
+      const QString v = value("--palette");
+      if (v != QLatin1String("dark")) OptionError(QStringLiteral("--palette takes dark, not \"%1\"").arg(v));
+      o.FDark = true;
+    } else if (!std::strcmp(a, "--pace")) {
+      const QString v = value("--pace");
+      bool ok = false;
+      const qlonglong ms = v.toLongLong(&ok, 10);
+      if (!ok || v.startsWith(QLatin1Char('+')) || ms < 0 || ms > iMaxPace)
+        OptionError(QStringLiteral("--pace takes a number of milliseconds from 0 to %1, not \"%2\"").arg(iMaxPace).arg(v));
+      o.FPace = int(ms);
+    } else if (a[0] == '-' && a[1] && std::strcmp(a, "--")) {
+      // Qt's own (-style, -platform, -reverse...): Qt takes them, and refuses none; what it leaves
+      // is unknown to both.
+      const QByteArray name = QByteArray(a + (a[1] == '-' ? 2 : 1)).split('=').front();
+      if (name == "platform") o.FPlatformGiven = true;
+      o.FQtArgs.push_back(argv[i]);
+      if (QtOptionTakesValue(a) && i + 1 < argc) o.FQtArgs.push_back(argv[++i]);
+    } else {
+      OptionError(QStringLiteral("unexpected word %1 (a script is given with --script FILE)").arg(QString::fromLocal8Bit(a)));
+    }
+  }
+  if (o.FDemo && !o.FScript.isEmpty()) OptionError(QStringLiteral("--script and --demo exclude each other"));
+  return o;
+}
+
+// DIR as an absolute path that exists, for XDG_DATA_HOME or XDG_CONFIG_HOME.
+void PointAt(const char* strVariable, const QString& strDir, const char* strOption) {
+  const QString abs = QDir(strDir).absolutePath();
+  if (!QDir().mkpath(abs)) OptionError(QStringLiteral("%1: cannot make the folder %2").arg(QLatin1String(strOption), abs));
+  qputenv(strVariable, QFile::encodeName(abs));
+}
+
+// The user's login name, or the number when it has none.
+QString UserName() {
+  const passwd* pw = getpwuid(getuid());
+  return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(getuid());
+}
+
+// The dark Fusion palette, for the whole program.
+void UseDarkPalette() {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QPalette p;
+  const QColor window(45, 45, 48), base(30, 30, 30), text(230, 230, 230), dim(128, 128, 128), accent(42, 130, 218);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, base);
+  p.setColor(QPalette::AlternateBase, window);
+  p.setColor(QPalette::ToolTipBase, window);
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::PlaceholderText, dim);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, QColor(53, 53, 56));
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::BrightText, QColor(255, 80, 80));
+  p.setColor(QPalette::Light, QColor(70, 70, 74));
+  p.setColor(QPalette::Midlight, QColor(60, 60, 64));
+  p.setColor(QPalette::Mid, QColor(40, 40, 42));
+  p.setColor(QPalette::Dark, QColor(25, 25, 26));
+  p.setColor(QPalette::Shadow, QColor(10, 10, 10));
+  p.setColor(QPalette::Link, accent);
+  p.setColor(QPalette::Highlight, accent);
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, r, dim);
+  p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(80, 80, 80));
+  QApplication::setPalette(p);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QString plugin, script;
-  bool demo = false, headless = false, help = false;
-  int pace = -1;
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "idehost: %s needs a value\n%s", name, strUsage);
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    if (!std::strcmp(a, "--plugin")) plugin = QString::fromLocal8Bit(value("--plugin"));
-    else if (!std::strcmp(a, "--script")) script = QString::fromLocal8Bit(value("--script"));
-    else if (!std::strcmp(a, "--demo")) demo = true;
-    else if (!std::strcmp(a, "--headless")) headless = true;
-    else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) help = true;
-    else if (!std::strcmp(a, "--pace")) {
-      char* end = nullptr;
-      const char* v = value("--pace");
-      pace = int(std::strtol(v, &end, 10));
-      if (!*v || *end || pace < 0) {
-        std::fprintf(stderr, "idehost: --pace takes a number of milliseconds, not \"%s\"\n", v);
-        return 2;
-      }
-    } else {
-      std::fprintf(stderr, "idehost: unknown option %s\n%s", a, strUsage);
-      return 2;
-    }
-  }
-  if (demo && !script.isEmpty()) {
-    std::fprintf(stderr, "idehost: --script and --demo exclude each other\n%s", strUsage);
-    return 2;
-  }
+  TOptions o = ParseOptions(argc, argv);
   RegisterHostActions();
-  if (help) {
+  if (o.FHelp) {
     std::fputs(HelpText().toUtf8().constData(), stdout);
     return 0;
   }
   // With no display there is no window to show: run offscreen.
-  if (!headless && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    headless = true;
-  if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!o.FHeadless && !o.FPlatformGiven && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    o.FHeadless = true;
+  if (o.FHeadless) qputenv("QT_QPA_PLATFORM", "offscreen");
 
-  QApplication app(argc, argv);
+  // The plug-in's files, before anything reads where they are. The fresh folder goes at exit,
+  // after the plug-in has written into it.
+  std::unique_ptr<QTemporaryDir> fresh;
+  if (o.FFresh) {
+    fresh = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/idehost-XXXXXX"));
+    if (!fresh->isValid()) OptionError(QStringLiteral("--fresh: cannot make a temporary folder: %1").arg(fresh->errorString()));
+    PointAt("XDG_DATA_HOME", fresh->filePath(QStringLiteral("data")), "--fresh");
+    PointAt("XDG_CONFIG_HOME", fresh->filePath(QStringLiteral("config")), "--fresh");
+  }
+  // Without a session (a terminal, CI) Qt picks a runtime folder of its own and warns about it on
+  // every start; the same folder, made as Qt would make it, without the warning.
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const QString run = fresh ? fresh->filePath(QStringLiteral("run"))
+                              : QDir::tempPath() + QStringLiteral("/runtime-") + UserName();
+    if (QDir().mkpath(run) &&
+        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+  }
+  if (!o.FDataDir.isEmpty()) PointAt("XDG_DATA_HOME", o.FDataDir, "--data-dir");
+  if (!o.FConfigDir.isEmpty()) PointAt("XDG_CONFIG_HOME", o.FConfigDir, "--config-dir");
+
+  int qtArgc = int(o.FQtArgs.size());
+  o.FQtArgs.push_back(nullptr);
+  QApplication app(qtArgc, o.FQtArgs.data());
+  if (qtArgc > 1) OptionError(QStringLiteral("unknown option %1").arg(QString::fromLocal8Bit(o.FQtArgs[1])));
   QApplication::setApplicationName(QStringLiteral("idehost"));
   QApplication::setApplicationDisplayName(QStringLiteral("IDE Host"));
+  if (o.FDark) UseDarkPalette();
   // The IDE's forms ask for Windows fonts; a metric-compatible face keeps their widths.
   QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"));
   QApplication::setQuitOnLastWindowClosed(true);
 
   int status = 0;
   {
-    THost host(plugin.isEmpty() ? DefaultPlugin() : plugin, headless);
+    THost host(o.FPlugin.isEmpty() ? DefaultPlugin() : o.FPlugin, o.FHeadless);
     TScriptRunner runner(host);
+    THostStop stop(host.MainWindow());
+    stop.OnStop = [&app] { app.quit(); };
+    runner.Stopping = &THostStop::Requested;
     // In the window the demo goes slowly enough to read each line as it arrives.
-    runner.FPace = pace >= 0 ? pace : headless ? 0 : demo ? 800 : 400;
-    if (!headless) {
+    runner.FPace = o.FPace >= 0 ? o.FPace : o.FHeadless ? 0 : o.FDemo ? 800 : 400;
+    if (!o.FHeadless) {
       AddStateView(host, runner);
       AddConsole(host, runner);
       host.MainWindow()->show();
     }
-    if (!script.isEmpty() || demo) {
-      status = demo ? runner.RunText(DemoScript(headless), QStringLiteral("demo")) : runner.RunFile(script);
+    const bool scripted = !o.FScript.isEmpty() || o.FDemo;
+    const QString name = o.FDemo ? QStringLiteral("demo") : o.FScript;
+    if (scripted) {
+      status = o.FDemo ? runner.RunText(DemoScript(o.FHeadless), name) : runner.RunFile(o.FScript);
     } else {
       host.Load();
       if (runner.AfterLine) runner.AfterLine(QString());
     }
-    if (!headless) {
+    if (!o.FHeadless && !THostStop::Requested()) {
       QObject::connect(&app, &QApplication::aboutToQuit, [&host] { host.Unload(); });
       const int rc = app.exec();
       if (status == 0) status = rc;
     }
     host.Unload();
+    if (THostStop::Requested()) {
+      status = THostStop::Status();
+    } else if (scripted && status == 0 && o.FHeadless && !o.FQuiet) {
+      std::printf("%s: %lld lines run, %lld expectations held\n", name.toLocal8Bit().constData(),
+                  (long long)runner.FLinesRun, (long long)runner.FExpectationsHeld);
+    }
   }
   return status;
 }
