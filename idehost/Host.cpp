@@ -1,6 +1,7 @@
 #include "Host.h"
 
 #include "HostAboutBox.h"
+#include "HostFileNames.h"
 
 #include <dlfcn.h>
 
@@ -20,17 +21,6 @@
 
 namespace {
 THost* GHost = nullptr;
-
-bool SameFileName(const QString& a, const QString& b) {
-  if (a.size() != b.size()) return false;
-  for (qsizetype i = 0; i < a.size(); ++i) {
-    char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
-    if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
-    if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 void Report(const QString& s) { std::fprintf(stderr, "idehost: %s\n", s.toLocal8Bit().constData()); }
 

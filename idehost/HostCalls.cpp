@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "HostScript.h"
+#include "TrelIDENotifiersEnumNames.h"
 
 namespace {
 
@@ -230,12 +231,13 @@ const std::vector<TMethod>& Methods() {
 }
 #undef M
 
-bool ParseEnum(const TWord& w, const std::vector<const char*>& names, int64_t& out) {
-  for (size_t i = 0; i < names.size(); ++i)
-    if (!w.FQuoted && w.FText == QLatin1String(names[i])) {
-      out = int64_t(i);
-      return true;
-    }
+// An enumerator by the notifiers' name for it (a plain integer without a table), or any ordinal.
+bool ParseEnum(const TWord& w, const TEnumNames* names, int64_t& out) {
+  const int32_t named = names && !w.FQuoted ? names->Find(w.FText) : -1;
+  if (named >= 0) {
+    out = named;
+    return true;
+  }
   bool ok = false;
   out = w.FText.toLongLong(&ok);
   return ok && out >= INT32_MIN && out <= INT32_MAX;
@@ -283,15 +285,11 @@ bool ParseArg(THost& host, K k, const std::vector<TWord>& w, size_t& pos, TArgVa
       ++pos;
       return true;
     case K::Int: case K::FileCode: case K::Mode: case K::Result: case K::Op: {
-      static const std::vector<const char*> fileCodes = {
-          "ofnFileOpening", "ofnFileOpened", "ofnFileClosing", "ofnDefaultDesktopLoad", "ofnDefaultDesktopSave",
-          "ofnProjectDesktopLoad", "ofnProjectDesktopSave", "ofnPackageInstalled", "ofnPackageUninstalled",
-          "ofnActiveProjectChanged"};
-      static const std::vector<const char*> modes = {"cmOTAMake", "cmOTABuild", "cmOTACheck", "cmOTAMakeUnit"};
-      static const std::vector<const char*> results = {"crOTAFailed", "crOTASucceeded", "crOTABackground"};
-      static const std::vector<const char*> ops = {"opInsert", "opRemove"};
-      static const std::vector<const char*> none = {};
-      const auto& names = k == K::FileCode ? fileCodes : k == K::Mode ? modes : k == K::Result ? results : k == K::Op ? ops : none;
+      const TEnumNames* names = k == K::FileCode ? &FileNotificationNames
+                                : k == K::Mode   ? &CompileModeNames
+                                : k == K::Result ? &CompileResultNames
+                                : k == K::Op     ? &OperationNames
+                                                 : nullptr;
       int64_t v = 0;
       if (!ParseEnum(x, names, v)) {
         why = QStringLiteral("expected %1, got \"%2\"").arg(QLatin1String(KindName(k)), x.FText);

@@ -1,20 +1,18 @@
 #include "TrelIDENotifiersCompileNotifications.h"
 
+#include "TrelIDENotifiersEnumNames.h"
 #include "TrelIDENotifiersFormat.h"
 
 namespace {
-const char* const strCompileModes[] = {"cmOTAMake", "cmOTABuild", "cmOTACheck", "cmOTAMakeUnit"};
-const char* const strCompileResults[] = {"crOTAFailed", "crOTASucceeded", "crOTABackground"};
-
 void Log(const QString& strLine) { SendNotification(kivCompileNotifier, strLine); }
 }  // namespace
 
 QString CompileModeText(TOTACompileMode Mode) {
-  return EnumText(int32_t(Mode), strCompileModes, int32_t(std::size(strCompileModes)), "TOTACompileMode");
+  return CompileModeNames.Text(int32_t(Mode));
 }
 
 QString CompileResultText(TOTACompileResult Result) {
-  return EnumText(int32_t(Result), strCompileResults, int32_t(std::size(strCompileResults)), "TOTACompileResult");
+  return CompileResultNames.Text(int32_t(Result));
 }
 
 void TTrelIDENotificationsCompileNotifier::ProjectCompileStarted(IOTAProject* Project, TOTACompileMode Mode) {

@@ -1,10 +1,7 @@
 #include "TrelIDENotifiersEditorNotifications.h"
 
+#include "TrelIDENotifiersEnumNames.h"
 #include "TrelIDENotifiersFormat.h"
-
-namespace {
-const char* const strOperations[] = {"opInsert", "opRemove"};
-}  // namespace
 
 QString GetEditWindowClassName(INTAEditWindow* EditWindow) {
   if (!EditWindow) return QString::fromLatin1("(no edit window)");
@@ -33,7 +30,7 @@ QString GetDockFormCaption(TDockableForm* DockForm) {
 int32_t GetTopRow(IOTAEditView* View) { return View ? View->GetTopRow() : 0; }
 
 QString OperationText(TOperation Operation) {
-  return EnumText(int32_t(Operation), strOperations, int32_t(std::size(strOperations)), "TOperation");
+  return OperationNames.Text(int32_t(Operation));
 }
 
 void TTrelNotificationsEditorNotifier::WindowShow(INTAEditWindow* EditWindow, bool Show, bool LoadedFromDesktop) {

@@ -36,8 +36,3 @@ QString StringListText(const QStringList* List) {
   for (const QString& s : *List) out += s + QLatin1String("\r\n");
   return out;
 }
-
-QString EnumText(int32_t iOrdinal, const char* const* Names, int32_t iCount, const char* strTypeName) {
-  if (iOrdinal >= 0 && iOrdinal < iCount) return QString::fromLatin1(Names[iOrdinal]);
-  return QString::fromLatin1("%1(%2)").arg(QLatin1String(strTypeName)).arg(iOrdinal);
-}

@@ -16,6 +16,3 @@ QString HexText(const void* p);
 QString PointerText(const void* p);
 // The text of a string list: every string followed by CR LF; "(no list)" when absent.
 QString StringListText(const QStringList* List);
-// The name of an enumerator from its table, or "TypeName(ordinal)" when the ordinal lies
-// outside it, so that it cannot be mistaken for a table text.
-QString EnumText(int32_t iOrdinal, const char* const* Names, int32_t iCount, const char* strTypeName);

@@ -1,20 +1,12 @@
 #include "TrelIDENotifiersIDENotifications.h"
 
+#include "TrelIDENotifiersEnumNames.h"
 #include "TrelIDENotifiersFormat.h"
 #include "TrelIDENotifiersModuleNotifications.h"
 #include "TrelIDENotifiersProjectNotifications.h"
 
-namespace {
-const char* const strFileNotifications[] = {
-    "ofnFileOpening",        "ofnFileOpened",         "ofnFileClosing",      "ofnDefaultDesktopLoad",
-    "ofnDefaultDesktopSave", "ofnProjectDesktopLoad", "ofnProjectDesktopSave", "ofnPackageInstalled",
-    "ofnPackageUninstalled", "ofnActiveProjectChanged",
-};
-}  // namespace
-
 QString FileNotificationText(TOTAFileNotification NotifyCode) {
-  return EnumText(int32_t(NotifyCode), strFileNotifications, int32_t(std::size(strFileNotifications)),
-                  "TOTAFileNotification");
+  return FileNotificationNames.Text(int32_t(NotifyCode));
 }
 
 TTrelNotificationsIDENotifier::TTrelNotificationsIDENotifier(const QString& strNotifier, const QString& strFileName,

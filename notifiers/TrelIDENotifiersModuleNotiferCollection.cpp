@@ -1,22 +1,11 @@
 #include "TrelIDENotifiersModuleNotiferCollection.h"
 
+#include "HostFileNames.h"
+
 TKivModuleNotifierList::~TKivModuleNotifierList() { Clear(); }
 
 void TKivModuleNotifierList::Clear() {
   while (!FModuleNotifierList.empty()) FModuleNotifierList.pop_back();
-}
-
-bool TKivModuleNotifierList::SameFileName(const QString& a, const QString& b) {
-  if (a.size() != b.size()) return false;
-  const QChar* x = a.constData();
-  const QChar* y = b.constData();
-  for (qsizetype i = 0; i < a.size(); ++i) {
-    char16_t c = x[i].unicode(), d = y[i].unicode();
-    if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
-    if (d >= u'a' && d <= u'z') d = char16_t(d - (u'a' - u'A'));
-    if (c != d) return false;
-  }
-  return true;
 }
 
 bool TKivModuleNotifierList::Find(const QString& strFileName, qsizetype& iIndex) const {

@@ -40,10 +40,6 @@ class TKivModuleNotifierList : public TImplements<TInterfacedObject, IKivModuleN
   const std::vector<TModuleNotifierRec>& Records() const { return FModuleNotifierList; }
   void Clear();
 
-  // Equal when of the same length and equal code unit by code unit once a-z are mapped to A-Z:
-  // file names compare as on Windows, without any locale or non-ASCII folding.
-  static bool SameFileName(const QString& a, const QString& b);
-
  private:
   bool Find(const QString& strFileName, qsizetype& iIndex) const;
   std::vector<TModuleNotifierRec> FModuleNotifierList;
