@@ -161,14 +161,11 @@ HRESULT THostServices::QueryInterface(const TGUID& iid, void** obj) {
     return service->QueryInterface(iid, obj) == S_OK;
   };
   *obj = nullptr;
-  if (iid == IOTAServices::IID) return offer(TServiceId::ide, h->FIde) ? S_OK : E_NOINTERFACE;
-  if (iid == IOTAVersionControlServices::IID) return offer(TServiceId::versioncontrol, h->FVersionControl) ? S_OK : E_NOINTERFACE;
-  if (iid == IOTACompileServices::IID) return offer(TServiceId::compile, h->FCompile) ? S_OK : E_NOINTERFACE;
-  if (iid == IOTAIDEInsightServices::IID) return offer(TServiceId::ideinsight, h->FInsight) ? S_OK : E_NOINTERFACE;
-  if (iid == IOTAMessageServices::IID) return offer(TServiceId::message, h->FMessage) ? S_OK : E_NOINTERFACE;
-  if (iid == IOTAProjectFileStorage::IID) return offer(TServiceId::storage, h->FStorage) ? S_OK : E_NOINTERFACE;
-  if (iid == IOTAEditorServices::IID) return offer(TServiceId::editor, h->FEditor) ? S_OK : E_NOINTERFACE;
-  if (iid == IOTADebuggerServices::IID) return offer(TServiceId::debugger, h->FDebugger) ? S_OK : E_NOINTERFACE;
+  int row = -1;
+  ForEachNotifierService([&](const auto& r, size_t i) {
+    if (iid == std::decay_t<decltype(r)>::TService::IID) row = int(i);
+  });
+  if (row >= 0) return offer(TServiceId(row), h->FNotifierServices[size_t(row)]) ? S_OK : E_NOINTERFACE;
   if (iid == IOTAModuleServices::IID) return offer(TServiceId::modules, h->FModuleServices) ? S_OK : E_NOINTERFACE;
   if (iid == IOTAAboutBoxServices::IID) return offer(TServiceId::aboutbox, h->FAbout) ? S_OK : E_NOINTERFACE;
   if (iid == IOTASplashScreenServices::IID)
@@ -186,14 +183,12 @@ THost::THost(const QString& strPluginPath, bool boolHeadless) : FPluginPath(strP
   FOffered.fill(true);
   FLoadOffered.fill(true);
   FServices = MakeInterfaced<THostServices>(this);
-  FIde = MakeInterfaced<std::remove_reference_t<decltype(*FIde.Get())>>();
-  FVersionControl = MakeInterfaced<std::remove_reference_t<decltype(*FVersionControl.Get())>>();
-  FCompile = MakeInterfaced<std::remove_reference_t<decltype(*FCompile.Get())>>();
-  FInsight = MakeInterfaced<std::remove_reference_t<decltype(*FInsight.Get())>>();
-  FMessage = MakeInterfaced<std::remove_reference_t<decltype(*FMessage.Get())>>();
-  FStorage = MakeInterfaced<std::remove_reference_t<decltype(*FStorage.Get())>>();
-  FEditor = MakeInterfaced<std::remove_reference_t<decltype(*FEditor.Get())>>();
-  FDebugger = MakeInterfaced<std::remove_reference_t<decltype(*FDebugger.Get())>>();
+  ForEachNotifierService([this](const auto& row, size_t i) {
+    using TRow = std::decay_t<decltype(row)>;
+    auto service = MakeInterfaced<THostNotifierService<typename TRow::TService, typename TRow::TNotifier>>();
+    FNotifierLists[i] = &service->FList;
+    FNotifierServices[i] = TComPtr<IInterface>(static_cast<typename TRow::TService*>(service.Get()));
+  });
   FSplash = MakeInterfaced<THostSplashServices>(this);
   FAbout = MakeInterfaced<THostAboutServices>(this);
   FModuleServices = MakeInterfaced<THostModuleServices>(this);
@@ -221,16 +216,8 @@ THost::~THost() {
 bool THost::Offered(TServiceId Id) const { return FOffered[size_t(Id)]; }
 
 THostNotifierList& THost::NotifierList(TServiceId Id) {
-  switch (Id) {
-    case TServiceId::ide: return FIde->FList;
-    case TServiceId::versioncontrol: return FVersionControl->FList;
-    case TServiceId::compile: return FCompile->FList;
-    case TServiceId::ideinsight: return FInsight->FList;
-    case TServiceId::message: return FMessage->FList;
-    case TServiceId::storage: return FStorage->FList;
-    case TServiceId::editor: return FEditor->FList;
-    default: return FDebugger->FList;
-  }
+  Q_ASSERT(int(Id) < iNotifierServiceCount);
+  return *FNotifierLists[size_t(Id)];
 }
 
 

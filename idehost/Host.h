@@ -10,19 +10,21 @@
 #include <vector>
 
 #include "HostObjects.h"
+#include "TrelIDENotifiersServices.h"
 
 class QDockWidget;
 class QMenu;
 class QSplashScreen;
 
-// The services a script can withhold, by their script names.
+// The services a script can withhold, by their script names; the first iNotifierServiceCount are
+// the rows of NotifierServices, in its order.
 enum class TServiceId {
   ide, versioncontrol, compile, ideinsight, message, storage, editor, debugger,
   modules, aboutbox, splash, services, Count
 };
+static_assert(int(TServiceId::debugger) + 1 == iNotifierServiceCount);
 bool ServiceFromName(const QString& strName, TServiceId& Id);
 QString ServiceName(TServiceId Id);
-constexpr int iNotifierServiceCount = 8;  // ide .. debugger
 
 class THost {
  public:
@@ -118,14 +120,9 @@ class THost {
   bool FStarting = false;
 
   TComPtr<THostServices> FServices;
-  TComPtr<THostNotifierService<IOTAServices, IOTAIDENotifier>> FIde;
-  TComPtr<THostNotifierService<IOTAVersionControlServices, IOTAVersionControlNotifier>> FVersionControl;
-  TComPtr<THostNotifierService<IOTACompileServices, IOTACompileNotifier>> FCompile;
-  TComPtr<THostNotifierService<IOTAIDEInsightServices, IOTAIDEInsightNotifier>> FInsight;
-  TComPtr<THostNotifierService<IOTAMessageServices, IOTAMessageNotifier>> FMessage;
-  TComPtr<THostNotifierService<IOTAProjectFileStorage, IOTAProjectFileStorageNotifier>> FStorage;
-  TComPtr<THostNotifierService<IOTAEditorServices, INTAEditServicesNotifier>> FEditor;
-  TComPtr<THostNotifierService<IOTADebuggerServices, IOTADebuggerNotifier>> FDebugger;
+  // One THostNotifierService for each row of NotifierServices, and the list each keeps.
+  std::array<TComPtr<IInterface>, iNotifierServiceCount> FNotifierServices;
+  std::array<THostNotifierList*, iNotifierServiceCount> FNotifierLists{};
   TComPtr<THostSplashServices> FSplash;
   TComPtr<THostAboutServices> FAbout;
   TComPtr<THostModuleServices> FModuleServices;

@@ -644,7 +644,7 @@ void JournalNewLines() {
 template <class TService, class TNotifier>
 class TJournalService : public TImplements<TInterfacedObject, TService> {
  public:
-  TJournalService(const char* strName, TComPtr<TService> Inner) : FName(strName), FInner(std::move(Inner)) {}
+  TJournalService(std::string strName, TComPtr<TService> Inner) : FName(std::move(strName)), FInner(std::move(Inner)) {}
   int32_t AddNotifier(TNotifier* Notifier) override {
     const int32_t index = FInner->AddNotifier(Notifier);
     GJournal->push_back(FName + " add " + std::to_string(index));
@@ -663,26 +663,23 @@ class TJournalService : public TImplements<TInterfacedObject, TService> {
 class TJournalServices : public TInterfacedObject {
  public:
   HRESULT QueryInterface(const TGUID& iid, void** obj) override {
-    if (Wrap<IOTAServices, IOTAIDENotifier>("ide", iid, obj) ||
-        Wrap<IOTAVersionControlServices, IOTAVersionControlNotifier>("versioncontrol", iid, obj) ||
-        Wrap<IOTACompileServices, IOTACompileNotifier>("compile", iid, obj) ||
-        Wrap<IOTAIDEInsightServices, IOTAIDEInsightNotifier>("ideinsight", iid, obj) ||
-        Wrap<IOTAMessageServices, IOTAMessageNotifier>("message", iid, obj) ||
-        Wrap<IOTAProjectFileStorage, IOTAProjectFileStorageNotifier>("storage", iid, obj) ||
-        Wrap<IOTAEditorServices, INTAEditServicesNotifier>("editor", iid, obj) ||
-        Wrap<IOTADebuggerServices, IOTADebuggerNotifier>("debugger", iid, obj))
-      return *obj ? S_OK : E_NOINTERFACE;
+    bool wrapped = false;
+    ForEachNotifierService([&](const auto& row, size_t i) {
+      using TRow = std::decay_t<decltype(row)>;
+      wrapped = wrapped || Wrap<typename TRow::TService, typename TRow::TNotifier>(TServiceId(i), iid, obj);
+    });
+    if (wrapped) return *obj ? S_OK : E_NOINTERFACE;
     if (iid == IInterface::IID) return TInterfacedObject::QueryInterface(iid, obj);
     return GInner->QueryInterface(iid, obj);
   }
 
  private:
   template <class TService, class TNotifier>
-  bool Wrap(const char* strName, const TGUID& iid, void** obj) {
+  bool Wrap(TServiceId Id, const TGUID& iid, void** obj) {
     if (!(iid == TService::IID)) return false;
     *obj = nullptr;
     if (TComPtr<TService> inner = Supports<TService>(GInner)) {
-      auto wrapper = MakeInterfaced<TJournalService<TService, TNotifier>>(strName, inner);
+      auto wrapper = MakeInterfaced<TJournalService<TService, TNotifier>>(ServiceName(Id).toStdString(), inner);
       *obj = static_cast<TService*>(wrapper.Get());
       wrapper->AddRef();
     }
@@ -750,12 +747,11 @@ TEST_F(Registration, TableOrderInAndOut) {
 }
 
 TEST_F(Registration, EachMissingServiceUndoesWhatTookPlace) {
-  const TServiceId services[] = {TServiceId::ide, TServiceId::versioncontrol, TServiceId::compile, TServiceId::ideinsight,
-                                 TServiceId::message, TServiceId::storage, TServiceId::editor, TServiceId::debugger};
-  const char* names[] = {"ide", "versioncontrol", "compile", "ideinsight", "message", "storage", "editor", "debugger"};
-  for (int missing = 0; missing < 8; ++missing) {
+  std::vector<std::string> names;
+  for (int i = 0; i < iNotifierServiceCount; ++i) names.push_back(ServiceName(TServiceId(i)).toStdString());
+  for (int missing = 0; missing < iNotifierServiceCount; ++missing) {
     FJournal.clear();
-    FHost.SetOffered(services[missing], false);
+    FHost.SetOffered(TServiceId(missing), false);
     EXPECT_FALSE(Load()) << names[missing];
     // What registered was removed with its own index, in table order; nothing else.
     std::vector<std::string> calls;
@@ -771,7 +767,7 @@ TEST_F(Registration, EachMissingServiceUndoesWhatTookPlace) {
     EXPECT_EQ(HeldByServices(), 0u) << names[missing];
     EXPECT_FALSE(FHost.Loaded());
     EXPECT_EQ(TfrmDockableIDENotifications::Instance(), nullptr);
-    FHost.SetOffered(services[missing], true);
+    FHost.SetOffered(TServiceId(missing), true);
   }
   // With every service back, a load works.
   ASSERT_TRUE(Load());
