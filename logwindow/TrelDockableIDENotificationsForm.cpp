@@ -65,8 +65,7 @@ void TfrmDockableIDENotifications::RemoveDockableBrowser() {
   delete form;
 }
 
-void TfrmDockableIDENotifications::RecordNotification(TTrelIDENotification iNotification,
-                                                      const QString& strMessage) {
+void TfrmDockableIDENotifications::RecordNotification(TTrelIDENotification iNotification, const QString& strMessage) {
   FRows.AddNotification(iNotification, strMessage);
 }
 

@@ -35,8 +35,7 @@ QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= FRows.ToldRows()) return {};
   const int32_t rec = FRows.VisibleRecord(index.row());
   switch (role) {
-    case Qt::DisplayRole:
-      return FRows.LogViewGetText(rec, index.column());
+    case Qt::DisplayRole: return FRows.LogViewGetText(rec, index.column());
     case Qt::DecorationRole: {
       const int img = FRows.LogViewGetImageIndex(rec, index.column());
       if (img >= 0 && size_t(img) < FImages.size()) return FImages[size_t(img)];
@@ -45,8 +44,7 @@ QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
       return index.column() == 0 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                                  : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
-    default:
-      return {};
+    default: return {};
   }
 }
 

@@ -56,7 +56,7 @@ bool LoadLogRecords(const QString& strFileName, TMsgNotificationList& List, int 
   if (splash) splash->StatusMessage(QString::fromLatin1("Loading log file: \"%1\"").arg(strName));
   if (!file.open(QIODevice::ReadOnly)) {
     qCWarning(lcTrelIDENotifications, "cannot read the log file \"%s\": %s", qPrintable(strFileName),
-             qPrintable(file.errorString()));
+              qPrintable(file.errorString()));
     return false;
   }
   // Decoded and read in pieces side by side; the records are then taken in file order.
@@ -92,9 +92,9 @@ bool LoadLogRecords(const QString& strFileName, TMsgNotificationList& List, int 
     QFile::remove(keep);
     const bool kept = QFile::copy(strFileName, keep);
     qCWarning(lcTrelIDENotifications, "the log file \"%s\" has %lld malformed line(s); %s", qPrintable(strFileName),
-             qlonglong(iMalformed),
-             kept ? qPrintable(QString::fromLatin1("a copy of it is kept as \"%1\"").arg(keep))
-                  : "no copy of it could be kept");
+              qlonglong(iMalformed),
+              kept ? qPrintable(QString::fromLatin1("a copy of it is kept as \"%1\"").arg(keep))
+                   : "no copy of it could be kept");
   }
   return true;
 }
@@ -103,5 +103,5 @@ void SaveLogRecords(const QString& strFileName, const TMsgNotificationList& List
   QString strError;
   if (!WriteLogFile(strFileName, List, strError))
     qCWarning(lcTrelIDENotifications, "cannot write the log file \"%s\" (%s); the file there is left as it was",
-             qPrintable(strFileName), qPrintable(strError));
+              qPrintable(strFileName), qPrintable(strError));
 }

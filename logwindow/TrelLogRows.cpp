@@ -144,13 +144,11 @@ void TLogRows::FilterMessages() {
       FAllVisible = false;
     }
   }
-  if (boolFailed)
-    SetFilterText(QString::fromLatin1("(%1) %2").arg(FRegExFilter, strError));
+  if (boolFailed) SetFilterText(QString::fromLatin1("(%1) %2").arg(FRegExFilter, strError));
   else if (!FRegExFilter.isEmpty())
     SetFilterText(QString::fromLatin1("Filtering for \"%1\" (%2 messages)...")
                       .arg(FRegExFilter, TLogViewPainter::FormatCount(double(VisibleRowCount()))));
-  else
-    SetFilterText(QString::fromLatin1("No filtering in effect"));
+  else SetFilterText(QString::fromLatin1("No filtering in effect"));
 }
 
 void TLogRows::KeyPress(QChar& Key) {
@@ -192,5 +190,6 @@ int TLogRows::LogViewGetImageIndex(int32_t iRecord, int iColumn) const {
 
 QString TLogRows::CountsText() const {
   return QString::fromLatin1("Showing %1 of %2 Messages")
-      .arg(TLogViewPainter::FormatCount(double(RowCount())), TLogViewPainter::FormatCount(double(FMessageList.Count())));
+      .arg(TLogViewPainter::FormatCount(double(RowCount())),
+           TLogViewPainter::FormatCount(double(FMessageList.Count())));
 }

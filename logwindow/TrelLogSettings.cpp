@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int iMinColumnWidth = 16;  // a column narrower than its image cannot be used
+constexpr int iMinColumnWidth = 16;     // a column narrower than its image cannot be used
 constexpr int iMaxColumnWidth = 10000;  // nor one wider than any screen
 
 QString L1(const char* s) { return QString::fromLatin1(s); }
@@ -24,7 +24,7 @@ std::optional<qlonglong> ReadNumber(QSettings& s, const QString& strKey, const Q
   const qlonglong n = v.toString().trimmed().toLongLong(&ok);
   if (ok) return n;
   qCWarning(lcTrelIDENotifications, "the setting \"%s\" (\"%s\" in \"%s\") is not a number; using %s",
-           qPrintable(strKey), qPrintable(v.toString()), qPrintable(s.fileName()), qPrintable(strDefault));
+            qPrintable(strKey), qPrintable(v.toString()), qPrintable(s.fileName()), qPrintable(strDefault));
   return std::nullopt;
 }
 
@@ -39,7 +39,7 @@ int ReadRange(QSettings& s, const QString& strKey, int iDefault, int iMin, int i
   if (*n >= iMin && *n <= iMax) return int(*n);
   const int v = *n < iMin ? iMin : iMax;
   qCWarning(lcTrelIDENotifications, "the setting \"%s\" (%lld in \"%s\") lies outside %d to %d; using %d",
-           qPrintable(strKey), *n, qPrintable(s.fileName()), iMin, iMax, v);
+            qPrintable(strKey), *n, qPrintable(s.fileName()), iMin, iMax, v);
   return v;
 }
 
@@ -74,7 +74,7 @@ TLogSettings LoadLogSettings(int iMinColumnWidth) {
   QSettings s(L1("Ombrevale"), L1("TrelIDENotifications"));
   if (s.status() != QSettings::NoError)
     qCWarning(lcTrelIDENotifications, "the settings file \"%s\" cannot be read (%s); using the defaults",
-             qPrintable(s.fileName()), qPrintable(StatusText(s.status())));
+              qPrintable(s.fileName()), qPrintable(StatusText(s.status())));
   return ReadLogSettings(s, iMinColumnWidth);
 }
 
@@ -84,5 +84,5 @@ void SaveLogSettings(const TLogSettings& Values) {
   s.sync();
   if (s.status() != QSettings::NoError)
     qCWarning(lcTrelIDENotifications, "the settings cannot be written to \"%s\" (%s); they are lost",
-             qPrintable(s.fileName()), qPrintable(StatusText(s.status())));
+              qPrintable(s.fileName()), qPrintable(StatusText(s.status())));
 }

@@ -1,5 +1,5 @@
 // The notifier base's line convention, the moments of its construction and destruction lines,
-// and the log window's store: capture, clear and the CR LF rule.
+// the sink every line goes to, and the log window as that sink: capture and clear.
 #include <gtest/gtest.h>
 
 #include <QTableView>
@@ -30,6 +30,23 @@ class LogWindow : public ::testing::Test {
   void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
   static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
   static QStringList Messages() { return StoredMessages(); }
+};
+
+// A sink of core's own that keeps every line, in place of the window for the length of a test.
+class Sink : public ::testing::Test, protected INotificationSink {
+ protected:
+  void SetUp() override {
+    FOld = NotificationSink();
+    SetNotificationSink(this);
+  }
+  void TearDown() override { SetNotificationSink(FOld); }
+  void RecordNotification(TTrelIDENotification iNotification, const QString& strMessage) override {
+    FLines << strMessage;
+    FCategories.push_back(iNotification);
+  }
+  QStringList FLines;
+  std::vector<TTrelIDENotification> FCategories;
+  INotificationSink* FOld = nullptr;
 };
 
 TEST(LineConvention, FileNamePart) {
@@ -82,16 +99,22 @@ TEST(DateTime, NowIsTheLocalClock) {
   EXPECT_LE(now, after + 0.002 / 86400);
 }
 
+// Before the window exists, and after it is gone, a line goes nowhere; while it exists it is the
+// sink.
 TEST(LineConvention, NoWindowNoRecord) {
   ASSERT_EQ(TfrmDockableIDENotifications::Instance(), nullptr);
+  ASSERT_EQ(NotificationSink(), nullptr);
   auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAIDENotifier"), QString(), kivIDENotifier);
   n->AfterSave();  // dropped: no window
   TfrmDockableIDENotifications::CreateDockableBrowser();
   EXPECT_EQ(TfrmDockableIDENotifications::Instance()->MessageList().Count(), 0);
+  EXPECT_NE(NotificationSink(), nullptr);
   TfrmDockableIDENotifications::RemoveDockableBrowser();
+  EXPECT_EQ(NotificationSink(), nullptr);
+  n->Modified();  // dropped: the window is gone
 }
 
-TEST_F(LogWindow, BaseCallbacksAndLifetimeLines) {
+TEST_F(Sink, BaseCallbacksAndLifetimeLines) {
   {
     auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAModuleNotifier"),
                                            QString::fromLatin1("C:\\Src\\Unit1.pas"), kivModuleNotifier);
@@ -104,48 +127,36 @@ TEST_F(LogWindow, BaseCallbacksAndLifetimeLines) {
     auto other = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAIDENotifier"), QString(), kivIDENotifier);
     other->AfterSave();
   }
-  EXPECT_EQ(Messages(), (QStringList{
-                            "IOTAModuleNotifier(Unit1.pas).AfterConstruction",
-                            "IOTAModuleNotifier(Unit1.pas).Modified",
-                            "IOTAModuleNotifier(Unit1.pas).AfterSave",
-                            "IOTAModuleNotifier(Unit1.pas).BeforeSave",
-                            "IOTAModuleNotifier(Unit1.pas).Destroyed",
-                            "IOTAModuleNotifier(Main.pas).Modified",
-                            "IOTAIDENotifier.AfterConstruction",
-                            "IOTAIDENotifier.AfterSave",
-                            "IOTAIDENotifier.BeforeDestruction",
-                            "IOTAModuleNotifier(Main.pas).BeforeDestruction",
-                        }));
-  EXPECT_EQ(Form()->MessageList().NotificationType(0), kivModuleNotifier);
-  EXPECT_EQ(Form()->MessageList().NotificationType(7), kivIDENotifier);
+  EXPECT_EQ(FLines, (QStringList{
+                        "IOTAModuleNotifier(Unit1.pas).AfterConstruction",
+                        "IOTAModuleNotifier(Unit1.pas).Modified",
+                        "IOTAModuleNotifier(Unit1.pas).AfterSave",
+                        "IOTAModuleNotifier(Unit1.pas).BeforeSave",
+                        "IOTAModuleNotifier(Unit1.pas).Destroyed",
+                        "IOTAModuleNotifier(Main.pas).Modified",
+                        "IOTAIDENotifier.AfterConstruction",
+                        "IOTAIDENotifier.AfterSave",
+                        "IOTAIDENotifier.BeforeDestruction",
+                        "IOTAModuleNotifier(Main.pas).BeforeDestruction",
+                    }));
+  ASSERT_EQ(FCategories.size(), 10u);
+  EXPECT_EQ(FCategories[0], kivModuleNotifier);
+  EXPECT_EQ(FCategories[7], kivIDENotifier);
+  EXPECT_EQ(FCategories[9], kivModuleNotifier);
+  // A line sent to core directly goes the same way, as it is.
+  SendNotification(kivCompileNotifier, QString::fromLatin1("a\r\nb"));
+  EXPECT_EQ(FLines.last(), QString::fromLatin1("a\r\nb"));
+  EXPECT_EQ(FCategories.back(), kivCompileNotifier);
 }
 
-TEST_F(LogWindow, ReferenceHeldByAnotherHolderKeepsObject) {
+TEST_F(Sink, ReferenceHeldByAnotherHolderKeepsObject) {
   auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTANotifier"), QString(), kivWizard);
   TComPtr<IOTANotifier> asNotifier = Supports<IOTANotifier>(static_cast<IInterface*>(n.Get()));
   ASSERT_TRUE(asNotifier);
   n.Reset();
-  EXPECT_EQ(Messages().size(), 1);  // construction only
+  EXPECT_EQ(FLines.size(), 1);  // construction only
   asNotifier.Reset();
-  EXPECT_EQ(Messages().last(), QString::fromLatin1("IOTANotifier.BeforeDestruction"));
-}
-
-TEST_F(LogWindow, CrLfBecomesBackslashN) {
-  struct {
-    const char* in;
-    const char* stored;
-  } cases[] = {
-      {"a\r\nb", "a\\nb"},
-      {"a\nb", "a\nb"},
-      {"a\rb", "a\rb"},
-      {"a\r\n\r\nb", "a\\n\\nb"},
-      {"\r\r\n\n", "\r\\n\n"},
-      {"", ""},
-  };
-  for (const auto& c : cases) TfrmDockableIDENotifications::AddNotification(kivMessageNotifier, QString::fromLatin1(c.in));
-  const QStringList got = Messages();
-  ASSERT_EQ(got.size(), int(std::size(cases)));
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(got[qsizetype(i)], QString::fromLatin1(cases[i].stored)) << i;
+  EXPECT_EQ(FLines.last(), QString::fromLatin1("IOTANotifier.BeforeDestruction"));
 }
 
 TEST_F(LogWindow, CaptureOffDropsLinesAndClearEmpties) {
@@ -162,14 +173,6 @@ TEST_F(LogWindow, CaptureOffDropsLinesAndClearEmpties) {
   EXPECT_EQ(Form()->RowCount(), 0);
   EXPECT_EQ(Form()->LogView()->model()->rowCount(), 0);
   EXPECT_TRUE(Form()->Capture());
-}
-
-TEST_F(LogWindow, HiddenCategoryStoredWithoutRow) {
-  QAction* none = nullptr;
-  (void)none;
-  TfrmDockableIDENotifications::AddNotification(kivDebuggerNotifier, QString::fromLatin1("shown"));
-  EXPECT_EQ(Form()->RowCount(), 1);
-  EXPECT_EQ(Form()->RowRecord(0), 0);
 }
 
 TEST_F(LogWindow, SecondCreateKeepsOneWindow) {

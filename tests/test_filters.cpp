@@ -1,5 +1,6 @@
-// The category toggles and the expression typed into the list: visibility, status panel 1, the
-// keys taken, and a match that fails part-way through the rows.
+// The category toggles and the expression typed into the list as the window shows them: the
+// buttons, the rebuilt list and its selection, status panel 1, and a match that fails part-way
+// through the rows. What the rows are under each expression and key is test_logrows'.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,64 +85,6 @@ TEST_F(Filters, ButtonsShowEachCategory) {
   EXPECT_TRUE(Action(kivWizard)->isChecked());
 }
 
-TEST_F(Filters, TypingNarrowsTheRows) {
-  Add(kivWizard, "Error 1");
-  Add(kivWizard, "warning");
-  Add(kivWizard, "ERROR 2");
-  struct {
-    const char* keys;  // \b Backspace, \x1b Escape
-    const char* panel;
-    const char* visible;
-  } steps[] = {
-      {"e", "Filtering for \"e\" (2 messages)...", "Error 1|ERROR 2"},
-      {"rr", "Filtering for \"err\" (2 messages)...", "Error 1|ERROR 2"},
-      {"\b", "Filtering for \"er\" (2 messages)...", "Error 1|ERROR 2"},
-      {"\b\b", "No filtering in effect", "Error 1|warning|ERROR 2"},
-      {"\b", "No filtering in effect", "Error 1|warning|ERROR 2"},
-      {"warn", "Filtering for \"warn\" (1 messages)...", "warning"},
-      {"\x1b", "No filtering in effect", "Error 1|warning|ERROR 2"},
-      {"zzz", "Filtering for \"zzz\" (0 messages)...", ""},
-      {"\x1b" "(", nullptr, "Error 1|warning|ERROR 2"},
-      {")", "Filtering for \"()\" (3 messages)...", "Error 1|warning|ERROR 2"},
-      {"\x1b" "2|1", "Filtering for \"2|1\" (2 messages)...", "Error 1|ERROR 2"},
-      {"(", nullptr, "Error 1|ERROR 2"},  // does not compile: the rows stay as they were
-  };
-  for (const auto& s : steps) {
-    Type(L1(s.keys));
-    if (s.panel) {
-      EXPECT_EQ(Panel(1), L1(s.panel)) << s.keys;
-      EXPECT_EQ(Form()->IsFiltering(), !Form()->RegExFilter().isEmpty());
-    } else {
-      EXPECT_TRUE(Panel(1).startsWith(QLatin1Char('(') + Form()->RegExFilter() + QLatin1String(") ")));
-      EXPECT_GT(Panel(1).size(), Form()->RegExFilter().size() + 3) << "the engine's message follows";
-      EXPECT_FALSE(Form()->IsFiltering());
-    }
-    EXPECT_EQ(Visible().join(QLatin1Char('|')), L1(s.visible)) << s.keys;
-    EXPECT_EQ(Form()->RowCount(), 3);
-  }
-}
-
-TEST_F(Filters, KeysTakenAndLeftAlone) {
-  struct {
-    char16_t key;
-    bool taken;
-  } cases[] = {
-      {0x0008, true},  {0x001B, true},  {0x0020, true},  {u'a', true},    {0x007F, true},
-      {0x20AC, true},  {0x0009, false}, {0x000D, false}, {0x000A, false}, {0x001F, false},
-      {0x20AD, false}, {0xD83D, false}, {0xFFFF, false},
-  };
-  for (const auto& c : cases) {
-    const QString before = Form()->RegExFilter();
-    EXPECT_EQ(Press(QChar(c.key)), c.taken) << std::hex << int(c.key);
-    if (c.key >= 0x20 && c.taken) {
-      EXPECT_EQ(Form()->RegExFilter(), before + QChar(c.key));
-    }
-    if (!c.taken) {
-      EXPECT_EQ(Form()->RegExFilter(), before);
-    }
-  }
-}
-
 TEST_F(Filters, ToggleRebuildsAndClearsTheExpression) {
   Add(kivWizard, "w1");
   Add(kivIDENotifier, "i1");
@@ -171,22 +114,6 @@ TEST_F(Filters, HidingEveryCategoryEmptiesTheList) {
   Action(kivDebuggerNotifier)->trigger();
   EXPECT_EQ(Visible(), QStringList({L1("d1")}));
   EXPECT_EQ(SelectedRow(), 0);
-}
-
-TEST_F(Filters, CapturedLineClearsTheExpressionPausedKeepsIt) {
-  Add(kivWizard, "alpha");
-  Add(kivWizard, "beta");
-  Type(L1("alp"));
-  EXPECT_EQ(Visible(), QStringList({L1("alpha")}));
-  Form()->actCaptureExecute(nullptr);  // off
-  Add(kivWizard, "gamma");
-  EXPECT_EQ(Form()->RegExFilter(), L1("alp"));
-  EXPECT_EQ(Visible(), QStringList({L1("alpha")}));
-  Form()->actCaptureExecute(nullptr);  // on
-  Add(kivWizard, "delta");
-  EXPECT_EQ(Form()->RegExFilter(), QString());
-  EXPECT_EQ(Panel(1), L1("No filtering in effect"));
-  EXPECT_EQ(Visible(), QStringList({L1("alpha"), L1("beta"), L1("delta")}));
 }
 
 // A match that fails part-way: rows before the first failing row (in row order) take their new

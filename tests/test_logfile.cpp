@@ -489,52 +489,9 @@ TEST_F(Persist, SettingsDefaultsAndRoundTrip) {
   EXPECT_TRUE(GWarnings.isEmpty()) << GWarnings.join(U("\n")).toStdString();
 }
 
-// Names with spaces, as another editor of the ini file would write them, read the same.
-TEST_F(Persist, SettingsFileWrittenByHand) {
-  WriteFile(ConfigFile(), "[Setup]\nCapture=1\nRetensionPeriodInDays=3\n[Notifications]\n"
-                          "Wizard Notifications=0\nIDE%20Notifications=0\n[LogView]\nDateTimeWidth=99\n");
-  Open();
-  EXPECT_TRUE(Form()->Capture());
-  EXPECT_EQ(Retention()->value(), 3);
-  EXPECT_FALSE(Form()->MessageFilter().Contains(kivWizard));
-  EXPECT_FALSE(Form()->MessageFilter().Contains(kivIDENotifier));
-  EXPECT_TRUE(Form()->MessageFilter().Contains(kivMenuWizard));
-  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(0), 99);
-  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(1), 500);
-  EXPECT_TRUE(GWarnings.isEmpty());
-}
-
+// What the settings read as is TrelLogSettings' (test_logsettings); here the window takes the
+// values, the header's own minimum width included.
 TEST_F(Persist, BadSettingsFallBack) {
-  struct {
-    const char* key;
-    const char* value;
-    const char* warning;  // nullptr: none
-  } cases[] = {
-      {"Setup/Capture", "yes", "is not a number"},       {"Setup/Capture", "2", nullptr},
-      {"Setup/RetensionPeriodInDays", "500", "lies outside 0 to 100; using 100"},
-      {"Setup/RetensionPeriodInDays", "-3", "lies outside 0 to 100; using 0"},
-      {"Setup/RetensionPeriodInDays", "seven", "is not a number; using 7"},
-      {"Setup/RetensionPeriodInDays", "100", nullptr},   {"LogView/DateTimeWidth", "0", "lies outside"},
-      {"LogView/DateTimeWidth", "wide", "using 175"},    {"LogView/MessageWidth", "99999", "using 10000"},
-      {"Notifications/Debugger Notifications", "off", "using True"},
-  };
-  for (const auto& c : cases) {
-    ResetPluginFiles();
-    GWarnings.clear();
-    {
-      QSettings s(U("Ombrevale"), U("TrelIDENotifications"));
-      s.setValue(U(c.key), U(c.value));
-    }
-    Open();
-    if (c.warning) {
-      ASSERT_EQ(GWarnings.size(), 1) << c.key << "=" << c.value;
-      EXPECT_TRUE(GWarnings[0].contains(U(c.warning))) << GWarnings[0].toStdString();
-    } else {
-      EXPECT_TRUE(GWarnings.isEmpty()) << c.key << "=" << c.value;
-    }
-    Close();
-  }
-  // The values themselves.
   ResetPluginFiles();
   {
     QSettings s(U("Ombrevale"), U("TrelIDENotifications"));

@@ -1,0 +1,351 @@
+// The log's rows without a window: which records have a row under a category set, which rows an
+// expression leaves visible, lines recorded while an expression is active, the status texts of
+// both panels, the rows the view has not yet been told of, the status refresh, and Clear.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "TestSupport.h"
+#include "TrelLogRows.h"
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// What the views would be told, in order.
+struct TRecorder : TLogRows::IListener {
+  void BeginRowsChange() override { FEvents += "begin "; }
+  void EndRowsChange() override { FEvents += "end "; }
+  void RowAppended() override { FEvents += "append "; }
+  void FilterTextChanged() override { FEvents += "text "; }
+  std::string Take() { return std::exchange(FEvents, std::string()); }
+  std::string FEvents;
+};
+
+class LogRows : public ::testing::Test {
+ protected:
+  LogRows() { FRows.SetListener(&FSeen); }
+  void Add(TTrelIDENotification c, const char* s) { FRows.AddNotification(c, U(s)); }
+  void Type(const QString& s) {
+    for (QChar k : s) FRows.KeyPress(k);
+  }
+  // The messages of the visible rows, joined by "|".
+  QString Visible() const {
+    QStringList out;
+    for (int v = 0; v < FRows.VisibleRowCount(); ++v)
+      out << FRows.MessageList().Message(FRows.VisibleRecord(v)).toString();
+    return out.join(QLatin1Char('|'));
+  }
+  std::vector<int32_t> Records() const {
+    std::vector<int32_t> out;
+    for (int r = 0; r < FRows.RowCount(); ++r) out.push_back(FRows.RowRecord(r));
+    return out;
+  }
+  TFakeTick FTick;
+  TRestore<double (*)()> FNow{TLogRows::NowFunction, [] { return 44000.5; }};
+  TRecorder FSeen;
+  TLogRows FRows;
+};
+
+TEST_F(LogRows, RowsUnderCategorySets) {
+  // Records 0..5 in these categories; 6 and 7 carry numbers no category has (from a log file).
+  const TTrelIDENotification cats[] = {kivWizard,
+                                       kivIDENotifier,
+                                       kivWizard,
+                                       kivDebuggerNotifier,
+                                       kivProjectNotifier,
+                                       kivIDENotifier,
+                                       TTrelIDENotification(12),
+                                       TTrelIDENotification(255)};
+  for (TTrelIDENotification c : cats) FRows.MessageList().Add(1.0, U("m"), c);
+  struct {
+    const char* name;
+    std::vector<TTrelIDENotification> hidden;
+    std::vector<int32_t> records;
+  } cases[] = {
+      {"all shown", {}, {0, 1, 2, 3, 4, 5}},
+      {"one hidden", {kivWizard}, {1, 3, 4, 5}},
+      {"two hidden", {kivIDENotifier, kivProjectNotifier}, {0, 2, 3}},
+      {"first and last category", {kivWizard, kivProjectNotifier}, {1, 3, 5}},
+      {"every category hidden",
+       {kivWizard, kivMenuWizard, kivIDENotifier, kivVersionControlNotifier, kivCompileNotifier, kivMessageNotifier,
+        kivIDEInsightNotifier, kivProjectFileStorageNotifier, kivEditorNotifier, kivDebuggerNotifier, kivModuleNotifier,
+        kivProjectNotifier},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTrelIDENotifications set = TTrelIDENotifications::All();
+    for (TTrelIDENotification h : c.hidden) set.Exclude(h);
+    FRows.SetMessageFilter(set);
+    FSeen.Take();
+    const int last = FRows.RebuildRows();
+    EXPECT_EQ(Records(), c.records);
+    EXPECT_EQ(last, int(c.records.size()) - 1);
+    EXPECT_EQ(FRows.VisibleRowCount(), int(c.records.size()));
+    EXPECT_EQ(FSeen.Take(), "text begin end ");  // the expression cleared, then one change of the rows
+    EXPECT_EQ(FRows.FilterText(), U("No filtering in effect"));
+    // Every row of the rebuilt list is told to the view at once; a rebuild with rows arms the refresh.
+    EXPECT_FALSE(FRows.HasPendingRows());
+    EXPECT_EQ(FRows.LastUpdate() != 0, !c.records.empty());
+    FRows.RefreshDone();
+  }
+  // Toggling flips one category, whatever the others.
+  FRows.SetMessageFilter(TTrelIDENotifications::All());
+  FRows.ToggleCategory(kivDebuggerNotifier);
+  EXPECT_FALSE(FRows.MessageFilter().Contains(kivDebuggerNotifier));
+  FRows.ToggleCategory(kivDebuggerNotifier);
+  EXPECT_TRUE(FRows.MessageFilter() == TTrelIDENotifications::All());
+}
+
+// Each step: keys typed (\b Backspace, \x1b Escape), then the panel 1 text (nullptr: the error
+// text) and the visible rows.
+TEST_F(LogRows, VisibilityUnderExpressions) {
+  for (const char* m : {"Error 1", "warning", "ERROR 2", "a\nb", "€ 3"}) Add(kivWizard, m);
+  struct {
+    const char* keys;
+    const char* panel;
+    const char* visible;
+  } steps[] = {
+      {"e", "Filtering for \"e\" (2 messages)...", "Error 1|ERROR 2"},  // ignoring case
+      {"rr", "Filtering for \"err\" (2 messages)...", "Error 1|ERROR 2"},
+      {"\b", "Filtering for \"er\" (2 messages)...", "Error 1|ERROR 2"},
+      {"\b\b", "No filtering in effect", "Error 1|warning|ERROR 2|a\nb|€ 3"},
+      {"\b", "No filtering in effect", "Error 1|warning|ERROR 2|a\nb|€ 3"},  // Backspace on nothing
+      {"warn", "Filtering for \"warn\" (1 messages)...", "warning"},
+      {"\x1b", "No filtering in effect", "Error 1|warning|ERROR 2|a\nb|€ 3"},
+      {"zzz", "Filtering for \"zzz\" (0 messages)...", ""},
+      {"\x1b"
+       "a.b",
+       "Filtering for \"a.b\" (1 messages)...", "a\nb"},  // a dot matches a line break
+      {"\x1b"
+       "€",
+       "Filtering for \"€\" (1 messages)...", "€ 3"},
+      {"\x1b"
+       "2|1",
+       "Filtering for \"2|1\" (2 messages)...", "Error 1|ERROR 2"},
+      {"(", nullptr, "Error 1|ERROR 2"},  // does not compile: the rows keep what they had
+      {"\x1b"
+       "(",
+       nullptr, "Error 1|warning|ERROR 2|a\nb|€ 3"},
+      {")", "Filtering for \"()\" (5 messages)...", "Error 1|warning|ERROR 2|a\nb|€ 3"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.keys);
+    Type(U(s.keys));
+    if (s.panel) {
+      EXPECT_EQ(FRows.FilterText(), U(s.panel));
+      EXPECT_EQ(FRows.IsFiltering(), !FRows.RegExFilter().isEmpty());
+      EXPECT_EQ(FRows.RegExEng() != nullptr, FRows.IsFiltering());
+    } else {
+      const QString text = FRows.FilterText();
+      EXPECT_TRUE(text.startsWith(QLatin1Char('(') + FRows.RegExFilter() + U(") "))) << text.toStdString();
+      EXPECT_GT(text.size(), FRows.RegExFilter().size() + 3) << "the engine's message follows";
+      EXPECT_FALSE(FRows.IsFiltering());
+      EXPECT_EQ(FRows.RegExEng(), nullptr);
+    }
+    EXPECT_EQ(Visible(), U(s.visible));
+    EXPECT_EQ(FRows.RowCount(), 5) << "rows are hidden, never removed";
+    for (int r = 0; r < FRows.RowCount(); ++r) {
+      const bool shown = Visible().split(QLatin1Char('|')).contains(FRows.MessageList().Message(r).toString());
+      EXPECT_EQ(FRows.RowVisible(r), shown && !Visible().isEmpty()) << r;
+    }
+  }
+}
+
+// Keys the expression takes (Backspace, Escape, U+0020..U+20AC) are set to NUL; others reach the
+// list unchanged and change nothing.
+TEST_F(LogRows, KeysTakenAndLeftAlone) {
+  struct {
+    char16_t key;
+    bool taken;
+  } cases[] = {
+      {0x0008, true},  {0x001B, true},  {0x0020, true},  {u'a', true},    {0x007F, true},
+      {0x20AC, true},  {0x0009, false}, {0x000D, false}, {0x000A, false}, {0x001F, false},
+      {0x20AD, false}, {0xD83D, false}, {0xFFFF, false},
+  };
+  for (const auto& c : cases) {
+    const QString before = FRows.RegExFilter();
+    const std::string seen = FSeen.Take();
+    QChar k(c.key);
+    FRows.KeyPress(k);
+    EXPECT_EQ(k.isNull(), c.taken) << std::hex << int(c.key);
+    if (c.key >= 0x20 && c.taken) {
+      EXPECT_EQ(FRows.RegExFilter(), before + QChar(c.key));
+    }
+    if (!c.taken) {
+      EXPECT_EQ(FRows.RegExFilter(), before);
+      EXPECT_EQ(FSeen.Take(), "") << "no pass for a key left alone";
+    }
+  }
+}
+
+// A line recorded while an expression is active clears it first: every row is visible again and
+// the new row with them. With capture off the line is dropped and the expression stays.
+TEST_F(LogRows, LinesRecordedWhileFiltered) {
+  Add(kivWizard, "alpha");
+  Add(kivWizard, "beta");
+  Add(kivIDENotifier, "gamma");
+  Type(U("alp"));
+  ASSERT_EQ(Visible(), U("alpha"));
+  FRows.SetCapture(false);
+  EXPECT_FALSE(FRows.AddNotification(kivWizard, U("dropped")));
+  EXPECT_EQ(FRows.RegExFilter(), U("alp"));
+  EXPECT_EQ(Visible(), U("alpha"));
+  EXPECT_EQ(FRows.MessageList().Count(), 3);
+  FRows.SetCapture(true);
+  FSeen.Take();
+  EXPECT_TRUE(FRows.AddNotification(kivWizard, U("delta")));
+  EXPECT_EQ(FSeen.Take(), "begin end text append ");
+  EXPECT_EQ(FRows.RegExFilter(), QString());
+  EXPECT_EQ(FRows.FilterText(), U("No filtering in effect"));
+  EXPECT_EQ(Visible(), U("alpha|beta|gamma|delta"));
+  // A hidden category's line is stored without a row, also while filtered; the expression still
+  // goes.
+  FRows.ToggleCategory(kivIDENotifier);
+  FRows.RebuildRows();
+  Type(U("a"));
+  ASSERT_TRUE(FRows.IsFiltering());
+  FSeen.Take();
+  Add(kivIDENotifier, "epsilon");
+  EXPECT_EQ(FSeen.Take(), "begin end text ");
+  EXPECT_FALSE(FRows.IsFiltering());
+  EXPECT_EQ(FRows.MessageList().Count(), 5);
+  EXPECT_EQ(Visible(), U("alpha|beta|delta"));
+  // An expression that did not compile also goes.
+  Type(U("("));
+  Add(kivWizard, "zeta");
+  EXPECT_EQ(FRows.RegExFilter(), QString());
+  EXPECT_EQ(Visible(), U("alpha|beta|delta|zeta"));
+}
+
+TEST_F(LogRows, CrLfBecomesBackslashN) {
+  struct {
+    const char* in;
+    const char* stored;
+  } cases[] = {
+      {"a\r\nb", "a\\nb"},        {"a\nb", "a\nb"},        {"a\rb", "a\rb"},
+      {"a\r\n\r\nb", "a\\n\\nb"}, {"\r\r\n\n", "\r\\n\n"}, {"", ""},
+  };
+  for (const auto& c : cases) Add(kivMessageNotifier, c.in);
+  ASSERT_EQ(FRows.MessageList().Count(), qsizetype(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(FRows.MessageList().Message(qsizetype(i)), U(cases[i].stored)) << i;
+    EXPECT_EQ(FRows.MessageList().DateTime(qsizetype(i)), 44000.5) << "stamped by the clock";
+  }
+}
+
+// Panel 0 counts the rows (hidden by the expression or not) against every stored record; panel 1
+// says what the last filter pass did.
+TEST_F(LogRows, StatusTextsAtEachState) {
+  EXPECT_EQ(FRows.CountsText(), U("Showing 0 of 0 Messages"));
+  EXPECT_EQ(FRows.FilterText(), QString()) << "no pass yet";
+  Add(kivWizard, "w1");
+  Add(kivIDENotifier, "i1");
+  EXPECT_EQ(FRows.CountsText(), U("Showing 2 of 2 Messages"));
+  FRows.ToggleCategory(kivWizard);
+  FRows.RebuildRows();
+  Add(kivWizard, "w2");
+  EXPECT_EQ(FRows.CountsText(), U("Showing 1 of 3 Messages"));
+  EXPECT_EQ(FRows.FilterText(), U("No filtering in effect"));
+  Add(kivIDENotifier, "i2");
+  Type(U("i2"));
+  EXPECT_EQ(FRows.VisibleRowCount(), 1);
+  EXPECT_EQ(FRows.CountsText(), U("Showing 2 of 4 Messages"));
+  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"i2\" (1 messages)..."));
+  for (int i = 0; i < 1500; ++i) Add(kivIDENotifier, "i");
+  Type(
+      U("\x1b"
+        "i"));
+  EXPECT_EQ(FRows.CountsText(), U("Showing 1,502 of 1,504 Messages"));
+  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"i\" (1,502 messages)..."));
+  FRows.Clear();
+  EXPECT_EQ(FRows.CountsText(), U("Showing 0 of 0 Messages"));
+  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"i\" (1,502 messages)...")) << "Clear writes no panel";
+}
+
+// Rows appended are pending until the view is told of them; a change of the rows as a whole tells
+// it of every row. Each appended row restarts the 250 ms pause before the status refresh.
+TEST_F(LogRows, PendingRowsAndTheRefresh) {
+  EXPECT_FALSE(FRows.RefreshDue());
+  Add(kivWizard, "one");
+  Add(kivWizard, "two");
+  EXPECT_EQ(FSeen.Take(), "append append ");
+  EXPECT_EQ(FRows.ToldRows(), 0);
+  EXPECT_TRUE(FRows.HasPendingRows());
+  FRows.MarkRowsTold();
+  EXPECT_EQ(FRows.ToldRows(), 2);
+  EXPECT_FALSE(FRows.HasPendingRows());
+  Add(kivWizard, "three");
+  EXPECT_TRUE(FRows.HasPendingRows());
+  Type(U("t"));  // a filter pass is a change of the rows as a whole
+  EXPECT_FALSE(FRows.HasPendingRows());
+  EXPECT_EQ(FRows.ToldRows(), 2);  // the visible rows: two and three
+  // The refresh: due only once more than 250 ms have passed since the last row.
+  FRows.RefreshDone();
+  Add(kivWizard, "four");
+  FTick.Advance(200);
+  Add(kivWizard, "five");
+  FTick.Advance(250);
+  EXPECT_FALSE(FRows.RefreshDue());
+  FTick.Advance(1);
+  EXPECT_TRUE(FRows.RefreshDue());
+  FRows.RefreshDone();
+  EXPECT_FALSE(FRows.RefreshDue());
+  // A rebuild without rows arms nothing; a Clear leaves a pending refresh pending.
+  FRows.SetMessageFilter(TTrelIDENotifications());
+  EXPECT_EQ(FRows.RebuildRows(), -1);
+  FTick.Advance(1000);
+  EXPECT_FALSE(FRows.RefreshDue());
+  FRows.SetMessageFilter(TTrelIDENotifications::All());
+  Add(kivWizard, "six");
+  FRows.Clear();
+  FTick.Advance(251);
+  EXPECT_TRUE(FRows.RefreshDue());
+  EXPECT_EQ(FRows.CountsText(), U("Showing 0 of 0 Messages"));
+}
+
+// Clear empties the store and the rows in one change; capture, the categories and the expression
+// stay as they were.
+TEST_F(LogRows, ClearEmptiesStoreAndRowsOnly) {
+  Add(kivWizard, "w1");
+  Add(kivIDENotifier, "i1");
+  FRows.ToggleCategory(kivIDENotifier);
+  Type(U("("));  // an expression in error
+  const QString text = FRows.FilterText();
+  FSeen.Take();
+  FRows.Clear();
+  EXPECT_EQ(FSeen.Take(), "begin end ");
+  EXPECT_EQ(FRows.MessageList().Count(), 0);
+  EXPECT_EQ(FRows.RowCount(), 0);
+  EXPECT_EQ(FRows.VisibleRowCount(), 0);
+  EXPECT_EQ(FRows.ToldRows(), 0);
+  EXPECT_TRUE(FRows.Capture());
+  EXPECT_FALSE(FRows.MessageFilter().Contains(kivIDENotifier));
+  EXPECT_EQ(FRows.RegExFilter(), U("("));
+  EXPECT_EQ(FRows.FilterText(), text);
+  // Recording goes on from index 0.
+  Add(kivWizard, "again");
+  EXPECT_EQ(Records(), std::vector<int32_t>{0});
+  EXPECT_EQ(Visible(), U("again"));
+}
+
+// Cell texts: the date as the list shows it and the message as stored; an image only in the
+// message column, category c at c + 2; nothing for an index the store does not hold.
+TEST_F(LogRows, CellTextsAndImages) {
+  FRows.MessageList().Add(DateTimeToDays(QDateTime(QDate(2026, 12, 21), QTime(7, 8, 9, 123))), U("IOTAWizard.Execute"),
+                          kivWizard);
+  FRows.MessageList().Add(1.0, U(""), kivProjectNotifier);
+  EXPECT_EQ(FRows.LogViewGetText(0, 0), U("Mon 21/Dec/2026 07:08:09.123"));
+  EXPECT_EQ(FRows.LogViewGetText(0, 1), U("IOTAWizard.Execute"));
+  EXPECT_EQ(FRows.LogViewGetText(0, 2), QString());
+  EXPECT_EQ(FRows.LogViewGetText(2, 1), QString());
+  EXPECT_EQ(FRows.LogViewGetText(-1, 1), QString());
+  EXPECT_EQ(FRows.LogViewGetImageIndex(0, 0), -1);
+  EXPECT_EQ(FRows.LogViewGetImageIndex(0, 1), 2);
+  EXPECT_EQ(FRows.LogViewGetImageIndex(1, 1), 13);
+  EXPECT_EQ(FRows.LogViewGetImageIndex(2, 1), -1);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The window's settings as a mapping of values, on a settings file of the test's own and without a
+// window: what each stored text reads as and the warning it gives, and what is written.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "TrelLogSettings.h"
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+QStringList* GWarnings = nullptr;
+void Collect(QtMsgType t, const QMessageLogContext&, const QString& m) {
+  if (t == QtWarningMsg && GWarnings) *GWarnings << m;
+}
+
+class LogSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GWarnings = &FWarnings;
+    FOldHandler = qInstallMessageHandler(Collect);
+  }
+  void TearDown() override {
+    qInstallMessageHandler(FOldHandler);
+    GWarnings = nullptr;
+  }
+  QString Path() const { return FDir.path() + U("/settings.conf"); }
+  // Reads a settings file holding Text. Each is a file of its own: Qt caches a settings file by
+  // name, time and size.
+  TLogSettings Read(const char* strText, int iMinColumnWidth = 0) {
+    const QString path = FDir.path() + U("/read%1.conf").arg(++FFiles);
+    {
+      QFile f(path);
+      EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(strText);
+    }
+    QSettings s(path, QSettings::IniFormat);
+    return ReadLogSettings(s, iMinColumnWidth);
+  }
+  int FFiles = 0;
+  QTemporaryDir FDir;
+  QStringList FWarnings;
+  QtMessageHandler FOldHandler = nullptr;
+};
+
+TEST_F(LogSettings, StoredTextsAndWhatTheyReadAs) {
+  struct {
+    const char* name;
+    const char* text;
+    void (*expect)(TLogSettings&);  // the change from the defaults
+    const char* warning;            // nullptr: none
+    int minWidth = 0;
+  } cases[] = {
+      {"first start", "", [](TLogSettings&) {}, nullptr},
+      {"capture on", "[Setup]\nCapture=1\n", [](TLogSettings& v) { v.FCapture = true; }, nullptr},
+      {"any number but 0 is true", "[Setup]\nCapture=2\n", [](TLogSettings& v) { v.FCapture = true; }, nullptr},
+      {"capture not a number", "[Setup]\nCapture=yes\n", [](TLogSettings&) {}, "is not a number; using False"},
+      {"retention", "[Setup]\nRetensionPeriodInDays=33\n", [](TLogSettings& v) { v.FRetention = 33; }, nullptr},
+      {"retention at its ends", "[Setup]\nRetensionPeriodInDays=0\n", [](TLogSettings& v) { v.FRetention = 0; },
+       nullptr},
+      {"retention above", "[Setup]\nRetensionPeriodInDays=500\n", [](TLogSettings& v) { v.FRetention = 100; },
+       "lies outside 0 to 100; using 100"},
+      {"retention below", "[Setup]\nRetensionPeriodInDays=-3\n", [](TLogSettings& v) { v.FRetention = 0; },
+       "lies outside 0 to 100; using 0"},
+      {"retention not a number", "[Setup]\nRetensionPeriodInDays=seven\n", [](TLogSettings&) {},
+       "is not a number; using 7"},
+      {"widths", "[LogView]\nDateTimeWidth=210\nMessageWidth=333\n",
+       [](TLogSettings& v) { v.FDateTimeWidth = 210, v.FMessageWidth = 333; }, nullptr},
+      {"width too narrow for its image", "[LogView]\nDateTimeWidth=0\n", [](TLogSettings& v) { v.FDateTimeWidth = 16; },
+       "lies outside 16 to 10000; using 16"},
+      {"width below the header's minimum", "[LogView]\nDateTimeWidth=20\n",
+       [](TLogSettings& v) { v.FDateTimeWidth = 30; }, "lies outside 30 to 10000; using 30", 30},
+      {"width wider than a screen", "[LogView]\nMessageWidth=99999\n", [](TLogSettings& v) { v.FMessageWidth = 10000; },
+       "using 10000"},
+      {"width not a number", "[LogView]\nDateTimeWidth=wide\n", [](TLogSettings&) {}, "using 175"},
+      {"a hidden category", "[Notifications]\nWizard%20Notifications=0\n",
+       [](TLogSettings& v) { v.FMessageFilter.Exclude(kivWizard); }, nullptr},
+      // As another editor of the file writes the names: with spaces.
+      {"names written with spaces", "[Notifications]\nIDE Notifications=0\nProject Notifications=0\n",
+       [](TLogSettings& v) { v.FMessageFilter.Exclude(kivIDENotifier), v.FMessageFilter.Exclude(kivProjectNotifier); },
+       nullptr},
+      {"category not a number", "[Notifications]\nDebugger%20Notifications=off\n", [](TLogSettings&) {}, "using True"},
+      {"names of no setting", "[Setup]\nCapture2=1\n[Other]\nMessageWidth=9\n", [](TLogSettings&) {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FWarnings.clear();
+    TLogSettings expected;
+    c.expect(expected);
+    const TLogSettings got = Read(c.text, c.minWidth);
+    EXPECT_TRUE(got == expected) << got.FCapture << " " << got.FMessageFilter.Bits() << " " << got.FRetention << " "
+                                 << got.FDateTimeWidth << " " << got.FMessageWidth;
+    if (c.warning) {
+      ASSERT_EQ(FWarnings.size(), 1);
+      EXPECT_TRUE(FWarnings[0].contains(U(c.warning))) << FWarnings[0].toStdString();
+    } else {
+      EXPECT_TRUE(FWarnings.isEmpty()) << FWarnings.join(U("\n")).toStdString();
+    }
+  }
+}
+
+// Every setting is written, as decimal text, and reads back as it was.
+TEST_F(LogSettings, WrittenAsDecimalTextAndReadBack) {
+  TLogSettings v;
+  v.FCapture = true;
+  v.FMessageFilter.Exclude(kivModuleNotifier);
+  v.FRetention = 0;
+  v.FDateTimeWidth = 210;
+  v.FMessageWidth = 10000;
+  {
+    QSettings s(Path(), QSettings::IniFormat);
+    WriteLogSettings(s, v);
+  }
+  QSettings s(Path(), QSettings::IniFormat);
+  EXPECT_EQ(s.allKeys().size(), 16);
+  EXPECT_EQ(s.value(U("Setup/Capture")).toString(), U("1"));
+  for (int c = 0; c < iNotificationCount; ++c)
+    EXPECT_EQ(s.value(U("Notifications/") + QString::fromLatin1(strNotificationLabel[c])).toString(),
+              c == kivModuleNotifier ? U("0") : U("1"))
+        << c;
+  EXPECT_EQ(s.value(U("Setup/RetensionPeriodInDays")).toString(), U("0"));
+  EXPECT_EQ(s.value(U("LogView/DateTimeWidth")).toString(), U("210"));
+  EXPECT_EQ(s.value(U("LogView/MessageWidth")).toString(), U("10000"));
+  EXPECT_TRUE(ReadLogSettings(s) == v);
+  // The defaults, written on a first start, read back as the defaults.
+  {
+    QSettings d(FDir.path() + U("/defaults.conf"), QSettings::IniFormat);
+    WriteLogSettings(d, TLogSettings());
+    EXPECT_EQ(d.value(U("Setup/Capture")).toString(), U("0"));
+    EXPECT_TRUE(ReadLogSettings(d) == TLogSettings());
+  }
+  EXPECT_TRUE(FWarnings.isEmpty());
+}
+
+}  // namespace
