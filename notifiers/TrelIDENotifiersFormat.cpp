@@ -1,27 +1,45 @@
 #include "TrelIDENotifiersFormat.h"
 
 #include <cstdint>
+#include <cstring>
 
-QString TrelFormat(const char* strFormat, std::initializer_list<QString> Values) {
+namespace {
+
+template <class TChar>
+QString Format(const TChar* p, const TChar* end, const QString* Value, const QString* LastValue) {
   QString out;
-  auto next = Values.begin();
-  for (const char* p = strFormat; *p; ++p) {
-    if (*p == '%' && p[1]) {
-      const char c = p[1];
-      if (c == '%') {
-        out += QLatin1Char('%');
-        ++p;
-        continue;
-      }
-      if ((c == 's' || c == 'd' || c == 'x' || c == 'p') && next != Values.end()) {
-        out += *next++;
-        ++p;
-        continue;
-      }
+  out.reserve(end - p);
+  for (; p != end; ++p) {
+    const char16_t c = char16_t(p[0]);
+    if (c != u'%' || p + 1 == end) {
+      out += QChar(c);
+      continue;
     }
-    out += QLatin1Char(*p);
+    const char16_t k = char16_t(p[1]);
+    if (k == u's' || k == u'd' || k == u'x' || k == u'p') {
+      if (Value != LastValue) out += *Value++;
+      ++p;
+    } else if (k == u'%') {
+      out += QLatin1Char('%');
+      ++p;
+    } else {
+      out += QChar(c);
+    }
   }
   return out;
+}
+
+}  // namespace
+
+QString TrelFormat(const char* strFormat, std::initializer_list<QString> Values) {
+  // Latin-1: each byte is the code unit of its own character.
+  const auto* p = reinterpret_cast<const unsigned char*>(strFormat);
+  return Format(p, p + std::strlen(strFormat), Values.begin(), Values.end());
+}
+
+QString TrelFormat(const QString& strFormat, const QStringList& Values) {
+  const auto* p = reinterpret_cast<const char16_t*>(strFormat.constData());
+  return Format(p, p + strFormat.size(), Values.constData(), Values.constData() + Values.size());
 }
 
 QString HexText(const void* p) { return QString::number(quintptr(p), 16).toUpper(); }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <cstring>
 
+#include "TrelIDENotifiersFormat.h"
+
 namespace {
 
 const char strSKUFormat[] = "SKU Build %d.%d.%d.%d";
@@ -184,29 +186,6 @@ QImage LoadResourceBitmap(const char* strName) {
   return QImage(QLatin1String(":/") + QLatin1String(strName), "BMP");
 }
 
-QString FormatText(const QString& strFormat, const QStringList& Args) {
-  QString out;
-  qsizetype next = 0;
-  for (qsizetype i = 0; i < strFormat.size(); ++i) {
-    const QChar c = strFormat.at(i);
-    if (c != QLatin1Char('%') || i + 1 >= strFormat.size()) {
-      out += c;
-      continue;
-    }
-    const QChar k = strFormat.at(++i);
-    if (k == QLatin1Char('d') || k == QLatin1Char('s')) {
-      if (next < Args.size()) out += Args.at(next);
-      ++next;
-    } else if (k == QLatin1Char('%')) {
-      out += k;
-    } else {
-      out += c;
-      out += k;
-    }
-  }
-  return out;
-}
-
 QString RevisionLetter(int iRelease) {
   // The letter at position release + 1, counting from 1: release 0 is the leading space.
   const QString letters = LoadResourceString("TrelIDENotificationsRevisionLetters");
@@ -215,18 +194,18 @@ QString RevisionLetter(int iRelease) {
 }
 
 QString PluginTitle(int iMajor, int iMinor, int iRelease) {
-  return FormatText(LoadResourceString("TrelIDENotificationsTitleFormat"),
+  return TrelFormat(LoadResourceString("TrelIDENotificationsTitleFormat"),
                     {QString::number(iMajor), QString::number(iMinor), RevisionLetter(iRelease),
                      QApplication::applicationDisplayName()});
 }
 
 QString BuildText(int iMajor, int iMinor, int iRelease, int iBuild) {
-  return FormatText(LoadResourceString("TrelIDENotificationsBuildFormat"),
+  return TrelFormat(LoadResourceString("TrelIDENotificationsBuildFormat"),
                     {QString::number(iMajor), QString::number(iMinor), QString::number(iRelease),
                      QString::number(iBuild)});
 }
 
 QString SKUText(int iMajor, int iMinor, int iRelease, int iBuild) {
-  return FormatText(QLatin1String(strSKUFormat), {QString::number(iMajor), QString::number(iMinor),
-                                                  QString::number(iRelease), QString::number(iBuild)});
+  return TrelFormat(strSKUFormat, {QString::number(iMajor), QString::number(iMinor), QString::number(iRelease),
+                                   QString::number(iBuild)});
 }

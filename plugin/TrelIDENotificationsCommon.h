@@ -22,10 +22,6 @@ QMap<QString, QString> ReadFileVersionStrings(const QString& strFileName);
 QString LoadResourceString(const char* strName);
 QImage LoadResourceBitmap(const char* strName);
 
-// Fills a format's %d and %s, in order, with the arguments; "%%" is a percent sign. Arguments
-// missing for a format item leave it empty, so a changed resource cannot read past them.
-QString FormatText(const QString& strFormat, const QStringList& Args);
-
 // The texts of the splash screen and about box entries.
 QString RevisionLetter(int iRelease);
 QString PluginTitle(int iMajor, int iMinor, int iRelease);

@@ -11,6 +11,7 @@
 #include "TrelIDENotifiersCompileNotifications.h"
 #include "TrelIDENotifiersDebuggerNotifications.h"
 #include "TrelIDENotifiersEditorNotifications.h"
+#include "TrelIDENotifiersFormat.h"
 #include "TrelIDENotifiersIDEInsightNotifications.h"
 #include "TrelIDENotifiersIDENotifications.h"
 #include "TrelIDENotifiersMessageNotifications.h"
@@ -23,6 +24,30 @@
 namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
+
+// ---------------------------------------------------------------------------------------------
+// The `%` formatter (notifier lines and version texts)
+// ---------------------------------------------------------------------------------------------
+
+TEST(Format, PlaceholdersTakeTheValuesInOrderAndNeverReadPastThem) {
+  struct {
+    const char* format;
+    QStringList values;
+    const char* expected;
+  } cases[] = {
+      {"%d.%d%s for %s", {L("1"), L("2"), L("b"), L("X")}, "1.2b for X"},
+      {"%d.%d%s for %s", {L("1")}, "1. for "},
+      {"%x at %p", {L("1F"), L("0000001F")}, "1F at 0000001F"},
+      {"100%% %s", {L("sure")}, "100% sure"},
+      {"%s and %s", {L("%s"), L("50%")}, "%s and 50%"},
+      {"%q %n%", {L("unused")}, "%q %n%"},
+      {"", {L("a")}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrelFormat(L(c.format), c.values), L(c.expected)) << c.format;
+  // A format in code is Latin-1, and follows the same rule.
+  EXPECT_EQ(TrelFormat("%d.%d%s for %s", {L("1")}), L("1. for "));
+  EXPECT_EQ(TrelFormat("Caf\xE9 %s%%", {L("%d")}), L("Caf\u00E9 %d%"));
+}
 
 // ---------------------------------------------------------------------------------------------
 // The module notifier list

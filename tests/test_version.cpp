@@ -110,21 +110,6 @@ TEST(VersionTexts, BuildAndSKU) {
   EXPECT_EQ(SKUText(65535, 0, 27, 65535), S("SKU Build 65535.0.27.65535"));
 }
 
-TEST(VersionTexts, FormatTextNeverReadsPastItsArguments) {
-  struct {
-    const char* format;
-    QStringList args;
-    const char* expected;
-  } cases[] = {
-      {"%d.%d%s for %s", {S("1"), S("2"), S("b"), S("X")}, "1.2b for X"},
-      {"%d.%d%s for %s", {S("1")}, "1. for "},
-      {"100%% %s", {S("sure")}, "100% sure"},
-      {"%x %n%", {S("unused")}, "%x %n%"},
-      {"", {S("a")}, ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(FormatText(S(c.format), c.args), S(c.expected)) << c.format;
-}
-
 TEST(VersionResources, StringsAndBitmaps) {
   EXPECT_EQ(LoadResourceString("TrelIDENotificationsRevisionLetters"), S(" abcdefghijklmnopqrstuvwxyz"));
   EXPECT_EQ(LoadResourceString("TrelIDENotificationsTitleFormat"), S("Trel IDE Notifications %d.%d%s for %s"));
