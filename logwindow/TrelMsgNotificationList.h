@@ -1,6 +1,8 @@
-// The record store of the log window: records are appended, never changed, and removed only all
-// at once. Texts live in large shared chunks, so a record costs its UTF-16 text plus 16 bytes
-// and reading a message copies nothing.
+// The record store, held by the log's rows (TLogRows): records are appended, never changed, and
+// removed only all at once, so a record keeps its index while the store lives. A record costs 16
+// bytes beside its UTF-16 text, which lies in 2 MiB chunks (a longer message gets a chunk of its
+// own); a message never straddles chunks, so Message reads it where it lies. The store keeps a
+// message as given: recording a line replaces its CR LF pairs before it gets here.
 #pragma once
 
 #include <QString>
@@ -13,7 +15,7 @@
 // One log record, as copied into and out of the store.
 struct TMsgNotification {
   double FDateTime = 0;  // local time, days since 30 Dec 1899
-  QString FMessage;      // CR LF pairs already replaced by "\n"
+  QString FMessage;      // a recorded line has its CR LF pairs replaced by "\n"
   TTrelIDENotification FNotificationType = kivWizard;
 
   TMsgNotification() = default;

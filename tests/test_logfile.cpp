@@ -399,6 +399,8 @@ TEST_F(Persist, SplashProgress) {
       file += i == c.emptyAt ? QByteArray("\r\n") : i == 100 ? QByteArray("malformed\r\n") : QByteArray("44000.5|m|0\r\n");
     WriteFile(LogFile(), file);
     THost host(QString(), true);
+    // Linked in, the module's services reference outlives the load: dropped before the host goes.
+    const TRestore<TComPtr<IInterface>> services(IDEServices);
     host.SetLinkedEntryPoint(&INITWIZARD0001);
     ASSERT_TRUE(host.Load());
     QStringList want = {U("Loading log file: \"test_logfile.log\"")};
@@ -409,8 +411,6 @@ TEST_F(Persist, SplashProgress) {
       if (m.contains(U("log file"), Qt::CaseInsensitive)) got << m;
     EXPECT_EQ(got, want) << c.name;
     host.Unload();
-    // Linked in, the module's services reference outlives the host object: drop it with it.
-    IDEServices.Reset();
   }
   // Without the splash services (after start-up) the load goes on silently.
   Open();

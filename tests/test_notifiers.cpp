@@ -117,7 +117,6 @@ TEST(ModuleNotifierList, AnswersOnlyItsInterface) {
 class Notifiers : public ::testing::Test {
  protected:
   void SetUp() override {
-    IDEServices.Reset();
     TfrmDockableIDENotifications::CreateDockableBrowser();
     if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
     ASSERT_TRUE(Form()->Capture());
@@ -146,6 +145,8 @@ class Notifiers : public ::testing::Test {
       }
     }
   }
+  // No host: the notifiers' questions to the services get no answer.
+  TRestore<TComPtr<IInterface>> FServices{IDEServices, TComPtr<IInterface>()};
 };
 
 QString B(bool b) { return BoolText(b); }
@@ -511,10 +512,7 @@ TEST_F(Notifiers, IDENotifierLines) {
 class Hosted : public ::testing::Test {
  protected:
   void SetUp() override { FHost.SetLinkedEntryPoint(&INITWIZARD0001); }
-  void TearDown() override {
-    FHost.Unload();
-    IDEServices.Reset();
-  }
+  void TearDown() override { FHost.Unload(); }
   bool Load() {
     if (!FHost.Load()) return false;
     auto* form = TfrmDockableIDENotifications::Instance();
@@ -544,6 +542,8 @@ class Hosted : public ::testing::Test {
   }
 
   THost FHost{QString(), true};
+  // Linked in, the module's services reference outlives the load: dropped before the host goes.
+  TRestore<TComPtr<IInterface>> FServices{IDEServices};
 };
 
 TEST_F(Hosted, OpenAndCloseAttachAndDetach) {

@@ -284,12 +284,9 @@ class TFakeHost : public TImplements<TInterfacedObject, IOTAAboutBoxServices, IO
 
 class Entries : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FHost = MakeInterfaced<TFakeHost>();
-    IDEServices = TComPtr<IInterface>(static_cast<IOTAAboutBoxServices*>(FHost.Get()));
-  }
-  void TearDown() override { IDEServices.Reset(); }
-  TComPtr<TFakeHost> FHost;
+  TComPtr<TFakeHost> FHost = MakeInterfaced<TFakeHost>();
+  TRestore<TComPtr<IInterface>> FServices{IDEServices,
+                                          TComPtr<IInterface>(static_cast<IOTAAboutBoxServices*>(FHost.Get()))};
 };
 
 // This program carries no version, so the entries show 0.0.0.0: the readers' callers start
