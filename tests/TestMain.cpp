@@ -2,10 +2,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "TestSupport.h"
+#include "TestHome.h"
 
 namespace {
 QTemporaryDir* GHome = nullptr;

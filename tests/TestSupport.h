@@ -1,4 +1,4 @@
-// Helpers shared by the unit tests.
+// Helpers shared by the unit tests of the log window and what drives it (they link logwindow).
 #pragma once
 
 #include <QByteArray>
@@ -8,13 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "TestHome.h"
 #include "TrelDockableIDENotificationsForm.h"
-
-// The fresh folder that HOME and the XDG folders point into for this test program.
-QString TestHome();
-
-// Removes the window's settings file and the log folder, so that a test starts as on a first run.
-void ResetPluginFiles();
 
 // The messages the log window's store holds, in order; none when no window exists.
 inline QStringList StoredMessages() {

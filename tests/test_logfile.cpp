@@ -15,10 +15,8 @@
 #include <QTemporaryDir>
 #include <tuple>
 
-#include "Host.h"
 #include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
-#include "TrelIDENotifiersWizard.h"
 #include "TrelLogFileFormat.h"
 #include "TrelMsgNotificationList.h"
 
@@ -383,6 +381,14 @@ TEST_F(Persist, EncodingsOfOtherWriters) {
   }
 }
 
+// The splash screen as the IDE offers it while it starts: it keeps each status message.
+class TSplashRecorder : public TImplements<TInterfacedObject, IOTASplashScreenServices> {
+ public:
+  void AddPluginBitmap(const QString&, const QImage&, bool, const QString&, const QString&) override {}
+  void StatusMessage(const QString& Message) override { FMessages << Message; }
+  QStringList FMessages;
+};
+
 TEST_F(Persist, SplashProgress) {
   struct {
     const char* name;
@@ -398,19 +404,17 @@ TEST_F(Persist, SplashProgress) {
     for (int i = 0; i < 250; ++i)
       file += i == c.emptyAt ? QByteArray("\r\n") : i == 100 ? QByteArray("malformed\r\n") : QByteArray("44000.5|m|0\r\n");
     WriteFile(LogFile(), file);
-    THost host(QString(), true);
-    // Linked in, the module's services reference outlives the load: dropped before the host goes.
-    const TRestore<TComPtr<IInterface>> services(IDEServices);
-    host.SetLinkedEntryPoint(&INITWIZARD0001);
-    ASSERT_TRUE(host.Load());
+    TComPtr<TSplashRecorder> splash = MakeInterfaced<TSplashRecorder>();
+    {
+      TRestore<TComPtr<IInterface>> services(IDEServices,
+                                             TComPtr<IInterface>(static_cast<IOTASplashScreenServices*>(splash.Get())));
+      Open();
+    }
     QStringList want = {U("Loading log file: \"test_logfile.log\"")};
     for (const QString& p : c.progress) want << U("Loading log file (%1%): \"test_logfile.log\"").arg(p);
     want << U("Log file \"test_logfile.log\" Loaded! (250 records)");
-    QStringList got;
-    for (const QString& m : host.FSplashMessages)
-      if (m.contains(U("log file"), Qt::CaseInsensitive)) got << m;
-    EXPECT_EQ(got, want) << c.name;
-    host.Unload();
+    EXPECT_EQ(splash->FMessages, want) << c.name;
+    Close();
   }
   // Without the splash services (after start-up) the load goes on silently.
   Open();
