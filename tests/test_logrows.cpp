@@ -331,21 +331,38 @@ TEST_F(LogRows, ClearEmptiesStoreAndRowsOnly) {
   EXPECT_EQ(Visible(), U("again"));
 }
 
-// Cell texts: the date as the list shows it and the message as stored; an image only in the
-// message column, category c at c + 2; nothing for an index the store does not hold.
+// Cell texts: the date as the list shows it (locale names and separators, milliseconds) and the
+// message as stored; an image only in the message column, category c at c + 2; nothing for an
+// index the store does not hold.
 TEST_F(LogRows, CellTextsAndImages) {
-  FRows.MessageList().Add(DateTimeToDays(QDateTime(QDate(2026, 12, 21), QTime(7, 8, 9, 123))), U("IOTAWizard.Execute"),
-                          kivWizard);
-  FRows.MessageList().Add(1.0, U(""), kivProjectNotifier);
-  EXPECT_EQ(FRows.LogViewGetText(0, 0), U("Mon 21/Dec/2026 07:08:09.123"));
-  EXPECT_EQ(FRows.LogViewGetText(0, 1), U("IOTAWizard.Execute"));
-  EXPECT_EQ(FRows.LogViewGetText(0, 2), QString());
-  EXPECT_EQ(FRows.LogViewGetText(2, 1), QString());
-  EXPECT_EQ(FRows.LogViewGetText(-1, 1), QString());
-  EXPECT_EQ(FRows.LogViewGetImageIndex(0, 0), -1);
-  EXPECT_EQ(FRows.LogViewGetImageIndex(0, 1), 2);
-  EXPECT_EQ(FRows.LogViewGetImageIndex(1, 1), 13);
-  EXPECT_EQ(FRows.LogViewGetImageIndex(2, 1), -1);
+  struct {
+    QDateTime when;
+    TTrelIDENotification category;
+    const char* message;
+    const char* date;
+  } cases[] = {
+      {QDateTime(QDate(2026, 12, 21), QTime(7, 8, 9, 123)), kivWizard, "IOTAWizard.Execute",
+       "Mon 21/Dec/2026 07:08:09.123"},
+      {QDateTime(QDate(2026, 1, 4), QTime(23, 59, 59, 999)), kivProjectNotifier,
+       "IOTAProjectNotifier(Project1.dproj).Modified", "Sun 04/Jan/2026 23:59:59.999"},
+      {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), kivIDENotifier, "", "Sat 30/Dec/1899 00:00:00.000"},
+      {QDateTime(QDate(2024, 2, 29), QTime(13, 0, 5, 7)), kivCompileNotifier, "a & b <c>",
+       "Thu 29/Feb/2024 13:00:05.007"},
+  };
+  for (const auto& c : cases) FRows.MessageList().Add(DateTimeToDays(c.when), U(c.message), c.category);
+  for (int32_t i = 0; i < int32_t(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].message);
+    EXPECT_EQ(FRows.LogViewGetText(i, 0), U(cases[i].date));
+    EXPECT_EQ(FRows.LogViewGetText(i, 1), U(cases[i].message));
+    EXPECT_EQ(FRows.LogViewGetText(i, 2), QString());
+    EXPECT_EQ(FRows.LogViewGetImageIndex(i, 0), -1);
+    EXPECT_EQ(FRows.LogViewGetImageIndex(i, 1), int(cases[i].category) + 2);
+  }
+  EXPECT_EQ(FRows.LogViewGetImageIndex(1, 1), 13);  // the last category
+  for (int32_t i : {-1, 4}) {
+    EXPECT_EQ(FRows.LogViewGetText(i, 1), QString());
+    EXPECT_EQ(FRows.LogViewGetImageIndex(i, 1), -1);
+  }
 }
 
 }  // namespace

@@ -19,9 +19,6 @@
 
 namespace {
 
-double GFixedNow = 0;
-double FixedNow() { return GFixedNow; }
-
 QColor CategoryColour(int c) {
   const uint32_t v = iNotificationColour[c];
   return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
@@ -64,46 +61,25 @@ class LogView : public ::testing::Test {
     return rows.size() == 1 ? rows[0].row() : rows.isEmpty() ? -1 : -2;
   }
   TFakeTick FTick;
-  TRestore<double (*)()> FNow{TLogRows::NowFunction};
 };
 
+// What the list shows of a row: the texts the rows give (test_logrows), the category's image in
+// the message column only, right-justified dates.
 TEST_F(LogView, TextAndImagePerColumn) {
-  TLogRows::NowFunction = FixedNow;
-  struct {
-    QDateTime when;
-    TTrelIDENotification category;
-    const char* message;
-    const char* date;
-  } cases[] = {
-      {QDateTime(QDate(2026, 12, 21), QTime(7, 8, 9, 123)), kivWizard, "IOTAWizard.Execute",
-       "Mon 21/Dec/2026 07:08:09.123"},
-      {QDateTime(QDate(2026, 1, 4), QTime(23, 59, 59, 999)), kivProjectNotifier,
-       "IOTAProjectNotifier(Project1.dproj).Modified", "Sun 04/Jan/2026 23:59:59.999"},
-      {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), kivIDENotifier, "", "Sat 30/Dec/1899 00:00:00.000"},
-      {QDateTime(QDate(2024, 2, 29), QTime(13, 0, 5, 7)), kivCompileNotifier, "a & b <c>",
-       "Thu 29/Feb/2024 13:00:05.007"},
-  };
-  for (const auto& c : cases) {
-    GFixedNow = DateTimeToDays(c.when);
-    Add(c.category, c.message);
-  }
-  ASSERT_EQ(Form()->MessageList().Count(), 4);
-  for (int32_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(cases[i].message);
-    EXPECT_EQ(Form()->LogViewGetText(i, 0), QString::fromLatin1(cases[i].date));
-    EXPECT_EQ(Form()->LogViewGetText(i, 1), QString::fromUtf8(cases[i].message));
-    EXPECT_EQ(Form()->LogViewGetText(i, 2), QString());
-    EXPECT_EQ(Form()->LogViewGetImageIndex(i, 0, false), -1);
-    EXPECT_EQ(Form()->LogViewGetImageIndex(i, 0, true), -1);
-    EXPECT_EQ(Form()->LogViewGetImageIndex(i, 1, false), int(cases[i].category) + 2);
-    EXPECT_EQ(Form()->LogViewGetImageIndex(i, 1, true), int(cases[i].category) + 2);
-    // What the list shows: the image only in the message column.
+  Add(kivWizard, "IOTAWizard.Execute");
+  Add(kivProjectNotifier, "");
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
     const QModelIndex date = View()->model()->index(i, 0), msg = View()->model()->index(i, 1);
+    EXPECT_EQ(date.data(Qt::DisplayRole).toString(), Form()->Rows().LogViewGetText(i, 0));
+    EXPECT_EQ(msg.data(Qt::DisplayRole).toString(), Form()->Rows().LogViewGetText(i, 1));
     EXPECT_FALSE(date.data(Qt::DecorationRole).isValid());
-    EXPECT_TRUE(msg.data(Qt::DecorationRole).isValid());
-    EXPECT_EQ(date.data(Qt::DisplayRole).toString(), QString::fromLatin1(cases[i].date));
+    const QIcon icon = msg.data(Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(icon.cacheKey(), Form()->Images()[size_t(Form()->Rows().LogViewGetImageIndex(i, 1))].cacheKey());
+    EXPECT_EQ(date.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    EXPECT_EQ(msg.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
   }
-  EXPECT_EQ(Form()->LogViewGetImageIndex(1, 1, false), 13);  // the last category
+  EXPECT_EQ(Form()->Rows().LogViewGetImageIndex(1, 1), 13);  // the last category
 }
 
 TEST_F(LogView, ListAndHeaderLook) {
