@@ -8,10 +8,6 @@
 #include "TrelRegExFilter.h"
 
 namespace {
-// The longest a key press may spend matching rows: each row has its match limit, but a million
-// rows each just below it would keep the window from answering for minutes.
-constexpr std::chrono::milliseconds iPassBudget(800);
-
 double SystemNow() { return Now(); }
 }  // namespace
 
@@ -127,7 +123,9 @@ void TLogRows::FilterMessages() {
     } else {
       const std::vector<int32_t>& rows = FRows;
       const TMsgNotificationList& store = FMessageList;
-      TRegExFilterResult r = MatchStoreRows(*FRegExEng, store, rows, 0, std::chrono::steady_clock::now() + iPassBudget);
+      // Each row has its match limit, but a million rows each just below it would keep the window
+      // from answering for minutes: the pass has a deadline too.
+      TRegExFilterResult r = MatchStoreRows(*FRegExEng, store, rows, 0, PassDeadline(int64_t(rows.size())));
       if (r.FFailedRow >= 0) {
         // The rows before the failing one take their new visibility; it and the rest keep theirs.
         boolFailed = true;

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,20 @@ class TMsgNotificationList {
   // Bytes held, records and texts together.
   size_t MemoryUsage() const;
 
+  // The text of record i as it lies in its chunk, and the end of the chunk's text: the records
+  // after i in the same chunk lie right behind it, so that a scan can run over many messages as
+  // one buffer. iChunk is a hint, the chunk of the record asked for last; it is updated.
+  struct TTextRun {
+    const char16_t* FBegin;
+    const char16_t* FEnd;
+    const char16_t* FChunkEnd;
+    uint64_t FPos;  // where FBegin lies in the store's text space, as TextStart counts
+  };
+  inline TTextRun TextRun(qsizetype i, size_t& iChunk) const;
+  // Where record i's text starts in the store's text space: increasing with i, and a record's
+  // text lies at [TextStart(i), TextStart(i) + its length).
+  uint64_t TextStart(qsizetype i) const { return Start(i); }
+
  private:
   struct TRec {
     double FDateTime;
@@ -67,3 +82,17 @@ class TMsgNotificationList {
   std::vector<TChunk> FChunks;
   uint64_t FNextBase = 0;
 };
+
+TMsgNotificationList::TTextRun TMsgNotificationList::TextRun(qsizetype i, size_t& iChunk) const {
+  const uint64_t start = Start(i);
+  // Records are asked for in increasing order: the chunk is mostly the one of the last call.
+  if (iChunk >= FChunks.size() || start < FChunks[iChunk].FBase ||
+      (iChunk + 1 < FChunks.size() && start >= FChunks[iChunk + 1].FBase))
+    iChunk = size_t(&ChunkOf(start) - FChunks.data());
+  const TChunk& c = FChunks[iChunk];
+  uint64_t end = c.FBase + c.FUsed;
+  if (size_t(i) + 1 < FRecords.size()) end = std::min(end, Start(i + 1));
+  if (end < start) end = start;
+  const char16_t* data = c.FData.get();
+  return TTextRun{data + (start - c.FBase), data + (end - c.FBase), data + c.FUsed, start};
+}

@@ -1,5 +1,7 @@
 #include "TrelRegExFilter.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -40,6 +42,23 @@ void MatchRange(TTrelRegExMatcher& Matcher, int64_t iBegin, int64_t iEnd,
     }
   }
 }
+
+// The chunks' results in row order, up to the first failed chunk.
+TRegExFilterResult Gather(std::vector<TChunkResult>& Parts, int64_t iFailed, int64_t iChunks) {
+  TRegExFilterResult result;
+  size_t total = 0;
+  for (int64_t c = 0; c < std::min(iFailed + 1, iChunks); ++c) total += Parts[size_t(c)].FMatched.size();
+  result.FMatched.reserve(total);
+  for (int64_t c = 0; c < std::min(iFailed + 1, iChunks); ++c) {
+    const auto& m = Parts[size_t(c)].FMatched;
+    result.FMatched.insert(result.FMatched.end(), m.begin(), m.end());
+  }
+  if (iFailed < iChunks) {
+    result.FFailedRow = Parts[size_t(iFailed)].FFailedRow;
+    result.FError = Parts[size_t(iFailed)].FError;
+  }
+  return result;
+}
 }  // namespace
 
 TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
@@ -74,24 +93,454 @@ TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
       }
     }
   });
-  const int64_t failed = firstFailedChunk.load();
-  size_t total = 0;
-  for (int64_t c = 0; c < std::min(failed + 1, chunks); ++c) total += parts[size_t(c)].FMatched.size();
-  result.FMatched.reserve(total);
-  for (int64_t c = 0; c < std::min(failed + 1, chunks); ++c) {
-    const auto& m = parts[size_t(c)].FMatched;
-    result.FMatched.insert(result.FMatched.end(), m.begin(), m.end());
-  }
-  if (failed < chunks) {
-    result.FFailedRow = parts[size_t(failed)].FFailedRow;
-    result.FError = parts[size_t(failed)].FError;
-  }
-  return result;
+  return Gather(parts, firstFailedChunk.load(), chunks);
 }
+
+std::chrono::steady_clock::time_point PassDeadline(int64_t iRows, unsigned iThreads) {
+  if (iThreads == 0) iThreads = UsableCores();
+  // A microsecond a row, several times what a plain expression needs on a slow core.
+  const auto extra = std::chrono::microseconds(iRows / int64_t(iThreads));
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(800) + extra;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Required literals
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+char16_t FoldUnit(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return char16_t(c | 0x20);
+  if (c == 0x212A) return u'k';  // KELVIN SIGN
+  if (c == 0x017F) return u's';  // LATIN SMALL LETTER LONG S
+  return c;
+}
+bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsAsciiAlnum(char16_t c) { return IsAsciiLetter(c) || (c >= u'0' && c <= u'9'); }
+
+// How often a character turns up in log lines, lower is rarer; the scan anchors on rare ones.
+int Commonness(char16_t c) {
+  static const char strByFrequency[] = " eotianrsldcufmpNhgy.bvw:,=()kxqjz";
+  if (c >= u'A' && c <= u'Z') c = char16_t(c | 0x20);
+  for (int i = 0; strByFrequency[i]; ++i)
+    if (strByFrequency[i] == c) return 100 - i;
+  return c >= u'0' && c <= u'9' ? 60 : 10;
+}
+
+// Past a class that starts at p[i] == '['; returns the index after its ']', or -1.
+qsizetype SkipClass(QStringView p, qsizetype i) {
+  ++i;
+  if (i < p.size() && p[i] == u'^') ++i;
+  if (i < p.size() && p[i] == u']') ++i;  // a leading ']' is a member
+  while (i < p.size()) {
+    const char16_t c = p[i].unicode();
+    if (c == u'\\') {
+      i += 2;
+    } else if (c == u'[' && i + 1 < p.size() && (p[i + 1] == u':' || p[i + 1] == u'.' || p[i + 1] == u'=')) {
+      const char16_t kind = p[i + 1].unicode();
+      qsizetype j = i + 2;
+      while (j + 1 < p.size() && !(p[j] == kind && p[j + 1] == u']')) ++j;
+      if (j + 1 >= p.size()) return -1;
+      i = j + 2;
+    } else if (c == u']') {
+      return i + 1;
+    } else {
+      ++i;
+    }
+  }
+  return -1;
+}
+
+// Past a group that starts at p[i] == '('; returns the index after its ')', or -1.
+qsizetype SkipGroup(QStringView p, qsizetype i) {
+  int depth = 0;
+  while (i < p.size()) {
+    const char16_t c = p[i].unicode();
+    if (c == u'\\') {
+      i += 2;
+    } else if (c == u'[') {
+      i = SkipClass(p, i);
+      if (i < 0) return -1;
+    } else if (c == u'(') {
+      ++depth;
+      ++i;
+    } else if (c == u')') {
+      ++i;
+      if (--depth == 0) return i;
+    } else {
+      ++i;
+    }
+  }
+  return -1;
+}
+
+// Escapes of one letter that stand for no literal character and take no argument.
+bool IsPlainClassEscape(char16_t c) {
+  for (char16_t e : u"dDwWsSbBhHvVRAzZGK")
+    if (c == e) return true;
+  return false;
+}
+}  // namespace
+
+TRequiredLiterals RequiredLiterals(QStringView p) {
+  TRequiredLiterals none;
+  // Syntax that changes how the rest reads or what a match may raise: no claim at all.
+  for (qsizetype i = 0; i + 1 < p.size(); ++i) {
+    if (p[i] == u'\\') {
+      if (p[i + 1] == u'Q' || p[i + 1] == u'E') return none;
+      ++i;
+    } else if (p[i] == u'(' && p[i + 1] == u'*') {
+      return none;
+    } else if (p[i] == u'(' && p[i + 1] == u'?') {
+      for (qsizetype j = i + 2; j < p.size() && (IsAsciiLetter(p[j].unicode()) || p[j] == u'^' || p[j] == u'-'); ++j)
+        if (p[j] == u'x') return none;
+    }
+  }
+  TRequiredLiterals out;
+  out.FLiteralsOnly = true;
+  std::u16string run, best;
+  bool pure = true;  // the branch so far is nothing but literal characters
+  auto endRun = [&] {
+    if (run.size() > best.size()) best = run;
+    run.clear();
+  };
+  auto endBranch = [&]() -> bool {
+    endRun();
+    if (best.empty()) return false;
+    out.FLiterals.push_back(best);
+    if (!pure) out.FLiteralsOnly = false;
+    best.clear();
+    pure = true;
+    return true;
+  };
+  // Quantifiers after an atom: '?', '*' and '{' make it optional; then lazy or possessive marks.
+  auto quantifier = [&](qsizetype& i, bool boolLiteralBefore) -> bool {
+    if (i >= p.size()) return true;
+    const char16_t q = p[i].unicode();
+    if (q == u'{') return false;  // a count, or a literal brace: not worth telling apart
+    if (q != u'?' && q != u'*' && q != u'+') return true;
+    pure = false;
+    if (q != u'+' && boolLiteralBefore && !run.empty()) run.pop_back();
+    endRun();
+    ++i;
+    if (i < p.size() && (p[i] == u'?' || p[i] == u'+')) ++i;
+    return i >= p.size() || (p[i] != u'?' && p[i] != u'*' && p[i] != u'+' && p[i] != u'{');
+  };
+  qsizetype i = 0;
+  while (i < p.size()) {
+    const char16_t c = p[i].unicode();
+    if (c == u'|') {
+      if (!endBranch()) return none;
+      ++i;
+    } else if (c == u'(' || c == u'[') {
+      pure = false;
+      endRun();
+      i = c == u'(' ? SkipGroup(p, i) : SkipClass(p, i);
+      if (i < 0 || !quantifier(i, false)) return none;
+    } else if (c == u'\\') {
+      if (i + 1 >= p.size()) return none;
+      const char16_t d = p[i + 1].unicode();
+      i += 2;
+      if (d >= 0x20 && d < 0x7F && !IsAsciiAlnum(d)) {
+        run.push_back(d);
+        if (!quantifier(i, true)) return none;
+      } else if (IsPlainClassEscape(d)) {
+        pure = false;
+        endRun();
+        if (!quantifier(i, false)) return none;
+      } else {
+        return none;  // \x41, \1, \p{L}, \cA...: too many forms to follow
+      }
+    } else if (c == u'.' || c == u'^' || c == u'$') {
+      pure = false;
+      endRun();
+      ++i;
+      if (c == u'.' && !quantifier(i, false)) return none;
+    } else if (c == u'?' || c == u'*' || c == u'+' || c == u'{' || c == u')' || c == u']' || c == u'}') {
+      return none;  // a quantifier with nothing before it, or a stray bracket
+    } else if (c >= 0x20 && c < 0x7F) {
+      run.push_back(c);
+      ++i;
+      if (!quantifier(i, true)) return none;
+    } else {
+      // Other characters have partners in other cases that the scan does not know.
+      pure = false;
+      endRun();
+      ++i;
+      if (!quantifier(i, false)) return none;
+    }
+  }
+  if (!endBranch()) return none;
+  for (auto& l : out.FLiterals)
+    for (char16_t& u : l) u = FoldUnit(u);
+  return out;
+}
+
+TFoldedLiteral::TFoldedLiteral(std::u16string strText) : FText(std::move(strText)) {
+  // The two rarest places, the scan's anchors; never 'k' or 's' (see Usable).
+  int bestA = -1, bestB = -1;
+  for (size_t i = 0; i < FText.size(); ++i) {
+    const char16_t c = FText[i];
+    if (c == u'k' || c == u's') continue;
+    const int rank = Commonness(c);
+    if (bestA < 0 || rank < Commonness(FText[size_t(bestA)])) {
+      bestB = bestA;
+      bestA = int(i);
+    } else if (bestB < 0 || rank < Commonness(FText[size_t(bestB)])) {
+      bestB = int(i);
+    }
+  }
+  FUsable = bestA >= 0;
+  if (bestB < 0) bestB = bestA;
+  FAnchorA = uint32_t(std::max(bestA, 0));
+  FAnchorB = uint32_t(std::max(bestB, 0));
+}
+
+namespace {
+bool EqualsFolded(const char16_t* p, const std::u16string& strLower) {
+  for (size_t i = 0; i < strLower.size(); ++i)
+    if (FoldUnit(p[i]) != strLower[i]) return false;
+  return true;
+}
+
+// A place where one of the literals occurs, and which (the shortest of those that start there).
+struct THit {
+  const char16_t* FAt = nullptr;
+  uint32_t FWhich = 0;
+};
+
+// The literals that start at p and end by end: the shortest first, as they are sorted.
+bool HitAt(const char16_t* p, const char16_t* end, const TFoldedLiteral* Literals, size_t n, THit& Out) {
+  for (size_t k = 0; k < n; ++k) {
+    const std::u16string& t = Literals[k].FText;
+    if (size_t(end - p) >= t.size() && EqualsFolded(p, t)) {
+      Out = THit{p, uint32_t(k)};
+      return true;
+    }
+  }
+  return false;
+}
+
+// One pass over [p, end) for every literal at once: candidates are the places where both anchors
+// of a literal hold (a letter in either case), each then compared whole. The vector loop runs
+// while the longest literal fits after the block; the rest goes place by place. Written once for
+// both vector widths, each compiled for its own instruction set.
+#define TREL_FIND_ANY_BODY(TVec, W, Set1, Load, Or, Eq, And, MoveMask)                                  \
+  THit hit;                                                                                           \
+  size_t longest = 0;                                                                                 \
+  for (size_t k = 0; k < n; ++k) longest = std::max(longest, Literals[k].FText.size());               \
+  constexpr size_t iMaxVector = 8;                                                                    \
+  const size_t nv = std::min(n, iMaxVector);                                                          \
+  TVec ca[iMaxVector], cb[iMaxVector], ma[iMaxVector], mb[iMaxVector];                                \
+  for (size_t k = 0; k < nv; ++k) {                                                                   \
+    const TFoldedLiteral& l = Literals[k];                                                            \
+    const char16_t a = l.FText[l.FAnchorA], b = l.FText[l.FAnchorB];                                  \
+    ca[k] = Set1(short(a));                                                                           \
+    cb[k] = Set1(short(b));                                                                           \
+    ma[k] = Set1(IsAsciiLetter(a) ? 0x20 : 0);                                                        \
+    mb[k] = Set1(IsAsciiLetter(b) ? 0x20 : 0);                                                        \
+  }                                                                                                   \
+  const char16_t* s = p;                                                                              \
+  if (nv == n && size_t(end - p) >= longest + W) {                                                    \
+    const char16_t* stop = end - longest - W + 1; /* blocks start before this */                      \
+    for (; s < stop; s += W) {                                                                        \
+      uint32_t m = 0;                                                                                 \
+      for (size_t k = 0; k < nv; ++k) {                                                               \
+        const TFoldedLiteral& l = Literals[k];                                                        \
+        const TVec va = Or(Load(reinterpret_cast<const TVec*>(s + l.FAnchorA)), ma[k]);               \
+        const TVec vb = Or(Load(reinterpret_cast<const TVec*>(s + l.FAnchorB)), mb[k]);               \
+        m |= uint32_t(MoveMask(And(Eq(va, ca[k]), Eq(vb, cb[k]))));                                   \
+      }                                                                                               \
+      while (m) {                                                                                     \
+        const int bit = __builtin_ctz(m);                                                             \
+        if (HitAt(s + bit / 2, end, Literals, n, hit)) return hit;                                    \
+        m &= ~(3u << bit);                                                                            \
+      }                                                                                               \
+    }                                                                                                 \
+  }                                                                                                   \
+  for (; s < end; ++s)                                                                                \
+    if (HitAt(s, end, Literals, n, hit)) return hit;                                                  \
+  return THit{};
+
+__attribute__((target("avx2"))) THit FindAnyAvx2(const char16_t* p, const char16_t* end,
+                                                 const TFoldedLiteral* Literals, size_t n) {
+  TREL_FIND_ANY_BODY(__m256i, 16, _mm256_set1_epi16, _mm256_loadu_si256, _mm256_or_si256, _mm256_cmpeq_epi16,
+                     _mm256_and_si256, _mm256_movemask_epi8)
+}
+
+THit FindAnySse2(const char16_t* p, const char16_t* end, const TFoldedLiteral* Literals, size_t n) {
+  TREL_FIND_ANY_BODY(__m128i, 8, _mm_set1_epi16, _mm_loadu_si128, _mm_or_si128, _mm_cmpeq_epi16, _mm_and_si128,
+                     _mm_movemask_epi8)
+}
+#undef TREL_FIND_ANY_BODY
+
+const bool boolHasAvx2 = __builtin_cpu_supports("avx2");
+
+THit FindAny(const char16_t* p, const char16_t* end, const std::vector<TFoldedLiteral>& Literals) {
+  return boolHasAvx2 ? FindAnyAvx2(p, end, Literals.data(), Literals.size())
+                     : FindAnySse2(p, end, Literals.data(), Literals.size());
+}
+}  // namespace
+
+qsizetype FindFolded(QStringView Text, const TFoldedLiteral& Literal, qsizetype iFrom) {
+  if (Literal.FText.empty() || iFrom < 0 || iFrom > Text.size()) return -1;
+  const char16_t* base = Text.utf16();
+  const THit hit = FindAny(base + iFrom, base + Text.size(), std::vector<TFoldedLiteral>{Literal});
+  return hit.FAt ? hit.FAt - base : -1;
+}
+
+TRegExFilterEngine::TRegExFilterEngine(const QString& strPattern) : FRegEx(strPattern) {
+  const TRequiredLiterals r = RequiredLiterals(strPattern);
+  for (const auto& l : r.FLiterals) FLiterals.emplace_back(l);
+  const bool usable = !FLiterals.empty() && std::all_of(FLiterals.begin(), FLiterals.end(),
+                                                        [](const TFoldedLiteral& l) { return l.Usable(); });
+  if (!usable) FLiterals.clear();
+  FLiteralsOnly = usable && r.FLiteralsOnly;
+  // The shortest first: of the literals that start at one place, the scan reports the first.
+  std::stable_sort(FLiterals.begin(), FLiterals.end(),
+                   [](const TFoldedLiteral& a, const TFoldedLiteral& b) { return a.FText.size() < b.FText.size(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pass over the store
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+// Longer messages are matched by the expression even when the literals alone would decide, so
+// that its limits apply to them as they always have.
+constexpr qsizetype iLiteralsOnlyUpTo = 4096;
+// Rows between two readings of the clock when no row needs the expression, and expression
+// matches between two readings otherwise (one may take up to its match limit).
+constexpr int64_t iClockRows = 1024;
+constexpr int iClockMatches = 4;
+
+void MatchStoreRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matcher, const TMsgNotificationList& Store,
+                     const std::vector<int32_t>& Rows, int64_t iBegin, int64_t iEnd,
+                     std::chrono::steady_clock::time_point Deadline, TChunkResult& Out) {
+  const bool boolTimed = Deadline != std::chrono::steady_clock::time_point::max();
+  const size_t nLiterals = Engine.FLiterals.size();
+  // The first place at or after the place searched from where a literal occurs, in the chunk
+  // last searched; FAt nullptr: nowhere up to the end of what was searched.
+  const char16_t* cursorChunk = nullptr;
+  THit cursor;
+  size_t chunk = 0;
+  // A scan stops at the end of the range's last message, not at the end of its chunk.
+  const TMsgNotificationList::TTextRun lastRun = Store.TextRun(Rows[size_t(iEnd - 1)], chunk);
+  chunk = 0;
+  // The last row in [iFrom, iEnd) whose text starts at or before iPos (the row at iFrom does).
+  auto lastRowFrom = [&](int64_t iFrom, uint64_t iPos) {
+    int64_t lo = iFrom, step = 1;
+    while (lo + step < iEnd && Store.TextStart(Rows[size_t(lo + step)]) <= iPos) {
+      lo += step;
+      step *= 2;
+    }
+    int64_t hi = std::min(lo + step, iEnd);  // Start(Rows[hi]) > iPos, or hi == iEnd
+    while (hi - lo > 1) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (Store.TextStart(Rows[size_t(mid)]) <= iPos) lo = mid;
+      else hi = mid;
+    }
+    return lo;
+  };
+  int matchesSinceClock = 0;
+  int64_t rowsSinceClock = 0;
+  int64_t r = iBegin;
+  while (r < iEnd) {
+    if (boolTimed && (r == iBegin || matchesSinceClock >= iClockMatches || rowsSinceClock >= iClockRows)) {
+      if (std::chrono::steady_clock::now() >= Deadline) {
+        Out.FFailedRow = r;
+        Out.FError = TTrelRegEx::MatchLimitError();
+        return;
+      }
+      matchesSinceClock = 0;
+      rowsSinceClock = 0;
+    }
+    TMsgNotificationList::TTextRun run = Store.TextRun(Rows[size_t(r)], chunk);
+    if (nLiterals > 0) {
+      const char16_t* limit = run.FChunkEnd == lastRun.FChunkEnd ? lastRun.FEnd : run.FChunkEnd;
+      limit = std::max(limit, run.FEnd);
+      if (cursorChunk != run.FChunkEnd || (cursor.FAt && cursor.FAt < run.FBegin)) {
+        cursorChunk = run.FChunkEnd;
+        cursor = FindAny(run.FBegin, limit, Engine.FLiterals);
+      }
+      if (!cursor.FAt) {
+        // No literal in the rest of this chunk: every row whose text lies there is done.
+        const uint64_t chunkEnd = run.FPos + uint64_t(run.FChunkEnd - run.FBegin);
+        const int64_t next = std::max(r + 1, lastRowFrom(r, chunkEnd - (chunkEnd > 0 ? 1 : 0)) + 1);
+        rowsSinceClock += next - r;
+        r = next;
+        continue;
+      }
+      // The rows before the one the place lies in hold none.
+      const int64_t at = lastRowFrom(r, run.FPos + uint64_t(cursor.FAt - run.FBegin));
+      if (at != r) {
+        rowsSinceClock += at - r;
+        r = at;
+        run = Store.TextRun(Rows[size_t(r)], chunk);
+      }
+      // A literal that runs past the row's end: another may still lie within it.
+      while (cursor.FAt && cursor.FAt < run.FEnd && cursor.FAt + Engine.FLiterals[cursor.FWhich].FText.size() > run.FEnd)
+        cursor = FindAny(cursor.FAt + 1, limit, Engine.FLiterals);
+      const bool boolCandidate = cursor.FAt && cursor.FAt >= run.FBegin && cursor.FAt < run.FEnd;
+      ++rowsSinceClock;
+      if (!boolCandidate) {
+        ++r;
+        continue;
+      }
+    } else {
+      ++rowsSinceClock;
+    }
+    const QStringView msg(run.FBegin, run.FEnd - run.FBegin);
+    if (Engine.FLiteralsOnly && msg.size() <= iLiteralsOnlyUpTo) {
+      Out.FMatched.push_back(int32_t(r));
+      ++r;
+      continue;
+    }
+    ++matchesSinceClock;
+    try {
+      if (Matcher.IsMatch(msg)) Out.FMatched.push_back(int32_t(r));
+    } catch (const ERegularExpressionError& e) {
+      Out.FFailedRow = r;
+      Out.FError = e.Message();
+      return;
+    }
+    ++r;
+  }
+}
+}  // namespace
 
 TRegExFilterResult MatchStoreRows(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store,
                                   const std::vector<int32_t>& Rows, unsigned iThreads,
                                   std::chrono::steady_clock::time_point Deadline) {
-  return MatchRows(Engine.FRegEx, int64_t(Rows.size()), [&](int64_t i) { return Store.Message(Rows[size_t(i)]); },
-                   iThreads, Deadline);
+  TRegExFilterResult result;
+  const int64_t iRows = int64_t(Rows.size());
+  if (iRows == 0) return result;
+  if (iThreads == 0) iThreads = UsableCores();
+  const int64_t chunks = (iRows + iChunkRows - 1) / iChunkRows;
+  if (iRows < iParallelFrom || iThreads == 1 || chunks < 2) {
+    TTrelRegExMatcher matcher(Engine.FRegEx);
+    TChunkResult r;
+    MatchStoreRange(Engine, matcher, Store, Rows, 0, iRows, Deadline, r);
+    result.FMatched = std::move(r.FMatched);
+    result.FFailedRow = r.FFailedRow;
+    result.FError = std::move(r.FError);
+    return result;
+  }
+  std::vector<TChunkResult> parts(static_cast<size_t>(chunks));
+  std::atomic<int64_t> firstFailedChunk{chunks};
+  const unsigned n = unsigned(std::min<int64_t>(iThreads, chunks));
+  std::vector<std::unique_ptr<TTrelRegExMatcher>> matchers(n);
+  ParallelFor(chunks, n, [&](int64_t c, unsigned w) {
+    if (c > firstFailedChunk.load(std::memory_order_relaxed)) return;
+    if (!matchers[w]) matchers[w] = std::make_unique<TTrelRegExMatcher>(Engine.FRegEx);
+    TChunkResult& part = parts[size_t(c)];
+    MatchStoreRange(Engine, *matchers[w], Store, Rows, c * iChunkRows, std::min(iRows, (c + 1) * iChunkRows), Deadline,
+                    part);
+    if (part.FFailedRow >= 0) {
+      int64_t seen = firstFailedChunk.load();
+      while (c < seen && !firstFailedChunk.compare_exchange_weak(seen, c)) {
+      }
+    }
+  });
+
+  return Gather(parts, firstFailedChunk.load(), chunks);
 }

@@ -6,15 +6,47 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "TrelMsgNotificationList.h"
 #include "TrelParallel.h"
 #include "TrelRegEx.h"
 
+// A piece of text that every match of an expression contains, ignoring case: printable ASCII,
+// kept in lower case. The two anchors are the positions a scan looks at first (rare letters).
+struct TFoldedLiteral {
+  explicit TFoldedLiteral(std::u16string strText);
+  std::u16string FText;
+  uint32_t FAnchorA = 0, FAnchorB = 0;
+  // Whether a scan can find it: an anchor that is 'k' or 's' would miss the Kelvin sign and the
+  // long s, which ignoring case also match them, so a literal made only of those is not used.
+  bool Usable() const { return FUsable; }
+
+ private:
+  bool FUsable = false;
+};
+
+// The first place from iFrom on where Literal occurs in Text, ignoring case as the expressions do
+// (ASCII letters both ways, the Kelvin sign as k, the long s as s); -1 when it does not.
+qsizetype FindFolded(QStringView Text, const TFoldedLiteral& Literal, qsizetype iFrom = 0);
+
+// What the pattern text says about its matches: one of Literals occurs in every match (none
+// known: empty), and with LiteralsOnly the pattern is nothing but those alternatives, so that a
+// message matches exactly when one of them occurs in it.
+struct TRequiredLiterals {
+  std::vector<std::u16string> FLiterals;
+  bool FLiteralsOnly = false;
+};
+TRequiredLiterals RequiredLiterals(QStringView strPattern);
+
 struct TRegExFilterEngine {
-  explicit TRegExFilterEngine(const QString& strPattern) : FRegEx(strPattern) {}
+  explicit TRegExFilterEngine(const QString& strPattern);
   TTrelRegEx FRegEx;
+  // The pass looks for these first, and matches a message with the expression only where one of
+  // them occurs; with FLiteralsOnly finding one is the match.
+  std::vector<TFoldedLiteral> FLiterals;
+  bool FLiteralsOnly = false;
 };
 
 // The outcome of matching rows 0..n-1 in row order: the matching rows before FFailedRow (all of
@@ -27,14 +59,20 @@ struct TRegExFilterResult {
 
 // Matches every row's message. Large row counts are split across threads, each with a matcher of
 // its own; the result is the same as one pass in row order that stops at the first failing row.
-// iThreads 0 means the cores this process may run on. Past Deadline the pass stops: the first row not
-// yet matched fails with the match-limit error, as if the limit held for the whole pass.
+// iThreads 0 means the cores this process may run on. Past Deadline the pass stops: the first row
+// not yet matched fails with the match-limit error, as if the limit held for the whole pass.
 TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
                              const std::function<QStringView(int64_t)>& Message, unsigned iThreads = 0,
                              std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
 
-// MatchRows over the store's records that the rows name (record indexes, in row order): the
-// window's filter pass. The result's rows are indexes into Rows.
+// MatchRows over the store's records that Rows names (record indexes, in increasing order): the
+// window's filter pass. It scans the store's text for the engine's literals and matches only the
+// messages that hold one. The result's rows are indexes into Rows.
 TRegExFilterResult MatchStoreRows(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store,
                                   const std::vector<int32_t>& Rows, unsigned iThreads = 0,
                                   std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
+
+// When a key press's pass over iRows rows must end: 800 ms, and more for many rows on few cores,
+// so that a pass that only has much to do is not taken for a pathological one. Each row's match
+// is bounded on its own by the match limit.
+std::chrono::steady_clock::time_point PassDeadline(int64_t iRows, unsigned iThreads = 0);
