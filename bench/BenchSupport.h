@@ -62,15 +62,45 @@ inline std::vector<TBenchMessage> BenchMessages(size_t n) {
     QString t;
     TTrelIDENotification c = kivIDENotifier;
     switch (k) {
-      case 0: t = QString::fromLatin1("IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: %1, Cancel: False").arg(u); break;
-      case 1: t = QString::fromLatin1("IOTAModuleNotifier(%1).AfterSave").arg(u); c = kivModuleNotifier; break;
-      case 2: t = QString::fromLatin1("IOTAModuleNotifier(%1).CheckOverwrite = Result: True").arg(u); c = kivModuleNotifier; break;
-      case 3: t = QString::fromLatin1("IOTAEditorNotifier.EditorViewModified = TextEditor: %1, View: %2").arg(u).arg(num); c = kivEditorNotifier; break;
-      case 4: t = QString::fromLatin1("IOTACompileNotifier.ProjectCompileFinished = Project: Project1.dproj, Mode: cmOTAMake, Result: crOTASucceeded"); c = kivCompileNotifier; break;
-      case 5: t = QString::fromLatin1("IOTADebuggerNotifier.BreakpointChanged = Breakpoint: %1 at line %2").arg(u).arg(num); c = kivDebuggerNotifier; break;
-      case 6: t = QString::fromLatin1("IOTAMessageNotifier.MessageGroupAdded = Group: Build (%1)").arg(num); c = kivMessageNotifier; break;
-      case 7: t = QString::fromLatin1("IOTAIDENotifier.BeforeCompile = Project: Project1.dproj, IsCodeInsight: False, Cancel: False"); break;
-      default: t = QString::fromLatin1("IOTAProjectNotifier(Project1.dproj).ModuleAdded = AFileName: %1").arg(u); c = kivProjectNotifier; break;
+      case 0:
+        t = QString::fromLatin1(
+                "IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: %1, Cancel: False")
+                .arg(u);
+        break;
+      case 1:
+        t = QString::fromLatin1("IOTAModuleNotifier(%1).AfterSave").arg(u);
+        c = kivModuleNotifier;
+        break;
+      case 2:
+        t = QString::fromLatin1("IOTAModuleNotifier(%1).CheckOverwrite = Result: True").arg(u);
+        c = kivModuleNotifier;
+        break;
+      case 3:
+        t = QString::fromLatin1("IOTAEditorNotifier.EditorViewModified = TextEditor: %1, View: %2").arg(u).arg(num);
+        c = kivEditorNotifier;
+        break;
+      case 4:
+        t = QString::fromLatin1(
+            "IOTACompileNotifier.ProjectCompileFinished = Project: Project1.dproj, Mode: cmOTAMake, Result: "
+            "crOTASucceeded");
+        c = kivCompileNotifier;
+        break;
+      case 5:
+        t = QString::fromLatin1("IOTADebuggerNotifier.BreakpointChanged = Breakpoint: %1 at line %2").arg(u).arg(num);
+        c = kivDebuggerNotifier;
+        break;
+      case 6:
+        t = QString::fromLatin1("IOTAMessageNotifier.MessageGroupAdded = Group: Build (%1)").arg(num);
+        c = kivMessageNotifier;
+        break;
+      case 7:
+        t = QString::fromLatin1(
+            "IOTAIDENotifier.BeforeCompile = Project: Project1.dproj, IsCodeInsight: False, Cancel: False");
+        break;
+      default:
+        t = QString::fromLatin1("IOTAProjectNotifier(Project1.dproj).ModuleAdded = AFileName: %1").arg(u);
+        c = kivProjectNotifier;
+        break;
     }
     out.push_back({t, c});
   }

@@ -23,7 +23,6 @@ namespace {
 std::vector<TBenchMessage>* GMessages = nullptr;
 QString GGrepFile;
 
-
 void Press(QChar k) { Form()->LogViewKeyPress(nullptr, k); }
 void SetExpression(const QString& s) {
   Press(QChar(0x1B));
@@ -98,7 +97,8 @@ void Grep(benchmark::State& state, const char* strPattern) {
   Spawn(state, "LC_ALL=C.UTF-8 grep -c -i -P '" + QByteArray(strPattern) + "' '" + QFile::encodeName(GGrepFile) + "'");
 }
 void Rg(benchmark::State& state, const char* strPattern) {
-  Spawn(state, "LC_ALL=C.UTF-8 rg -c -i --include-zero '" + QByteArray(strPattern) + "' '" + QFile::encodeName(GGrepFile) + "'");
+  Spawn(state, "LC_ALL=C.UTF-8 rg -c -i --include-zero '" + QByteArray(strPattern) + "' '" +
+                   QFile::encodeName(GGrepFile) + "'");
 }
 
 void BM_FilterWord_Ours(benchmark::State& state) { FilterPass(state, strWord); }

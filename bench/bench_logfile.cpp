@@ -3,13 +3,13 @@
 // fresh process does), and writing the same bytes through QSaveFile.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "BenchSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
@@ -19,7 +19,6 @@ namespace {
 
 QString GLogFile;
 QByteArray GBytes;
-
 
 // The window's construction: settings, the log file read, and the rows rebuilt once.
 void BM_LoadLogFile_Ours(benchmark::State& state) {
@@ -59,8 +58,7 @@ size_t ReadAndSplit() {
 // "ours" builds the window (which reads the log), "baseline" reads and splits the file.
 double ColdLoad(const char* strWhat) {
   const QByteArray cmd = "TREL_BENCH_COLD=" + QByteArray(strWhat) + " TREL_BENCH_LOG='" + QFile::encodeName(GLogFile) +
-                         "' TREL_BENCH_HOME='" +
-                         QFile::encodeName(BenchHomePath()) + "' '" +
+                         "' TREL_BENCH_HOME='" + QFile::encodeName(BenchHomePath()) + "' '" +
                          QFile::encodeName(QCoreApplication::applicationFilePath()) + "'";
   FILE* f = popen(cmd.constData(), "r");
   double ms = -1;

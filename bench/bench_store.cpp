@@ -3,10 +3,10 @@
 // size.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QFile>
 #include <malloc.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QFile>
 
 #include "BenchSupport.h"
 

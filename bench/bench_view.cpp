@@ -25,7 +25,6 @@ constexpr size_t iBurst = 1000;
 
 std::vector<TBenchMessage>* GMessages = nullptr;
 
-
 void ShowWindow(int iHeight) {
   if (!Form()) {
     TfrmDockableIDENotifications::CreateDockableBrowser();

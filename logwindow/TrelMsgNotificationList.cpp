@@ -10,8 +10,7 @@ constexpr size_t iChunkChars = size_t(1) << 20;  // 2 MiB of text a chunk
 TMsgNotificationList::TMsgNotificationList() = default;
 TMsgNotificationList::~TMsgNotificationList() = default;
 
-qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg,
-                                    TTrelIDENotification eNotificationType) {
+qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg, TTrelIDENotification eNotificationType) {
   const size_t n = size_t(strMsg.size());
   if (FChunks.empty() || FChunks.back().FCapacity - FChunks.back().FUsed < n) {
     // A message never straddles chunks, so that reading it copies nothing.
@@ -36,8 +35,8 @@ void TMsgNotificationList::Clear() {
 }
 
 const TMsgNotificationList::TChunk& TMsgNotificationList::ChunkOf(uint64_t iPos) const {
-  auto it = std::upper_bound(FChunks.begin(), FChunks.end(), iPos,
-                             [](uint64_t p, const TChunk& c) { return p < c.FBase; });
+  auto it =
+      std::upper_bound(FChunks.begin(), FChunks.end(), iPos, [](uint64_t p, const TChunk& c) { return p < c.FBase; });
   return *(it - 1);
 }
 

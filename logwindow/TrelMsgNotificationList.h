@@ -71,7 +71,7 @@ class TMsgNotificationList {
   };
   struct TChunk {
     std::unique_ptr<char16_t[]> FData;
-    uint64_t FBase;     // position of FData[0] in the store's text space
+    uint64_t FBase;  // position of FData[0] in the store's text space
     size_t FCapacity;
     size_t FUsed;
   };

@@ -61,9 +61,8 @@ TRegExFilterResult Gather(std::vector<TChunkResult>& Parts, int64_t iFailed, int
 }
 }  // namespace
 
-TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
-                             const std::function<QStringView(int64_t)>& Message, unsigned iThreads,
-                             std::chrono::steady_clock::time_point Deadline) {
+TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows, const std::function<QStringView(int64_t)>& Message,
+                             unsigned iThreads, std::chrono::steady_clock::time_point Deadline) {
   TRegExFilterResult result;
   if (iThreads == 0) iThreads = UsableCores();
   const int64_t chunks = (iRows + iChunkRows - 1) / iChunkRows;
@@ -324,48 +323,47 @@ bool HitAt(const char16_t* p, const char16_t* end, const TFoldedLiteral* Literal
 // of a literal hold (a letter in either case), each then compared whole. The vector loop runs
 // while the longest literal fits after the block; the rest goes place by place. Written once for
 // both vector widths, each compiled for its own instruction set.
-#define TREL_FIND_ANY_BODY(TVec, W, Set1, Load, Or, Eq, And, MoveMask)                                  \
-  THit hit;                                                                                           \
-  size_t longest = 0;                                                                                 \
-  for (size_t k = 0; k < n; ++k) longest = std::max(longest, Literals[k].FText.size());               \
-  constexpr size_t iMaxVector = 8;                                                                    \
-  const size_t nv = std::min(n, iMaxVector);                                                          \
-  TVec ca[iMaxVector], cb[iMaxVector], ma[iMaxVector], mb[iMaxVector];                                \
-  for (size_t k = 0; k < nv; ++k) {                                                                   \
-    const TFoldedLiteral& l = Literals[k];                                                            \
-    const char16_t a = l.FText[l.FAnchorA], b = l.FText[l.FAnchorB];                                  \
-    ca[k] = Set1(short(a));                                                                           \
-    cb[k] = Set1(short(b));                                                                           \
-    ma[k] = Set1(IsAsciiLetter(a) ? 0x20 : 0);                                                        \
-    mb[k] = Set1(IsAsciiLetter(b) ? 0x20 : 0);                                                        \
-  }                                                                                                   \
-  const char16_t* s = p;                                                                              \
-  if (nv == n && size_t(end - p) >= longest + W) {                                                    \
-    const char16_t* stop = end - longest - W + 1; /* blocks start before this */                      \
-    for (; s < stop; s += W) {                                                                        \
-      uint32_t m = 0;                                                                                 \
-      for (size_t k = 0; k < nv; ++k) {                                                               \
-        const TFoldedLiteral& l = Literals[k];                                                        \
-        const TVec va = Or(Load(reinterpret_cast<const TVec*>(s + l.FAnchorA)), ma[k]);               \
-        const TVec vb = Or(Load(reinterpret_cast<const TVec*>(s + l.FAnchorB)), mb[k]);               \
-        m |= uint32_t(MoveMask(And(Eq(va, ca[k]), Eq(vb, cb[k]))));                                   \
-      }                                                                                               \
-      while (m) {                                                                                     \
-        const int bit = __builtin_ctz(m);                                                             \
-        if (HitAt(s + bit / 2, end, Literals, n, hit)) return hit;                                    \
-        m &= ~(3u << bit);                                                                            \
-      }                                                                                               \
-    }                                                                                                 \
-  }                                                                                                   \
-  for (; s < end; ++s)                                                                                \
-    if (HitAt(s, end, Literals, n, hit)) return hit;                                                  \
+#define TREL_FIND_ANY_BODY(TVec, W, Set1, Load, Or, Eq, And, MoveMask)                  \
+  THit hit;                                                                             \
+  size_t longest = 0;                                                                   \
+  for (size_t k = 0; k < n; ++k) longest = std::max(longest, Literals[k].FText.size()); \
+  constexpr size_t iMaxVector = 8;                                                      \
+  const size_t nv = std::min(n, iMaxVector);                                            \
+  TVec ca[iMaxVector], cb[iMaxVector], ma[iMaxVector], mb[iMaxVector];                  \
+  for (size_t k = 0; k < nv; ++k) {                                                     \
+    const TFoldedLiteral& l = Literals[k];                                              \
+    const char16_t a = l.FText[l.FAnchorA], b = l.FText[l.FAnchorB];                    \
+    ca[k] = Set1(short(a));                                                             \
+    cb[k] = Set1(short(b));                                                             \
+    ma[k] = Set1(IsAsciiLetter(a) ? 0x20 : 0);                                          \
+    mb[k] = Set1(IsAsciiLetter(b) ? 0x20 : 0);                                          \
+  }                                                                                     \
+  const char16_t* s = p;                                                                \
+  if (nv == n && size_t(end - p) >= longest + W) {                                      \
+    const char16_t* stop = end - longest - W + 1; /* blocks start before this */        \
+    for (; s < stop; s += W) {                                                          \
+      uint32_t m = 0;                                                                   \
+      for (size_t k = 0; k < nv; ++k) {                                                 \
+        const TFoldedLiteral& l = Literals[k];                                          \
+        const TVec va = Or(Load(reinterpret_cast<const TVec*>(s + l.FAnchorA)), ma[k]); \
+        const TVec vb = Or(Load(reinterpret_cast<const TVec*>(s + l.FAnchorB)), mb[k]); \
+        m |= uint32_t(MoveMask(And(Eq(va, ca[k]), Eq(vb, cb[k]))));                     \
+      }                                                                                 \
+      while (m) {                                                                       \
+        const int bit = __builtin_ctz(m);                                               \
+        if (HitAt(s + bit / 2, end, Literals, n, hit)) return hit;                      \
+        m &= ~(3u << bit);                                                              \
+      }                                                                                 \
+    }                                                                                   \
+  }                                                                                     \
+  for (; s < end; ++s)                                                                  \
+    if (HitAt(s, end, Literals, n, hit)) return hit;                                    \
   return THit{};
 
-__attribute__((target("avx2"))) THit FindAnyAvx2(const char16_t* p, const char16_t* end,
-                                                 const TFoldedLiteral* Literals, size_t n) {
-  TREL_FIND_ANY_BODY(__m256i, 16, _mm256_set1_epi16, _mm256_loadu_si256, _mm256_or_si256, _mm256_cmpeq_epi16,
-                     _mm256_and_si256, _mm256_movemask_epi8)
-}
+__attribute__((target("avx2"))) THit FindAnyAvx2(const char16_t* p, const char16_t* end, const TFoldedLiteral* Literals,
+                                                 size_t n){
+    TREL_FIND_ANY_BODY(__m256i, 16, _mm256_set1_epi16, _mm256_loadu_si256, _mm256_or_si256, _mm256_cmpeq_epi16,
+                       _mm256_and_si256, _mm256_movemask_epi8)}
 
 THit FindAnySse2(const char16_t* p, const char16_t* end, const TFoldedLiteral* Literals, size_t n) {
   TREL_FIND_ANY_BODY(__m128i, 8, _mm_set1_epi16, _mm_loadu_si128, _mm_or_si128, _mm_cmpeq_epi16, _mm_and_si128,
@@ -478,7 +476,8 @@ void MatchStoreRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matche
         run = Store.TextRun(Rows[size_t(r)], chunk);
       }
       // A literal that runs past the row's end: another may still lie within it.
-      while (cursor.FAt && cursor.FAt < run.FEnd && cursor.FAt + Engine.FLiterals[cursor.FWhich].FText.size() > run.FEnd)
+      while (cursor.FAt && cursor.FAt < run.FEnd &&
+             cursor.FAt + Engine.FLiterals[cursor.FWhich].FText.size() > run.FEnd)
         cursor = FindAny(cursor.FAt + 1, limit, Engine.FLiterals);
       const bool boolCandidate = cursor.FAt && cursor.FAt >= run.FBegin && cursor.FAt < run.FEnd;
       ++rowsSinceClock;

@@ -61,16 +61,17 @@ struct TRegExFilterResult {
 // its own; the result is the same as one pass in row order that stops at the first failing row.
 // iThreads 0 means the cores this process may run on. Past Deadline the pass stops: the first row
 // not yet matched fails with the match-limit error, as if the limit held for the whole pass.
-TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows,
-                             const std::function<QStringView(int64_t)>& Message, unsigned iThreads = 0,
-                             std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
+TRegExFilterResult MatchRows(
+    const TTrelRegEx& RegEx, int64_t iRows, const std::function<QStringView(int64_t)>& Message, unsigned iThreads = 0,
+    std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
 
 // MatchRows over the store's records that Rows names (record indexes, in increasing order): the
 // window's filter pass. It scans the store's text for the engine's literals and matches only the
 // messages that hold one. The result's rows are indexes into Rows.
-TRegExFilterResult MatchStoreRows(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store,
-                                  const std::vector<int32_t>& Rows, unsigned iThreads = 0,
-                                  std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
+TRegExFilterResult MatchStoreRows(
+    const TRegExFilterEngine& Engine, const TMsgNotificationList& Store, const std::vector<int32_t>& Rows,
+    unsigned iThreads = 0,
+    std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
 
 // When a key press's pass over iRows rows must end: 800 ms, and more for many rows on few cores,
 // so that a pass that only has much to do is not taken for a pathological one. Each row's match
