@@ -331,6 +331,9 @@ void THost::Unload() {
     dlclose(FLibrary);
     FLibrary = nullptr;
   }
+  // The dock and the splash screen of this load were deleted later; headless, no event loop
+  // runs to delete them, and they would pile up load after load.
+  if (FHeadless) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 THostModule* THost::FindModule(const QString& strFileName) const {

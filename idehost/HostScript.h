@@ -1,5 +1,5 @@
-// The script language of idehost: one command a line, cut into words; host commands, callbacks,
-// acting as the user, and expectations.
+// The script runner of idehost: runs a script's lines, one command a line, through the command
+// table (HostCommands.h); the words of a line are cut by HostWords.h.
 #pragma once
 
 #include <QString>
@@ -8,22 +8,8 @@
 #include <vector>
 
 #include "Host.h"
-
-// A word of a script line; a quoted word is never a keyword ("nil" in quotes is the text nil).
-struct TWord {
-  QString FText;
-  bool FQuoted = false;
-  bool Is(const char* s) const { return !FQuoted && FText == QLatin1String(s); }
-};
-
-// A script line that cannot be run (exit status 2) or an expectation that failed (exit status 1).
-struct TScriptError {
-  int FStatus;
-  QString FMessage;
-};
-
-// Cuts a line into words; raises TScriptError for an unterminated quote.
-std::vector<TWord> SplitWords(const QString& strLine);
+#include "HostCommands.h"
+#include "HostWords.h"
 
 class TScriptRunner {
  public:
@@ -38,6 +24,8 @@ class TScriptRunner {
 
   // Where dump and other output go (standard output by default).
   std::function<void(const QString&)> Out;
+  // Where warnings go (standard error by default): a call with nothing loaded.
+  std::function<void(const QString&)> Warn;
   // Called after each line of the script (the GUI shows the IDE's state).
   std::function<void(const QString&)> AfterLine;
   // Milliseconds to wait between commands.
@@ -54,41 +42,29 @@ class TScriptRunner {
   QString FLastResult;
   QString FLastVar;
 
-  // Commands of the host's own actions (save, compile...): name, words after it.
-  using TAction = std::function<void(TScriptRunner&, const std::vector<TWord>&)>;
-  struct TActionInfo {
-    QString FName;
-    QString FUsage;
-    QString FHelp;
-    TAction FRun;
-  };
-  static std::vector<TActionInfo>& Actions();
-
   THost& Host() { return FHost; }
   // Delivers one callback to every notifier of TARGET; the words after the target.
-  void Call(const std::vector<TWord>& w, size_t iFirst);
+  void Call(const TWords& w, size_t iFirst);
   // An action's callback, written as the words of a call line; printed when tracing.
   void CallText(const QString& strCommand);
   // Whether the actions print each callback they send.
   bool FTrace = false;
   // The callbacks the last command sent, as call words.
   QStringList FSent;
+  // Runs the event loop for MS milliseconds (less when the script is stopped).
+  void Wait(int iMs);
+  // Whether the line that runs is the script's own (not one an action runs for it).
+  bool AtScriptLevel() const { return FDepth == 1; }
+  // FILE:LINE of the script line that runs, for warnings.
+  const QString& Where() const { return FWhere; }
 
  private:
-  void Execute(const std::vector<TWord>& w);
-  void Expect(const std::vector<TWord>& w);
-  void Dump();
-  void Wait(int iMs);
+  void Execute(const TWords& w);
 
   THost& FHost;
   int FDepth = 0;
-  // FILE:LINE of the script line that runs, for warnings.
   QString FWhere;
 };
 
-// The words as a line, each quoted only where it has to be.
-QString JoinWords(const std::vector<TWord>& w);
-// Raises the script error of a line that cannot be run.
-[[noreturn]] void ScriptFail(const QString& strMessage);
-// Reads a decimal number (optionally negative); raises a script error when it is not one.
-int64_t ParseInteger(const TWord& w, const QString& strWhat);
+// Checks the count of words after a command's name (or after `expect NAME`).
+void CheckWordCount(const TCommand& Command, const TWords& w);

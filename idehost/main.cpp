@@ -1,4 +1,6 @@
 // idehost: a substitute IDE that loads the notification plug-in and drives it from scripts.
+#include <pwd.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -8,13 +10,11 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QStyleFactory>
 #include <QTemporaryDir>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -23,99 +23,13 @@
 
 #include "Host.h"
 #include "HostDemo.h"
+#include "HostHelp.h"
 #include "HostScript.h"
 #include "HostSignals.h"
 
 namespace {
 
-const char* const strUsage =
-    "usage: idehost [--plugin PATH] [--script FILE | --demo] [--headless] [--pace MS] [--fresh] [--quiet]\n"
-    "               [--data-dir DIR] [--config-dir DIR] [--palette dark] [Qt options]\n";
 constexpr int iMaxPace = 3600000;
-
-// TEXT cut into lines of at most WIDTH characters, each indented.
-QString Wrapped(const QString& strText, int iIndent, int iWidth) {
-  QString out, line;
-  for (const QString& word : strText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    if (!line.isEmpty() && iIndent + line.size() + 1 + word.size() > iWidth) {
-      out += QString(iIndent, QLatin1Char(' ')) + line + QLatin1Char('\n');
-      line.clear();
-    }
-    line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-  }
-  if (!line.isEmpty()) out += QString(iIndent, QLatin1Char(' ')) + line + QLatin1Char('\n');
-  return out;
-}
-
-QString HelpText() {
-  QString s = QString::fromLatin1(strUsage);
-  s += QStringLiteral(
-      "\n"
-      "Loads the IDE notification plug-in (TrelIDENotifiers.so) and plays the IDE's part toward it.\n"
-      "\n"
-      "Options:\n"
-      "  --plugin PATH   the plug-in module (default: TrelIDENotifiers.so beside idehost, or the\n"
-      "                  installed one)\n"
-      "  --script FILE   run FILE, one command a line\n"
-      "  --demo          run the built-in demonstration session\n"
-      "  --headless      no window (offscreen); unload and exit when the script ends\n"
-      "  --pace MS       wait MS milliseconds between commands (default: 0 headless; in the GUI\n"
-      "                  400, and 800 for the demo)\n"
-      "\n"
-      "Without --script or --demo the window opens with the plug-in loaded; type commands into\n"
-      "the console at its bottom. Exit status: 0 all held, 1 an expectation failed, 2 a line that\n"
-      "cannot be run (FILE:LINE: and the reason go to standard error).\n"
-      "\n"
-      "Script lines: words cut at spaces and tabs; \"a b\" holds spaces, \"\" inside quotes is one \";\n"
-      "nil is an absent object; # starts a comment line.\n"
-      "\n"
-      "Host commands:\n"
-      "  load | unload | restart        load (with the splash screen), unload, or both\n"
-      "  without SERVICE | with SERVICE withhold or offer again a service at the next load: ide,\n"
-      "                                 versioncontrol, compile, ideinsight, message, storage, editor,\n"
-      "                                 debugger, modules, aboutbox, splash, services\n"
-      "  index TARGET N                 the next add of TARGET (a service, aboutbox or modules)\n"
-      "                                 returns N; a negative N refuses it\n"
-      "  module FILE | project FILE     the host has a module (project) for FILE; nothing is sent\n"
-      "  forget FILE                    drop the module, releasing its notifiers; nothing is sent\n"
-      "  open FILE | close FILE         the IDE's opening and closing sequences\n"
-      "  rename OLD NEW                 BeforeRename, the new name, AfterRename\n"
-      "  wait MS | screenshot FILE.png | about-screenshot FILE.png | dump\n"
-      "  trace on|off                   print each callback the IDE actions send\n"
-      "  call TARGET METHOD ARG...      one callback; TARGET: wizard, ide, versioncontrol, compile,\n"
-      "                                 ideinsight, message, storage, editor, debugger, module FILE\n"
-      "\n"
-      "Acting as the user:\n"
-      "  click NAME | type TEXT | key Backspace|Escape|Tab|Return|U+XXXX\n"
-      "  retention N | column N WIDTH\n"
-      "\n"
-      "Expectations (TEXT may be written `like REGEX`):\n"
-      "  expect loaded True|False       expect panel N TEXT       expect rows N\n"
-      "  expect visible N               expect row N TEXT         expect selected N|nil\n"
-      "  expect checked NAME True|False expect retention N        expect column N WIDTH\n"
-      "  expect notifiers TARGET N      expect splash TEXT        expect about TEXT\n"
-      "  expect about-entries N         expect splash-message TEXT\n"
-      "  expect menu TEXT               expect result VALUE       expect var VALUE\n"
-      "  expect calls N                 the last command sent N callbacks\n"
-      "  expect call N TEXT             its N-th callback (from 0; -1 the last) as call words,\n"
-      "                                 e.g. \"ide FileNotification ofnFileOpened C:\\Src\\U.pas False\"\n"
-      "\n"
-      "Arguments of call: string: a word; Boolean: True|False; integer; enumeration: its name or\n"
-      "ordinal; project/module: FILE or nil; message group, process, popup menu: NAME or nil;\n"
-      "breakpoint: FILE LINE or nil; edit window: CLASS CAPTION, noform or nil; edit view: TOPROW\n"
-      "or nil; dockable form: CLASS CAPTION or nil; IDE Insight service: COUNT or nil; context:\n"
-      "object (new), session (the IDE Insight session's) or nil; string list: [ WORD... ] or nil;\n"
-      "pointer: decimal or 0xHEX.\n");
-  if (!TScriptRunner::Actions().empty()) {
-    s += QStringLiteral("\nThe IDE's own actions (what a user does; each sends the IDE's callbacks):\n");
-    for (const auto& a : TScriptRunner::Actions())
-      s += QStringLiteral("  %1\n%2").arg(a.FUsage, Wrapped(a.FHelp, 6, 96));
-  }
-  s += QStringLiteral(
-      "\nFiles: the log is $XDG_DATA_HOME/Ombrevale/TrelIDENotifiers.log, the settings\n"
-      "$XDG_CONFIG_HOME/Ombrevale/TrelIDENotifications.conf.\n");
-  return s;
-}
 
 QString DefaultPlugin() {
   const QString dir = QCoreApplication::applicationDirPath();
@@ -179,10 +93,14 @@ QString IdeState(THost& host) {
     for (const QString& u : m->FUnits) out << QStringLiteral("      %1").arg(u);
   }
   const THost::TSession& s = host.FSession;
-  out << QString() << QStringLiteral("Editor: %1").arg(s.FEditFile.isEmpty() ? QStringLiteral("(no window active)") : s.FEditFile);
-  out << QStringLiteral("Debugger: %1").arg(s.FProcess.isEmpty() ? QStringLiteral("(no process)") : s.FProcess + QStringLiteral(" running"));
+  out << QString()
+      << QStringLiteral("Editor: %1").arg(s.FEditFile.isEmpty() ? QStringLiteral("(no window active)") : s.FEditFile);
+  out << QStringLiteral("Debugger: %1")
+             .arg(s.FProcess.isEmpty() ? QStringLiteral("(no process)") : s.FProcess + QStringLiteral(" running"));
   for (const auto& b : s.FBreakpoints) out << QStringLiteral("  breakpoint %1 @ %2").arg(b.first).arg(b.second);
-  out << QStringLiteral("Messages: %1").arg(s.FMessageGroups.isEmpty() ? QStringLiteral("(no groups)") : s.FMessageGroups.join(QStringLiteral(", ")));
+  out << QStringLiteral("Messages: %1")
+             .arg(s.FMessageGroups.isEmpty() ? QStringLiteral("(no groups)")
+                                             : s.FMessageGroups.join(QStringLiteral(", ")));
   return out.join(QLatin1Char('\n'));
 }
 
@@ -219,7 +137,7 @@ struct TOptions {
 };
 
 [[noreturn]] void OptionError(const QString& strMessage) {
-  std::fprintf(stderr, "idehost: %s\n%s", strMessage.toLocal8Bit().constData(), strUsage);
+  std::fprintf(stderr, "idehost: %s\n%s", strMessage.toLocal8Bit().constData(), UsageText().toLocal8Bit().constData());
   std::exit(2);
 }
 
@@ -227,9 +145,9 @@ struct TOptions {
 bool QtOptionTakesValue(const char* a) {
   const char* name = a + (a[1] == '-' ? 2 : 1);
   if (std::strchr(name, '=')) return false;
-  static const char* const withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-                                          "qwindowicon", "qwindowtitle", "style", "stylesheet", "session", "display",
-                                          "geometry", "name", "title"};
+  static const char* const withValue[] = {
+      "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry", "qwindowicon", "qwindowtitle",
+      "style",    "stylesheet",         "session",       "display", "geometry",        "name",        "title"};
   for (const char* v : withValue)
     if (!std::strcmp(name, v)) return true;
   return false;
@@ -262,7 +180,8 @@ TOptions ParseOptions(int argc, char** argv) {
       bool ok = false;
       const qlonglong ms = v.toLongLong(&ok, 10);
       if (!ok || v.startsWith(QLatin1Char('+')) || ms < 0 || ms > iMaxPace)
-        OptionError(QStringLiteral("--pace takes a number of milliseconds from 0 to %1, not \"%2\"").arg(iMaxPace).arg(v));
+        OptionError(
+            QStringLiteral("--pace takes a number of milliseconds from 0 to %1, not \"%2\"").arg(iMaxPace).arg(v));
       o.FPace = int(ms);
     } else if (a[0] == '-' && a[1] && std::strcmp(a, "--")) {
       // Qt's own (-style, -platform, -reverse...): Qt takes them, and refuses none; what it leaves
@@ -272,7 +191,8 @@ TOptions ParseOptions(int argc, char** argv) {
       o.FQtArgs.push_back(argv[i]);
       if (QtOptionTakesValue(a) && i + 1 < argc) o.FQtArgs.push_back(argv[++i]);
     } else {
-      OptionError(QStringLiteral("unexpected word %1 (a script is given with --script FILE)").arg(QString::fromLocal8Bit(a)));
+      OptionError(
+          QStringLiteral("unexpected word %1 (a script is given with --script FILE)").arg(QString::fromLocal8Bit(a)));
     }
   }
   if (o.FDemo && !o.FScript.isEmpty()) OptionError(QStringLiteral("--script and --demo exclude each other"));
@@ -282,7 +202,8 @@ TOptions ParseOptions(int argc, char** argv) {
 // DIR as an absolute path that exists, for XDG_DATA_HOME or XDG_CONFIG_HOME.
 void PointAt(const char* strVariable, const QString& strDir, const char* strOption) {
   const QString abs = QDir(strDir).absolutePath();
-  if (!QDir().mkpath(abs)) OptionError(QStringLiteral("%1: cannot make the folder %2").arg(QLatin1String(strOption), abs));
+  if (!QDir().mkpath(abs))
+    OptionError(QStringLiteral("%1: cannot make the folder %2").arg(QLatin1String(strOption), abs));
   qputenv(strVariable, QFile::encodeName(abs));
 }
 
@@ -326,7 +247,6 @@ void UseDarkPalette() {
 
 int main(int argc, char** argv) {
   TOptions o = ParseOptions(argc, argv);
-  RegisterHostActions();
   if (o.FHelp) {
     std::fputs(HelpText().toUtf8().constData(), stdout);
     return 0;
@@ -342,15 +262,16 @@ int main(int argc, char** argv) {
   std::unique_ptr<QTemporaryDir> fresh;
   if (o.FFresh) {
     fresh = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/idehost-XXXXXX"));
-    if (!fresh->isValid()) OptionError(QStringLiteral("--fresh: cannot make a temporary folder: %1").arg(fresh->errorString()));
+    if (!fresh->isValid())
+      OptionError(QStringLiteral("--fresh: cannot make a temporary folder: %1").arg(fresh->errorString()));
     PointAt("XDG_DATA_HOME", fresh->filePath(QStringLiteral("data")), "--fresh");
     PointAt("XDG_CONFIG_HOME", fresh->filePath(QStringLiteral("config")), "--fresh");
   }
   // Without a session (a terminal, CI) Qt picks a runtime folder of its own and warns about it on
   // every start; the same folder, made as Qt would make it, without the warning.
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    const QString run = fresh ? fresh->filePath(QStringLiteral("run"))
-                              : QDir::tempPath() + QStringLiteral("/runtime-") + UserName();
+    const QString run =
+        fresh ? fresh->filePath(QStringLiteral("run")) : QDir::tempPath() + QStringLiteral("/runtime-") + UserName();
     if (QDir().mkpath(run) &&
         QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
       qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTableView>
@@ -60,13 +61,14 @@ TEST(Soak, RepeatedLoadAndUnloadLeavesNothing) {
     runner.RunLine(QStringLiteral("capture on"));
     runner.RunLine(QStringLiteral("call wizard GetIDString"));
     host.Unload();
-    // What the host's event loop would do: delete the dock and splash screen of this load.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // No event loop runs here: the headless host itself deletes the dock and splash screen of
+    // this load, so that nothing piles up load after load.
+    ASSERT_TRUE(host.MainWindow()->findChildren<QDockWidget*>().isEmpty());
     ASSERT_FALSE(ModuleMapped());
   };
   for (int i = 0; i < 5; ++i) cycle();  // warm up Qt's own caches
   const long before = ResidentKiB();
-  const int n = Cycles(60, 1000);
+  const int n = Cycles(200, 2000);
   for (int i = 0; i < n; ++i) cycle();
   const long after = ResidentKiB();
   for (int i = 0; i < iNotifierServiceCount; ++i) EXPECT_EQ(host.NotifierList(TServiceId(i)).Count(), 0u);
@@ -74,7 +76,8 @@ TEST(Soak, RepeatedLoadAndUnloadLeavesNothing) {
   EXPECT_TRUE(host.Forms().empty());
   // Generous: allocator noise, not a leak per cycle.
   if (boolResidentMeaningful) {
-    EXPECT_LT(after - before, 8 * 1024) << "RSS grew from " << before << " KiB to " << after << " KiB over " << n << " loads";
+    EXPECT_LT(after - before, 8 * 1024) << "RSS grew from " << before << " KiB to " << after << " KiB over " << n
+                                        << " loads";
   }
 }
 
@@ -82,8 +85,6 @@ TEST(Soak, RepeatedLoadAndUnloadLeavesNothing) {
 QAbstractItemModel* LogRows(THost& Host) {
   return Host.LogForm() ? Host.LogForm()->findChild<QAbstractItemModel*>(QStringLiteral("LogRows")) : nullptr;
 }
-
-QString Quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
 // Files opened, renamed and closed many times: each module's notifier is destroyed with it
 // (as many BeforeDestruction lines as AfterConstruction ones), the host keeps no module and no
@@ -106,9 +107,9 @@ TEST(Soak, OpenRenameCloseLeavesNoNotifier) {
       const QString ext = i % 10 == 9 ? QStringLiteral(".dproj") : QStringLiteral(".pas");
       const QString a = QStringLiteral("C:\\Src\\Unit%1").arg(i) + ext;
       const QString b = QStringLiteral("C:\\Src\\Renamed%1").arg(i) + ext;
-      runner.RunLine(QStringLiteral("open ") + Quoted(a));
-      runner.RunLine(QStringLiteral("rename ") + Quoted(a) + QLatin1Char(' ') + Quoted(b));
-      runner.RunLine(QStringLiteral("close ") + Quoted(b));
+      runner.RunLine(QStringLiteral("open ") + WordOf(a));
+      runner.RunLine(QStringLiteral("rename ") + WordOf(a) + QLatin1Char(' ') + WordOf(b));
+      runner.RunLine(QStringLiteral("close ") + WordOf(b));
     }
     QApplication::processEvents();
     ASSERT_TRUE(host.Modules().empty()) << "after " << done + iBatch << " cycles";
@@ -133,8 +134,10 @@ TEST(Soak, OpenRenameCloseLeavesNoNotifier) {
   EXPECT_TRUE(host.Modules().empty());
   const long afterUnload = ResidentKiB();
   if (boolResidentMeaningful) {
-    EXPECT_LT(loaded - level, 8 * 1024) << "RSS grew from " << level << " KiB to " << loaded << " KiB over " << cycles << " cycles";
-    EXPECT_LT(afterUnload - beforeLoad, 8 * 1024) << "RSS " << beforeLoad << " KiB before the load, " << afterUnload << " KiB after";
+    EXPECT_LT(loaded - level, 8 * 1024) << "RSS grew from " << level << " KiB to " << loaded << " KiB over " << cycles
+                                        << " cycles";
+    EXPECT_LT(afterUnload - beforeLoad, 8 * 1024)
+        << "RSS " << beforeLoad << " KiB before the load, " << afterUnload << " KiB after";
   }
 }
 
@@ -177,7 +180,8 @@ TEST(Soak, ManyLinesWithTheFilterActive) {
   EXPECT_FALSE(ModuleMapped());
   const long afterUnload = ResidentKiB();
   if (boolResidentMeaningful) {
-    EXPECT_LT(afterUnload - beforeLoad, 8 * 1024) << "RSS " << beforeLoad << " KiB before the load, " << afterUnload << " KiB after";
+    EXPECT_LT(afterUnload - beforeLoad, 8 * 1024)
+        << "RSS " << beforeLoad << " KiB before the load, " << afterUnload << " KiB after";
   }
 }
 

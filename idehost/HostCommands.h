@@ -1,0 +1,56 @@
+// The one table of the script language: every command, the IDE's actions and the expectations,
+// each with its usage, its help and how many words it takes. The script runner, `--help`, the
+// console's `help` and the manual page all read it.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "HostWords.h"
+
+class TScriptRunner;
+
+// Where a command belongs, as the help lists them.
+enum class TCommandGroup { Host, Callback, User, Expectation, Action };
+
+struct TCommand {
+  // The first word; for an expectation, the word after `expect`.
+  QString FName;
+  // The words as written, e.g. "rename OLD NEW" or "expect rows N".
+  QString FUsage;
+  // What the host does, in a sentence or two.
+  QString FHelp;
+  TCommandGroup FGroup = TCommandGroup::Host;
+  // How many words may follow the name (after `expect NAME` for an expectation); more or fewer
+  // is "wrong number of words" with the usage.
+  size_t FMin = 0;
+  size_t FMax = 0;
+  // Runs the line; W holds all its words, the name included.
+  std::function<void(TScriptRunner& Runner, const TWords& W)> FRun;
+};
+
+// Words a command may take at most when it takes a list.
+constexpr size_t iManyWords = 100000;
+
+// Every command in the order of the help, filled once by RegisterCommands.
+const std::vector<TCommand>& Commands();
+// Adds a command; a second one of the same name and group replaces the first.
+void AddCommand(TCommand Command);
+// The command NAME (an expectation's name for the Expectation group), or nullptr.
+const TCommand* FindCommand(const QString& strName, bool boolExpectation = false);
+// The names of the commands, or of the expectations, for messages and completion.
+QStringList CommandNames(bool boolExpectation = false);
+
+// Fills the table: host commands, callbacks, acting as the user, expectations, IDE actions.
+void RegisterCommands();
+// Each part of the table, registered by RegisterCommands.
+void RegisterHostCommands();
+void RegisterUserCommands();
+void RegisterExpectations();
+void RegisterHostActions();
+
+// The help of the commands, grouped, as `--help` prints it (lines of at most WIDTH characters).
+QString CommandHelp(int iWidth = 100);
+// The help of one command, or of every command starting with PREFIX; empty when none.
+QString CommandHelpFor(const QString& strPrefix);

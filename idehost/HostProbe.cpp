@@ -1,0 +1,72 @@
+#include "HostProbe.h"
+
+#include <QAbstractItemModel>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+
+#include "HostWords.h"
+
+TDockableForm* TWindowProbe::Form() const {
+  TDockableForm* f = FHost.LogForm();
+  if (!f) ScriptFail(QStringLiteral("the plug-in's window does not exist: expected the plug-in loaded (load)"));
+  return f;
+}
+
+QTableView* TWindowProbe::View() const {
+  auto* v = Form()->findChild<QTableView*>();
+  if (!v) ScriptFail(QStringLiteral("the plug-in's window has no list"));
+  return v;
+}
+
+QAbstractItemModel* TWindowProbe::AllRows() const {
+  auto* m = Form()->findChild<QAbstractItemModel*>(QStringLiteral("LogRows"));
+  return m ? m : View()->model();
+}
+
+QAbstractItemModel* TWindowProbe::VisibleRows() const { return View()->model(); }
+
+QList<QLabel*> TWindowProbe::Panels() const {
+  auto* sb = Form()->findChild<QStatusBar*>(QStringLiteral("stbStatusBar"));
+  if (!sb) ScriptFail(QStringLiteral("the plug-in's window has no status bar"));
+  return sb->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+}
+
+QList<QToolButton*> TWindowProbe::Buttons() const {
+  QList<QToolButton*> out;
+  for (QToolButton* b : Form()->findChildren<QToolButton*>())
+    if (!b->objectName().startsWith(QLatin1String("qt_"))) out << b;
+  return out;
+}
+
+QString TWindowProbe::ButtonName(QToolButton* Button) {
+  return Button->defaultAction() && !Button->defaultAction()->text().isEmpty() ? Button->defaultAction()->text()
+                                                                               : Button->text();
+}
+
+QToolButton* TWindowProbe::Button(const QString& strName) const {
+  for (QToolButton* b : Buttons())
+    if (b->objectName() == strName || (b->defaultAction() && b->defaultAction()->text() == strName)) return b;
+  ScriptFail(QStringLiteral("the plug-in's window has no tool button %1").arg(Quoted(strName)));
+}
+
+QSpinBox* TWindowProbe::Retention() const {
+  auto* ud = Form()->findChild<QSpinBox*>(QStringLiteral("udLogRetention"));
+  if (!ud) ScriptFail(QStringLiteral("the plug-in's window has no Log Retention control"));
+  return ud;
+}
+
+int TWindowProbe::SelectedRow() const {
+  QTableView* v = View();
+  const QModelIndexList rows = v->selectionModel() ? v->selectionModel()->selectedRows() : QModelIndexList();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+int TWindowProbe::VisibleRow(int64_t N) const {
+  const int rows = VisibleRows()->rowCount();
+  if (N < 0) N += rows;
+  return N < 0 || N >= rows ? -1 : int(N);
+}

@@ -1,0 +1,40 @@
+// The plug-in's window as the script sees it: each widget found by its name in one place, with a
+// script error that says what is missing. Expectations, `dump` and the user's commands use it.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "Host.h"
+
+class QAbstractItemModel;
+class QLabel;
+class QSpinBox;
+class QTableView;
+class QToolButton;
+
+class TWindowProbe {
+ public:
+  explicit TWindowProbe(THost& Host) : FHost(Host) {}
+
+  // Each raises a script error when the window or the widget is not there.
+  TDockableForm* Form() const;
+  QTableView* View() const;
+  // Every row of the list, hidden ones included; the list's own model holds the visible ones.
+  QAbstractItemModel* AllRows() const;
+  QAbstractItemModel* VisibleRows() const;
+  QList<QLabel*> Panels() const;
+  // The window's own tool buttons (not Qt's toolbar extension button).
+  QList<QToolButton*> Buttons() const;
+  // By object name (tbtnCapture) or by its action's text ("Compile Notifications").
+  QToolButton* Button(const QString& strName) const;
+  static QString ButtonName(QToolButton* Button);
+  QSpinBox* Retention() const;
+  // The first selected visible row, or -1.
+  int SelectedRow() const;
+  // Index N of the visible rows, negative from the end, or -1 when there is no such row.
+  int VisibleRow(int64_t N) const;
+
+ private:
+  THost& FHost;
+};
