@@ -7,20 +7,17 @@
 set -u
 idehost=$1
 [ "$(id -u)" -eq 0 ] || { echo "not root: skipped"; exit 77; }
-work=$(mktemp -d)
-home=$work/home
-data=$home/.local/share
-config=$home/.config
+. "$(dirname "$0")/fresh-home.sh"
+work=$home/work
+mkdir -p "$work"
+data=$XDG_DATA_HOME
+config=$XDG_CONFIG_HOME
 cleanup() {
   umount "$config" 2>/dev/null
   umount "$data" 2>/dev/null
-  rm -rf "$work"
+  rm -rf "$home"
 }
 trap cleanup EXIT
-mkdir -p "$data" "$config" "$home/run"
-chmod 700 "$home/run"
-export HOME="$home" XDG_DATA_HOME="$data" XDG_CONFIG_HOME="$config"
-export XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG=C.UTF-8
 folder=$data/Ombrevale
 log=$folder/TrelIDENotifiers.log
 settings=$config/Ombrevale/TrelIDENotifications.conf

@@ -8,11 +8,7 @@
 #   # run-twice                 run the script a second time in the same home (a restart)
 set -u
 idehost=$1 script=$2 fixtures=${3:-}
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
-export XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG=C.UTF-8
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/fresh-home.sh"
 while read -r name dest; do
   mkdir -p "$(dirname "$home/$dest")"
   cp "$fixtures/$name" "$home/$dest"

@@ -1,0 +1,302 @@
+// The idehost program as its users run it: its exit status and what it prints for script errors,
+// its summary line, --fresh, the options it passes to Qt, and how a closed window, SIGINT and
+// SIGTERM end a script with the plug-in's log still written.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+struct TRun {
+  int FStatus = -1;
+  QString FOut, FErr;
+};
+
+// A folder for the scripts and the plug-in's files of one test, and idehost run in it.
+class Idehost : public ::testing::Test {
+ protected:
+  QTemporaryDir FDir;
+
+  QString Path(const QString& strName) const { return FDir.filePath(strName); }
+  QString Script(const QString& strName, const QString& strText) const {
+    QFile f(Path(strName));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(strText.toUtf8());
+    return f.fileName();
+  }
+  QString LogText(const QString& strDataDir) const {
+    QFile f(strDataDir + QStringLiteral("/Ombrevale/TrelIDENotifiers.log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  // The environment of a terminal without a desktop session: no display, no runtime folder.
+  static QProcessEnvironment Terminal() {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+      e.remove(QString::fromLatin1(v));
+    e.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return e;
+  }
+  void Start(QProcess& p, const QStringList& args) const {
+    p.setProcessEnvironment(Terminal());
+    p.setWorkingDirectory(FDir.path());
+    p.start(QStringLiteral(TREL_IDEHOST), args);
+    ASSERT_TRUE(p.waitForStarted());
+  }
+  TRun Finish(QProcess& p) const {
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+  }
+  TRun Run(const QStringList& args) const {
+    QProcess p;
+    Start(p, args);
+    return Finish(p);
+  }
+  // Waits until the running script has made FILE (its screenshot before a long wait).
+  static bool Made(QProcess& p, const QString& strFile) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
+      if (QFile::exists(strFile)) return true;
+      p.waitForFinished(50);
+    }
+    return false;
+  }
+};
+
+// A script that cannot be run, or whose expectation fails: its line, the exact reason, the status.
+// Each line runs after the same two: `load` and `open C:\Src\U.pas`.
+struct TErrorCase {
+  const char* FLine;
+  const char* FMessage;  // a regular expression for what follows "FILE:3: "
+  int FStatus;
+};
+const TErrorCase ErrorCases[] = {
+    {R"(breakpoint remove C:\Src\U.pas 3)", R"(expected add, change or delete, got "remove")", 2},
+    {R"(breakpoint add C:\Src\U.pas 4x2)", R"(expected the line as a decimal number, got "4x2")", 2},
+    {R"(call module C:\Src\U.pas GetOverwriteFileName two)",
+     R"(wrong arguments for GetOverwriteFileName: expected integer, got "two".*)", 2},
+    {"menuitem Notifiers", R"(the Tools menu has no item "Notifiers": expected one of \[IDE Notifiers\])", 2},
+    {"stop", "no program is running: expected run PROJECT first", 2},
+    {R"(compile C:\Src\U.pas)", R"("C:\\Src\\U.pas" is not a project: expected a .dproj, .dpk or .groupproj file.*)",
+     2},
+    {"comple", R"(unknown command "comple": expected a host command, call, expect or an IDE action.*)", 2},
+    {R"(save C:\Src\Gone.pas)",
+     R"(the host has no module "C:\\Src\\Gone.pas": expected a file opened before \(open FILE\))", 2},
+    {R"(call module C:\Src\Gone.pas Modified)",
+     R"(the host has no module "C:\\Src\\Gone.pas": expected the file of a module or project it has)", 2},
+    {R"(open "C:\Src\My Unit.pas)", R"(unterminated quote: expected a closing ".*)", 2},
+    {R"(saveas C:\Src\U.pas)", "wrong number of words: usage: saveas OLD NEW", 2},
+    {R"(rename C:\Src\U.pas)", "wrong number of words: usage: rename OLD NEW", 2},
+    {"expect rows 1 2", R"(wrong number of words: usage: expect rows N)", 2},
+    {"expect colour 1", R"(unknown expectation "colour": expected loaded, panel, .*)", 2},
+    {"column 0 0", "expected the width in pixels from [0-9]+ to 10000, got 0", 2},
+    {"column 1 100000", "expected the width in pixels from [0-9]+ to 10000, got 100000", 2},
+    {"retention -1", "expected the retention from 0 to [0-9]+, got -1", 2},
+    {R"(expect call 0 "ide FileNotification ofnFileOpened C:\Src\U.pas False")",
+     R"(expected call 0 "ide FileNotification ofnFileOpened C:\\Src\\U.pas False", got "ide FileNotification )"
+     R"(ofnFileOpening C:\\Src\\U.pas False")",
+     1},
+    {"expect rows 99", "expected rows 99, got [0-9]+", 1},
+    {"expect loaded False", "expected loaded False, got True", 1},
+};
+
+TEST_F(Idehost, ScriptErrorsGiveTheLineTheReasonAndTheStatus) {
+  for (const TErrorCase& c : ErrorCases) {
+    SCOPED_TRACE(c.FLine);
+    const QString script =
+        Script(QStringLiteral("case.ide"),
+               QStringLiteral("load\nopen C:\\Src\\U.pas\n%1\nload\n").arg(QString::fromUtf8(c.FLine)));
+    const TRun r = Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--script"), script});
+    EXPECT_EQ(r.FStatus, c.FStatus);
+    // One line, and the script stopped there: the `load` after it never ran to say it is loaded.
+    const QRegularExpression want(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(script + QStringLiteral(":3: ")) +
+                                            QString::fromUtf8(c.FMessage) + QStringLiteral("\n")));
+    EXPECT_TRUE(want.match(r.FErr).hasMatch()) << r.FErr.toStdString();
+    EXPECT_EQ(r.FOut, QString());
+  }
+}
+
+TEST_F(Idehost, AnUnreadableScriptOrABadOptionIsStatusTwo) {
+  TRun r = Run({QStringLiteral("--headless"), QStringLiteral("--script"), Path(QStringLiteral("none.ide"))});
+  EXPECT_EQ(r.FStatus, 2);
+  EXPECT_TRUE(r.FErr.startsWith(Path(QStringLiteral("none.ide")) + QStringLiteral(":0: cannot read the script: ")));
+  struct {
+    QStringList FArgs;
+    const char* FMessage;
+  } const options[] = {
+      {{QStringLiteral("--bogus")}, "idehost: unknown option --bogus\n"},
+      {{QStringLiteral("--pace"), QStringLiteral("-1")},
+       "idehost: --pace takes a number of milliseconds from 0 to 3600000, not \"-1\"\n"},
+      {{QStringLiteral("--pace"), QStringLiteral("99999999999")},
+       "idehost: --pace takes a number of milliseconds from 0 to 3600000, not \"99999999999\"\n"},
+      {{QStringLiteral("--palette"), QStringLiteral("light")}, "idehost: --palette takes dark, not \"light\"\n"},
+      {{QStringLiteral("--demo"), QStringLiteral("--script"), QStringLiteral("x")},
+       "idehost: --script and --demo exclude each other\n"},
+      {{QStringLiteral("--script")}, "idehost: --script needs a value\n"},
+  };
+  for (const auto& o : options) {
+    SCOPED_TRACE(o.FArgs.join(QLatin1Char(' ')).toStdString());
+    r = Run(QStringList{QStringLiteral("--headless")} + o.FArgs);
+    EXPECT_EQ(r.FStatus, 2);
+    EXPECT_TRUE(r.FErr.startsWith(QString::fromUtf8(o.FMessage))) << r.FErr.toStdString();
+    EXPECT_TRUE(r.FErr.contains(QStringLiteral("usage: idehost ")));
+  }
+}
+
+TEST_F(Idehost, ASucceedingScriptEndsWithItsSummaryLine) {
+  const QString script =
+      Script(QStringLiteral("ok.ide"), QStringLiteral("# two expectations\n\nload\nexpect loaded True\n"
+                                                      "open C:\\Src\\U.pas\nexpect calls 2\nunload\n"));
+  TRun r = Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--script"), script});
+  EXPECT_EQ(r.FStatus, 0);
+  EXPECT_EQ(r.FOut, script + QStringLiteral(": 5 lines run, 2 expectations held\n"));
+  EXPECT_EQ(r.FErr, QString());
+  r = Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--quiet"),
+           QStringLiteral("--script"), script});
+  EXPECT_EQ(r.FStatus, 0);
+  EXPECT_EQ(r.FOut, QString());
+}
+
+// The same script twice: with --fresh each run starts as the first; in one data folder the
+// second run finds the first run's log loaded back.
+TEST_F(Idehost, FreshRunsTheSameScriptTheSameEveryTime) {
+  const QString script =
+      Script(QStringLiteral("count.ide"), QStringLiteral("load\ncapture on\nopen C:\\Src\\U.pas\nexpect rows 3\n"));
+  QTemporaryDir tmp;  // where --fresh makes its folder
+  for (int i = 0; i < 2; ++i) {
+    QProcess p;
+    QProcessEnvironment e = Terminal();
+    e.insert(QStringLiteral("TMPDIR"), tmp.path());
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(TREL_IDEHOST),
+            {QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--script"), script});
+    const TRun r = Finish(p);
+    EXPECT_EQ(r.FStatus, 0) << "run " << i + 1 << ": " << r.FErr.toStdString();
+    EXPECT_TRUE(QDir(tmp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << "the fresh folder is removed";
+  }
+  const QStringList inOneFolder = {QStringLiteral("--data-dir"),
+                                   Path(QStringLiteral("data")),
+                                   QStringLiteral("--config-dir"),
+                                   Path(QStringLiteral("config")),
+                                   QStringLiteral("--headless"),
+                                   QStringLiteral("--script"),
+                                   script};
+  EXPECT_EQ(Run(inOneFolder).FStatus, 0);
+  EXPECT_TRUE(LogText(Path(QStringLiteral("data"))).contains(QStringLiteral("ofnFileOpened, FileName: U.pas")));
+  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("config/Ombrevale/TrelIDENotifications.conf"))));
+  EXPECT_EQ(Run(inOneFolder).FStatus, 1);
+}
+
+// A terminal without a session, the plug-in named by --plugin: nothing but the demo's own output.
+TEST_F(Idehost, TheDemoPrintsNothingOnStandardError) {
+  const TRun r = Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--plugin"),
+                      QStringLiteral(TREL_PLUGIN_FILE), QStringLiteral("--demo")});
+  EXPECT_EQ(r.FStatus, 0);
+  EXPECT_EQ(r.FErr, QString());
+  EXPECT_TRUE(r.FOut.contains(QStringLiteral("\nmenu: IDE Notifiers\ndemo: ")));
+}
+
+TEST_F(Idehost, QtTakesItsOwnOptions) {
+  const QString script = Script(QStringLiteral("rtl.ide"), QStringLiteral("screenshot shot.png\n"));
+  const TRun r = Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("-reverse"),
+                      QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--script"), script,
+                      QStringLiteral("--quiet")});
+  EXPECT_EQ(r.FStatus, 0) << r.FErr.toStdString();
+  EXPECT_EQ(r.FErr, QString());
+}
+
+// The dark palette covers the main window: its background is dark where the light one is light.
+TEST_F(Idehost, PaletteDarkMakesTheWindowDark) {
+  const QString script =
+      Script(QStringLiteral("shot.ide"), QStringLiteral("screenshot %1\n").arg(Path(QStringLiteral("shot.png"))));
+  for (bool dark : {false, true}) {
+    QStringList args = {QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--quiet"),
+                        QStringLiteral("--script"), script};
+    if (dark) args << QStringLiteral("--palette") << QStringLiteral("dark");
+    ASSERT_EQ(Run(args).FStatus, 0);
+    const QImage shot(Path(QStringLiteral("shot.png")));
+    ASSERT_FALSE(shot.isNull());
+    // The middle of the central view, away from any text.
+    const int lightness = QColor(shot.pixel(shot.width() / 2, shot.height() / 3)).lightness();
+    if (dark) EXPECT_LT(lightness, 100);
+    else EXPECT_GT(lightness, 150);
+  }
+}
+
+TEST_F(Idehost, ACallWithNothingLoadedAndASecondLoadSaySo) {
+  const QString script =
+      Script(QStringLiteral("w.ide"), QStringLiteral("call ide FileNotification ofnFileOpened x False\nload\nload\n"));
+  const TRun r = Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--quiet"),
+                      QStringLiteral("--script"), script});
+  EXPECT_EQ(r.FStatus, 0);
+  EXPECT_EQ(r.FErr, QStringLiteral("idehost: %1:1: no plug-in is loaded: the call reaches no notifier\n"
+                                   "idehost: the plug-in is loaded already\n")
+                        .arg(script));
+}
+
+// The script stops where the request comes; the plug-in is unloaded normally, so that its log
+// holds what the script did before, and nothing after.
+struct TStopCase {
+  const char* FName;
+  QStringList FArgs;  // beside the script's
+  int FSignal;        // 0: the script closes the main window itself
+  int FStatus;
+};
+
+TEST_F(Idehost, AClosedWindowOrASignalEndsTheScriptWithTheLogWritten) {
+  const TStopCase cases[] = {
+      {"SIGTERM", {QStringLiteral("--headless")}, SIGTERM, 143},
+      {"SIGINT", {QStringLiteral("--headless")}, SIGINT, 130},
+      {"SIGTERM in the window", {QStringLiteral("-platform"), QStringLiteral("offscreen")}, SIGTERM, 143},
+      {"closed window", {QStringLiteral("-platform"), QStringLiteral("offscreen")}, 0, 0},
+      {"closed window, headless", {QStringLiteral("--headless")}, 0, 0},
+  };
+  int n = 0;
+  for (const TStopCase& c : cases) {
+    SCOPED_TRACE(c.FName);
+    ++n;
+    const QString data = Path(QStringLiteral("data-%1").arg(n));
+    const QString script =
+        Script(QStringLiteral("stop.ide"),
+               QStringLiteral("load\ncapture on\nopen C:\\Src\\Before.pas\n%1\nopen C:\\Src\\After.pas\n")
+                   .arg(c.FSignal ? QStringLiteral("screenshot %1\nwait 100000").arg(data + QStringLiteral(".png"))
+                                  : QStringLiteral("closewindow")));
+    QProcess p;
+    Start(p,
+          QStringList{QStringLiteral("--data-dir"), data, QStringLiteral("--config-dir"), data + QStringLiteral("/c"),
+                      QStringLiteral("--pace"), QStringLiteral("0"), QStringLiteral("--script"), script} +
+              c.FArgs);
+    if (c.FSignal) {
+      ASSERT_TRUE(Made(p, data + QStringLiteral(".png")));
+      ::kill(pid_t(p.processId()), c.FSignal);
+    }
+    const TRun r = Finish(p);
+    EXPECT_EQ(r.FStatus, c.FStatus) << r.FErr.toStdString();
+    EXPECT_FALSE(r.FOut.contains(QStringLiteral("lines run"))) << "no summary for a script that did not end";
+    const QString log = LogText(data);
+    EXPECT_TRUE(log.contains(QStringLiteral("FileName: Before.pas"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("IOTAWizard.BeforeDestruction"))) << "unloaded normally";
+    EXPECT_FALSE(log.contains(QStringLiteral("After.pas")));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
