@@ -1,11 +1,11 @@
 // Helpers shared by the unit tests of the log window and what drives it (they link logwindow).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <cstdlib>
-#include <optional>
 #include <utility>
 
 #include "TestHome.h"
@@ -19,42 +19,6 @@ inline QStringList StoredMessages() {
   return out;
 }
 
-// Gives a global (a clock function, the services reference...) a value for the guard's scope and
-// puts the former value back when it ends, also when the test fails part-way.
-template <class T>
-class TRestore {
- public:
-  TRestore(T& Target, T Value) : FTarget(Target), FSaved(std::exchange(Target, std::move(Value))) {}
-  explicit TRestore(T& Target) : FTarget(Target), FSaved(Target) {}
-  ~TRestore() { FTarget = std::move(FSaved); }
-  TRestore(const TRestore&) = delete;
-  TRestore& operator=(const TRestore&) = delete;
-
- private:
-  T& FTarget;
-  T FSaved;
-};
-
-// Sets (or, with no value, unsets) an environment variable for the guard's scope.
-class TRestoreEnv {
- public:
-  TRestoreEnv(const char* strName, std::optional<QByteArray> Value) : FName(strName) {
-    if (const char* v = std::getenv(strName)) FSaved = QByteArray(v);
-    Set(Value);
-  }
-  ~TRestoreEnv() { Set(FSaved); }
-  TRestoreEnv(const TRestoreEnv&) = delete;
-  TRestoreEnv& operator=(const TRestoreEnv&) = delete;
-
- private:
-  void Set(const std::optional<QByteArray>& Value) {
-    if (Value) setenv(FName.constData(), Value->constData(), 1);
-    else unsetenv(FName.constData());
-  }
-  QByteArray FName;
-  std::optional<QByteArray> FSaved;
-};
-
 // A tick count that moves only when a test says so, in place of the monotonic clock that times the
 // status refresh: the 250 ms pause is then a step of the test, not a wait.
 class TFakeTick {
@@ -66,4 +30,25 @@ class TFakeTick {
   static uint64_t Tick() { return GNow; }
   static inline uint64_t GNow = 1000;
   TRestore<uint64_t (*)()> FGuard;
+};
+
+// The log window of a first run (no settings or log file left by a former test) with capture on,
+// removed again at the end of the test.
+class TLogWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPluginFiles();
+    TfrmDockableIDENotifications::CreateDockableBrowser();
+    ASSERT_NE(Form(), nullptr);
+    if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
+    ASSERT_TRUE(Form()->Capture());
+  }
+  void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
+  static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
+  static QStringList Messages() { return StoredMessages(); }
+  // A line as a notifier sends it, iCount times: a window with that many records.
+  static void Add(TTrelIDENotification c, const QString& s, int iCount = 1) {
+    for (int i = 0; i < iCount; ++i) TfrmDockableIDENotifications::AddNotification(c, s);
+  }
+  static void Add(TTrelIDENotification c, const char* s, int iCount = 1) { Add(c, QString::fromUtf8(s), iCount); }
 };

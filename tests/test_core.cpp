@@ -18,19 +18,7 @@ class TTestNotifier : public TTrelNotifierObject {
   using TTrelNotifierObject::GetFileName;
 };
 
-// The log window with capture on, removed again at the end of the test.
-class LogWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetPluginFiles();
-    TfrmDockableIDENotifications::CreateDockableBrowser();
-    Form()->actCaptureExecute(nullptr);
-    ASSERT_TRUE(Form()->Capture());
-  }
-  void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
-  static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
-  static QStringList Messages() { return StoredMessages(); }
-};
+using LogWindow = TLogWindowTest;
 
 // A sink of core's own that keeps every line, in place of the window for the length of a test.
 class Sink : public ::testing::Test, protected INotificationSink {

@@ -29,16 +29,8 @@ int Size(int iSmall, int iFull) { return qEnvironmentVariableIntValue("TREL_SOAK
 QString Evil() { return QString(40, QChar(u'a')) + QChar(u'!'); }
 const char* const strEvilPattern = "x|(a+)+$";
 
-class Filters : public ::testing::Test {
+class Filters : public TLogWindowTest {
  protected:
-  void SetUp() override {
-    ResetPluginFiles();
-    TfrmDockableIDENotifications::CreateDockableBrowser();
-    if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
-  }
-  void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
-  static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
-  static void Add(TTrelIDENotification c, const char* s) { TfrmDockableIDENotifications::AddNotification(c, L1(s)); }
   static QString Panel(int i) {
     return Form()->findChild<QLabel*>(QString::fromLatin1("stbStatusBarPanel%1").arg(i))->text();
   }
@@ -190,7 +182,7 @@ TEST_F(Filters, PathologicalExpressionEndsAndTheWindowAnswers) {
   const int rows = Size(20000, 1000000);
   for (const auto& c : cases) {
     Form()->actClearExecute(nullptr);
-    for (int i = 0; i < rows; ++i) TfrmDockableIDENotifications::AddNotification(kivWizard, c.message);
+    Add(kivWizard, c.message, rows);
     QApplication::processEvents();
     const QString pattern = L1(c.pattern);
     Type(pattern.chopped(1));

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "Host.h"
 #include "HostAboutBox.h"
+#include "TestHost.h"
 
 namespace {
 
@@ -25,22 +25,15 @@ bool HasBadge(const QImage& Picture) {
 }
 
 // The real module, loaded by a host with its GUI on the offscreen platform.
-class HostAbout : public ::testing::Test {
+class HostAbout : public THostedTest {
  protected:
-  void SetUp() override {
-    FHost = std::make_unique<THost>(S(TREL_PLUGIN_FILE), false);
-    ASSERT_TRUE(FHost->Load());
-  }
-  void TearDown() override {
-    FHost->Unload();
-    FHost.reset();
-  }
-  std::unique_ptr<THost> FHost;
+  HostAbout() : THostedTest(S(TREL_PLUGIN_FILE), false) {}
+  void SetUp() override { ASSERT_TRUE(FHost.Load()); }
 };
 
 TEST_F(HostAbout, DialogListsTheEntry) {
-  ASSERT_EQ(FHost->FAboutEntries.size(), 1u);
-  std::unique_ptr<QDialog> dlg(CreateAboutDialog(FHost->FAboutEntries, nullptr));
+  ASSERT_EQ(FHost.FAboutEntries.size(), 1u);
+  std::unique_ptr<QDialog> dlg(CreateAboutDialog(FHost.FAboutEntries, nullptr));
   EXPECT_EQ(dlg->windowTitle(), S("About IDE Host"));
   QStringList texts;
   for (const QLabel* l : dlg->findChildren<QLabel*>()) texts << l->text();
@@ -55,7 +48,7 @@ TEST_F(HostAbout, DialogListsTheEntry) {
 TEST_F(HostAbout, SavedPictureShowsTheEntry) {
   QTemporaryDir dir;
   const QString path = dir.filePath(S("about.png"));
-  ASSERT_TRUE(SaveAboutPicture(*FHost, path));
+  ASSERT_TRUE(SaveAboutPicture(FHost, path));
   const QImage picture(path);
   ASSERT_FALSE(picture.isNull());
   EXPECT_GE(picture.width(), 480);
@@ -63,12 +56,12 @@ TEST_F(HostAbout, SavedPictureShowsTheEntry) {
 }
 
 TEST_F(HostAbout, SplashPictureShowsTheEntriesOfThisLoad) {
-  ASSERT_FALSE(FHost->FSplashEntries.empty());
-  EXPECT_EQ(FHost->FSplashEntries.back().FTitle, S("Trel IDE Notifications 1.1b for IDE Host"));
-  EXPECT_EQ(FHost->FSplashEntries.back().FImage.size(), QSize(24, 24));
-  const size_t last = FHost->FSplashEntries.size() - 1;
-  const QPixmap one = DrawSplashPicture(FHost->FSplashEntries, last);
-  const QPixmap none = DrawSplashPicture(FHost->FSplashEntries, last + 1);
+  ASSERT_FALSE(FHost.FSplashEntries.empty());
+  EXPECT_EQ(FHost.FSplashEntries.back().FTitle, S("Trel IDE Notifications 1.1b for IDE Host"));
+  EXPECT_EQ(FHost.FSplashEntries.back().FImage.size(), QSize(24, 24));
+  const size_t last = FHost.FSplashEntries.size() - 1;
+  const QPixmap one = DrawSplashPicture(FHost.FSplashEntries, last);
+  const QPixmap none = DrawSplashPicture(FHost.FSplashEntries, last + 1);
   EXPECT_GT(one.height(), none.height());
   EXPECT_TRUE(HasBadge(one.toImage()));
   EXPECT_FALSE(HasBadge(none.toImage()));

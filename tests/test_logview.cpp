@@ -24,27 +24,18 @@ QColor CategoryColour(int c) {
   return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
-class LogView : public ::testing::Test {
+class LogView : public TLogWindowTest {
  protected:
   void SetUp() override {
-    TfrmDockableIDENotifications::CreateDockableBrowser();
-    ASSERT_NE(Form(), nullptr);
-    if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
-    // Whatever a former window left in the log file is not this test's.
-    Form()->actClearExecute(nullptr);
+    TLogWindowTest::SetUp();
     Panel0()->clear();
   }
-  void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
-  static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
   // The list as a user sees it: after the event loop has told it of new rows.
   static QTableView* View() {
     QApplication::processEvents();
     return Form()->LogView();
   }
   static QLabel* Panel0() { return Form()->findChild<QLabel*>(QString::fromLatin1("stbStatusBarPanel0")); }
-  static void Add(TTrelIDENotification c, const char* s) {
-    TfrmDockableIDENotifications::AddNotification(c, QString::fromUtf8(s));
-  }
   static void Type(const char* s) {
     for (const char* p = s; *p; ++p) {
       QChar key = QLatin1Char(*p);
@@ -135,7 +126,7 @@ TEST_F(LogView, TimerCoalescesABurst) {
 }
 
 TEST_F(LogView, ClearedWhileAnUpdateIsPending) {
-  for (int i = 0; i < 3; ++i) Add(kivWizard, "IOTAWizard.Execute");
+  Add(kivWizard, "IOTAWizard.Execute", 3);
   TickAfter(251);
   ASSERT_EQ(Panel0()->text(), QString::fromLatin1("Showing 3 of 3 Messages"));
   ASSERT_EQ(SelectedRow(), 2);

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <functional>
 
-#include "Host.h"
+#include "TestHost.h"
 #include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelIDENotifiersCompileNotifications.h"
@@ -114,16 +114,8 @@ TEST(ModuleNotifierList, AnswersOnlyItsInterface) {
 // Callback lines: the window with capture on
 // ---------------------------------------------------------------------------------------------
 
-class Notifiers : public ::testing::Test {
+class Notifiers : public TLogWindowTest {
  protected:
-  void SetUp() override {
-    TfrmDockableIDENotifications::CreateDockableBrowser();
-    if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
-    ASSERT_TRUE(Form()->Capture());
-  }
-  void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
-  static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
-  static QStringList Messages() { return StoredMessages(); }
   static QString Last() { return Messages().value(Messages().size() - 1); }
 
   // One callback: what it does (returning its answer or var parameter as text, empty when it has
@@ -506,13 +498,10 @@ TEST_F(Notifiers, IDENotifierLines) {
   Check(rows, kivIDENotifier);
 }
 
-// The plug-in hosted in this process by the host, its window capturing. Each test ends with the
-// plug-in unloaded and the module's services reference dropped, so that no later test reaches a
-// host that is gone.
-class Hosted : public ::testing::Test {
+// The plug-in code linked into this program, hosted by the host, its window capturing.
+class Hosted : public THostedTest {
  protected:
   void SetUp() override { FHost.SetLinkedEntryPoint(&INITWIZARD0001); }
-  void TearDown() override { FHost.Unload(); }
   bool Load() {
     if (!FHost.Load()) return false;
     auto* form = TfrmDockableIDENotifications::Instance();
@@ -541,9 +530,6 @@ class Hosted : public ::testing::Test {
     return n;
   }
 
-  THost FHost{QString(), true};
-  // Linked in, the module's services reference outlives the load: dropped before the host goes.
-  TRestore<TComPtr<IInterface>> FServices{IDEServices};
 };
 
 TEST_F(Hosted, OpenAndCloseAttachAndDetach) {
