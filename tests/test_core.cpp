@@ -89,7 +89,7 @@ TEST(DateTime, NowIsTheLocalClock) {
 
 // Before the window exists, and after it is gone, a line goes nowhere; while it exists it is the
 // sink.
-TEST(LineConvention, NoWindowNoRecord) {
+TEST(WindowSink, InstalledOnlyWhileTheWindowExists) {
   ASSERT_EQ(TfrmDockableIDENotifications::Instance(), nullptr);
   ASSERT_EQ(NotificationSink(), nullptr);
   auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAIDENotifier"), QString(), kivIDENotifier);
@@ -137,7 +137,7 @@ TEST_F(Sink, BaseCallbacksAndLifetimeLines) {
   EXPECT_EQ(FCategories.back(), kivCompileNotifier);
 }
 
-TEST_F(Sink, ReferenceHeldByAnotherHolderKeepsObject) {
+TEST_F(Sink, DestructionLineOnlyWhenTheLastReferenceGoes) {
   auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTANotifier"), QString(), kivWizard);
   TComPtr<IOTANotifier> asNotifier = Supports<IOTANotifier>(static_cast<IInterface*>(n.Get()));
   ASSERT_TRUE(asNotifier);

@@ -282,7 +282,7 @@ class Persist : public ::testing::Test {
   static QSpinBox* Retention() { return Form()->findChild<QSpinBox*>(U("udLogRetention")); }
 };
 
-TEST_F(Persist, FileNameFromTheModule) {
+TEST_F(Persist, FileNamedAfterTheModuleAndAnEmptyStoreWritesAnEmptyFile) {
   Open();
   EXPECT_EQ(Form()->LogFileName(), DataFolder() + U("/test_logfile.log"));
   EXPECT_TRUE(QFileInfo(DataFolder()).isDir());
@@ -443,7 +443,7 @@ TEST_F(Persist, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(left, QStringList({U("test_logfile.log")})) << "no temporary file is left";
 }
 
-TEST_F(Persist, FoldersTakenByFiles) {
+TEST_F(Persist, FoldersTakenByFilesAreReportedAndTheFilesKept) {
   QDir(ConfigFolder()).removeRecursively();
   WriteFile(DataFolder(), "not a folder");
   WriteFile(ConfigFolder(), "not a folder");

@@ -256,7 +256,7 @@ TEST(MessageTokenizer, Table) {
   }
 }
 
-TEST(MessageTokenizer, BacktrackingCaseReallyFailsToMatch) {
+TEST(RegEx, CatastrophicBacktrackingRaisesTheMatchLimitError) {
   // Without the limit the second alternative would match every "a".
   const TTrelRegEx re(QString::fromLatin1("(a+)+x|a"));
   EXPECT_THROW(re.Matches(QString::fromLatin1("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!")), ERegularExpressionError);
