@@ -15,6 +15,7 @@
 
 #include "TrelLogModels.h"
 #include "TrelLogPersistence.h"
+#include "TrelLogFileFormat.h"
 #include "TrelLogSettings.h"
 #include "TrelLogView.h"
 #include "TrelLogViewPainter.h"
@@ -301,10 +302,13 @@ void TfrmDockableIDENotifications::SaveSettings() {
 void TfrmDockableIDENotifications::LoadLogFile() {
   FLogFileName = LogFilePath();
   if (FLogFileName.isEmpty()) return;
-  if (LoadLogRecords(FLogFileName, FRows.MessageList(), udLogRetention->value(), TLogRows::NowFunction))
+  FLogFile = std::make_unique<TLogFileKeeper>(FLogFileName);
+  if (LoadLogRecords(*FLogFile, FRows.MessageList(), udLogRetention->value(), TLogRows::NowFunction))
     actFilterExecute(nullptr);
+  // A crash loses no more than the last few seconds.
+  FLogFile->StartBackgroundSaves(FRows.MessageList());
 }
 
 void TfrmDockableIDENotifications::SaveLogFile() {
-  if (!FLogFileName.isEmpty()) SaveLogRecords(FLogFileName, FRows.MessageList());
+  if (FLogFile) SaveLogRecords(*FLogFile, FRows.MessageList());
 }

@@ -22,6 +22,7 @@ class QTableView;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TLogFileKeeper;
 class TLogRowsModel;
 class TLogView;
 class TLogViewModel;
@@ -123,5 +124,6 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   // The store, capture, the category set, the expression and the rows.
   TLogRows FRows;
   QString FLogFileName;
+  std::unique_ptr<TLogFileKeeper> FLogFile;  // reads, merges and saves it, also in the background
   std::unique_ptr<QTimer> FUpdateTimer;
 };

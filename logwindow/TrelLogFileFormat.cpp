@@ -1,14 +1,23 @@
 #include "TrelLogFileFormat.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
+#include "TrelLogging.h"
 #include "TrelMsgNotificationList.h"
 #include "TrelParallel.h"
 
@@ -162,7 +171,136 @@ QString DecodeCp1252(QByteArrayView b) {
   return s;
 }
 
+// The lines of bytes, split as SplitLogLines splits a text.
+std::vector<std::pair<qsizetype, qsizetype>> SplitLineBytes(QByteArrayView b) {
+  std::vector<std::pair<qsizetype, qsizetype>> lines;
+  const char* p = b.data();
+  const qsizetype n = b.size();
+  lines.reserve(size_t(n / 64 + 1));
+  qsizetype start = 0;
+  while (start < n) {
+    const void* lfp = std::memchr(p + start, '\n', size_t(n - start));
+    const qsizetype lf = lfp ? qsizetype(static_cast<const char*>(lfp) - p) : -1;
+    const qsizetype pieceEnd = lf < 0 ? n : lf;
+    bool crlf = false;
+    for (;;) {
+      const void* crp = std::memchr(p + start, '\r', size_t(pieceEnd - start));
+      if (!crp) break;
+      const qsizetype at = qsizetype(static_cast<const char*>(crp) - p);
+      lines.emplace_back(start, at - start);
+      if (at + 1 == lf) {  // CR LF
+        start = lf + 1;
+        crlf = true;
+        break;
+      }
+      start = at + 1;
+    }
+    if (crlf) continue;
+    if (lf < 0) {
+      if (start < n) lines.emplace_back(start, n - start);
+      break;
+    }
+    lines.emplace_back(start, lf - start);
+    start = lf + 1;
+  }
+  return lines;
+}
+
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
+// nothing above U+10FFFF.
+bool ValidUtf8(QByteArrayView b) {
+  const auto* p = reinterpret_cast<const uint8_t*>(b.data());
+  const auto* end = p + b.size();
+  while (p < end) {
+    // Eight ASCII bytes at a time, the common case.
+    while (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (w & 0x8080808080808080u) break;
+      p += 8;
+    }
+    if (p >= end) break;
+    const uint8_t c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int n;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) n = 1, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) n = 2, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) n = 3, cp = c & 0x07;
+    else return false;
+    if (end - p <= n) return false;
+    for (int k = 1; k <= n; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    p += n + 1;
+  }
+  return true;
+}
+
+QString DecodeUtf8(QByteArrayView b) {
+  // A byte-order mark inside the file is a character.
+  QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  return d(b);
+}
+
+// Whole lines of a file (no UTF-16 byte-order mark) as text: each line that is valid UTF-8 is
+// UTF-8, each other one Windows-1252; Lines, when given, are their spans in b, and iLegacy counts
+// the Windows-1252 ones. LegacyLines, when given, gets the index of each of them.
+QString DecodeLines(QByteArrayView b, const std::vector<std::pair<qsizetype, qsizetype>>* Lines, qsizetype& iLegacy,
+                    std::vector<size_t>* LegacyLines = nullptr) {
+  if (ValidUtf8(b)) return DecodeUtf8(b);  // the common case: all of it UTF-8
+  QString s;
+  std::vector<std::pair<qsizetype, qsizetype>> own;
+  if (!Lines) Lines = &(own = SplitLineBytes(b));
+  s.clear();
+  s.reserve(b.size());
+  qsizetype at = 0;
+  for (size_t k = 0; k < Lines->size(); ++k) {
+    const auto [from, len] = (*Lines)[k];
+    s += QLatin1String(b.data() + at, from - at);  // the line ends before it: CR, LF
+    const QByteArrayView line = b.sliced(from, len);
+    if (ValidUtf8(line)) {
+      s += DecodeUtf8(line);
+    } else {
+      s += DecodeCp1252(line);
+      ++iLegacy;
+      if (LegacyLines) LegacyLines->push_back(k);
+    }
+    at = from + len;
+  }
+  s += QLatin1String(b.data() + at, b.size() - at);
+  return s;
+}
+
+QByteArray EncodeCp1252(QStringView s) {
+  QByteArray b(s.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t u = s[i].unicode();
+    char c = '?';
+    if (u < 0x80 || (u >= 0xA0 && u < 0x100)) c = char(u);
+    else
+      for (int k = 0; k < 32; ++k)
+        if (Cp1252High[k] == u) c = char(0x80 + k);
+    b[i] = c;
+  }
+  return b;
+}
+
+constexpr size_t iHashSeed = 0x7e1d0c5a;
+
 }  // namespace
+
+uint64_t LogLineHash(QByteArrayView Bytes) { return uint64_t(qHash(Bytes, iHashSeed)); }
+
+QByteArray LogLineBytes(const TParsedLogLine& Line) {
+  return Line.FLegacy ? EncodeCp1252(Line.FLine) : Line.FLine.toUtf8();
+}
 
 void AppendLogLine(QByteArray& Out, double dtDateTime, QStringView strMessage, uint8_t iCategory) {
   char buf[400];
@@ -223,12 +361,9 @@ TLogLineResult ParseLogLine(QStringView strLine, TLogLine& Line) {
   return ok ? TLogLineResult::Record : TLogLineResult::BadNumber;
 }
 
-QString DecodeLogFile(const QByteArray& Bytes) {
+QString DecodeLogFile(const QByteArray& Bytes, qsizetype* iLegacyLines) {
   const auto b = QByteArrayView(Bytes);
-  if (b.startsWith("\xEF\xBB\xBF")) {
-    QStringDecoder d(QStringDecoder::Utf8);
-    return d(b.sliced(3));
-  }
+  if (iLegacyLines) *iLegacyLines = 0;
   if (b.startsWith("\xFF\xFE")) {
     QStringDecoder d(QStringDecoder::Utf16LE);
     return d(b.sliced(2));
@@ -237,10 +372,10 @@ QString DecodeLogFile(const QByteArray& Bytes) {
     QStringDecoder d(QStringDecoder::Utf16BE);
     return d(b.sliced(2));
   }
-  QStringDecoder d(QStringDecoder::Utf8);
-  QString s = d(b);
-  if (!d.hasError()) return s;
-  return DecodeCp1252(b);
+  qsizetype legacy = 0;
+  QString s = DecodeLines(b.startsWith("\xEF\xBB\xBF") ? b.sliced(3) : b, nullptr, legacy);
+  if (iLegacyLines) *iLegacyLines = legacy;
+  return s;
 }
 
 std::vector<std::pair<qsizetype, qsizetype>> SplitLogLines(QStringView strText) {
@@ -283,13 +418,16 @@ constexpr qsizetype iParsePieceBytes = qsizetype(1) << 20;
 
 unsigned ThreadsOf(unsigned iThreads) { return iThreads ? iThreads : UsableCores(); }
 
-void ParsePiece(TLogPiece& Piece) {
+void ParsePiece(TLogPiece& Piece, const std::vector<size_t>& LegacyLines) {
   const auto lines = SplitLogLines(Piece.FText);
   Piece.FLines.resize(lines.size());
+  for (size_t k : LegacyLines)
+    if (k < lines.size()) Piece.FLines[k].FLegacy = true;
   TLogLine line;
   for (size_t i = 0; i < lines.size(); ++i) {
     TParsedLogLine& out = Piece.FLines[i];
     const QStringView strLine = QStringView(Piece.FText).mid(lines[i].first, lines[i].second);
+    out.FLine = strLine;
     if (strLine.isEmpty()) {
       out.FEmpty = true;
       continue;
@@ -308,87 +446,506 @@ void ParsePiece(TLogPiece& Piece) {
     }
   }
 }
+
+// Whether a record's line is already in the form AppendLogLine gives it: a time stamp with twelve
+// decimals, a plain message and a category 0..255, all UTF-8. Lines another writer wrote
+// differently (fewer decimals, blanks, escapes) are not.
+bool LooksCanonical(QByteArrayView b) {
+  const char* p = b.data();
+  const qsizetype n = b.size();
+  qsizetype i = 0;
+  if (i < n && p[i] == '-') ++i;
+  const qsizetype intFrom = i;
+  while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+  if (i == intFrom || (i - intFrom > 1 && p[intFrom] == '0') || i >= n || p[i] != '.') return false;
+  ++i;
+  for (int k = 0; k < 12; ++k, ++i)
+    if (i >= n || p[i] < '0' || p[i] > '9') return false;
+  if (i >= n || p[i] != '|') return false;
+  const qsizetype last = b.lastIndexOf('|');
+  if (last <= i || b.sliced(i + 1, last - i - 1).contains('|')) return false;
+  const qsizetype catLen = n - last - 1;
+  if (catLen < 1 || catLen > 3 || (catLen > 1 && p[last + 1] == '0')) return false;
+  int cat = 0;
+  for (qsizetype k = last + 1; k < n; ++k) {
+    if (p[k] < '0' || p[k] > '9') return false;
+    cat = cat * 10 + (p[k] - '0');
+  }
+  return cat <= 255;
+}
+
+// The identity of a line as read: a record's is that of the line this writer writes for it, so
+// that a record reads the same whoever wrote it last; any other line's is its bytes'.
+uint64_t ReadLineHash(QByteArrayView Raw, const TParsedLogLine& Line) {
+  if (Line.FResult != TLogLineResult::Record) return LogLineHash(Raw);
+  if (!Line.FLegacy && LooksCanonical(Raw)) return LogLineHash(Raw);
+  QByteArray b;
+  AppendLogLine(b, Line.FDateTime, Line.FMessage, Line.FCategory);
+  return LogLineHash(QByteArrayView(b).chopped(2));
+}
+
+// The same for a line of bytes not yet read.
+uint64_t RawLineHash(QByteArrayView Raw) {
+  const bool boolUtf8 = ValidUtf8(Raw);
+  if (boolUtf8 && LooksCanonical(Raw)) return LogLineHash(Raw);
+  const QString text = boolUtf8 ? DecodeUtf8(Raw) : DecodeCp1252(Raw);
+  TLogLine parsed;
+  TParsedLogLine line;
+  line.FLegacy = !boolUtf8;
+  line.FResult = ParseLogLine(text, parsed);
+  line.FDateTime = parsed.FDateTime;
+  line.FMessage = parsed.FMessage;
+  line.FCategory = parsed.FCategory;
+  return ReadLineHash(Raw, line);
+}
+
+// Decodes and reads whole lines of a file without a UTF-16 byte-order mark.
+void ReadPiece(QByteArrayView b, TLogPiece& Piece) {
+  const auto lines = SplitLineBytes(b);
+  std::vector<size_t> legacy;
+  Piece.FText = DecodeLines(b, &lines, Piece.FLegacyLines, &legacy);
+  ParsePiece(Piece, legacy);
+  Piece.FHashes.reserve(lines.size());
+  const bool aligned = lines.size() == Piece.FLines.size();  // always: both split alike
+  for (size_t i = 0; i < Piece.FLines.size(); ++i) {
+    const TParsedLogLine& line = Piece.FLines[i];
+    if (line.FEmpty) continue;
+    Piece.FHashes.push_back(aligned ? ReadLineHash(b.sliced(lines[i].first, lines[i].second), line)
+                                    : ReadLineHash(LogLineBytes(line), line));
+  }
+}
 }  // namespace
 
 std::deque<TLogPiece> ParseLogFile(const QByteArray& Bytes, unsigned iThreads) {
   std::deque<TLogPiece> pieces;
-  const auto b = QByteArrayView(Bytes);
-  const bool boolBom = b.startsWith("\xEF\xBB\xBF") || b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF");
-  const qsizetype want = std::min<qsizetype>(ThreadsOf(iThreads), std::max<qsizetype>(1, b.size() / iParsePieceBytes));
-  if (!boolBom && want > 1) {
-    // Pieces end just after an LF: always the end of a line, and of a UTF-8 character.
-    std::vector<std::pair<qsizetype, qsizetype>> spans;
-    qsizetype from = 0;
-    for (qsizetype k = 1; k <= want && from < b.size(); ++k) {
-      qsizetype to = b.size();
-      if (k < want) {
-        const qsizetype at = std::max(from, b.size() / want * k);
-        const void* nl = std::memchr(b.data() + at, '\n', size_t(b.size() - at));
-        to = nl ? qsizetype(static_cast<const char*>(nl) - b.data()) + 1 : b.size();
-      }
-      spans.emplace_back(from, to - from);
-      from = to;
-    }
-    pieces.resize(spans.size());
-    std::vector<char> failed(spans.size(), 0);
-    ParallelFor(qsizetype(spans.size()), unsigned(want), [&](qsizetype k, unsigned) {
-      // A byte-order mark inside the file is a character, as it is when the whole is decoded.
-      QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-      pieces[size_t(k)].FText = d(b.sliced(spans[size_t(k)].first, spans[size_t(k)].second));
-      if (d.hasError()) {
-        failed[size_t(k)] = 1;
-        return;
-      }
-      ParsePiece(pieces[size_t(k)]);
-    });
-    if (std::find(failed.begin(), failed.end(), 1) == failed.end()) return pieces;
-    pieces.clear();  // not UTF-8: read as a whole below
+  const auto all = QByteArrayView(Bytes);
+  if (all.startsWith("\xFF\xFE") || all.startsWith("\xFE\xFF")) {
+    pieces.resize(1);
+    TLogPiece& p = pieces[0];
+    p.FText = DecodeLogFile(Bytes);
+    ParsePiece(p, {});
+    for (const TParsedLogLine& l : p.FLines)
+      if (!l.FEmpty) p.FHashes.push_back(ReadLineHash(l.FLine.toUtf8(), l));
+    return pieces;
   }
-  pieces.resize(1);
-  pieces[0].FText = DecodeLogFile(Bytes);
-  ParsePiece(pieces[0]);
+  const QByteArrayView b = all.startsWith("\xEF\xBB\xBF") ? all.sliced(3) : all;
+  const qsizetype want = std::min<qsizetype>(ThreadsOf(iThreads), std::max<qsizetype>(1, b.size() / iParsePieceBytes));
+  // Pieces end just after an LF: always the end of a line, and of a UTF-8 character.
+  std::vector<std::pair<qsizetype, qsizetype>> spans;
+  qsizetype from = 0;
+  for (qsizetype k = 1; k <= want && from < b.size(); ++k) {
+    qsizetype to = b.size();
+    if (k < want) {
+      const qsizetype at = std::max(from, b.size() / want * k);
+      const void* nl = std::memchr(b.data() + at, '\n', size_t(b.size() - at));
+      to = nl ? qsizetype(static_cast<const char*>(nl) - b.data()) + 1 : b.size();
+    }
+    spans.emplace_back(from, to - from);
+    from = to;
+  }
+  if (spans.empty()) spans.emplace_back(0, 0);
+  pieces.resize(spans.size());
+  ParallelFor(qsizetype(spans.size()), unsigned(want), [&](qsizetype k, unsigned) {
+    ReadPiece(b.sliced(spans[size_t(k)].first, spans[size_t(k)].second), pieces[size_t(k)]);
+  });
   return pieces;
 }
 
-bool WriteLogFile(const QString& strFileName, const TMsgNotificationList& List, QString& strError,
-                  unsigned iThreads) {
+namespace {
+
+QString L1(const char* s) { return QString::fromLatin1(s); }
+
+// The system's reason for a failure when it gave one, else the file's own.
+QString ReasonOf(const QFileDevice& File, int iErrno) {
+  if (iErrno != 0) return QString::fromLocal8Bit(std::strerror(iErrno));
+  return File.errorString();
+}
+
+// Writes the store's records and, before the record each names, the extra lines (sorted by
+// FBefore), in one step; Hashes, when given, gets LogLineHash of every line written, in order.
+bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, const std::vector<TLogExtraLine>& Extra,
+                std::vector<uint64_t>* Hashes, QString& strError, unsigned iThreads) {
   const QString folder = QFileInfo(strFileName).absolutePath();
   if (!QDir().mkpath(folder)) {
     strError = QString::fromLatin1("cannot create the folder \"%1\"").arg(folder);
     return false;
   }
   QSaveFile file(strFileName);
+  errno = 0;
   if (!file.open(QIODevice::WriteOnly)) {
-    strError = file.errorString();
+    strError = ReasonOf(file, errno);
     return false;
   }
   // Blocks of records are formatted side by side, a round at a time, and written in order.
   const qsizetype n = List.Count();
-  const qsizetype blocks = (n + iBlockRecords - 1) / iBlockRecords;
+  const qsizetype blocks = std::max<qsizetype>(1, (n + iBlockRecords - 1) / iBlockRecords);
   const qsizetype width = std::max<qsizetype>(1, std::min<qsizetype>(ThreadsOf(iThreads), blocks));
   std::vector<QByteArray> bufs(static_cast<size_t>(width));
+  std::vector<std::vector<uint64_t>> hashes(static_cast<size_t>(width));
+  if (Hashes) {
+    Hashes->clear();
+    Hashes->reserve(size_t(n) + Extra.size());
+  }
+  auto firstExtra = [&](qsizetype iBefore) {
+    return std::lower_bound(Extra.begin(), Extra.end(), iBefore,
+                            [](const TLogExtraLine& e, qsizetype b) { return e.FBefore < b; });
+  };
   for (qsizetype first = 0; first < blocks; first += width) {
     const qsizetype count = std::min(width, blocks - first);
     ParallelFor(count, unsigned(count), [&](qsizetype k, unsigned) {
       QByteArray& buf = bufs[size_t(k)];
+      std::vector<uint64_t>& h = hashes[size_t(k)];
       buf.resize(0);
+      h.clear();
       const qsizetype from = (first + k) * iBlockRecords;
       const qsizetype to = std::min(n, from + iBlockRecords);
-      for (qsizetype i = from; i < to; ++i)
+      const bool last = first + k == blocks - 1;
+      auto extra = firstExtra(from);
+      auto line = [&](qsizetype iStart) {
+        if (Hashes) h.push_back(RawLineHash(QByteArrayView(buf).sliced(iStart, buf.size() - iStart - 2)));
+      };
+      auto extrasBefore = [&](qsizetype i) {
+        for (; extra != Extra.end() && (extra->FBefore <= i || (last && i == to)); ++extra) {
+          const qsizetype start = buf.size();
+          buf += extra->FLine;
+          buf += "\r\n";
+          line(start);
+        }
+      };
+      for (qsizetype i = from; i < to; ++i) {
+        extrasBefore(i);
+        const qsizetype start = buf.size();
         AppendLogLine(buf, List.DateTime(i), List.Message(i), uint8_t(List.NotificationType(i)));
+        line(start);
+      }
+      if (last) extrasBefore(to);
     });
     for (qsizetype k = 0; k < count; ++k) {
       const QByteArray& buf = bufs[size_t(k)];
+      errno = 0;
       if (file.write(buf) != buf.size()) {
-        strError = file.errorString();
+        strError = ReasonOf(file, errno);
         file.cancelWriting();
         return false;
       }
+      if (Hashes) Hashes->insert(Hashes->end(), hashes[size_t(k)].begin(), hashes[size_t(k)].end());
     }
   }
+  errno = 0;
   if (!file.commit()) {
-    strError = file.errorString();
+    strError = ReasonOf(file, errno);
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteLogFile(const QString& strFileName, const TMsgNotificationList& List, QString& strError,
+                  unsigned iThreads) {
+  return WriteLines(strFileName, List, {}, nullptr, strError, iThreads);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TLogFileKeeper
+// ---------------------------------------------------------------------------------------------
+
+int TLogFileKeeper::iQuietMs = 2000;
+int TLogFileKeeper::iMaxDelayMs = 30000;
+int TLogFileKeeper::iLockWaitMs = 20000;
+
+namespace {
+
+// A lock older than this is taken for one left by an instance that hangs; a lock left by a
+// process that is gone is taken over at once.
+constexpr int iStaleLockMs = 120000;
+constexpr qsizetype iTailBytes = 65536;
+
+int64_t MonotonicMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A multiset of hashes: each Take finds one copy not yet taken.
+class THashBag {
+ public:
+  explicit THashBag(std::vector<uint64_t>& Sorted) : FHashes(Sorted), FTaken(Sorted.size(), 0) {}
+  bool Take(uint64_t h) {
+    auto it = std::lower_bound(FHashes.begin(), FHashes.end(), h);
+    for (; it != FHashes.end() && *it == h; ++it) {
+      char& t = FTaken[size_t(it - FHashes.begin())];
+      if (!t) {
+        t = 1;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  const std::vector<uint64_t>& FHashes;
+  std::vector<char> FTaken;
+};
+
+}  // namespace
+
+TLogFileKeeper::TLogFileKeeper(QString strFileName) : FFileName(std::move(strFileName)) {}
+
+TLogFileKeeper::~TLogFileKeeper() { StopBackgroundSaves(); }
+
+TLogFileKeeper::TIdentity TLogFileKeeper::IdentityOf() const {
+  TIdentity id;
+  const QByteArray path = QFile::encodeName(FFileName);
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return id;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    id.FExists = true;
+    id.FDev = uint64_t(st.st_dev);
+    id.FIno = uint64_t(st.st_ino);
+    id.FSize = uint64_t(st.st_size);
+    id.FMtime = uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec);
+    id.FCtime = uint64_t(st.st_ctim.tv_sec) * 1000000000u + uint64_t(st.st_ctim.tv_nsec);
+    // The end of the file too: a file replaced within the clock's tick by one of the same size
+    // in a reused inode still differs there.
+    QByteArray tail(qsizetype(std::min<uint64_t>(id.FSize, iTailBytes)), Qt::Uninitialized);
+    const ssize_t got = ::pread(fd, tail.data(), size_t(tail.size()), off_t(id.FSize - uint64_t(tail.size())));
+    id.FTail = got == ssize_t(tail.size()) ? LogLineHash(tail) : ~uint64_t(0);
+  }
+  ::close(fd);
+  return id;
+}
+
+TLogFileKeeper::TReadResult TLogFileKeeper::Read(std::deque<TLogPiece>& Pieces, QString& strError) {
+  const std::lock_guard<std::mutex> guard(FMutex);
+  Pieces.clear();
+  QFile file(FFileName);
+  if (!file.exists()) {
+    FIdentity = TIdentity();
+    FKnown.clear();
+    return TReadResult::Missing;
+  }
+  errno = 0;
+  if (!file.open(QIODevice::ReadOnly)) {
+    // Not known: at the next save every line found there is kept.
+    strError = ReasonOf(file, errno);
+    return TReadResult::Failed;
+  }
+  const TIdentity before = IdentityOf();
+  const QByteArray bytes = file.readAll();
+  file.close();
+  Pieces = ParseLogFile(bytes);
+  FKnown.clear();
+  for (const TLogPiece& p : Pieces) FKnown.insert(FKnown.end(), p.FHashes.begin(), p.FHashes.end());
+  FKnownSorted = false;
+  // Replaced while being read: the next save reads it again.
+  FIdentity = before == IdentityOf() && before.FSize == uint64_t(bytes.size()) ? before : TIdentity();
+  return TReadResult::Read;
+}
+
+void TLogFileKeeper::KeepLine(const TMsgNotificationList& List, QByteArray Line) {
+  const std::lock_guard<std::mutex> guard(FMutex);
+  if (List.Generation() != FGeneration)
+    for (TLogExtraLine& e : FExtra) e.FBefore = 0;
+  FGeneration = List.Generation();
+  const double order = List.Count() ? List.DateTime(List.Count() - 1) : -HUGE_VAL;
+  FExtra.push_back(TLogExtraLine{List.Count(), std::move(Line), order});
+}
+
+bool TLogFileKeeper::Save(const TMsgNotificationList& List, QString& strError) {
+  return SaveLocked(List, false, strError);
+}
+
+bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, bool boolBackground, QString& strError) {
+  const std::lock_guard<std::mutex> guard(FMutex);
+  const QString folder = QFileInfo(FFileName).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    strError = QString::fromLatin1("cannot create the folder \"%1\"").arg(folder);
+    return false;
+  }
+  // One instance at a time reads, merges and replaces the file. A lock that cannot be made (a
+  // read-only or full folder) does not stop the save: the write itself says what is wrong.
+  QLockFile lock(FFileName + L1(".lock"));
+  lock.setStaleLockTime(iStaleLockMs);
+  if (!lock.tryLock(iLockWaitMs) && lock.error() == QLockFile::LockFailedError && boolBackground) {
+    strError = L1("another instance holds its lock");
+    return false;
+  }
+  const qsizetype n = List.Count();
+  std::vector<TLogExtraLine> extra = FExtra;
+  if (List.Generation() != FGeneration)
+    for (TLogExtraLine& e : extra) e.FBefore = 0;  // the store was cleared: its records are gone
+  for (TLogExtraLine& e : extra) e.FBefore = std::min(e.FBefore, n);
+
+  const TIdentity current = IdentityOf();
+  if (current.FExists && !(current == FIdentity)) {
+    // Written by another instance since this one last read or wrote it: its lines that this one
+    // never read nor wrote are kept; the lines kept before stay while the file still has them.
+    QFile file(FFileName);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+      strError = L1("it cannot be read to keep what another instance wrote: ") + ReasonOf(file, errno);
+      return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    std::vector<QByteArray> lines;
+    const QByteArrayView b = QByteArrayView(bytes);
+    if (b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF")) {
+      const QString text = DecodeLogFile(bytes);
+      for (const auto& [from, len] : SplitLogLines(text))
+        if (len) lines.push_back(QStringView(text).mid(from, len).toUtf8());
+    } else {
+      const QByteArrayView body = b.startsWith("\xEF\xBB\xBF") ? b.sliced(3) : b;
+      for (const auto& [from, len] : SplitLineBytes(body))
+        if (len) lines.push_back(body.sliced(from, len).toByteArray());
+    }
+    std::vector<uint64_t> fileHashes(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) fileHashes[i] = RawLineHash(lines[i]);
+    if (!FKnownSorted) {
+      std::sort(FKnown.begin(), FKnown.end());
+      FKnownSorted = true;
+    }
+    THashBag known(FKnown);
+    std::vector<size_t> foreign;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (!known.Take(fileHashes[i])) foreign.push_back(i);
+    std::vector<uint64_t> sortedFile = fileHashes;
+    std::sort(sortedFile.begin(), sortedFile.end());
+    THashBag inFile(sortedFile);
+    std::vector<TLogExtraLine> kept;
+    for (TLogExtraLine& e : extra)
+      if (inFile.Take(RawLineHash(e.FLine))) kept.push_back(std::move(e));
+    // Each new line goes before the first record stamped later, in the order of the file.
+    qsizetype at = 0;
+    double order = kept.empty() ? -HUGE_VAL : kept.back().FOrder;
+    for (size_t i : foreign) {
+      QByteArray& line = lines[i];
+      // A record is written as this writer writes it, any other line as it was (in UTF-8).
+      const QString text = ValidUtf8(line) ? DecodeUtf8(line) : DecodeCp1252(line);
+      TLogLine parsed;
+      const TLogLineResult r = ParseLogLine(text, parsed);
+      if (r == TLogLineResult::Record) {
+        while (at < n && List.DateTime(at) <= parsed.FDateTime) ++at;
+        order = parsed.FDateTime;
+        if (!LooksCanonical(line)) {
+          line.clear();
+          AppendLogLine(line, parsed.FDateTime, parsed.FMessage, parsed.FCategory);
+          line.chop(2);
+        }
+      } else if (!ValidUtf8(line)) {
+        line = text.toUtf8();
+      }
+      kept.push_back(TLogExtraLine{at, std::move(line), order});
+    }
+    // In time order where they go before the same record; ties keep the order they had.
+    std::stable_sort(kept.begin(), kept.end(), [](const TLogExtraLine& x, const TLogExtraLine& y) {
+      return x.FBefore != y.FBefore ? x.FBefore < y.FBefore : x.FOrder < y.FOrder;
+    });
+    extra = std::move(kept);
+  }
+  std::vector<uint64_t> written;
+  if (!WriteLines(FFileName, List, extra, &written, strError, 0)) return false;
+  FKnown = std::move(written);
+  FKnownSorted = false;
+  FExtra = std::move(extra);
+  FGeneration = List.Generation();
+  FIdentity = IdentityOf();
+  return true;
+}
+
+void TLogFileKeeper::StartBackgroundSaves(const TMsgNotificationList& List) {
+  StopBackgroundSaves();
+  FWatched = &List;
+  FSeen = FSaved = {List.Count(), List.Generation()};
+  FDirtySince = 0;
+  FStop = false;
+  FWorker = std::thread([this] { WorkerLoop(); });
+  FTimer = std::make_unique<QTimer>();
+  FTimer->setInterval(250);
+  QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] { Tick(); });
+  FTimer->start();
+}
+
+void TLogFileKeeper::StopBackgroundSaves() {
+  FTimer.reset();
+  if (FWorker.joinable()) {
+    {
+      const std::lock_guard<std::mutex> guard(FJobMutex);
+      FStop = true;
+    }
+    FWake.notify_all();
+    FWorker.join();
+  }
+  FJob.reset();
+  FWatched = nullptr;
+}
+
+int TLogFileKeeper::BackgroundSaves() const {
+  const std::lock_guard<std::mutex> guard(const_cast<std::mutex&>(FJobMutex));
+  return FBackgroundSaves;
+}
+
+void TLogFileKeeper::Tick() {
+  if (!FWatched) return;
+  const int64_t now = MonotonicMs();
+  const std::pair<qsizetype, uint64_t> state{FWatched->Count(), FWatched->Generation()};
+  if (state != FSeen) {
+    FSeen = state;
+    FLastChange = now;
+  }
+  {
+    const std::lock_guard<std::mutex> guard(FJobMutex);
+    if (FBusy) return;
+    if (FFailed) {
+      // Tried again after another quiet period.
+      FFailed = false;
+      FSaved = {-1, 0};
+      FLastChange = now;
+      FDirtySince = now;
+    }
+  }
+  if (state == FSaved) {
+    FDirtySince = 0;
+    return;
+  }
+  if (!FDirtySince) FDirtySince = now;
+  if (now - FLastChange < iQuietMs && now - FDirtySince < iMaxDelayMs) return;
+  // Records are only appended: the snapshot copies 16 bytes a record and shares the texts.
+  std::unique_ptr<const TMsgNotificationList> job = FWatched->Snapshot();
+  FSaved = state;
+  FDirtySince = 0;
+  {
+    const std::lock_guard<std::mutex> guard(FJobMutex);
+    FJob = std::move(job);
+    FBusy = true;
+  }
+  FWake.notify_all();
+}
+
+void TLogFileKeeper::WorkerLoop() {
+  std::unique_lock<std::mutex> lock(FJobMutex);
+  for (;;) {
+    FWake.wait(lock, [this] { return FStop || FJob; });
+    if (FStop) return;
+    std::unique_ptr<const TMsgNotificationList> job = std::move(FJob);
+    lock.unlock();
+    QString strError;
+    const bool ok = SaveLocked(*job, true, strError);
+    job.reset();
+    lock.lock();
+    FBusy = false;
+    ++FBackgroundSaves;
+    if (ok) {
+      FFailReported = false;
+      continue;
+    }
+    FFailed = true;
+    // Said once until a save succeeds again; a lock held by another instance is only waited out.
+    if (!FFailReported && strError != L1("another instance holds its lock")) {
+      FFailReported = true;
+      qCWarning(lcTrelIDENotifications, "cannot write the log file \"%s\" (%s); the file there is left as it was",
+                qPrintable(FFileName), qPrintable(strError));
+    }
+  }
 }

@@ -48,25 +48,42 @@ QString LogFilePath() {
   return folder + LogFileNameOf(ModuleFileName());
 }
 
-bool LoadLogRecords(const QString& strFileName, TMsgNotificationList& List, int iRetention, double (*Now)()) {
+bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRetention, double (*Now)()) {
+  const QString& strFileName = Keeper.FileName();
   const QString strName = QFileInfo(strFileName).fileName();
-  QFile file(strFileName);
-  if (!file.exists()) return false;
+  if (!QFile::exists(strFileName)) return false;
   TComPtr<IOTASplashScreenServices> splash = SplashScreenServices();
   if (splash) splash->StatusMessage(QString::fromLatin1("Loading log file: \"%1\"").arg(strName));
-  if (!file.open(QIODevice::ReadOnly)) {
-    qCWarning(lcTrelIDENotifications, "cannot read the log file \"%s\": %s", qPrintable(strFileName),
-              qPrintable(file.errorString()));
-    return false;
-  }
   // Decoded and read in pieces side by side; the records are then taken in file order.
-  const std::deque<TLogPiece> pieces = ParseLogFile(file.readAll());
-  file.close();
+  std::deque<TLogPiece> pieces;
+  QString strError;
+  switch (Keeper.Read(pieces, strError)) {
+    case TLogFileKeeper::TReadResult::Missing: return false;
+    case TLogFileKeeper::TReadResult::Failed:
+      qCWarning(lcTrelIDENotifications, "cannot read the log file \"%s\": %s", qPrintable(strFileName),
+                qPrintable(strError));
+      return false;
+    case TLogFileKeeper::TReadResult::Read: break;
+  }
   qsizetype count = 0;
-  for (const TLogPiece& p : pieces) count += qsizetype(p.FLines.size());
+  qsizetype iMalformed = 0;
+  qsizetype iLegacy = 0;
+  for (const TLogPiece& p : pieces) {
+    count += qsizetype(p.FLines.size());
+    iLegacy += p.FLegacyLines;
+    for (const TParsedLogLine& line : p.FLines)
+      if (!line.FEmpty && line.FResult != TLogLineResult::Record) ++iMalformed;
+  }
+  // The next save replaces the file with the store: keep the file as read, so nothing is lost;
+  // when no copy can be kept, the malformed lines themselves stay in the log as they are.
+  const QString keep = strFileName + L1(".bad");
+  bool boolKept = false;
+  if (iMalformed > 0) {
+    QFile::remove(keep);
+    boolKept = QFile::copy(strFileName, keep);
+  }
   const double dRetention = iRetention;
   List.Reserve(List.Count() + count);
-  qsizetype iMalformed = 0;
   qsizetype i = -1;
   for (const TLogPiece& piece : pieces) {
     for (const TParsedLogLine& line : piece.FLines) {
@@ -76,7 +93,10 @@ bool LoadLogRecords(const QString& strFileName, TMsgNotificationList& List, int 
         splash->StatusMessage(QString::fromLatin1("Loading log file (%1%): \"%2\"")
                                   .arg(QLocale().toString(double(i + 1) / double(count) * 100.0, 'f', 1), strName));
       const TLogLineResult r = line.FResult;
-      if (r != TLogLineResult::Record) ++iMalformed;
+      if (r != TLogLineResult::Record && iMalformed > 0 && !boolKept) {
+        Keeper.KeepLine(List, LogLineBytes(line));
+        continue;
+      }
       if (r == TLogLineResult::Skipped) continue;
       // The moment of loading is taken anew for each line (a reading of the clock is cheap).
       if (Now() - dRetention > line.FDateTime) continue;
@@ -86,22 +106,22 @@ bool LoadLogRecords(const QString& strFileName, TMsgNotificationList& List, int 
   if (splash)
     splash->StatusMessage(QString::fromLatin1("Log file \"%1\" Loaded! (%2 records)")
                               .arg(strName, TLogViewPainter::FormatCount(double(count))));
-  if (iMalformed > 0) {
-    // The next save replaces the file with the store: keep the file as read, so nothing is lost.
-    const QString keep = strFileName + L1(".bad");
-    QFile::remove(keep);
-    const bool kept = QFile::copy(strFileName, keep);
+  if (iLegacy > 0)
+    qCWarning(lcTrelIDENotifications,
+              "the log file \"%s\" is not all UTF-8: %lld lines read in the legacy code page (Windows-1252)",
+              qPrintable(strFileName), qlonglong(iLegacy));
+  if (iMalformed > 0)
     qCWarning(lcTrelIDENotifications, "the log file \"%s\" has %lld malformed line(s); %s", qPrintable(strFileName),
               qlonglong(iMalformed),
-              kept ? qPrintable(QString::fromLatin1("a copy of it is kept as \"%1\"").arg(keep))
-                   : "no copy of it could be kept");
-  }
+              boolKept ? qPrintable(QString::fromLatin1("a copy of it is kept as \"%1\"").arg(keep))
+                       : "no copy of it could be kept; they stay in the log as they are");
   return true;
 }
 
-void SaveLogRecords(const QString& strFileName, const TMsgNotificationList& List) {
+void SaveLogRecords(TLogFileKeeper& Keeper, const TMsgNotificationList& List) {
+  Keeper.StopBackgroundSaves();
   QString strError;
-  if (!WriteLogFile(strFileName, List, strError))
+  if (!Keeper.Save(List, strError))
     qCWarning(lcTrelIDENotifications, "cannot write the log file \"%s\" (%s); the file there is left as it was",
-              qPrintable(strFileName), qPrintable(strError));
+              qPrintable(Keeper.FileName()), qPrintable(strError));
 }

@@ -3,18 +3,21 @@
 
 #include <QString>
 
+class TLogFileKeeper;
 class TMsgNotificationList;
 
 // The log file's path: the module's name with ".log", in "Ombrevale" under the application-data
 // folder, which is created. Empty (with a warning) when there is no application-data folder.
 QString LogFilePath();
 
-// Appends the records of the file that lie within iRetention days of the moment of loading to
-// List, with the splash screen's progress messages. True when the file was read (the rows are
-// then to be built from the store); false when there is none, or it cannot be read (a warning
-// says why). Malformed lines are skipped, and a copy of such a file is kept beside it as FILE.bad.
-bool LoadLogRecords(const QString& strFileName, TMsgNotificationList& List, int iRetention, double (*Now)());
+// Appends the records of the keeper's file that lie within iRetention days of the moment of
+// loading to List, with the splash screen's progress messages. True when the file was read (the
+// rows are then to be built from the store); false when there is none, or it cannot be read (a
+// warning says why). Lines that are not UTF-8 are read in the legacy code page, and a warning
+// counts them. Malformed lines are skipped, and a copy of such a file is kept beside it as
+// FILE.bad; when no copy can be kept, they stay in the log as they are.
+bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRetention, double (*Now)());
 
-// Writes every record of List to the file; when that fails, the file is left as it was and a
-// warning says why.
-void SaveLogRecords(const QString& strFileName, const TMsgNotificationList& List);
+// Writes every record of List to the keeper's file, with what another instance wrote there
+// meanwhile; when that fails, the file is left as it was and a warning says why.
+void SaveLogRecords(TLogFileKeeper& Keeper, const TMsgNotificationList& List);

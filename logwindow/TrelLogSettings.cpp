@@ -33,11 +33,13 @@ bool ReadBool(QSettings& s, const QString& strKey, bool boolDefault) {
   return n ? *n != 0 : boolDefault;
 }
 
-int ReadRange(QSettings& s, const QString& strKey, int iDefault, int iMin, int iMax) {
+// A stored number outside iMin..iMax is taken as the nearest end, or as the default when
+// boolDefaultOutside (a value that makes no sense, as a non-numeric one).
+int ReadRange(QSettings& s, const QString& strKey, int iDefault, int iMin, int iMax, bool boolDefaultOutside = false) {
   const auto n = ReadNumber(s, strKey, QString::number(iDefault));
   if (!n) return iDefault;
   if (*n >= iMin && *n <= iMax) return int(*n);
-  const int v = *n < iMin ? iMin : iMax;
+  const int v = boolDefaultOutside ? iDefault : *n < iMin ? iMin : iMax;
   qCWarning(lcTrelIDENotifications, "the setting \"%s\" (%lld in \"%s\") lies outside %d to %d; using %d",
             qPrintable(strKey), *n, qPrintable(s.fileName()), iMin, iMax, v);
   return v;
@@ -54,7 +56,8 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth) {
   v.FMessageFilter = TTrelIDENotifications();
   for (int c = 0; c < iNotificationCount; ++c)
     if (ReadBool(s, NotificationKey(c), true)) v.FMessageFilter.Include(TTrelIDENotification(c));
-  v.FRetention = ReadRange(s, L1("Setup/RetensionPeriodInDays"), d.FRetention, iMinRetention, iMaxRetention);
+  // Out of range is taken as the default: a retention clamped to 0 would drop the whole history.
+  v.FRetention = ReadRange(s, L1("Setup/RetensionPeriodInDays"), d.FRetention, iMinRetention, iMaxRetention, true);
   iMinWidth = std::max(iMinColumnWidth, iMinWidth);
   v.FDateTimeWidth = ReadRange(s, L1("LogView/DateTimeWidth"), d.FDateTimeWidth, iMinWidth, iMaxColumnWidth);
   v.FMessageWidth = ReadRange(s, L1("LogView/MessageWidth"), d.FMessageWidth, iMinWidth, iMaxColumnWidth);

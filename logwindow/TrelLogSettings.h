@@ -24,7 +24,8 @@ constexpr int iMinRetention = 0;
 constexpr int iMaxRetention = 100;
 
 // Reads every setting: a missing one gives its default; one that is not a number gives its
-// default, and one outside its range the nearest bound, each with a warning. No column is made
+// default, and one outside its range the nearest bound (the retention: its default), each with a
+// warning. No column is made
 // narrower than iMinColumnWidth (nor than 16 pixels, its image) or wider than 10000.
 TLogSettings ReadLogSettings(QSettings& Settings, int iMinColumnWidth = 0);
 // Writes every setting, Booleans and numbers as decimal text (1 or 0 for a Boolean).

@@ -16,7 +16,7 @@ qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg, TTrel
     // A message never straddles chunks, so that reading it copies nothing.
     const size_t cap = std::max(iChunkChars, n);
     // Not zeroed: the pages are touched only as texts fill them.
-    FChunks.push_back(TChunk{std::unique_ptr<char16_t[]>(new char16_t[cap]), FNextBase, cap, 0});
+    FChunks.push_back(TChunk{std::shared_ptr<char16_t[]>(new char16_t[cap]), FNextBase, cap, 0});
     FNextBase += cap;
   }
   TChunk& c = FChunks.back();
@@ -32,6 +32,18 @@ void TMsgNotificationList::Clear() {
   FRecords.shrink_to_fit();
   FChunks.clear();
   FNextBase = 0;
+  ++FGeneration;
+}
+
+std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot() const {
+  auto s = std::make_unique<TMsgNotificationList>();
+  s->FRecords = FRecords;
+  s->FChunks = FChunks;
+  // Nothing is added to a snapshot: the last chunk's free room stays this store's.
+  if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
+  s->FNextBase = FNextBase;
+  s->FGeneration = FGeneration;
+  return s;
 }
 
 const TMsgNotificationList::TChunk& TMsgNotificationList::ChunkOf(uint64_t iPos) const {

@@ -3,6 +3,8 @@
 // bytes beside its UTF-16 text, which lies in 2 MiB chunks (a longer message gets a chunk of its
 // own); a message never straddles chunks, so Message reads it where it lies. The store keeps a
 // message as given: recording a line replaces its CR LF pairs before it gets here.
+// A snapshot shares the chunks, so that another thread can read records [0, n) while this store
+// goes on growing or is cleared.
 #pragma once
 
 #include <QString>
@@ -34,6 +36,7 @@ class TMsgNotificationList {
   // Appends a record and returns its index.
   qsizetype Add(double dtDateTime, QStringView strMsg, TTrelIDENotification eNotificationType);
   qsizetype Add(const TMsgNotification& Rec) { return Add(Rec.FDateTime, Rec.FMessage, Rec.FNotificationType); }
+  // Removes every record; Generation() then counts one more.
   void Clear();
   void Reserve(qsizetype iRecords) { FRecords.reserve(size_t(iRecords)); }
 
@@ -49,6 +52,11 @@ class TMsgNotificationList {
   }
   // Bytes held, records and texts together.
   size_t MemoryUsage() const;
+  // How many times the store has been cleared.
+  uint64_t Generation() const { return FGeneration; }
+  // A store of its own holding the records as they are now; it copies 16 bytes a record and
+  // shares the texts. Read-only: nothing may be added to it.
+  std::unique_ptr<const TMsgNotificationList> Snapshot() const;
 
   // The text of record i as it lies in its chunk, and the end of the chunk's text: the records
   // after i in the same chunk lie right behind it, so that a scan can run over many messages as
@@ -70,7 +78,7 @@ class TMsgNotificationList {
     uint64_t FPacked;  // category in the top byte, text start in the low 56 bits
   };
   struct TChunk {
-    std::unique_ptr<char16_t[]> FData;
+    std::shared_ptr<char16_t[]> FData;  // shared with snapshots
     uint64_t FBase;  // position of FData[0] in the store's text space
     size_t FCapacity;
     size_t FUsed;
@@ -81,6 +89,7 @@ class TMsgNotificationList {
   std::vector<TRec> FRecords;
   std::vector<TChunk> FChunks;
   uint64_t FNextBase = 0;
+  uint64_t FGeneration = 0;
 };
 
 TMsgNotificationList::TTextRun TMsgNotificationList::TextRun(qsizetype i, size_t& iChunk) const {

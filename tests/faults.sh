@@ -65,7 +65,7 @@ case="full disk"
 dd if=/dev/zero of="$data/filler" bs=4k 2>/dev/null
 run "$work/many.ide"
 intact "$work/log.before"
-reported 'cannot write the log file ".*TrelIDENotifiers\.log" \(.+\); the file there is left as it was'
+reported 'cannot write the log file ".*TrelIDENotifiers\.log" \(No space left on device\); the file there is left as it was'
 [ -z "$(find "$folder" -name '*.log.*' ! -name '*.bad')" ] || failed "a partial file stays behind: $(ls "$folder")"
 rm -f "$data/filler"
 
@@ -73,7 +73,7 @@ case="read-only folder"
 mount -o remount,ro "$data"
 run "$work/many.ide"
 intact "$work/log.before"
-reported 'cannot write the log file ".*TrelIDENotifiers\.log" \(.+\); the file there is left as it was'
+reported 'cannot write the log file ".*TrelIDENotifiers\.log" \(Read-only file system\); the file there is left as it was'
 mount -o remount,rw "$data"
 
 case="log folder's name taken by a file"
@@ -124,6 +124,29 @@ whole=$(($(grep -c '' "$work/log.cut") - 1))
 head -n "$whole" "$work/log.cut" > "$work/lines.whole"
 head -n "$whole" "$log" | cmp -s - "$work/lines.whole" || failed "whole lines were lost"
 rm -f "$log.bad"
+
+# The copy of a log with malformed lines fails on the full disk: those lines stay in the log as
+# they were, in their places, and the save at the end (the disk has room again) writes them back.
+case="no room for the copy of malformed lines"
+cp "$work/log.whole" "$log"
+printf 'one separator|x\r\n' >> "$log"
+cat "$work/log.whole" >> "$log"
+printf 'caf\xe9|a|b|c' >> "$log"
+cp "$log" "$work/log.before"
+cat > "$work/slow.ide" <<'S'
+load
+wait 3000
+unload
+S
+dd if=/dev/zero of="$data/filler" bs=4k 2>/dev/null
+"$idehost" --headless --script "$work/slow.ide" > "$work/out" 2> "$work/err" &
+pid=$!
+for _ in $(seq 1 50); do grep -q 'malformed' "$work/err" && break; sleep 0.1; done
+rm -f "$data/filler"
+wait $pid || failed "the host exited with $?"
+reported 'has 2 malformed line\(s\); no copy of it could be kept; they stay in the log as they are'
+[ -e "$log.bad" ] && failed "a copy was kept after all"
+cmp -s "$log" <(cat "$work/log.before"; printf '\r\n') || failed "the log is not as it was: $(diff <(cat -A "$work/log.before") <(cat -A "$log") | head -5)"
 
 # A 50 MB line: a record with a 50 MB message, recent enough to be kept, loads and is saved
 # back byte for byte; the same line without its fields is malformed and kept aside.

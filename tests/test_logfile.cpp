@@ -9,10 +9,15 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLocale>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <functional>
 #include <tuple>
 
 #include "TestSupport.h"
@@ -152,6 +157,28 @@ TEST(LogText, Decode) {
   for (const auto& c : cases) EXPECT_EQ(DecodeLogFile(c.bytes), U(c.text)) << c.name;
 }
 
+// Each line is UTF-8 when it is valid UTF-8; only a line that is not is read in the legacy code page.
+TEST(LogText, EncodingDecidedPerLine) {
+  struct {
+    const char* name;
+    QByteArray bytes;
+    const char* text;
+    qsizetype legacy;
+  } cases[] = {
+      {"all UTF-8", QByteArray("caf\xC3\xA9\r\n\xE2\x82\xAC\r\n"), "café\r\n€\r\n", 0},
+      {"one legacy line", QByteArray("caf\xC3\xA9\r\ncaf\xE9\r\n\xE2\x82\xAC\n"), "café\r\ncafé\r\n€\n", 1},
+      {"legacy lines at both ends, lone CR", QByteArray("\x80\rcaf\xC3\xA9\r\x93q\x94"), "€\rcafé\r“q”", 2},
+      {"a cut UTF-8 character", QByteArray("caf\xC3\nok\n"), "cafÃ\nok\n", 1},
+      {"UTF-8 BOM, then a legacy line", QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\ncaf\xE9\n"), "café\ncafé\n", 1},
+      {"empty lines between", QByteArray("\xE9\r\n\r\n\xC3\xA9"), "é\r\n\r\né", 1},
+  };
+  for (const auto& c : cases) {
+    qsizetype legacy = -1;
+    EXPECT_EQ(DecodeLogFile(c.bytes, &legacy), U(c.text)) << c.name;
+    EXPECT_EQ(legacy, c.legacy) << c.name;
+  }
+}
+
 // Reading a large file in pieces side by side sees what one thread sees.
 TEST(LogText, ParallelReadSeesWhatASerialReadSees) {
   using TFlat = std::tuple<bool, int, double, int, QString>;
@@ -226,6 +253,119 @@ TEST(LogText, SplitLines) {
       EXPECT_EQ(got.join(QLatin1Char('/')), U(c.lines)) << c.text;
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two instances on one log file
+// ---------------------------------------------------------------------------------------------
+
+// The records of a file, as "message" each, in file order.
+QStringList FileMessages(const QString& strFile) {
+  QFile f(strFile);
+  QStringList out;
+  if (!f.open(QIODevice::ReadOnly)) return {U("<missing>")};
+  for (const TLogPiece& p : ParseLogFile(f.readAll()))
+    for (const TParsedLogLine& l : p.FLines)
+      if (!l.FEmpty) out << (l.FResult == TLogLineResult::Skipped ? U("bad:") + l.FLine.toString() : l.FMessage.toString());
+  return out;
+}
+
+// One IDE's store and log file, as its window keeps them.
+struct TInstance {
+  TMsgNotificationList FList;
+  TLogFileKeeper FKeeper;
+  explicit TInstance(const QString& strFile) : FKeeper(strFile) {}
+  // Reads the file, taking the records stamped at or after dtFrom (the retention).
+  void Load(double dtFrom = 0) {
+    std::deque<TLogPiece> pieces;
+    QString err;
+    FKeeper.Read(pieces, err);
+    for (const TLogPiece& p : pieces)
+      for (const TParsedLogLine& l : p.FLines)
+        if (!l.FEmpty && l.FResult == TLogLineResult::Record && l.FDateTime >= dtFrom)
+          FList.Add(l.FDateTime, l.FMessage, TTrelIDENotification(l.FCategory));
+  }
+  void Add(double dt, const char* msg) { FList.Add(dt, U(msg), kivWizard); }
+  bool Save() {
+    QString err;
+    const bool ok = FKeeper.Save(FList, err);
+    EXPECT_TRUE(ok) << err.toStdString();
+    return ok;
+  }
+};
+
+TEST(LogMerge, EachInstanceKeepsWhatTheOtherWrote) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + U("/log.log");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("0.5|expired|0\r\n1|r1|0\r\n2|r2|0\r\n");
+  }
+  TInstance a(file), b(file);
+  a.Load(1);
+  b.Load(1);
+  const std::vector<std::tuple<const char*, std::function<void()>, QStringList>> steps = {
+      {"A saves first", [&] { a.Add(10, "a1"), b.Add(11, "b1"), a.Save(); },
+       {U("r1"), U("r2"), U("a1")}},
+      {"B keeps A's record", [&] { b.Save(); }, {U("r1"), U("r2"), U("a1"), U("b1")}},
+      {"A keeps B's, in time order", [&] { a.Add(12, "a2"), a.Save(); },
+       {U("r1"), U("r2"), U("a1"), U("b1"), U("a2")}},
+      {"and B A's again", [&] { b.Add(13, "b2"), b.Save(); },
+       {U("r1"), U("r2"), U("a1"), U("b1"), U("a2"), U("b2")}},
+      {"A with nothing new", [&] { a.Save(); }, {U("r1"), U("r2"), U("a1"), U("b1"), U("a2"), U("b2")}},
+      {"A cleared: its records go, B's stay", [&] { a.FList.Clear(), a.Add(14, "a3"), a.Save(); },
+       {U("b1"), U("b2"), U("a3")}},
+      {"B: A's cleared records do not come back", [&] { b.Save(); },
+       {U("r1"), U("r2"), U("b1"), U("b2"), U("a3")}},
+      {"the same record in both", [&] { a.Add(20, "same"), b.Add(20, "same"), a.Save(), b.Save(); },
+       {U("r1"), U("r2"), U("b1"), U("b2"), U("a3"), U("same"), U("same")}},
+      {"a line another writer added by hand", [&] {
+         QFile f(file);
+         ASSERT_TRUE(f.open(QIODevice::Append));
+         f.write("21|by hand \xE9|0\r\nnot a record\r\n");
+         f.close();
+         a.Save();
+       },
+       {U("r1"), U("r2"), U("b1"), U("b2"), U("a3"), U("same"), U("same"), U("by hand é"), U("bad:not a record")}},
+      {"both again, nothing new", [&] { b.Save(), a.Save(), b.Save(); },
+       {U("r1"), U("r2"), U("b1"), U("b2"), U("a3"), U("same"), U("same"), U("by hand é"), U("bad:not a record")}},
+  };
+  for (const auto& [name, step, want] : steps) {
+    step();
+    EXPECT_EQ(FileMessages(file), want) << name;
+  }
+  EXPECT_FALSE(QFile::exists(file + U(".lock"))) << "the lock goes with the save";
+}
+
+// A save waits for another instance's lock, and takes over one left by a process that is gone.
+TEST(LogMerge, Lock) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + U("/log.log");
+  TInstance a(file);
+  a.Add(1, "a");
+  {
+    QLockFile held(file + U(".lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    const int old = TLogFileKeeper::iLockWaitMs;
+    TLogFileKeeper::iLockWaitMs = 300;
+    QElapsedTimer t;
+    t.start();
+    a.Save();  // at the end, the log is written even so
+    EXPECT_GE(t.elapsed(), 250);
+    TLogFileKeeper::iLockWaitMs = old;
+  }
+  {
+    QFile stale(file + U(".lock"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("999999999\nidehost\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+  }
+  QElapsedTimer t;
+  t.start();
+  a.Add(2, "b");
+  a.Save();
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_EQ(FileMessages(file), QStringList({U("a"), U("b")}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -381,6 +521,116 @@ TEST_F(Persist, EncodingsOfOtherWriters) {
   }
 }
 
+// One line in the legacy code page among many UTF-8 lines: only that line is read in it, the
+// others keep their text, it is said once, and the next save writes every line as UTF-8.
+TEST_F(Persist, OneLegacyLineLeavesTheOthersAlone) {
+  QByteArray file;
+  QByteArray saved;
+  QStringList want;
+  // Over a MiB, so that the file is read in pieces side by side.
+  for (int i = 0; i < 30000; ++i) {
+    const QByteArray msg = i == 20000 ? QByteArray("caf\xE9 \x80") : "Unit" + QByteArray::number(i) + " caf\xC3\xA9 \xE2\x9C\x93";
+    file += "44000.5|" + msg + "|2\r\n";
+    want << (i == 20000 ? U("café €") : QString::fromUtf8(msg));
+    saved += "44000.500000000000|" + want.last().toUtf8() + "|2\r\n";
+  }
+  WriteFile(LogFile(), file);
+  Open();
+  EXPECT_EQ(Messages(), want);
+  ASSERT_EQ(GWarnings.size(), 1) << GWarnings.join(U("\n")).toStdString();
+  EXPECT_TRUE(GWarnings[0].contains(U(": 1 lines read in the legacy code page"))) << GWarnings[0].toStdString();
+  Close();
+  EXPECT_TRUE(ReadFile(LogFile()) == saved);
+  Open();
+  EXPECT_EQ(GWarnings.size(), 1) << "a file written as UTF-8 is read without a word";
+}
+
+// A retention below 0 is not taken as 0, which would drop every earlier record.
+TEST_F(Persist, NegativeRetentionKeepsTheHistory) {
+  SetRetention(-5);
+  QByteArray file;
+  for (double age : {6.5, 3.0, 0.25}) file += (FormatLogLine(dtFixedNow - age, u"kept", 0) + U("\r\n")).toUtf8();
+  file += (FormatLogLine(dtFixedNow - 7.5, u"expired", 0) + U("\r\n")).toUtf8();
+  WriteFile(LogFile(), file);
+  Open();
+  EXPECT_EQ(Retention()->value(), 7);
+  EXPECT_EQ(Messages(), QStringList({U("kept"), U("kept"), U("kept")}));
+  ASSERT_EQ(GWarnings.size(), 1);
+  EXPECT_TRUE(GWarnings[0].contains(U("(-5 in")) && GWarnings[0].contains(U("lies outside 0 to 100; using 7")))
+      << GWarnings[0].toStdString();
+}
+
+// When the copy of a file with malformed lines cannot be kept, those lines stay in the log as
+// they were, in their places, and the next save writes them back.
+TEST_F(Persist, MalformedLinesStayWhenNoCopyCanBeKept) {
+  // A folder that is not empty in the copy's place: it can be neither removed nor replaced.
+  QDir().mkpath(LogFile() + U(".bad/x"));
+  const QByteArray file = QByteArray("44000.125|first|0\r\n") + "one separator|x\r\n" + "\r\n" +
+                          "44000.25|second|1\r\n" + "44000.3|bad category|x\r\n" + "caf\xE9|a|b|c\r\n" +
+                          "44000.375|third|2\r\n" + "truncated";
+  WriteFile(LogFile(), file);
+  Open();
+  EXPECT_EQ(Messages(), QStringList({U("first"), U("second"), U("third")}));
+  ASSERT_EQ(GWarnings.size(), 2) << GWarnings.join(U("\n")).toStdString();
+  EXPECT_TRUE(GWarnings[1].contains(U("4 malformed line(s); no copy of it could be kept; they stay in the log as they are")))
+      << GWarnings[1].toStdString();
+  Form()->actCaptureExecute(nullptr);
+  TfrmDockableIDENotifications::AddNotification(kivWizard, U("new"));
+  Close();
+  EXPECT_EQ(ReadFile(LogFile()),
+            QByteArray("44000.125000000000|first|0\r\none separator|x\r\n44000.250000000000|second|1\r\n"
+                       "44000.3|bad category|x\r\ncaf\xE9|a|b|c\r\n44000.375000000000|third|2\r\ntruncated\r\n"
+                       "44000.500000000000|new|0\r\n"));
+}
+
+// Runs the event loop until Done() or 10 s.
+bool Until(const std::function<bool()>& Done) {
+  QElapsedTimer t;
+  t.start();
+  while (!Done()) {
+    if (t.elapsed() > 10000) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// The background save writes, while the window lives, the bytes its end writes; it follows a
+// clear; and a steady stream of lines still gets saved.
+TEST_F(Persist, BackgroundSaves) {
+  struct TDelays {
+    int quiet, max;
+    ~TDelays() { TLogFileKeeper::iQuietMs = 2000, TLogFileKeeper::iMaxDelayMs = 30000; }
+  } delays{TLogFileKeeper::iQuietMs = 50, TLogFileKeeper::iMaxDelayMs = 60000};
+  WriteFile(LogFile(), "44000.25|old|2\r\n");
+  Open();
+  Form()->actCaptureExecute(nullptr);
+  for (const char* m : {"one", "two|bar", "three"}) TfrmDockableIDENotifications::AddNotification(kivWizard, U(m));
+  ASSERT_TRUE(Until([&] { return FileMessages(LogFile()).size() == 4; }));
+  const QByteArray background = ReadFile(LogFile());
+  EXPECT_EQ(FileMessages(LogFile()), QStringList({U("old"), U("one"), U("two|bar"), U("three")}));
+  Close();
+  EXPECT_TRUE(ReadFile(LogFile()) == background) << "the same bytes as the save at the end";
+
+  Open();  // capture stays on
+  Form()->actClearExecute(nullptr);
+  TfrmDockableIDENotifications::AddNotification(kivWizard, U("after the clear"));
+  ASSERT_TRUE(Until([&] { return FileMessages(LogFile()) == QStringList({U("after the clear")}); }));
+  Close();
+
+  TLogFileKeeper::iQuietMs = 60000;
+  TLogFileKeeper::iMaxDelayMs = 300;
+  Open();
+  int sent = 0;
+  EXPECT_TRUE(Until([&] {
+    TfrmDockableIDENotifications::AddNotification(kivWizard, U("stream %1").arg(++sent));
+    return FileMessages(LogFile()).size() > 1;
+  })) << "a line every 10 ms is never quiet, and is saved even so";
+  EXPECT_GT(sent, 5);
+  Close();
+  EXPECT_EQ(FileMessages(LogFile()).size(), sent + 1);
+  EXPECT_TRUE(GWarnings.isEmpty()) << GWarnings.join(U("\n")).toStdString();
+}
+
 // The splash screen as the IDE offers it while it starts: it keeps each status message.
 class TSplashRecorder : public TImplements<TInterfacedObject, IOTASplashScreenServices> {
  public:
@@ -439,6 +689,7 @@ TEST_F(Persist, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(ReadFile(LogFile()), QByteArray("44000.5|old|0\r\n"));
   ASSERT_FALSE(GWarnings.isEmpty());
   EXPECT_TRUE(GWarnings.last().contains(U("cannot write the log file"))) << GWarnings.last().toStdString();
+  EXPECT_TRUE(GWarnings.last().contains(U("(File too large)"))) << "the system's reason: " << GWarnings.last().toStdString();
   const QStringList left = QDir(DataFolder()).entryList(QDir::Files);
   EXPECT_EQ(left, QStringList({U("test_logfile.log")})) << "no temporary file is left";
 }
@@ -506,7 +757,7 @@ TEST_F(Persist, BadSettingsFallBack) {
   }
   Open();
   EXPECT_FALSE(Form()->Capture());
-  EXPECT_EQ(Retention()->value(), 100);
+  EXPECT_EQ(Retention()->value(), 7);
   EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(0), Form()->LogView()->horizontalHeader()->minimumSectionSize());
   EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(1), 500);
 }
