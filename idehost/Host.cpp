@@ -7,176 +7,24 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QDockWidget>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPainter>
-#include <QScrollArea>
 #include <QSplashScreen>
-#include <QVBoxLayout>
 #include <cstdio>
 
 namespace {
 THost* GHost = nullptr;
 
-void Report(const QString& s) { std::fprintf(stderr, "idehost: %s\n", s.toLocal8Bit().constData()); }
-
-const char* const strServiceNames[] = {"ide",     "versioncontrol", "compile", "ideinsight", "message", "storage",
-                                       "editor",  "debugger",       "modules", "aboutbox",   "splash",  "services"};
+void Report(const QString& s) {
+  if (GHost && GHost->OnMessage) GHost->OnMessage(s);
+  else std::fprintf(stderr, "idehost: %s\n", s.toLocal8Bit().constData());
+}
 }  // namespace
 
 THost* TheHost() { return GHost; }
 
-bool ServiceFromName(const QString& strName, TServiceId& Id) {
-  for (int i = 0; i < int(TServiceId::Count); ++i)
-    if (strName == QLatin1String(strServiceNames[i])) {
-      Id = TServiceId(i);
-      return true;
-    }
-  return false;
-}
-
-QString ServiceName(TServiceId Id) { return QString::fromLatin1(strServiceNames[int(Id)]); }
-
-// ---------------------------------------------------------------------------------------------
-// Notifier lists, modules and services
-// ---------------------------------------------------------------------------------------------
-
-int32_t THostIndexes::Take() {
-  if (FHasOverride) {
-    FHasOverride = false;
-    Used(FOverride);
-    return FOverride;
-  }
-  return FNext++;
-}
-
-int32_t THostNotifierList::AddAt(int32_t index, IInterface* Notifier) {
-  if (index < 0 || !Notifier) return index;
-  // An index given twice replaces the earlier holder, as a host whose slot was reused would.
-  if (FItems.count(index)) Remove(index);
-  FItems[index] = TComPtr<IInterface>(Notifier);
-  FOrder.push_back(index);
-  FIndexes.Used(index);
-  return index;
-}
-
-bool THostNotifierList::Remove(int32_t Index) {
-  auto it = FItems.find(Index);
-  if (it == FItems.end()) return false;
-  TComPtr<IInterface> held = std::move(it->second);
-  FItems.erase(it);
-  std::erase(FOrder, Index);
-  held.Reset();  // the notifier may log its destruction here
-  return true;
-}
-
-std::vector<TComPtr<IInterface>> THostNotifierList::Notifiers() const {
-  std::vector<TComPtr<IInterface>> out;
-  for (int32_t i : FOrder) out.push_back(FItems.at(i));
-  return out;
-}
-
-void THostNotifierList::ReleaseAll() {
-  while (!FOrder.empty()) Remove(FOrder.front());
-}
-
-THostModule::THostModule(THost* Host, const QString& strFileName, bool boolProject)
-    : FHost(Host), FFileName(strFileName), FProject(boolProject) {}
-
-THostModule::~THostModule() = default;
-
-HRESULT THostModule::QueryInterface(const TGUID& iid, void** obj) {
-  // Only a project answers the project interface.
-  if (iid == IOTAProject::IID && !FProject) {
-    *obj = nullptr;
-    return E_NOINTERFACE;
-  }
-  return TImplements::QueryInterface(iid, obj);
-}
-
-int32_t THostModule::AddNotifier(IOTAModuleNotifier* Notifier) {
-  // One count for every module, so that an index is never handed out twice.
-  return FNotifiers.AddAt(FHost->ModuleIndexes().Take(), Notifier);
-}
-
-void THostModule::RemoveNotifier(int32_t Index) { FNotifiers.Remove(Index); }
-
-void THostSplashServices::AddPluginBitmap(const QString& Caption, const QImage& Image, bool IsUnRegistered,
-                                          const QString& LicenseStatus, const QString& SKUName) {
-  THostPluginEntry e;
-  e.FTitle = OwnCopy(Caption);
-  e.FImage = Image.copy();
-  e.FUnregistered = IsUnRegistered;
-  e.FLicenseStatus = OwnCopy(LicenseStatus);
-  e.FSKUName = OwnCopy(SKUName);
-  FHost->FSplashEntries.push_back(e);
-  FHost->SplashEntryAdded();
-}
-
-void THostSplashServices::StatusMessage(const QString& Message) { FHost->SplashMessage(OwnCopy(Message)); }
-
-int32_t THostAboutServices::AddPluginInfo(const QString& Title, const QString& Description, const QImage& Image,
-                                          bool IsUnRegistered, const QString& LicenseStatus, const QString& SKUName,
-                                          int32_t) {
-  THostPluginEntry e;
-  e.FTitle = OwnCopy(Title);
-  e.FDescription = OwnCopy(Description);
-  e.FImage = Image.copy();
-  e.FUnregistered = IsUnRegistered;
-  e.FLicenseStatus = OwnCopy(LicenseStatus);
-  e.FSKUName = OwnCopy(SKUName);
-  return FHost->AddAboutEntry(e);
-}
-
-void THostAboutServices::RemovePluginInfo(int32_t Index) { FHost->RemoveAboutEntry(Index); }
-
-TComPtr<IOTAModule> THostModuleServices::FindModule(const QString& FileName) {
-  return TComPtr<IOTAModule>(FHost->FindModule(FileName));
-}
-
-void THostDockingServices::FormCreated(TDockableForm* Form) { FHost->DockForm(Form); }
-void THostDockingServices::FormDestroying(TDockableForm* Form) { FHost->UndockForm(Form); }
-void THostDockingServices::ShowForm(TDockableForm* Form) { FHost->ShowForm(Form); }
-bool THostDockingServices::IsFloating(TDockableForm* Form) { return FHost->IsFloating(Form); }
-void THostDockingServices::FocusWindow(TDockableForm* Form) {
-  FHost->ShowForm(Form);
-  Form->activateWindow();
-}
-void THostDockingServices::RegisterDesktopFormClass(const QString& ClassName, const QString&, const QString&) {
-  FHost->FDesktopClasses.push_back(OwnCopy(ClassName));
-}
-void THostDockingServices::RegisterFieldAddress(const QString&, void*) {}
-void THostDockingServices::UnregisterFieldAddress(void*) {}
-
-HRESULT THostServices::QueryInterface(const TGUID& iid, void** obj) {
-  THost* h = FHost;
-  auto offer = [&](TServiceId id, auto& service) -> bool {
-    using T = std::remove_reference_t<decltype(*service.Get())>;
-    (void)sizeof(T);
-    if (!h->OfferedToLoad(id)) return false;
-    return service->QueryInterface(iid, obj) == S_OK;
-  };
-  *obj = nullptr;
-  int row = -1;
-  ForEachNotifierService([&](const auto& r, size_t i) {
-    if (iid == std::decay_t<decltype(r)>::TService::IID) row = int(i);
-  });
-  if (row >= 0) return offer(TServiceId(row), h->FNotifierServices[size_t(row)]) ? S_OK : E_NOINTERFACE;
-  if (iid == IOTAModuleServices::IID) return offer(TServiceId::modules, h->FModuleServices) ? S_OK : E_NOINTERFACE;
-  if (iid == IOTAAboutBoxServices::IID) return offer(TServiceId::aboutbox, h->FAbout) ? S_OK : E_NOINTERFACE;
-  if (iid == IOTASplashScreenServices::IID)
-    return h->FStarting && offer(TServiceId::splash, h->FSplash) ? S_OK : E_NOINTERFACE;
-  if (iid == INTADockingServices::IID) return h->FDocking->QueryInterface(iid, obj);
-  return TInterfacedObject::QueryInterface(iid, obj);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The host
-// ---------------------------------------------------------------------------------------------
+// The host: loading and unloading the plug-in, its modules and about box entries. Its services
+// are in HostServices.cpp, the docking, splash screen and menu in HostDocking.cpp.
 
 THost::THost(const QString& strPluginPath, bool boolHeadless) : FPluginPath(strPluginPath), FHeadless(boolHeadless) {
   GHost = this;
@@ -220,35 +68,12 @@ THostNotifierList& THost::NotifierList(TServiceId Id) {
   return *FNotifierLists[size_t(Id)];
 }
 
-
 bool THost::RegisterWizard(IOTAWizard* Wizard) {
   THost* h = GHost;
   if (!h || !Wizard) return false;
   h->FWizard = TComPtr<IOTAWizard>(Wizard);
   h->AddMenuItem();
   return true;
-}
-
-void THost::AddMenuItem() {
-  // The IDE builds a menu item for a menu wizard from its menu text.
-  TComPtr<IOTAMenuWizard> menu = Supports<IOTAMenuWizard>(static_cast<IInterface*>(FWizard.Get()));
-  if (!menu) return;
-  const QString text = OwnCopy(menu->GetMenuText());
-  FMenuItems.push_back(text);
-  QAction* a = FToolsMenu->addAction(text);
-  QObject::connect(a, &QAction::triggered, a, [this] {
-    if (FWizard) FWizard->Execute();
-  });
-  FMenuActions.push_back(a);
-}
-
-bool THost::TriggerMenuItem(const QString& strText) {
-  for (QAction* a : FMenuActions)
-    if (a->text() == strText) {
-      a->trigger();
-      return true;
-    }
-  return false;
 }
 
 bool THost::Load() {
@@ -380,77 +205,4 @@ int32_t THost::AddAboutEntry(THostPluginEntry Entry) {
 
 void THost::RemoveAboutEntry(int32_t Index) {
   std::erase_if(FAboutEntries, [Index](const THostPluginEntry& e) { return e.FIndex == Index; });
-}
-
-void THost::SplashMessage(const QString& strMessage) {
-  FSplashMessages.push_back(strMessage);
-  if (!FSplashScreen) return;
-  FSplashScreen->showMessage(strMessage, Qt::AlignBottom | Qt::AlignLeft, SplashTextColour());
-  QApplication::processEvents();
-}
-
-void THost::SplashEntryAdded() {
-  if (FHeadless) return;
-  // The splash screen lists the entries made since it opened for this load.
-  if (!FSplashScreen) {
-    FSplashScreen = new QSplashScreen(QPixmap(1, 1));
-    FSplashScreen->setObjectName(QStringLiteral("SplashScreen"));
-    FSplashScreen->setProperty("firstEntry", qulonglong(FSplashEntries.size() - 1));
-  }
-  const size_t first = size_t(FSplashScreen->property("firstEntry").toULongLong());
-  FSplashScreen->setPixmap(DrawSplashPicture(FSplashEntries, first));
-  FSplashScreen->show();
-  if (!FSplashMessages.isEmpty()) FSplashScreen->showMessage(FSplashMessages.back(), Qt::AlignBottom | Qt::AlignLeft, SplashTextColour());
-  QApplication::processEvents();
-}
-
-void THost::DockForm(TDockableForm* Form) {
-  FForms.push_back(Form);
-  auto* dock = new QDockWidget(FMainWindow);
-  dock->setObjectName(QStringLiteral("dock%1").arg(FForms.size()));
-  dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetClosable);
-  dock->setWidget(Form);
-  FMainWindow->addDockWidget(Qt::BottomDockWidgetArea, dock);
-  FDocks.push_back(dock);
-  // The title follows the form's caption, which the form sets after its base is made.
-  QObject::connect(Form, &QWidget::windowTitleChanged, dock, &QDockWidget::setWindowTitle);
-}
-
-void THost::UndockForm(TDockableForm* Form) {
-  for (size_t i = 0; i < FForms.size(); ++i)
-    if (FForms[i] == Form) {
-      QDockWidget* dock = FDocks[i];
-      FForms.erase(FForms.begin() + qsizetype(i));
-      FDocks.erase(FDocks.begin() + qsizetype(i));
-      // Taken out of the dock now, so that deleting the dock later cannot delete the form again.
-      Form->setParent(nullptr);
-      dock->deleteLater();
-      return;
-    }
-}
-
-void THost::ShowForm(TDockableForm* Form) {
-  for (size_t i = 0; i < FForms.size(); ++i)
-    if (FForms[i] == Form) {
-      FDocks[i]->show();
-      FDocks[i]->raise();
-    }
-  Form->show();
-}
-
-bool THost::IsFloating(TDockableForm* Form) const {
-  for (size_t i = 0; i < FForms.size(); ++i)
-    if (FForms[i] == Form) return FDocks[i]->isFloating();
-  return true;
-}
-
-TDockableForm* THost::LogForm() const {
-  for (TDockableForm* f : FForms)
-    if (f->objectName() == QLatin1String("frmDockableIDENotifications")) return f;
-  return FForms.empty() ? nullptr : FForms.front();
-}
-
-void THost::ShowAbout() {
-  std::unique_ptr<QDialog> dlg(CreateAboutDialog(FAboutEntries, FMainWindow));
-  dlg->exec();
 }

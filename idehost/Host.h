@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "HostObjects.h"
@@ -19,8 +20,19 @@ class QSplashScreen;
 // The services a script can withhold, by their script names; the first iNotifierServiceCount are
 // the rows of NotifierServices, in its order.
 enum class TServiceId {
-  ide, versioncontrol, compile, ideinsight, message, storage, editor, debugger,
-  modules, aboutbox, splash, services, Count
+  ide,
+  versioncontrol,
+  compile,
+  ideinsight,
+  message,
+  storage,
+  editor,
+  debugger,
+  modules,
+  aboutbox,
+  splash,
+  services,
+  Count
 };
 static_assert(int(TServiceId::debugger) + 1 == iNotifierServiceCount);
 bool ServiceFromName(const QString& strName, TServiceId& Id);
@@ -40,6 +52,9 @@ class THost {
   bool Loaded() const { return bool(FWizard); }
   QString PluginPath() const { return FPluginPath; }
   bool Headless() const { return FHeadless; }
+  // Where the host's own messages go (a failed load, what the plug-in left at unload): standard
+  // error, or the console of the window.
+  std::function<void(const QString&)> OnMessage;
 
   // Which services the next load offers.
   void SetOffered(TServiceId Id, bool boolOffered) { FOffered[size_t(Id)] = boolOffered; }
