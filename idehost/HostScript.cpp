@@ -58,6 +58,7 @@ int TScriptRunner::RunText(const QString& strText, const QString& strName) {
       RunLine(line);
     } catch (const TScriptError& e) {
       std::fprintf(stderr, "%s: %s\n", FWhere.toLocal8Bit().constData(), e.FMessage.toUtf8().constData());
+      if (OnFailure) OnFailure(FWhere + QStringLiteral(": ") + e.FMessage);
       return e.FStatus;
     }
   }

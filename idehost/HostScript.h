@@ -26,6 +26,8 @@ class TScriptRunner {
   std::function<void(const QString&)> Out;
   // Where warnings go (standard error by default): a call with nothing loaded.
   std::function<void(const QString&)> Warn;
+  // Also told a script's failure, FILE:LINE: and the reason, besides standard error.
+  std::function<void(const QString&)> OnFailure;
   // Called after each line of the script (the GUI shows the IDE's state).
   std::function<void(const QString&)> AfterLine;
   // Milliseconds to wait between commands.

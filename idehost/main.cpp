@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Host.h"
+#include "HostConsole.h"
 #include "HostDemo.h"
 #include "HostHelp.h"
 #include "HostScript.h"
@@ -40,47 +41,6 @@ QString DefaultPlugin() {
   for (const QString& c : candidates)
     if (QFileInfo::exists(c)) return QDir::cleanPath(c);
   return candidates.front();
-}
-
-// The console dock of the GUI: type any script command, see its answer.
-void AddConsole(THost& host, TScriptRunner& runner) {
-  auto* dock = new QDockWidget(QStringLiteral("Console"), host.MainWindow());
-  dock->setObjectName(QStringLiteral("ConsoleDock"));
-  auto* w = new QWidget(dock);
-  auto* layout = new QVBoxLayout(w);
-  auto* log = new QPlainTextEdit(w);
-  log->setReadOnly(true);
-  log->setMaximumBlockCount(5000);
-  log->setLineWrapMode(QPlainTextEdit::NoWrap);
-  log->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  auto* input = new QLineEdit(w);
-  input->setPlaceholderText(QStringLiteral("a script command, e.g. open C:\\Src\\Unit1.pas"));
-  layout->addWidget(log);
-  layout->addWidget(input);
-  dock->setWidget(w);
-  host.MainWindow()->addDockWidget(Qt::RightDockWidgetArea, dock);
-  runner.Out = [log](const QString& s) { log->appendPlainText(s); };
-  // Every line run, typed or from a script, shows with its answer: the callbacks it sent and
-  // what the last one returned.
-  auto state = runner.AfterLine;
-  runner.AfterLine = [&runner, log, state](const QString& line) {
-    if (state) state(line);
-    if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) return;
-    log->appendPlainText(QStringLiteral("> ") + line);
-    for (const QString& c : runner.FSent) log->appendPlainText(QStringLiteral("    call ") + c);
-    if ((!runner.FSent.isEmpty() || line.trimmed().startsWith(QLatin1String("call "))) && !runner.FLastResult.isEmpty())
-      log->appendPlainText(QStringLiteral("    result: ") + runner.FLastResult);
-  };
-  QObject::connect(input, &QLineEdit::returnPressed, input, [&runner, input, log] {
-    const QString line = input->text();
-    input->clear();
-    try {
-      runner.RunLine(line);
-    } catch (const TScriptError& e) {
-      log->appendPlainText(QStringLiteral("> ") + line);
-      log->appendPlainText(QStringLiteral("    ") + e.FMessage);
-    }
-  });
 }
 
 // What the IDE has open, as its project manager and debugger would show it: the central view.
@@ -299,9 +259,10 @@ int main(int argc, char** argv) {
     runner.Stopping = &THostStop::Requested;
     // In the window the demo goes slowly enough to read each line as it arrives.
     runner.FPace = o.FPace >= 0 ? o.FPace : o.FHeadless ? 0 : o.FDemo ? 800 : 400;
+    std::unique_ptr<THostConsole> console;
     if (!o.FHeadless) {
       AddStateView(host, runner);
-      AddConsole(host, runner);
+      console = std::make_unique<THostConsole>(host, runner);
       host.MainWindow()->show();
     }
     const bool scripted = !o.FScript.isEmpty() || o.FDemo;
@@ -311,6 +272,7 @@ int main(int argc, char** argv) {
     } else {
       host.Load();
       if (runner.AfterLine) runner.AfterLine(QString());
+      if (console) console->HintCapture();
     }
     if (!o.FHeadless && !THostStop::Requested()) {
       QObject::connect(&app, &QApplication::aboutToQuit, [&host] { host.Unload(); });

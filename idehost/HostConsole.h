@@ -1,0 +1,40 @@
+// The console of the host's window: a line to type any script command into, with a history
+// (Up, Down) and completion (Tab) of command names and of the files the host has open, above the
+// answers: each line run, the callbacks it sent, what the last one returned, and every message
+// of the host, the script and the expectations.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class QLineEdit;
+class QPlainTextEdit;
+class THost;
+class TScriptRunner;
+
+class THostConsole : public QObject {
+ public:
+  THostConsole(THost& Host, TScriptRunner& Runner);
+  ~THostConsole() override;
+
+  // Shows TEXT as a line of the console.
+  void Say(const QString& strText);
+  // After a load: says once, the first time capture is off, why the list stays empty.
+  void HintCapture();
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void Run();
+  void Complete();
+  void Browse(int iStep);
+
+  THost& FHost;
+  TScriptRunner& FRunner;
+  QPlainTextEdit* FLog = nullptr;
+  QLineEdit* FInput = nullptr;
+  QStringList FHistory;
+  qsizetype FHistoryAt = 0;
+  bool FHinted = false;
+};
