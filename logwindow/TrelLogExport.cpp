@@ -1,0 +1,205 @@
+#include "TrelLogExport.h"
+
+#include <QDateTime>
+#include <QSaveFile>
+
+#include "TrelLogViewPainter.h"
+
+namespace {
+// Written to the file in pieces of about this size, so that a million rows need no second copy.
+constexpr qsizetype iWriteChunk = 1 << 20;
+
+void AppendTwo(QByteArray& Out, int v) {
+  Out.append(char('0' + v / 10 % 10));
+  Out.append(char('0' + v % 10));
+}
+
+void AppendIsoTimeStamp(QByteArray& Out, double dtDateTime) {
+  const QDateTime dt = DaysToDateTime(dtDateTime);
+  const QDate d = dt.date();
+  const QTime t = dt.time();
+  int year = d.year();
+  if (year < 0) {
+    Out.append('-');
+    year = -year;
+  }
+  Out.append(QByteArray::number(year).rightJustified(4, '0'));
+  Out.append('-');
+  AppendTwo(Out, d.month());
+  Out.append('-');
+  AppendTwo(Out, d.day());
+  Out.append('T');
+  AppendTwo(Out, t.hour());
+  Out.append(':');
+  AppendTwo(Out, t.minute());
+  Out.append(':');
+  AppendTwo(Out, t.second());
+  Out.append('.');
+  Out.append(char('0' + t.msec() / 100));
+  AppendTwo(Out, t.msec() % 100);
+}
+
+bool CsvNeedsQuotes(QStringView s) {
+  for (QChar c : s)
+    if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') return true;
+  return false;
+}
+
+void AppendCsvField(QByteArray& Out, QStringView s) {
+  if (!CsvNeedsQuotes(s)) {
+    Out.append(s.toUtf8());
+    return;
+  }
+  Out.append('"');
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (s[i] != u'"') continue;
+    Out.append(s.mid(from, i + 1 - from).toUtf8());
+    Out.append('"');
+    from = i + 1;
+  }
+  Out.append(s.mid(from).toUtf8());
+  Out.append('"');
+}
+
+void AppendJsonString(QByteArray& Out, QStringView s) {
+  static const char hex[] = "0123456789abcdef";
+  auto escapeUnit = [&](char16_t u) {
+    Out.append("\\u");
+    Out.append(hex[(u >> 12) & 0xF]);
+    Out.append(hex[(u >> 8) & 0xF]);
+    Out.append(hex[(u >> 4) & 0xF]);
+    Out.append(hex[u & 0xF]);
+  };
+  Out.append('"');
+  qsizetype from = 0;
+  auto flush = [&](qsizetype to) {
+    if (to > from) Out.append(s.mid(from, to - from).toUtf8());
+  };
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t u = s[i].unicode();
+    const char* esc = nullptr;
+    bool unit = false;
+    switch (u) {
+      case u'"': esc = "\\\""; break;
+      case u'\\': esc = "\\\\"; break;
+      case u'\n': esc = "\\n"; break;
+      case u'\r': esc = "\\r"; break;
+      case u'\t': esc = "\\t"; break;
+      case u'\b': esc = "\\b"; break;
+      case u'\f': esc = "\\f"; break;
+      default:
+        if (u < 0x20) {
+          unit = true;
+        } else if (QChar::isHighSurrogate(u)) {
+          // A pair is written as its character; a lone half has no UTF-8 form, so it keeps its
+          // code unit as an escape rather than turning into a replacement character.
+          if (i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            ++i;
+            continue;
+          }
+          unit = true;
+        } else if (QChar::isLowSurrogate(u)) {
+          unit = true;
+        }
+    }
+    if (!esc && !unit) continue;
+    flush(i);
+    if (esc) Out.append(esc);
+    else escapeUnit(u);
+    from = i + 1;
+  }
+  flush(s.size());
+  Out.append('"');
+}
+}  // namespace
+
+std::optional<TLogExportFormat> TLogExport::FormatFromName(QStringView strName) {
+  if (strName == u"csv") return TLogExportFormat::Csv;
+  if (strName == u"jsonl") return TLogExportFormat::JsonLines;
+  return std::nullopt;
+}
+
+TLogExportFormat TLogExport::FormatFromFileName(const QString& strFileName) {
+  return strFileName.endsWith(QLatin1String(".jsonl"), Qt::CaseInsensitive) ? TLogExportFormat::JsonLines
+                                                                             : TLogExportFormat::Csv;
+}
+
+QString TLogExport::IsoTimeStamp(double dtDateTime) {
+  QByteArray out;
+  AppendIsoTimeStamp(out, dtDateTime);
+  return QString::fromLatin1(out);
+}
+
+QString TLogExport::CategoryName(TTrelIDENotification eCategory) {
+  if (unsigned(eCategory) < unsigned(iNotificationCount)) return NotificationLabel(eCategory);
+  return QString::number(unsigned(eCategory));
+}
+
+QByteArray TLogExport::CsvHeader() { return QByteArrayLiteral("time,category,message\r\n"); }
+
+void TLogExport::AppendCsvRecord(QByteArray& Out, const TLogExportRow& Row) {
+  AppendIsoTimeStamp(Out, Row.FDateTime);
+  Out.append(',');
+  AppendCsvField(Out, CategoryName(Row.FCategory));
+  Out.append(',');
+  AppendCsvField(Out, Row.FMessage);
+  Out.append("\r\n");
+}
+
+void TLogExport::AppendJsonLine(QByteArray& Out, const TLogExportRow& Row) {
+  Out.append("{\"time\": \"");
+  AppendIsoTimeStamp(Out, Row.FDateTime);
+  Out.append("\", \"category\": ");
+  AppendJsonString(Out, CategoryName(Row.FCategory));
+  Out.append(", \"message\": ");
+  AppendJsonString(Out, Row.FMessage);
+  Out.append("}\n");
+}
+
+QString TLogExport::WriteFile(const QString& strFileName, TLogExportFormat eFormat, qsizetype iCount,
+                              const std::function<TLogExportRow(qsizetype)>& RowAt) {
+  auto failed = [&](const QString& strReason) {
+    return QString::fromLatin1("Cannot export to %1: %2").arg(strFileName, strReason);
+  };
+  if (strFileName.isEmpty()) return QString::fromLatin1("Cannot export: no file name given");
+  QSaveFile file(strFileName);
+  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
+  QByteArray buf;
+  buf.reserve(iWriteChunk + 4096);
+  if (eFormat == TLogExportFormat::Csv) buf.append(CsvHeader());
+  bool ok = true;
+  for (qsizetype i = 0; i < iCount && ok; ++i) {
+    const TLogExportRow row = RowAt(i);
+    if (eFormat == TLogExportFormat::Csv) AppendCsvRecord(buf, row);
+    else AppendJsonLine(buf, row);
+    if (buf.size() >= iWriteChunk) {
+      ok = file.write(buf) == buf.size();
+      buf.clear();
+    }
+  }
+  if (ok && !buf.isEmpty()) ok = file.write(buf) == buf.size();
+  if (!ok) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return failed(reason);
+  }
+  // The file takes its name only here; until then an older file of that name is untouched.
+  if (!file.commit()) return failed(file.errorString());
+  return {};
+}
+
+QString TLogExport::CopyText(qsizetype iCount, const std::function<TLogExportRow(qsizetype)>& RowAt,
+                             bool boolMessageOnly) {
+  QString out;
+  for (qsizetype i = 0; i < iCount; ++i) {
+    const TLogExportRow row = RowAt(i);
+    if (i > 0) out.append(u'\n');
+    if (!boolMessageOnly) {
+      out.append(TLogViewPainter::FormatDateTime(row.FDateTime));
+      out.append(u'\t');
+    }
+    out.append(row.FMessage);
+  }
+  return out;
+}
