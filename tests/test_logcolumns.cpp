@@ -1,0 +1,78 @@
+// The list's columns: the fitted date column, the width a cell needs, and the last column over
+// the width the others leave.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include "TrelLogColumns.h"
+#include "TrelLogViewPainter.h"
+
+TEST(LogColumns, TheDateColumnFitsItsWidestText) {
+  QTableView view;
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPointSize(10);
+  const int width = TLogColumnWidths::DateColumnWidth(font, &view);
+  EXPECT_GE(width, 175);
+  // Any date text the list shows fits.
+  for (int month = 1; month <= 12; ++month) {
+    const QString text = TLogViewPainter::FormatDateTime(DateTimeToDays(QDateTime(QDate(2026, month, 17), QTime(23, 58, 48, 888))));
+    EXPECT_LE(TLogColumnWidths::DateCellWidth(text, font, &view), width) << text.toStdString();
+  }
+  // A tiny font still gets the least width.
+  QFont tiny = font;
+  tiny.setPixelSize(4);
+  EXPECT_EQ(TLogColumnWidths::DateColumnWidth(tiny, &view), 175);
+}
+
+TEST(LogColumns, AMessageCellNeedsItsTokensWithKeywordsBold) {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPointSize(10);
+  QFont bold = font;
+  bold.setBold(true);
+  // An empty message needs the image and its margins only.
+  EXPECT_EQ(TLogColumnWidths::MessageCellWidth(u"", font), TLogViewPainter::iTextIndent + 5);
+  const QString msg = QStringLiteral("IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened");
+  const int w = TLogColumnWidths::MessageCellWidth(msg, font);
+  EXPECT_GT(w, QFontMetrics(font).horizontalAdvance(msg) + TLogViewPainter::iTextIndent);
+  EXPECT_LE(w, QFontMetrics(bold).horizontalAdvance(msg) + TLogViewPainter::iTextIndent + 5);
+}
+
+TEST(LogColumns, TheLastColumnFillsTheRestItsOwnWidthAMinimum) {
+  QStandardItemModel model(3, 2);
+  QTableView view;
+  view.setModel(&model);
+  view.horizontalHeader()->resizeSection(0, 175);
+  view.horizontalHeader()->resizeSection(1, 200);
+  view.resize(800, 300);
+  view.show();
+  TLogColumns columns(&view);
+  QApplication::processEvents();
+  QHeaderView* header = view.horizontalHeader();
+  const int room = view.viewport()->width() - 175;
+  ASSERT_GT(room, 200);
+  EXPECT_EQ(header->sectionSize(1), room);
+  EXPECT_EQ(columns.Width(1), 200);
+  // A drag of the divider sets the column's own width: wider than the room, the column is that wide.
+  header->resizeSection(1, room + 300);
+  EXPECT_EQ(columns.Width(1), room + 300);
+  EXPECT_EQ(header->sectionSize(1), room + 300);
+  // Narrower than the room: its own width, drawn over the room.
+  header->resizeSection(1, 120);
+  EXPECT_EQ(columns.Width(1), 120);
+  EXPECT_EQ(header->sectionSize(1), room);
+  // The first column widened: the last one keeps filling what is left.
+  header->resizeSection(0, 300);
+  EXPECT_EQ(columns.Width(0), 300);
+  EXPECT_EQ(header->sectionSize(1), view.viewport()->width() - 300);
+  // The list made wider: so is the last column.
+  view.resize(1000, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(header->sectionSize(1), view.viewport()->width() - 300);
+  EXPECT_EQ(columns.Width(1), 120);
+  columns.SetWidth(0, 175);
+  EXPECT_EQ(header->sectionSize(0), 175);
+  EXPECT_EQ(header->sectionSize(1), view.viewport()->width() - 175);
+}
