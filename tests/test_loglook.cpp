@@ -1,5 +1,5 @@
-// The list's columns: the fitted date column, the width a cell needs, and the last column over
-// the width the others leave.
+// The list's look: the fitted date column, the width a cell needs, the last column over the width
+// the others leave, the light base on any palette, pictures drawn pixel for pixel.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "TrelLogColumns.h"
+#include "TrelLogLook.h"
 #include "TrelLogViewPainter.h"
 
 TEST(LogColumns, TheDateColumnFitsItsWidestText) {
@@ -75,4 +76,40 @@ TEST(LogColumns, TheLastColumnFillsTheRestItsOwnWidthAMinimum) {
   columns.SetWidth(0, 175);
   EXPECT_EQ(header->sectionSize(0), 175);
   EXPECT_EQ(header->sectionSize(1), view.viewport()->width() - 175);
+}
+
+TEST(LogLook, TheLightBaseKeepsThePalettesSelection) {
+  QPalette dark;
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    dark.setColor(g, QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(g, QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(g, QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(g, QPalette::HighlightedText, QColor(0, 0, 0));
+  }
+  const QPalette light = TLogLook::LightBase(dark);
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    EXPECT_EQ(light.color(g, QPalette::Base), QColor(255, 255, 255));
+    EXPECT_EQ(light.color(g, QPalette::Text), QColor(0, 0, 0));
+    EXPECT_EQ(light.color(g, QPalette::Highlight), QColor(42, 130, 218));
+    EXPECT_EQ(light.color(g, QPalette::HighlightedText), QColor(0, 0, 0));
+  }
+}
+
+TEST(LogLook, PicturesAreDrawnPixelForPixel) {
+  for (const QImage& img : {TLogViewPainter::CategoryBitmap(kivEditorNotifier), TLogLook::KeepFilterBitmap(),
+                            TLogLook::PauseFollowingBitmap()}) {
+    const QIcon icon = TLogLook::PixelIcon(img);
+    for (int scale : {1, 2, 3}) {
+      SCOPED_TRACE(scale);
+      const QImage drawn = icon.pixmap(QSize(16, 16), qreal(scale)).toImage().convertToFormat(QImage::Format_ARGB32);
+      ASSERT_EQ(drawn.size(), QSize(16, 16) * scale);
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+          const QColor want = img.pixelColor(x / scale, y / scale);
+          const QColor got = drawn.pixelColor(x, y);
+          if (want == QColor(0, 255, 0)) ASSERT_EQ(got.alpha(), 0) << x << "," << y;
+          else ASSERT_EQ(got, want) << x << "," << y;
+        }
+    }
+  }
 }
