@@ -142,15 +142,14 @@ void RegisterExpectations() {
   AddCount("retention", "expect retention N", "the Log Retention up-down shows N", "retention",
            [](TScriptRunner& r) { return TWindowProbe(r.Host()).Retention()->value(); });
   Add("column", "expect column N WIDTH",
-      "the list's column N is WIDTH pixels wide, not counting the stretch of the last column", 2, 2,
+      "the list's column N is WIDTH pixels wide, not counting the stretch of the last column", 2, 3,
       [](TScriptRunner& r, const TWords& w) {
         const int64_t n = ParseInteger(w[2], QStringLiteral("the column"));
-        const int64_t width = ParseInteger(w[3], QStringLiteral("the width"));
-        QHeaderView* h = TWindowProbe(r.Host()).View()->horizontalHeader();
-        if (n < 0 || n >= h->count()) ScriptFail(QStringLiteral("the list has no column %1").arg(n));
-        if (h->sectionSize(int(n)) != width)
-          ExpectFail(QStringLiteral("column %1 width").arg(n), QString::number(width),
-                     QString::number(h->sectionSize(int(n))));
+        const TExpected e = ExpectedAt(w, 3);
+        if (!e.FLike) ParseInteger(w[3], QStringLiteral("the width"));
+        const int got = TWindowProbe(r.Host()).ColumnWidth(n);
+        if (!e.Holds(QString::number(got)))
+          ExpectFail(QStringLiteral("column %1 width").arg(n), e.FLike ? e.Shown() : e.FText, QString::number(got));
       });
   Add("notifiers", "expect notifiers TARGET N",
       "the host holds N notifiers for TARGET: a service name, aboutbox (its entries), or module FILE", 2, 3,

@@ -1,3 +1,4 @@
+#include <QHeaderView>
 #include "HostProbe.h"
 
 #include <QAbstractItemModel>
@@ -57,6 +58,13 @@ QSpinBox* TWindowProbe::Retention() const {
   auto* ud = Form()->findChild<QSpinBox*>(QStringLiteral("udLogRetention"));
   if (!ud) ScriptFail(QStringLiteral("the plug-in's window has no Log Retention control"));
   return ud;
+}
+
+int TWindowProbe::ColumnWidth(int64_t N) const {
+  QHeaderView* h = View()->horizontalHeader();
+  if (N < 0 || N >= h->count()) ScriptFail(QStringLiteral("the list has no column %1").arg(N));
+  const QVariantList own = h->property("columnWidths").toList();
+  return N < own.size() ? own[int(N)].toInt() : h->sectionSize(int(N));
 }
 
 int TWindowProbe::SelectedRow() const {

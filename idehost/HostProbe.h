@@ -30,6 +30,9 @@ class TWindowProbe {
   QToolButton* Button(const QString& strName) const;
   static QString ButtonName(QToolButton* Button);
   QSpinBox* Retention() const;
+  // Column N's own width: what the window publishes as the header's "columnWidths", since its last
+  // column may be drawn wider to fill the list; the drawn width when it publishes none.
+  int ColumnWidth(int64_t N) const;
   // The first selected visible row, or -1.
   int SelectedRow() const;
   // Index N of the visible rows, negative from the end, or -1 when there is no such row.

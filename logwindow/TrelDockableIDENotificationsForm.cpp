@@ -13,6 +13,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "TrelLogColumns.h"
+#include "TrelLogCommands.h"
+#include "TrelLogLook.h"
 #include "TrelLogModels.h"
 #include "TrelLogPersistence.h"
 #include "TrelLogFileFormat.h"
@@ -85,14 +88,19 @@ TfrmDockableIDENotifications::TfrmDockableIDENotifications(QWidget* AOwner)
   CreateVirtualStringTree();
   FRows.SetMessageFilter(TTrelIDENotifications::All());
   CreateFilterButtons();
+  CreateOptionButtons();
   LoadSettings();
   actCaptureUpdate(actCapture);
   for (QAction* a : FFilterActions) actFilterUpdate(a);
   LoadLogFile();
+  // Armed for the moment the next refresh is due, to the millisecond: a steady stream of rows
+  // must not keep pushing it back.
   FUpdateTimer = std::make_unique<QTimer>();
-  FUpdateTimer->setInterval(250);
+  FUpdateTimer->setSingleShot(true);
+  FUpdateTimer->setTimerType(Qt::PreciseTimer);
   QObject::connect(FUpdateTimer.get(), &QTimer::timeout, this, [this] { UpdateTimerEvent(); });
-  FUpdateTimer->start();
+  ArmRefresh();
+  UpdateCategoryHints();
 }
 
 TfrmDockableIDENotifications::~TfrmDockableIDENotifications() {
@@ -198,6 +206,17 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FViewModel = new TLogViewModel(FRows, FImages, this);
   FLogView = new TLogView(FRows, FViewModel, this);
   FLogView->OnKeyPress = [this](QChar& Key) { LogViewKeyPress(FLogView, Key); };
+  FLogView->OnUserMoved = [this](bool boolAtNewest) {
+    FFollow.UserMoved(boolAtNewest);
+    FollowChanged();
+  };
+  FCommands = new TLogCommands(FRows, FLogView, this);
+  FCommands->OnCategories = [this](TTrelIDENotifications Shown) {
+    FRows.SetMessageFilter(Shown);
+    actFilterExecute(nullptr);
+    for (QAction* a : FFilterActions) actFilterUpdate(a);
+  };
+  FCommands->OnClear = [this] { actClearExecute(actClear); };
   FRows.SetListener(this);
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
     layout->addWidget(FLogView, 1);
@@ -209,7 +228,7 @@ void TfrmDockableIDENotifications::CreateFilterButtons() {
   for (int c = 0; c < iNotificationCount; ++c) {
     const auto cat = TTrelIDENotification(c);
     const int image = int(FImages.size());
-    FImages.push_back(TLogViewPainter::CategoryImage(cat));
+    FImages.push_back(TLogLook::PixelIcon(TLogViewPainter::CategoryBitmap(cat)));
     auto* act = new QAction(NotificationLabel(cat), this);
     act->setIcon(FImages[size_t(image)]);
     act->setToolTip(NotificationLabel(cat));
@@ -228,6 +247,49 @@ void TfrmDockableIDENotifications::CreateFilterButtons() {
   }
 }
 
+void TfrmDockableIDENotifications::CreateOptionButtons() {
+  auto* sep = new QWidget(tbrMessageFilter);
+  sep->setObjectName(QString::fromLatin1("tbtnSep2"));
+  sep->setFixedWidth(8);
+  tbrMessageFilter->addWidget(sep);
+  // Both off unless the user switches them on: a captured line clears the expression, and each
+  // refresh selects the newest row.
+  auto option = [this](const char* strName, const char* strCaption, const QImage& Image) {
+    auto* act = new QAction(QString::fromLatin1(strCaption), this);
+    act->setObjectName(QString::fromLatin1("act%1").arg(QLatin1String(strName)));
+    FImages.push_back(TLogLook::PixelIcon(Image));
+    act->setIcon(FImages.back());
+    act->setCheckable(true);
+    auto* btn = new QToolButton(tbrMessageFilter);
+    btn->setObjectName(QString::fromLatin1("tbtn%1").arg(QLatin1String(strName)));
+    btn->setDefaultAction(act);
+    tbrMessageFilter->addWidget(btn);
+    return act;
+  };
+  actKeepFilter = option("KeepFilter", "Keep Filter While Capturing", TLogLook::KeepFilterBitmap());
+  QObject::connect(actKeepFilter, &QAction::toggled, this, [this](bool boolOn) { FRows.SetKeepFilter(boolOn); });
+  actPauseFollowing = option("PauseFollowing", "Pause Following", TLogLook::PauseFollowingBitmap());
+  QObject::connect(actPauseFollowing, &QAction::triggered, this, [this](bool boolOn) {
+    FFollow.SetPaused(boolOn);
+    FollowChanged();
+    // Released: back to the newest row at once.
+    if (FFollow.Following()) FLogView->SelectNewest(FRows.VisibleRowCount() - 1);
+  });
+  // Every picture pixel for pixel: the toolbar's buttons at the pictures' own size.
+  for (QToolButton* b : tbrMessageFilter->findChildren<QToolButton*>()) b->setIconSize(QSize(16, 16));
+}
+
+void TfrmDockableIDENotifications::FollowChanged() { actPauseFollowing->setChecked(FFollow.Paused()); }
+
+void TfrmDockableIDENotifications::UpdateCategoryHints() {
+  for (int c = 0; c < int(FFilterActions.size()); ++c) {
+    const auto cat = TTrelIDENotification(c);
+    const QString hint = QString::fromLatin1("%1: %2").arg(NotificationLabel(cat),
+                                                           TLogViewPainter::FormatCount(double(FRows.CategoryCount(cat))));
+    if (FFilterActions[size_t(c)]->toolTip() != hint) FFilterActions[size_t(c)]->setToolTip(hint);
+  }
+}
+
 QTableView* TfrmDockableIDENotifications::LogView() const { return FLogView; }
 
 // ---------------------------------------------------------------------------------------------
@@ -240,7 +302,12 @@ void TfrmDockableIDENotifications::actCaptureUpdate(QObject* Sender) {
   if (auto* a = qobject_cast<QAction*>(Sender)) a->setChecked(FRows.Capture());
 }
 
-void TfrmDockableIDENotifications::actClearExecute(QObject*) { FRows.Clear(); }
+void TfrmDockableIDENotifications::actClearExecute(QObject*) {
+  FRows.Clear();
+  FFollow.RowsCleared();
+  FollowChanged();
+  UpdateCategoryHints();
+}
 
 void TfrmDockableIDENotifications::actFilterExecute(QObject* Sender) {
   if (auto* a = qobject_cast<QAction*>(Sender)) FRows.ToggleCategory(TTrelIDENotification(a->data().toInt()));
@@ -254,11 +321,22 @@ void TfrmDockableIDENotifications::actFilterUpdate(QObject* Sender) {
 }
 
 void TfrmDockableIDENotifications::UpdateTimerEvent() {
-  if (!FRows.RefreshDue()) return;
+  if (!FRows.RefreshDue()) {
+    ArmRefresh();
+    return;
+  }
   FViewModel->FlushRows();
-  FLogView->SelectNewest(FRows.VisibleRowCount() - 1);
+  if (FFollow.Following()) FLogView->SelectNewest(FRows.VisibleRowCount() - 1);
   SetStatusPanel(0, FRows.CountsText());
+  if (FRows.KeepFilter()) FRows.RecountFilterText();
+  UpdateCategoryHints();
   FRows.RefreshDone();
+}
+
+void TfrmDockableIDENotifications::ArmRefresh() {
+  if (!FUpdateTimer || !FRows.RefreshPending()) return;
+  const uint64_t now = TLogRows::TickFunction(), due = FRows.RefreshDueAt();
+  FUpdateTimer->start(due > now ? int(std::min<uint64_t>(due - now, TLogRefreshSchedule::iInterval)) : 0);
 }
 
 void TfrmDockableIDENotifications::SetStatusPanel(int iPanel, const QString& strText) {
@@ -271,9 +349,13 @@ void TfrmDockableIDENotifications::BeginRowsChange() { FViewModel->BeginReset();
 void TfrmDockableIDENotifications::EndRowsChange() {
   FViewModel->EndReset();
   FRowsModel->Reset();
+  ArmRefresh();
 }
 
-void TfrmDockableIDENotifications::RowAppended() { FViewModel->RowAppended(); }
+void TfrmDockableIDENotifications::RowAppended() {
+  FViewModel->RowAppended();
+  if (FUpdateTimer && !FUpdateTimer->isActive()) ArmRefresh();
+}
 void TfrmDockableIDENotifications::FilterTextChanged() { SetStatusPanel(1, FRows.FilterText()); }
 
 // ---------------------------------------------------------------------------------------------
@@ -281,12 +363,16 @@ void TfrmDockableIDENotifications::FilterTextChanged() { SetStatusPanel(1, FRows
 // ---------------------------------------------------------------------------------------------
 
 void TfrmDockableIDENotifications::LoadSettings() {
-  const TLogSettings v = LoadLogSettings(FLogView->horizontalHeader()->minimumSectionSize());
+  const TLogSettings v = LoadLogSettings(FLogView->horizontalHeader()->minimumSectionSize(),
+                                         TLogColumnWidths::DateColumnWidth(FLogView->font(), FLogView));
   FRows.SetCapture(v.FCapture);
   FRows.SetMessageFilter(v.FMessageFilter);
   udLogRetention->setValue(v.FRetention);
-  FLogView->horizontalHeader()->resizeSection(0, v.FDateTimeWidth);
-  FLogView->horizontalHeader()->resizeSection(1, v.FMessageWidth);
+  FLogView->Columns().SetWidth(0, v.FDateTimeWidth);
+  FLogView->Columns().SetWidth(1, v.FMessageWidth);
+  actKeepFilter->setChecked(v.FKeepFilter);
+  FFollow.SetPaused(v.FPauseFollowing);
+  FollowChanged();
 }
 
 void TfrmDockableIDENotifications::SaveSettings() {
@@ -294,8 +380,10 @@ void TfrmDockableIDENotifications::SaveSettings() {
   v.FCapture = FRows.Capture();
   v.FMessageFilter = FRows.MessageFilter();
   v.FRetention = udLogRetention->value();
-  v.FDateTimeWidth = FLogView->horizontalHeader()->sectionSize(0);
-  v.FMessageWidth = FLogView->horizontalHeader()->sectionSize(1);
+  v.FDateTimeWidth = FLogView->Columns().Width(0);
+  v.FMessageWidth = FLogView->Columns().Width(1);
+  v.FKeepFilter = FRows.KeepFilter();
+  v.FPauseFollowing = FFollow.PausedByUser();
   SaveLogSettings(v);
 }
 

@@ -11,6 +11,7 @@
 
 #include "HostForms.h"
 #include "TrelIDENotificationTypes.h"
+#include "TrelLogRefresh.h"
 #include "TrelLogRows.h"
 
 class QAction;
@@ -22,6 +23,7 @@ class QTableView;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TLogCommands;
 class TLogFileKeeper;
 class TLogRowsModel;
 class TLogView;
@@ -56,9 +58,10 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   void FilterMessages() { FRows.FilterMessages(); }
   // A character typed into the list; a character taken is set to NUL.
   void LogViewKeyPress(QObject* /*Sender*/, QChar& Key) { FRows.KeyPress(Key); }
-  // The 250 ms timer's tick: once the rows have paused, the newest row is selected and panel 0
-  // counts the rows.
+  // The status refresh, at most 250 ms after the first row waiting for it: the newest row is
+  // selected while the list follows, panel 0 counts the rows, the category hints their records.
   void UpdateTimerEvent();
+  bool Following() const { return FFollow.Following(); }
 
   // The log's rows, and what tests and the host read of them.
   const TLogRows& Rows() const { return FRows; }
@@ -96,6 +99,11 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   void CreateFilterButtons();
   int AddViewItem(int32_t iRecord) { return FRows.AddViewItem(iRecord); }
   void SetStatusPanel(int iPanel, const QString& strText);
+  // The opt-in toggles after the categories, the category hints, and the refresh's timer.
+  void CreateOptionButtons();
+  void UpdateCategoryHints();
+  void ArmRefresh();
+  void FollowChanged();
 
   // Settings and log file.
   void LoadSettings();
@@ -120,6 +128,10 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   QAction* actCapture = nullptr;
   QAction* actClear = nullptr;
   std::vector<QAction*> FFilterActions;  // alButtons' category actions, by category
+  QAction* actKeepFilter = nullptr;       // Keep Filter While Capturing
+  QAction* actPauseFollowing = nullptr;   // Pause Following
+  TLogCommands* FCommands = nullptr;      // copy, the context menu, export
+  TLogFollow FFollow;
 
   // The store, capture, the category set, the expression and the rows.
   TLogRows FRows;

@@ -64,10 +64,18 @@ TLogColumns::TLogColumns(QTableView* View) : QObject(View), FView(View) {
                    [this](int iColumn, int, int iNew) { SectionResized(iColumn, iNew); });
   QObject::connect(header, &QHeaderView::sectionCountChanged, this, [this](int, int iNew) {
     FWidths.resize(size_t(std::max(iNew, 0)), FView->horizontalHeader()->defaultSectionSize());
+    Publish();
     Apply();
   });
   View->viewport()->installEventFilter(this);
+  Publish();
   Apply();
+}
+
+void TLogColumns::Publish() {
+  QVariantList widths;
+  for (int w : FWidths) widths << w;
+  FView->horizontalHeader()->setProperty("columnWidths", widths);
 }
 
 int TLogColumns::Width(int iColumn) const {
@@ -78,6 +86,7 @@ int TLogColumns::Width(int iColumn) const {
 void TLogColumns::SetWidth(int iColumn, int iWidth) {
   if (iColumn < 0 || size_t(iColumn) >= FWidths.size()) return;
   FWidths[size_t(iColumn)] = iWidth;
+  Publish();
   FApplying = true;
   FView->horizontalHeader()->resizeSection(iColumn, iWidth);
   FApplying = false;
@@ -88,6 +97,7 @@ void TLogColumns::SectionResized(int iColumn, int iNew) {
   if (FApplying || iColumn < 0 || size_t(iColumn) >= FWidths.size()) return;
   // A drag of the divider or a fit: the column's own width.
   FWidths[size_t(iColumn)] = iNew;
+  Publish();
   Apply();
 }
 

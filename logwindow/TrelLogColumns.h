@@ -21,7 +21,8 @@ int MessageCellWidth(QStringView strMessage, const QFont& Font);
 
 // Keeps the last column of a list over the width the other columns leave. Each column's own
 // width (given by the settings, a drag of the header, a fit) is what Width tells and what is
-// saved; the last column is drawn wider than its own when the list is wider.
+// saved; the last column is drawn wider than its own when the list is wider. The header carries
+// the own widths as its property "columnWidths" (a list of numbers), for a host to read.
 class TLogColumns : public QObject {
  public:
   explicit TLogColumns(QTableView* View);
@@ -35,6 +36,7 @@ class TLogColumns : public QObject {
 
  private:
   void SectionResized(int iColumn, int iNew);
+  void Publish();
   QTableView* FView;
   std::vector<int> FWidths;
   bool FApplying = false;

@@ -42,7 +42,7 @@ bool TLogRows::AddNotification(TTrelIDENotification iNotification, const QString
     strMsg = strMessage;
     strMsg.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
   }
-  if (!FRegExFilter.isEmpty()) {
+  if (!FRegExFilter.isEmpty() && !FKeepFilter) {
     FRegExFilter.clear();
     FilterMessages();
   }
@@ -54,9 +54,10 @@ bool TLogRows::AddNotification(TTrelIDENotification iNotification, const QString
 int TLogRows::AddViewItem(int32_t iRecord) {
   const int row = int(FRows.size());
   FRows.push_back(iRecord);
-  if (!FAllVisible) FVisibleRows.push_back(row);
+  if (!FAllVisible && MatchesKeptFilter(iRecord)) FVisibleRows.push_back(row);
   if (FListener) FListener->RowAppended();
-  FLastUpdate = TickFunction();
+  // Only the first row waiting for the refresh reads the clock.
+  if (!FRefresh.Pending()) FRefresh.RowsAdded(TickFunction());
   return row;
 }
 
@@ -93,13 +94,32 @@ int TLogRows::RebuildRows() {
   // As AddViewItem does for each row it adds: the timer refreshes once the rows pause.
   if (!FRows.empty()) {
     lastRow = int(FRows.size()) - 1;
-    FLastUpdate = TickFunction();
+    FRefresh.RowsAdded(TickFunction());
   }
   return lastRow;
 }
 
+bool TLogRows::MatchesKeptFilter(int32_t iRecord) const {
+  // Without a kept expression a new row is visible; so it is while the expression does not
+  // compile, or when matching it fails (the rows keep their visibility then, and a new row had
+  // none to keep).
+  if (!FKeepFilter || !FIsFiltering || !FRegExEng) return true;
+  try {
+    return FRegExEng->FRegEx.IsMatch(FMessageList.Message(iRecord));
+  } catch (const ERegularExpressionError&) {
+    return true;
+  }
+}
+
+void TLogRows::RecountFilterText() {
+  if (FIsFiltering && !FFilterFailed)
+    SetFilterText(QString::fromLatin1("Filtering for \"%1\" (%2 messages)...")
+                      .arg(FRegExFilter, TLogViewPainter::FormatCount(double(VisibleRowCount()))));
+}
+
 void TLogRows::FilterMessages() {
   FIsFiltering = false;
+  FFilterFailed = false;
   FRegExEng.reset();
   bool boolFailed = false;
   QString strError;
@@ -110,6 +130,7 @@ void TLogRows::FilterMessages() {
     }
   } catch (const ERegularExpressionError& e) {
     // Does not compile: the rows keep the visibility they had.
+    FFilterFailed = true;
     SetFilterText(QString::fromLatin1("(%1) %2").arg(FRegExFilter, e.Message()));
     return;
   }
@@ -142,10 +163,9 @@ void TLogRows::FilterMessages() {
       FAllVisible = false;
     }
   }
+  FFilterFailed = boolFailed;
   if (boolFailed) SetFilterText(QString::fromLatin1("(%1) %2").arg(FRegExFilter, strError));
-  else if (!FRegExFilter.isEmpty())
-    SetFilterText(QString::fromLatin1("Filtering for \"%1\" (%2 messages)...")
-                      .arg(FRegExFilter, TLogViewPainter::FormatCount(double(VisibleRowCount()))));
+  else if (!FRegExFilter.isEmpty()) RecountFilterText();
   else SetFilterText(QString::fromLatin1("No filtering in effect"));
 }
 

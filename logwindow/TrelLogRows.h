@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TrelIDENotificationTypes.h"
+#include "TrelLogRefresh.h"
 #include "TrelMsgNotificationList.h"
 
 struct TRegExFilterEngine;
@@ -45,16 +46,19 @@ class TLogRows {
   static uint64_t TickCount();
 
   // Records one line, as the window's AddNotification does: dropped (false) when capture is off;
-  // otherwise an active expression is cleared, the record stored and, when its category is shown,
-  // given a row.
+  // otherwise an active expression is cleared (unless KeepFilter), the record stored and, when its
+  // category is shown, given a row.
   bool AddNotification(TTrelIDENotification iNotification, const QString& strMessage);
-  // Appends a row for a store index and arms the status refresh; returns the row. The caller has
-  // cleared the expression first, so the row is visible.
+  // Appends a row for a store index and arms the status refresh; returns the row. The row is
+  // visible, unless the expression is kept while capturing and the message does not match it.
   int AddViewItem(int32_t iRecord);
   // Empties the store and the rows; capture, categories, expression and status texts stay.
   void Clear();
 
   bool Capture() const { return FCapture; }
+  // Keep Filter While Capturing: a captured line leaves the expression as it is.
+  bool KeepFilter() const { return FKeepFilter; }
+  void SetKeepFilter(bool boolKeep) { FKeepFilter = boolKeep; }
   void SetCapture(bool boolCapture) { FCapture = boolCapture; }
   TTrelIDENotifications MessageFilter() const { return FMessageFilter; }
   // Sets the category set without touching the rows (settings, before the rows are built).
@@ -93,6 +97,10 @@ class TLogRows {
   QString CountsText() const;
   // Status panel 1 as the last filter pass left it; empty before the first pass.
   const QString& FilterText() const { return FFilterText; }
+  // Panel 1 counts the visible rows again, for rows added under a kept expression.
+  void RecountFilterText();
+  // How many records of a category the store holds.
+  qsizetype CategoryCount(TTrelIDENotification iCategory) const { return FMessageList.CountOf(iCategory); }
 
   // The visible rows the view has been told of; rows past them are pending. A change of the rows
   // as a whole tells the view of every row, pending ones included.
@@ -100,10 +108,12 @@ class TLogRows {
   bool HasPendingRows() const { return VisibleRowCount() > FToldRows; }
   void MarkRowsTold() { FToldRows = VisibleRowCount(); }
 
-  // The status refresh: due once more than 250 ms have passed since the last row was added.
-  uint64_t LastUpdate() const { return FLastUpdate; }
-  bool RefreshDue() const { return FLastUpdate != 0 && FLastUpdate + 250 < TickFunction(); }
-  void RefreshDone() { FLastUpdate = 0; }
+  // The status refresh: due at most 250 ms after the first row still waiting for it (see
+  // TLogRefreshSchedule); RefreshDueAt is 0 when none is pending.
+  bool RefreshPending() const { return FRefresh.Pending(); }
+  uint64_t RefreshDueAt() const { return FRefresh.DueAt(); }
+  bool RefreshDue() const { return FRefresh.IsDue(TickFunction()); }
+  void RefreshDone() { FRefresh.Refreshed(TickFunction()); }
 
   const TMsgNotificationList& MessageList() const { return FMessageList; }
   // For the log file loader, which appends records before the rows are built.
@@ -123,6 +133,8 @@ class TLogRows {
     TLogRows& FRowsOf;
   };
   void SetFilterText(const QString& strText);
+  // Whether a row added now for the record is visible under a kept expression.
+  bool MatchesKeptFilter(int32_t iRecord) const;
 
   IListener* FListener = nullptr;
   TMsgNotificationList FMessageList;
@@ -131,7 +143,9 @@ class TLogRows {
   QString FRegExFilter;
   bool FIsFiltering = false;
   std::unique_ptr<TRegExFilterEngine> FRegExEng;
-  uint64_t FLastUpdate = 0;
+  bool FKeepFilter = false;
+  bool FFilterFailed = false;  // the last pass ended in the expression's error
+  TLogRefreshSchedule FRefresh;
   QString FFilterText;
   int FToldRows = 0;
   std::vector<int32_t> FRows;

@@ -49,7 +49,7 @@ QString NotificationKey(int c) { return L1("Notifications/") + NotificationLabel
 
 }  // namespace
 
-TLogSettings ReadLogSettings(QSettings& s, int iMinWidth) {
+TLogSettings ReadLogSettings(QSettings& s, int iMinWidth, int iDateTimeWidth) {
   const TLogSettings d;
   TLogSettings v;
   v.FCapture = ReadBool(s, L1("Setup/Capture"), d.FCapture);
@@ -59,8 +59,10 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth) {
   // Out of range is taken as the default: a retention clamped to 0 would drop the whole history.
   v.FRetention = ReadRange(s, L1("Setup/RetensionPeriodInDays"), d.FRetention, iMinRetention, iMaxRetention, true);
   iMinWidth = std::max(iMinColumnWidth, iMinWidth);
-  v.FDateTimeWidth = ReadRange(s, L1("LogView/DateTimeWidth"), d.FDateTimeWidth, iMinWidth, iMaxColumnWidth);
+  v.FDateTimeWidth = ReadRange(s, L1("LogView/DateTimeWidth"), iDateTimeWidth, iMinWidth, iMaxColumnWidth);
   v.FMessageWidth = ReadRange(s, L1("LogView/MessageWidth"), d.FMessageWidth, iMinWidth, iMaxColumnWidth);
+  v.FKeepFilter = ReadBool(s, L1("LogView/KeepFilterWhileCapturing"), d.FKeepFilter);
+  v.FPauseFollowing = ReadBool(s, L1("LogView/PauseFollowing"), d.FPauseFollowing);
   return v;
 }
 
@@ -71,14 +73,16 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   s.setValue(L1("Setup/RetensionPeriodInDays"), QString::number(v.FRetention));
   s.setValue(L1("LogView/DateTimeWidth"), QString::number(v.FDateTimeWidth));
   s.setValue(L1("LogView/MessageWidth"), QString::number(v.FMessageWidth));
+  s.setValue(L1("LogView/KeepFilterWhileCapturing"), QString::number(v.FKeepFilter ? 1 : 0));
+  s.setValue(L1("LogView/PauseFollowing"), QString::number(v.FPauseFollowing ? 1 : 0));
 }
 
-TLogSettings LoadLogSettings(int iMinColumnWidth) {
+TLogSettings LoadLogSettings(int iMinColumnWidth, int iDateTimeWidth) {
   QSettings s(L1("Ombrevale"), L1("TrelIDENotifications"));
   if (s.status() != QSettings::NoError)
     qCWarning(lcTrelIDENotifications, "the settings file \"%s\" cannot be read (%s); using the defaults",
               qPrintable(s.fileName()), qPrintable(StatusText(s.status())));
-  return ReadLogSettings(s, iMinColumnWidth);
+  return ReadLogSettings(s, iMinColumnWidth, iDateTimeWidth);
 }
 
 void SaveLogSettings(const TLogSettings& Values) {

@@ -13,9 +13,13 @@ struct TLogSettings {
   int FRetention = 7;  // days, 0..100
   int FDateTimeWidth = 175;
   int FMessageWidth = 500;
+  // The opt-ins of the list, off unless the user switched them on.
+  bool FKeepFilter = false;      // "LogView" / "KeepFilterWhileCapturing"
+  bool FPauseFollowing = false;  // "LogView" / "PauseFollowing"
   bool operator==(const TLogSettings& o) const {
     return FCapture == o.FCapture && FMessageFilter == o.FMessageFilter && FRetention == o.FRetention &&
-           FDateTimeWidth == o.FDateTimeWidth && FMessageWidth == o.FMessageWidth;
+           FDateTimeWidth == o.FDateTimeWidth && FMessageWidth == o.FMessageWidth && FKeepFilter == o.FKeepFilter &&
+           FPauseFollowing == o.FPauseFollowing;
   }
 };
 
@@ -25,13 +29,14 @@ constexpr int iMaxRetention = 100;
 
 // Reads every setting: a missing one gives its default; one that is not a number gives its
 // default, and one outside its range the nearest bound (the retention: its default), each with a
-// warning. No column is made
-// narrower than iMinColumnWidth (nor than 16 pixels, its image) or wider than 10000.
-TLogSettings ReadLogSettings(QSettings& Settings, int iMinColumnWidth = 0);
+// warning. No column is made narrower than iMinColumnWidth (nor than 16 pixels, its image) or
+// wider than 10000. A date column width that was never stored is iDateTimeWidth, the width its
+// text needs in the font.
+TLogSettings ReadLogSettings(QSettings& Settings, int iMinColumnWidth = 0, int iDateTimeWidth = 175);
 // Writes every setting, Booleans and numbers as decimal text (1 or 0 for a Boolean).
 void WriteLogSettings(QSettings& Settings, const TLogSettings& Values);
 
 // The user's settings store, read and written as a whole: a store that cannot be read gives the
 // defaults and one that cannot be written loses the values, each with a warning.
-TLogSettings LoadLogSettings(int iMinColumnWidth);
+TLogSettings LoadLogSettings(int iMinColumnWidth, int iDateTimeWidth = 175);
 void SaveLogSettings(const TLogSettings& Values);

@@ -4,16 +4,24 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include "TrelLogColumns.h"
+#include "TrelLogLook.h"
+#include "TrelLogRows.h"
 #include "TrelLogViewPainter.h"
 
-TLogView::TLogView(const TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent) : QTableView(Parent) {
+TLogView::TLogView(const TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent)
+    : QTableView(Parent), FRowsOf(Rows) {
   // A table view: a flat list whose rows all have one height costs the same to lay out for a
   // million rows as for ten.
   setObjectName(QString::fromLatin1("FLogView"));
   TLogViewPainter::StyleLogView(this);
+  // The token colours are fixed, so the list keeps a light base of its own on any palette.
+  setPalette(TLogLook::LightBase(palette()));
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  // Click, Shift+click, Ctrl+click and Shift+arrows pick rows; Ctrl+A picks them all.
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setContextMenuPolicy(Qt::CustomContextMenu);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setIconSize(QSize(16, 16));
   setTabKeyNavigation(false);
@@ -26,6 +34,76 @@ TLogView::TLogView(const TLogRows& Rows, QAbstractItemModel* Model, QWidget* Par
   header->resizeSection(0, 185);
   header->resizeSection(1, 640);
   setItemDelegate(new TLogViewDelegate(Rows, this));
+  FColumns = new TLogColumns(this);
+  // The user's wheel or scroll bar: at the bottom the list follows the newest row again.
+  QObject::connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int) {
+    if (!OnUserMoved) return;
+    const QScrollBar* bar = verticalScrollBar();
+    OnUserMoved(bar->sliderPosition() >= bar->maximum());
+  });
+}
+
+int TLogView::sizeHintForColumn(int iColumn) const {
+  const int rows = model() ? model()->rowCount() : 0;
+  if (rows == 0 || iColumn < 0 || iColumn > 1) return QTableView::sizeHintForColumn(iColumn);
+  // The rows in view: a fit never reads a million messages.
+  int first = rowAt(0), last = rowAt(viewport()->height() - 1);
+  if (first < 0) first = 0;
+  if (last < 0) last = rows - 1;
+  int widest = 0;
+  for (int row = first; row <= last; ++row) {
+    const int32_t rec = FRowsOf.VisibleRecord(row);
+    widest = std::max(widest, iColumn == 0 ? TLogColumnWidths::DateCellWidth(FRowsOf.LogViewGetText(rec, 0), font(), this)
+                                           : TLogColumnWidths::MessageCellWidth(FRowsOf.MessageList().Message(rec), font()));
+  }
+  return widest;
+}
+
+QModelIndex TLogView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+  const int rows = model() ? model()->rowCount() : 0;
+  if (rows > 0 && (cursorAction == MoveHome || cursorAction == MoveEnd)) {
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    return model()->index(cursorAction == MoveHome ? 0 : rows - 1, column);
+  }
+  return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+void TLogView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    if (OnCopy) OnCopy();
+    event->accept();
+    return;
+  }
+  const QModelIndex before = currentIndex();
+  const qsizetype selected = SelectedRowCount();
+  QTableView::keyPressEvent(event);
+  UserActed(before, selected);
+}
+
+void TLogView::mousePressEvent(QMouseEvent* event) {
+  QTableView::mousePressEvent(event);
+  // A click picks a row even when it was the current one already.
+  if (OnUserMoved && selectionModel()) OnUserMoved(AtNewestRow());
+}
+
+qsizetype TLogView::SelectedRowCount() const {
+  if (!selectionModel()) return 0;
+  // Whole rows are selected, one range a run of rows: no list of a million indexes.
+  qsizetype n = 0;
+  for (const QItemSelectionRange& r : selectionModel()->selection()) n += r.height();
+  return n;
+}
+
+void TLogView::UserActed(const QModelIndex& Before, qsizetype iSelectedBefore) {
+  if (!OnUserMoved || !selectionModel()) return;
+  if (currentIndex() == Before && SelectedRowCount() == iSelectedBefore) return;
+  OnUserMoved(AtNewestRow());
+}
+
+bool TLogView::AtNewestRow() const {
+  const int rows = model() ? model()->rowCount() : 0;
+  if (rows == 0) return true;
+  return currentIndex().row() == rows - 1 && SelectedRowCount() <= 1;
 }
 
 void TLogView::SelectNewest(int iRow) {
@@ -53,6 +131,7 @@ bool TLogView::event(QEvent* event) {
     QChar key = text.size() == 1 ? text.at(0) : QChar();
     if (ke->key() == Qt::Key_Backspace) key = QChar(0x0008);
     if (ke->key() == Qt::Key_Escape) key = QChar(0x001B);
+    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) key = QChar();
     if (!key.isNull()) {
       OnKeyPress(key);
       if (key.isNull()) return true;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class TLogColumns;
 class TLogRows;
 class TLogViewDelegate;
 
@@ -16,8 +17,17 @@ class TLogView : public QTableView {
   TLogView(const TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent);
 
   // A character typed into the list goes here first (Backspace and Escape as U+0008 and U+001B);
-  // a character set to NUL is taken and does not reach the list.
+  // a character set to NUL is taken and does not reach the list. Keys held with Ctrl, Alt or
+  // Meta are shortcuts, never characters of the expression.
   std::function<void(QChar& Key)> OnKeyPress;
+  // Ctrl+C, the platform's copy key.
+  std::function<void()> OnCopy;
+  // The user moved the selection (a click, a key) or scrolled the list: to the newest row (the
+  // last row alone selected, or the list's bottom) or away from it.
+  std::function<void(bool boolAtNewest)> OnUserMoved;
+
+  // The columns' own widths, the last column stretched over the rest of the list.
+  TLogColumns& Columns() const { return *FColumns; }
 
   // The newest row after a burst: selected, then made current and scrolled to; with iRow -1
   // nothing is selected.
@@ -32,9 +42,15 @@ class TLogView : public QTableView {
   void doItemsLayout() override;
   void reset() override;
   void setModel(QAbstractItemModel* model) override;
+  // What a column needs for its widest text among the rows in view (the divider's double-click).
+  int sizeHintForColumn(int iColumn) const override;
 
  protected:
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  // Home and End go to the first and the last row, not the row's first and last column.
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
  private:
   struct TLayout {
@@ -46,6 +62,12 @@ class TLogView : public QTableView {
     bool SameExceptRows(const TLayout& o) const;
   };
   TLayout Current() const;
+  // After a click or a key: tells OnUserMoved when the current row or the selection changed.
+  void UserActed(const QModelIndex& Before, qsizetype iSelectedBefore);
+  bool AtNewestRow() const;
+  qsizetype SelectedRowCount() const;
+  const TLogRows& FRowsOf;
+  TLogColumns* FColumns = nullptr;
   TLayout FLast;
   bool FValid = false;
   bool FFull = true;

@@ -24,6 +24,7 @@ qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg, TTrel
   if (n) std::memcpy(c.FData.get() + c.FUsed, strMsg.utf16(), n * sizeof(char16_t));
   c.FUsed += n;
   FRecords.push_back(TRec{dtDateTime, pos | (uint64_t(uint8_t(eNotificationType)) << 56)});
+  ++FCounts[uint8_t(eNotificationType)];
   return qsizetype(FRecords.size()) - 1;
 }
 
@@ -33,6 +34,7 @@ void TMsgNotificationList::Clear() {
   FChunks.clear();
   FNextBase = 0;
   ++FGeneration;
+  FCounts.fill(0);
 }
 
 std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot() const {
@@ -43,6 +45,7 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot() con
   if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
   s->FNextBase = FNextBase;
   s->FGeneration = FGeneration;
+  s->FCounts = FCounts;
   return s;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,8 @@ class TMsgNotificationList {
   TTrelIDENotification NotificationType(qsizetype i) const {
     return TTrelIDENotification(FRecords[size_t(i)].FPacked >> 56);
   }
+  // How many records of a category the store holds.
+  qsizetype CountOf(TTrelIDENotification eNotificationType) const { return FCounts[uint8_t(eNotificationType)]; }
   // Bytes held, records and texts together.
   size_t MemoryUsage() const;
   // How many times the store has been cleared.
@@ -90,6 +93,7 @@ class TMsgNotificationList {
   std::vector<TChunk> FChunks;
   uint64_t FNextBase = 0;
   uint64_t FGeneration = 0;
+  std::array<qsizetype, 256> FCounts{};  // records by category byte
 };
 
 TMsgNotificationList::TTextRun TMsgNotificationList::TextRun(qsizetype i, size_t& iChunk) const {

@@ -58,13 +58,15 @@ class Filters : public TLogWindowTest {
 };
 
 TEST_F(Filters, ButtonsShowEachCategory) {
-  ASSERT_EQ(Form()->Images().size(), size_t(2 + iNotificationCount));
+  // Capture, clear, a picture a category, then the two opt-ins.
+  ASSERT_EQ(Form()->Images().size(), size_t(2 + iNotificationCount + 2));
   for (int c = 0; c < iNotificationCount; ++c) {
     QAction* a = Action(c);
     ASSERT_NE(a, nullptr) << c;
     const QString name = QString::fromLatin1(strNotificationLabel[c]);
     EXPECT_EQ(a->text(), name);
-    EXPECT_EQ(a->toolTip(), name);
+    // The hint: the display name and the count of the category's records.
+    EXPECT_TRUE(a->toolTip().startsWith(name + QString::fromLatin1(": "))) << a->toolTip().toStdString();
     EXPECT_EQ(a->data().toInt(), c);
     EXPECT_TRUE(a->isChecked()) << c;
     auto* b = Form()->findChild<QToolButton*>(QString::fromLatin1("tbtnFilter%1").arg(c));

@@ -22,6 +22,7 @@
 
 #include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
+#include "TrelLogColumns.h"
 #include "TrelLogFileFormat.h"
 #include "TrelMsgNotificationList.h"
 
@@ -714,17 +715,22 @@ TEST_F(Persist, SettingsDefaultsAndRoundTrip) {
   EXPECT_FALSE(Form()->Capture());
   EXPECT_EQ(Form()->MessageFilter(), TTrelIDENotifications::All());
   EXPECT_EQ(Retention()->value(), 7);
-  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(0), 175);
+  // The date column as wide as its text needs in the list's font, 175 at the least.
+  const int dateWidth = TLogColumnWidths::DateColumnWidth(Form()->LogView()->font(), Form()->LogView());
+  EXPECT_GE(dateWidth, 175);
+  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(0), dateWidth);
   EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(1), 500);
   Close();
   {
     QSettings s(U("Ombrevale"), U("TrelIDENotifications"));
-    EXPECT_EQ(s.allKeys().size(), 16);
+    EXPECT_EQ(s.allKeys().size(), 18);
+    EXPECT_EQ(s.value(U("LogView/KeepFilterWhileCapturing")).toString(), U("0"));
+    EXPECT_EQ(s.value(U("LogView/PauseFollowing")).toString(), U("0"));
     EXPECT_EQ(s.value(U("Setup/Capture")).toString(), U("0"));
     for (int c = 0; c < iNotificationCount; ++c)
       EXPECT_EQ(s.value(U("Notifications/") + QString::fromLatin1(strNotificationLabel[c])).toString(), U("1"));
     EXPECT_EQ(s.value(U("Setup/RetensionPeriodInDays")).toString(), U("7"));
-    EXPECT_EQ(s.value(U("LogView/DateTimeWidth")).toString(), U("175"));
+    EXPECT_EQ(s.value(U("LogView/DateTimeWidth")).toString(), QString::number(dateWidth));
     EXPECT_EQ(s.value(U("LogView/MessageWidth")).toString(), U("500"));
   }
   Open();

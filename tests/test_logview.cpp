@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
+#include <vector>
 
 #include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
@@ -93,9 +94,9 @@ TEST_F(LogView, ListAndHeaderLook) {
             p.color(QPalette::Active, QPalette::HighlightedText));
 }
 
-// A burst of rows moves the selection and writes the status once, more than 250 ms after its
-// last row; counts carry the thousands separator.
-TEST_F(LogView, TimerCoalescesABurst) {
+// A burst of rows moves the selection and writes the status once, 250 ms after its first row;
+// counts carry the thousands separator.
+TEST_F(LogView, ABurstIsRefreshedOnce) {
   struct {
     int rows;
     const char* status;
@@ -103,16 +104,18 @@ TEST_F(LogView, TimerCoalescesABurst) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows);
     Form()->actClearExecute(nullptr);
+    TickAfter(1000);  // a quiet spell before the burst
     View()->selectionModel()->clear();
     const QString before = Panel0()->text();
     int selectionChanges = 0;
     auto conn = QObject::connect(View()->selectionModel(), &QItemSelectionModel::selectionChanged,
                                  [&] { ++selectionChanges; });
+    // Within 100 ms.
     for (int i = 0; i < c.rows; ++i) {
       Add(kivIDENotifier, "IOTAIDENotifier.AfterCompile = Succeeded: True");
-      TickAfter(100);  // rows 100 ms apart: no pause yet
+      if (i % (c.rows / 20) == 0) TickAfter(5);
     }
-    TickAfter(150);  // 250 ms after the last row: not yet more
+    TickAfter(249 - 5 * 20);  // 249 ms after the first row: not yet
     EXPECT_EQ(Panel0()->text(), before);
     EXPECT_EQ(selectionChanges, 0);
     TickAfter(1);
@@ -123,6 +126,37 @@ TEST_F(LogView, TimerCoalescesABurst) {
     EXPECT_EQ(selectionChanges, 1);
     QObject::disconnect(conn);
   }
+}
+
+// A steady stream, one row every 200 ms for 3 s: refreshed about four times a second, each row
+// selected and counted at most 250 ms after it came (a timer that waits for a pause would not
+// refresh until the stream ends).
+TEST_F(LogView, AStreamIsRefreshedWhileItLasts) {
+  TickAfter(1000);
+  int refreshes = 0;
+  QString last = Panel0()->text();
+  std::vector<int> arrived;  // time of each row, in ms from the start
+  for (int t = 0; t < 3000; t += 10) {
+    if (t % 200 == 0) {
+      Add(kivDebuggerNotifier, "IOTADebuggerNotifier.ProcessCreated = Process: Project1.exe");
+      arrived.push_back(t);
+    }
+    TickAfter(10);
+    if (Panel0()->text() != last) {
+      ++refreshes;
+      last = Panel0()->text();
+    }
+    // Every row that came 250 ms ago or earlier has been refreshed.
+    int due = -1;
+    for (size_t r = 0; r < arrived.size(); ++r)
+      if (arrived[r] + 250 <= t + 10) due = int(r);
+    if (due >= 0) {
+      ASSERT_GE(SelectedRow(), due) << "at " << t << " ms";
+      ASSERT_EQ(last, QString::fromLatin1("Showing %1 of %1 Messages").arg(SelectedRow() + 1)) << "at " << t << " ms";
+    }
+  }
+  EXPECT_GE(refreshes, 11);
+  EXPECT_LE(refreshes, 13);
 }
 
 TEST_F(LogView, ClearedWhileAnUpdateIsPending) {

@@ -1,0 +1,184 @@
+#include "TrelLogCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSet>
+#include <QStatusBar>
+#include <algorithm>
+
+#include "TrelLogRows.h"
+#include "TrelLogView.h"
+#include "TrelLogViewPainter.h"
+
+namespace {
+const char* const strCsvFilter = "CSV (*.csv)";
+const char* const strJsonLinesFilter = "JSON Lines (*.jsonl)";
+}  // namespace
+
+TLogCommands::TLogCommands(TLogRows& Rows, TLogView* View, QWidget* Parent)
+    : QObject(Parent), FRows(Rows), FView(View), FParent(Parent) {
+  actCopy = MakeAction("actCopy", "Copy", [this] { Copy(false); });
+  actCopy->setShortcut(QKeySequence::Copy);
+  actCopyMessage = MakeAction("actCopyMessage", "Copy message only", [this] { Copy(true); });
+  actSelectAll = MakeAction("actSelectAll", "Select all", [this] { FView->selectAll(); });
+  actSelectAll->setShortcut(QKeySequence::SelectAll);
+  // The menu's shortcuts are the list's own keys; shown in the menu, not taken a second time.
+  for (QAction* a : {actCopy, actSelectAll}) a->setShortcutContext(Qt::WidgetShortcut);
+  actShowOnlyCategory = MakeAction("actShowOnlyCategory", "Show only this row's category", [this] {
+    if (FMenuRow < 0 || FMenuRow >= FRows.VisibleRowCount() || !OnCategories) return;
+    const TTrelIDENotification c = FRows.MessageList().NotificationType(FRows.VisibleRecord(FMenuRow));
+    TTrelIDENotifications only;
+    only.Include(c);
+    OnCategories(only);
+  });
+  actHideCategory = MakeAction("actHideCategory", "Hide this row's category", [this] {
+    if (FMenuRow < 0 || FMenuRow >= FRows.VisibleRowCount() || !OnCategories) return;
+    TTrelIDENotifications shown = FRows.MessageFilter();
+    shown.Exclude(FRows.MessageList().NotificationType(FRows.VisibleRecord(FMenuRow)));
+    OnCategories(shown);
+  });
+  actFilterOnSelection = MakeAction("actFilterOnSelection", "Filter on the selected text", [this] { FilterOnSelection(); });
+  actClearLog = MakeAction("actClearLog", "Clear", [this] {
+    if (OnClear) OnClear();
+  });
+  actExport = MakeAction("actExportVisibleRows", "Export visible rows...", [this] { ExportWithDialog(); });
+  FView->OnCopy = [this] { Copy(false); };
+  QObject::connect(FView, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { ShowMenu(p); });
+}
+
+QAction* TLogCommands::MakeAction(const char* strName, const char* strText, std::function<void()> Run) {
+  auto* a = new QAction(QString::fromUtf8(strText), FParent);
+  a->setObjectName(QString::fromLatin1(strName));
+  QObject::connect(a, &QAction::triggered, this, [Run = std::move(Run)] { Run(); });
+  return a;
+}
+
+std::vector<int> TLogCommands::SelectedRows() const {
+  std::vector<int> rows;
+  const QItemSelectionModel* sel = FView->selectionModel();
+  if (!sel) return rows;
+  const int count = FRows.VisibleRowCount();
+  // Runs of rows, not a list of indexes: Ctrl+A on a million rows stays cheap until it is read.
+  std::vector<std::pair<int, int>> runs;
+  for (const QItemSelectionRange& r : sel->selection()) runs.emplace_back(r.top(), r.bottom());
+  std::sort(runs.begin(), runs.end());
+  int next = 0;
+  for (const auto& [top, bottom] : runs)
+    for (int row = std::max(top, next); row <= bottom && row < count; ++row) {
+      rows.push_back(row);
+      next = row + 1;
+    }
+  return rows;
+}
+
+void TLogCommands::Copy(bool boolMessageOnly) {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  const TMsgNotificationList& store = FRows.MessageList();
+  const QString text = TLogExport::CopyText(
+      qsizetype(rows.size()),
+      [&](qsizetype i) {
+        const int32_t rec = FRows.VisibleRecord(rows[size_t(i)]);
+        return TLogExportRow{store.DateTime(rec), store.NotificationType(rec), store.Message(rec)};
+      },
+      boolMessageOnly);
+  QApplication::clipboard()->setText(text);
+}
+
+QString TLogCommands::EscapeRegEx(QStringView strText) {
+  QString out;
+  out.reserve(strText.size() * 2);
+  for (QChar c : strText) {
+    if (QStringView(u"\\^$.|?*+()[]{}").contains(c)) out.append(u'\\');
+    out.append(c);
+  }
+  return out;
+}
+
+void TLogCommands::FilterOnSelection() {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  QStringList parts;
+  QSet<QString> seen;
+  for (int row : rows) {
+    const QString part = EscapeRegEx(FRows.MessageList().Message(FRows.VisibleRecord(row)));
+    if (!seen.contains(part)) {
+      seen.insert(part);
+      parts << part;
+    }
+  }
+  FRows.SetRegExFilter(parts.join(u'|'));
+  FRows.FilterMessages();
+}
+
+QString TLogCommands::Export(const QString& strFileName, TLogExportFormat eFormat) const {
+  const TMsgNotificationList& store = FRows.MessageList();
+  return TLogExport::WriteFile(strFileName, eFormat, FRows.VisibleRowCount(), [&](qsizetype i) {
+    const int32_t rec = FRows.VisibleRecord(int(i));
+    return TLogExportRow{store.DateTime(rec), store.NotificationType(rec), store.Message(rec)};
+  });
+}
+
+void TLogCommands::ExportWithDialog() {
+  // Qt's own dialog, opened without blocking: the IDE keeps running while the user picks.
+  auto* dlg = new QFileDialog(FParent, QString::fromLatin1("Export visible rows"));
+  dlg->setObjectName(QString::fromLatin1("dlgExport"));
+  dlg->setAttribute(Qt::WA_DeleteOnClose);
+  dlg->setOption(QFileDialog::DontUseNativeDialog);
+  dlg->setAcceptMode(QFileDialog::AcceptSave);
+  dlg->setFileMode(QFileDialog::AnyFile);
+  dlg->setNameFilters({QString::fromLatin1(strCsvFilter), QString::fromLatin1(strJsonLinesFilter)});
+  dlg->setDefaultSuffix(QString::fromLatin1("csv"));
+  QObject::connect(dlg, &QFileDialog::filterSelected, dlg, [dlg](const QString& f) {
+    dlg->setDefaultSuffix(f == QLatin1String(strJsonLinesFilter) ? QString::fromLatin1("jsonl") : QString::fromLatin1("csv"));
+  });
+  QObject::connect(dlg, &QFileDialog::fileSelected, this, [this, dlg](const QString& strFile) {
+    const TLogExportFormat format = dlg->selectedNameFilter() == QLatin1String(strJsonLinesFilter)
+                                        ? TLogExportFormat::JsonLines
+                                        : TLogExportFormat::Csv;
+    const QString error = Export(strFile, format);
+    if (error.isEmpty()) {
+      if (auto* bar = FParent->findChild<QStatusBar*>())
+        bar->showMessage(QString::fromLatin1("Exported %1 rows to %2")
+                             .arg(TLogViewPainter::FormatCount(double(FRows.VisibleRowCount())), strFile),
+                         5000);
+      return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1("Export visible rows"), error,
+                                QMessageBox::Ok, FParent);
+    box->setObjectName(QString::fromLatin1("msgExportFailed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  });
+  dlg->open();
+}
+
+void TLogCommands::ShowMenu(const QPoint& Pos) {
+  const QModelIndex at = FView->indexAt(Pos);
+  FMenuRow = at.isValid() ? at.row() : FView->currentIndex().row();
+  const bool onRow = FMenuRow >= 0 && FMenuRow < FRows.VisibleRowCount();
+  const bool anySelected = FView->selectionModel() && FView->selectionModel()->hasSelection();
+  for (QAction* a : {actCopy, actCopyMessage, actFilterOnSelection}) a->setEnabled(anySelected);
+  for (QAction* a : {actShowOnlyCategory, actHideCategory}) a->setEnabled(onRow);
+  actSelectAll->setEnabled(FRows.VisibleRowCount() > 0);
+  auto* menu = new QMenu(FView);
+  menu->setObjectName(QString::fromLatin1("mnuLogView"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addAction(actCopy);
+  menu->addAction(actCopyMessage);
+  menu->addAction(actSelectAll);
+  menu->addSeparator();
+  menu->addAction(actShowOnlyCategory);
+  menu->addAction(actHideCategory);
+  menu->addAction(actFilterOnSelection);
+  menu->addSeparator();
+  menu->addAction(actClearLog);
+  menu->addAction(actExport);
+  // Not blocking: lines keep arriving while the menu is open.
+  menu->popup(FView->viewport()->mapToGlobal(Pos));
+}

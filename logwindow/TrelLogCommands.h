@@ -1,0 +1,61 @@
+// What the user can do with the list's rows beyond the toolbar: copy them (Ctrl+C, or the
+// message alone), select them all, show only or hide a row's category, filter on the selected
+// messages, clear the log, export the visible rows; all in the list's context menu.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "TrelIDENotificationTypes.h"
+#include "TrelLogExport.h"
+
+class QAction;
+class QMenu;
+class TLogRows;
+class TLogView;
+
+class TLogCommands : public QObject {
+ public:
+  // The actions are children of Parent (the window), named as the menu's items are.
+  TLogCommands(TLogRows& Rows, TLogView* View, QWidget* Parent);
+
+  // The window's own answers: a new category set (the list rebuilt), and its Clear action.
+  std::function<void(TTrelIDENotifications)> OnCategories;
+  std::function<void()> OnClear;
+
+  // The selected rows, in row order, as the clipboard's text.
+  void Copy(bool boolMessageOnly);
+  // The expression set to the selected messages, each as literal text, any of them matching.
+  void FilterOnSelection();
+  // Writes the visible rows; empty on success, else what went wrong.
+  QString Export(const QString& strFileName, TLogExportFormat eFormat) const;
+  // Asks for a file (the dialog "dlgExport"), then exports; a failure is told in a message box
+  // ("msgExportFailed") and leaves no file behind.
+  void ExportWithDialog();
+  // The context menu at a point of the list's viewport.
+  void ShowMenu(const QPoint& Pos);
+
+  // Escapes every character that has a meaning in an expression.
+  static QString EscapeRegEx(QStringView strText);
+
+ private:
+  // The selected rows of the list (visible rows), in row order.
+  std::vector<int> SelectedRows() const;
+  QAction* MakeAction(const char* strName, const char* strText, std::function<void()> Run);
+
+  TLogRows& FRows;
+  TLogView* FView;
+  QWidget* FParent;
+  int FMenuRow = -1;  // the visible row the context menu was opened on
+  QAction* actCopy;
+  QAction* actCopyMessage;
+  QAction* actSelectAll;
+  QAction* actShowOnlyCategory;
+  QAction* actHideCategory;
+  QAction* actFilterOnSelection;
+  QAction* actClearLog;
+  QAction* actExport;
+};
