@@ -275,7 +275,9 @@ void TfrmDockableIDENotifications::CreateOptionButtons() {
     // Released: back to the newest row at once.
     if (FFollow.Following()) FLogView->SelectNewest(FRows.VisibleRowCount() - 1);
   });
-  // Every picture pixel for pixel: the toolbar's buttons at the pictures' own size.
+  // Every picture pixel for pixel: the buttons at the pictures' own size, and room for them in the
+  // 26 pixels of the top panel (the style's toolbar frame and item margins would leave 16).
+  tbrMessageFilter->setStyle(TLogLook::FlatToolBarStyle(tbrMessageFilter));
   for (QToolButton* b : tbrMessageFilter->findChildren<QToolButton*>()) b->setIconSize(QSize(16, 16));
 }
 

@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 
 namespace {
 const QColor clTransparent(0, 255, 0);  // clLime
@@ -41,6 +42,23 @@ QIcon TLogLook::PixelIcon(const QImage& Image) {
     icon.addPixmap(pm);
   }
   return icon;
+}
+
+namespace {
+class TFlatToolBarStyle : public QProxyStyle {
+ public:
+  // No base given: the application's style, whichever it is.
+  int pixelMetric(PixelMetric eMetric, const QStyleOption* Option, const QWidget* Widget) const override {
+    if (eMetric == PM_ToolBarFrameWidth || eMetric == PM_ToolBarItemMargin) return 0;
+    return QProxyStyle::pixelMetric(eMetric, Option, Widget);
+  }
+};
+}  // namespace
+
+QStyle* TLogLook::FlatToolBarStyle(QObject* Owner) {
+  auto* style = new TFlatToolBarStyle;
+  style->setParent(Owner);
+  return style;
 }
 
 QImage TLogLook::KeepFilterBitmap() {
