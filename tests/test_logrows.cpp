@@ -88,7 +88,7 @@ TEST_F(LogRows, RowsUnderCategorySets) {
     EXPECT_EQ(FRows.FilterText(), U("No filtering in effect"));
     // Every row of the rebuilt list is told to the view at once; a rebuild with rows arms the refresh.
     EXPECT_FALSE(FRows.HasPendingRows());
-    EXPECT_EQ(FRows.LastUpdate() != 0, !c.records.empty());
+    EXPECT_EQ(FRows.RefreshPending(), !c.records.empty());
     FRows.RefreshDone();
   }
   // Toggling flips one category, whatever the others.
@@ -266,7 +266,8 @@ TEST_F(LogRows, StatusTextsAtEachState) {
 }
 
 // Rows appended are pending until the view is told of them; a change of the rows as a whole tells
-// it of every row. Each appended row restarts the 250 ms pause before the status refresh.
+// it of every row. The status refresh is due 250 ms after the first row waiting for it, however
+// many follow.
 TEST_F(LogRows, PendingRowsAndTheRefresh) {
   EXPECT_FALSE(FRows.RefreshDue());
   Add(kivWizard, "one");
@@ -282,12 +283,14 @@ TEST_F(LogRows, PendingRowsAndTheRefresh) {
   Type(U("t"));  // a filter pass is a change of the rows as a whole
   EXPECT_FALSE(FRows.HasPendingRows());
   EXPECT_EQ(FRows.ToldRows(), 2);  // the visible rows: two and three
-  // The refresh: due only once more than 250 ms have passed since the last row.
+  // The refresh: due 250 ms after the first waiting row, a later row does not put it off.
+  FTick.Advance(1000);
   FRows.RefreshDone();
+  FTick.Advance(1000);
   Add(kivWizard, "four");
   FTick.Advance(200);
   Add(kivWizard, "five");
-  FTick.Advance(250);
+  FTick.Advance(49);
   EXPECT_FALSE(FRows.RefreshDue());
   FTick.Advance(1);
   EXPECT_TRUE(FRows.RefreshDue());
@@ -366,3 +369,47 @@ TEST_F(LogRows, CellTextsAndImages) {
 }
 
 }  // namespace
+
+// Keep Filter While Capturing: a captured line leaves the expression alone and its row is visible
+// only when it matches; panel 1 counts again at the refresh. Off, a line clears the expression.
+TEST_F(LogRows, KeptFilterWhileCapturing) {
+  for (const char* m : {"Error 1", "warning"}) Add(kivWizard, m);
+  FRows.SetKeepFilter(true);
+  Type(U("err"));
+  ASSERT_EQ(Visible(), U("Error 1"));
+  Add(kivWizard, "fine");
+  Add(kivWizard, "ERROR 2");
+  EXPECT_EQ(FRows.RegExFilter(), U("err"));
+  EXPECT_EQ(Visible(), U("Error 1|ERROR 2"));
+  EXPECT_EQ(FRows.RowCount(), 4);
+  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"err\" (1 messages)..."));
+  FRows.RecountFilterText();
+  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"err\" (2 messages)..."));
+  // An expression that does not compile: new rows show, the error stays in panel 1.
+  Type(U("("));
+  const QString error = FRows.FilterText();
+  Add(kivWizard, "after the error");
+  EXPECT_TRUE(Visible().endsWith(U("|after the error"))) << Visible().toStdString();
+  FRows.RecountFilterText();
+  EXPECT_EQ(FRows.FilterText(), error);
+  // Switched off: the next line clears the expression, as without the option.
+  Type(U("\b"));
+  FRows.SetKeepFilter(false);
+  Add(kivWizard, "clears it");
+  EXPECT_EQ(FRows.RegExFilter(), QString());
+  EXPECT_EQ(FRows.VisibleRowCount(), 6);
+  EXPECT_EQ(FRows.FilterText(), U("No filtering in effect"));
+}
+
+// The store counts its records by category, for the category buttons' hints.
+TEST_F(LogRows, CountsByCategory) {
+  for (int i = 0; i < 3; ++i) Add(kivEditorNotifier, "IOTAEditorNotifier.ViewActivated");
+  Add(kivWizard, "IOTAWizard.Execute");
+  FRows.SetCapture(false);
+  Add(kivWizard, "dropped");
+  EXPECT_EQ(FRows.CategoryCount(kivEditorNotifier), 3);
+  EXPECT_EQ(FRows.CategoryCount(kivWizard), 1);
+  EXPECT_EQ(FRows.CategoryCount(kivDebuggerNotifier), 0);
+  FRows.Clear();
+  EXPECT_EQ(FRows.CategoryCount(kivEditorNotifier), 0);
+}

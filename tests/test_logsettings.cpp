@@ -85,6 +85,9 @@ TEST_F(LogSettings, StoredTextsAndWhatTheyReadAs) {
        nullptr},
       {"category not a number", "[Notifications]\nDebugger%20Notifications=off\n", [](TLogSettings&) {}, "using True"},
       {"names of no setting", "[Setup]\nCapture2=1\n[Other]\nMessageWidth=9\n", [](TLogSettings&) {}, nullptr},
+      {"the opt-ins on", "[LogView]\nKeepFilterWhileCapturing=1\nPauseFollowing=1\n",
+       [](TLogSettings& v) { v.FKeepFilter = true, v.FPauseFollowing = true; }, nullptr},
+      {"an opt-in not a number", "[LogView]\nPauseFollowing=yes\n", [](TLogSettings&) {}, "using False"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,12 +114,15 @@ TEST_F(LogSettings, WrittenAsDecimalTextAndReadBack) {
   v.FRetention = 0;
   v.FDateTimeWidth = 210;
   v.FMessageWidth = 10000;
+  v.FPauseFollowing = true;
   {
     QSettings s(Path(), QSettings::IniFormat);
     WriteLogSettings(s, v);
   }
   QSettings s(Path(), QSettings::IniFormat);
-  EXPECT_EQ(s.allKeys().size(), 16);
+  EXPECT_EQ(s.allKeys().size(), 18);
+  EXPECT_EQ(s.value(U("LogView/KeepFilterWhileCapturing")).toString(), U("0"));
+  EXPECT_EQ(s.value(U("LogView/PauseFollowing")).toString(), U("1"));
   EXPECT_EQ(s.value(U("Setup/Capture")).toString(), U("1"));
   for (int c = 0; c < iNotificationCount; ++c)
     EXPECT_EQ(s.value(U("Notifications/") + QString::fromLatin1(strNotificationLabel[c])).toString(),
