@@ -128,9 +128,9 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   QAction* actCapture = nullptr;
   QAction* actClear = nullptr;
   std::vector<QAction*> FFilterActions;  // alButtons' category actions, by category
-  QAction* actKeepFilter = nullptr;       // Keep Filter While Capturing
-  QAction* actPauseFollowing = nullptr;   // Pause Following
-  TLogCommands* FCommands = nullptr;      // copy, the context menu, export
+  QAction* actKeepFilter = nullptr;      // Keep Filter While Capturing
+  QAction* actPauseFollowing = nullptr;  // Pause Following
+  TLogCommands* FCommands = nullptr;     // copy, the context menu, export
   TLogFollow FFollow;
 
   // The store, capture, the category set, the expression and the rows.

@@ -42,7 +42,8 @@ TLogCommands::TLogCommands(TLogRows& Rows, TLogView* View, QWidget* Parent)
     shown.Exclude(FRows.MessageList().NotificationType(FRows.VisibleRecord(FMenuRow)));
     OnCategories(shown);
   });
-  actFilterOnSelection = MakeAction("actFilterOnSelection", "Filter on the selected text", [this] { FilterOnSelection(); });
+  actFilterOnSelection =
+      MakeAction("actFilterOnSelection", "Filter on the selected text", [this] { FilterOnSelection(); });
   actClearLog = MakeAction("actClearLog", "Clear", [this] {
     if (OnClear) OnClear();
   });
@@ -135,7 +136,8 @@ void TLogCommands::ExportWithDialog() {
   dlg->setNameFilters({QString::fromLatin1(strCsvFilter), QString::fromLatin1(strJsonLinesFilter)});
   dlg->setDefaultSuffix(QString::fromLatin1("csv"));
   QObject::connect(dlg, &QFileDialog::filterSelected, dlg, [dlg](const QString& f) {
-    dlg->setDefaultSuffix(f == QLatin1String(strJsonLinesFilter) ? QString::fromLatin1("jsonl") : QString::fromLatin1("csv"));
+    dlg->setDefaultSuffix(f == QLatin1String(strJsonLinesFilter) ? QString::fromLatin1("jsonl")
+                                                                 : QString::fromLatin1("csv"));
   });
   QObject::connect(dlg, &QFileDialog::fileSelected, this, [this, dlg](const QString& strFile) {
     const TLogExportFormat format = dlg->selectedNameFilter() == QLatin1String(strJsonLinesFilter)

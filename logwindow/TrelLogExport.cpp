@@ -122,7 +122,7 @@ std::optional<TLogExportFormat> TLogExport::FormatFromName(QStringView strName) 
 
 TLogExportFormat TLogExport::FormatFromFileName(const QString& strFileName) {
   return strFileName.endsWith(QLatin1String(".jsonl"), Qt::CaseInsensitive) ? TLogExportFormat::JsonLines
-                                                                             : TLogExportFormat::Csv;
+                                                                            : TLogExportFormat::Csv;
 }
 
 QString TLogExport::IsoTimeStamp(double dtDateTime) {

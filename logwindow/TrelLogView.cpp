@@ -53,8 +53,9 @@ int TLogView::sizeHintForColumn(int iColumn) const {
   int widest = 0;
   for (int row = first; row <= last; ++row) {
     const int32_t rec = FRowsOf.VisibleRecord(row);
-    widest = std::max(widest, iColumn == 0 ? TLogColumnWidths::DateCellWidth(FRowsOf.LogViewGetText(rec, 0), font(), this)
-                                           : TLogColumnWidths::MessageCellWidth(FRowsOf.MessageList().Message(rec), font()));
+    widest =
+        std::max(widest, iColumn == 0 ? TLogColumnWidths::DateCellWidth(FRowsOf.LogViewGetText(rec, 0), font(), this)
+                                      : TLogColumnWidths::MessageCellWidth(FRowsOf.MessageList().Message(rec), font()));
   }
   return widest;
 }

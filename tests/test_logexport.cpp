@@ -11,9 +11,7 @@
 #include "TrelLogViewPainter.h"
 
 namespace {
-double At(int h, int m, int s, int ms) {
-  return DateTimeToDays(QDateTime(QDate(2026, 12, 21), QTime(h, m, s, ms)));
-}
+double At(int h, int m, int s, int ms) { return DateTimeToDays(QDateTime(QDate(2026, 12, 21), QTime(h, m, s, ms))); }
 
 QByteArray Csv(const TLogExportRow& r) {
   QByteArray out;
@@ -54,8 +52,8 @@ TEST(LogExport, MessagesAreQuotedAsEachFormatRequires) {
       {"control character", QString(QChar(0x01)), "\x01", "\"\\u0001\""},
       {"non-ASCII", QStringLiteral("Grüße € 日本 😀"), "Grüße € 日本 😀", "\"Grüße € 日本 😀\""},
       {"lone surrogate kept as an escape", QString(QChar(0xD800)) + QLatin1Char('x'), "?x", "\"\\ud800x\""},
-      {"everything at once", QStringLiteral("Name: \"Ünit, 1\"\tline\nnext"),
-       "\"Name: \"\"Ünit, 1\"\"\tline\nnext\"", "\"Name: \\\"Ünit, 1\\\"\\tline\\nnext\""},
+      {"everything at once", QStringLiteral("Name: \"Ünit, 1\"\tline\nnext"), "\"Name: \"\"Ünit, 1\"\"\tline\nnext\"",
+       "\"Name: \\\"Ünit, 1\\\"\\tline\\nnext\""},
   };
   const double t = At(9, 5, 7, 42);
   for (const TQuotingCase& c : cases) {
@@ -128,7 +126,8 @@ TEST(LogExport, AFailedWriteSaysSoAndLeavesNoFile) {
   QTemporaryDir dir;
   const QString missing = dir.filePath(QStringLiteral("no/such/folder/rows.csv"));
   const QString err = TLogExport::WriteFile(missing, TLogExportFormat::Csv, 2, SampleAt);
-  EXPECT_TRUE(err.startsWith(QStringLiteral("Cannot export to ") + missing + QStringLiteral(": "))) << err.toStdString();
+  EXPECT_TRUE(err.startsWith(QStringLiteral("Cannot export to ") + missing + QStringLiteral(": ")))
+      << err.toStdString();
   EXPECT_FALSE(QFile::exists(missing));
   // A folder in the file's place: it stays a folder, and nothing is left beside it.
   const QString folder = dir.filePath(QStringLiteral("taken"));

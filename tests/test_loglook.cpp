@@ -19,7 +19,8 @@ TEST(LogColumns, TheDateColumnFitsItsWidestText) {
   EXPECT_GE(width, 175);
   // Any date text the list shows fits.
   for (int month = 1; month <= 12; ++month) {
-    const QString text = TLogViewPainter::FormatDateTime(DateTimeToDays(QDateTime(QDate(2026, month, 17), QTime(23, 58, 48, 888))));
+    const QString text =
+        TLogViewPainter::FormatDateTime(DateTimeToDays(QDateTime(QDate(2026, month, 17), QTime(23, 58, 48, 888))));
     EXPECT_LE(TLogColumnWidths::DateCellWidth(text, font, &view), width) << text.toStdString();
   }
   // A tiny font still gets the least width.

@@ -8,7 +8,8 @@
 namespace {
 // Rows arrive at the given times (ms); the refresh runs whenever it is due, as a timer armed for
 // DueAt would run it. Returns the refresh times; Waited gets, for each row, how long it waited.
-std::vector<uint64_t> Stream(const std::vector<uint64_t>& rows, uint64_t iEnd, std::vector<uint64_t>* Waited = nullptr) {
+std::vector<uint64_t> Stream(const std::vector<uint64_t>& rows, uint64_t iEnd,
+                             std::vector<uint64_t>* Waited = nullptr) {
   TLogRefreshSchedule s;
   std::vector<uint64_t> refreshes;
   std::vector<uint64_t> waiting;
