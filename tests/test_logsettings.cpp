@@ -1,10 +1,15 @@
 // The window's settings as a mapping of values, on a settings file of the test's own and without a
-// window: what each stored text reads as and the warning it gives, and what is written.
+// window: what each stored text reads as and the warning it gives, and what is written; and where
+// the log file is kept.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "TestSupport.h"
+#include "TrelLogPersistence.h"
 #include "TrelLogSettings.h"
 
 namespace {
@@ -140,6 +145,16 @@ TEST_F(LogSettings, WrittenAsDecimalTextAndReadBack) {
     EXPECT_TRUE(ReadLogSettings(d) == TLogSettings());
   }
   EXPECT_TRUE(FWarnings.isEmpty());
+}
+
+// The log file: the module's name (here the test program's) with ".log", in "Ombrevale" under the
+// data folder the environment names, which is created.
+TEST(LogFileLocation, UnderTheDataFolder) {
+  QTemporaryDir dir;
+  const QString data = dir.path() + U("/data");
+  const TRestoreEnv env("XDG_DATA_HOME", data.toLocal8Bit());
+  EXPECT_EQ(LogFilePath(), data + U("/Ombrevale/test_logsettings.log"));
+  EXPECT_TRUE(QFileInfo(data + U("/Ombrevale")).isDir());
 }
 
 }  // namespace
