@@ -1,7 +1,9 @@
 #include "TrelLogFileFormat.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -604,6 +606,13 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
       auto line = [&](qsizetype iStart) {
         if (Hashes) h.push_back(RawLineHash(QByteArrayView(buf).sliced(iStart, buf.size() - iStart - 2)));
       };
+      // A plain record's line as AppendLogLine writes it is UTF-8 and canonical: its bytes are
+      // its identity without reading them again.
+      auto record = [&](qsizetype iStart) {
+        if (!Hashes) return;
+        const QByteArrayView l = QByteArrayView(buf).sliced(iStart, buf.size() - iStart - 2);
+        h.push_back(l.front() != '|' && !l.endsWith("|\\") ? LogLineHash(l) : RawLineHash(l));
+      };
       auto extrasBefore = [&](qsizetype i) {
         for (; extra != Extra.end() && (extra->FBefore <= i || (last && i == to)); ++extra) {
           const qsizetype start = buf.size();
@@ -616,7 +625,7 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
         extrasBefore(i);
         const qsizetype start = buf.size();
         AppendLogLine(buf, List.DateTime(i), List.Message(i), uint8_t(List.NotificationType(i)));
-        line(start);
+        record(start);
       }
       if (last) extrasBefore(to);
     });
@@ -666,25 +675,24 @@ int64_t MonotonicMs() {
       .count();
 }
 
-// A multiset of hashes: each Take finds one copy not yet taken.
+// A multiset of hashes: each Take takes one copy not yet taken. The copies of a hash lie side by
+// side once sorted; the first of them counts those taken.
 class THashBag {
  public:
-  explicit THashBag(std::vector<uint64_t>& Sorted) : FHashes(Sorted), FTaken(Sorted.size(), 0) {}
+  explicit THashBag(const std::vector<uint64_t>& Sorted) : FHashes(Sorted), FTaken(Sorted.size(), 0) {}
   bool Take(uint64_t h) {
-    auto it = std::lower_bound(FHashes.begin(), FHashes.end(), h);
-    for (; it != FHashes.end() && *it == h; ++it) {
-      char& t = FTaken[size_t(it - FHashes.begin())];
-      if (!t) {
-        t = 1;
-        return true;
-      }
-    }
-    return false;
+    const auto it = std::lower_bound(FHashes.begin(), FHashes.end(), h);
+    if (it == FHashes.end() || *it != h) return false;
+    const size_t first = size_t(it - FHashes.begin());
+    const size_t next = first + FTaken[first];
+    if (next >= FHashes.size() || FHashes[next] != h) return false;
+    ++FTaken[first];
+    return true;
   }
 
  private:
   const std::vector<uint64_t>& FHashes;
-  std::vector<char> FTaken;
+  std::vector<uint32_t> FTaken;
 };
 
 }  // namespace
@@ -845,7 +853,9 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, bool boolBackg
     extra = std::move(kept);
   }
   std::vector<uint64_t> written;
-  if (!WriteLines(FFileName, List, extra, &written, strError, 0)) return false;
+  // In the background one core is left to the GUI thread.
+  const unsigned threads = boolBackground ? std::max(1u, UsableCores() - 1) : 0;
+  if (!WriteLines(FFileName, List, extra, &written, strError, threads)) return false;
   FKnown = std::move(written);
   FKnownSorted = false;
   FExtra = std::move(extra);
@@ -923,7 +933,10 @@ void TLogFileKeeper::Tick() {
   FWake.notify_all();
 }
 
+void TLogFileKeeper::GiveWay() { setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10); }
+
 void TLogFileKeeper::WorkerLoop() {
+  GiveWay();
   std::unique_lock<std::mutex> lock(FJobMutex);
   for (;;) {
     FWake.wait(lock, [this] { return FStop || FJob; });

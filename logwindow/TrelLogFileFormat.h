@@ -126,6 +126,9 @@ class TLogFileKeeper {
   void StartBackgroundSaves(const TMsgNotificationList& List);
   // Stops watching and waits for a save under way.
   void StopBackgroundSaves();
+  // Puts the calling thread below the GUI thread, as a background save runs, and so the threads
+  // it starts: a save gives way to the window.
+  static void GiveWay();
   // Background saves done; for tests.
   int BackgroundSaves() const;
 
