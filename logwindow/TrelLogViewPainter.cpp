@@ -9,8 +9,9 @@
 #include <QPainter>
 #include <QTableView>
 
-#include "TrelLogRows.h"
 #include "TrelIDENotifiersMessageTokens.h"
+#include "TrelLogRows.h"
+#include "TrelRegExFilter.h"
 
 namespace {
 QColor ColorOf(uint32_t iColour) { return QColor(iColour & 0xFF, (iColour >> 8) & 0xFF, (iColour >> 16) & 0xFF); }
@@ -32,8 +33,9 @@ QString TLogViewPainter::FormatDateTime(double dtDateTime) {
   const QTime t = dt.time();
   auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
   return loc.dayName(d.dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(' ') + two(d.day()) + dateSep +
-         loc.monthName(d.month(), QLocale::ShortFormat) + dateSep + QString::number(d.year()).rightJustified(4, QLatin1Char('0')) +
-         QLatin1Char(' ') + two(t.hour()) + timeSep + two(t.minute()) + timeSep + two(t.second()) + QLatin1Char('.') +
+         loc.monthName(d.month(), QLocale::ShortFormat) + dateSep +
+         QString::number(d.year()).rightJustified(4, QLatin1Char('0')) + QLatin1Char(' ') + two(t.hour()) + timeSep +
+         two(t.minute()) + timeSep + two(t.second()) + QLatin1Char('.') +
          QString::number(t.msec()).rightJustified(3, QLatin1Char('0'));
 }
 
@@ -130,30 +132,38 @@ void TLogViewPainter::StyleLogView(QTableView* LogView) {
   header->setFixedHeight(17);
   header->setHighlightSections(false);
   // Flat header buttons: no bevel, one line between the captions.
-  header->setStyleSheet(QString::fromLatin1(
-      "QHeaderView::section { background-color: palette(button); color: palette(window-text);"
-      " border: none; border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid);"
-      " padding: 0px 4px; }"));
+  header->setStyleSheet(
+      QString::fromLatin1("QHeaderView::section { background-color: palette(button); color: palette(window-text);"
+                          " border: none; border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid);"
+                          " padding: 0px 4px; }"));
 }
 
 namespace {
 QColor TokenColour(TKoTokenType eTokenType, const QPalette& pal) {
   switch (eTokenType) {
-    case ttIdentifier:
-      return QColor(0, 0, 128);  // clNavy
-    case ttKeyword:
-      return QColor(0, 0, 0);  // clBlack
-    case ttSymbol:
-      return QColor(128, 0, 0);  // clMaroon
-    case ttSpace:
-      return pal.color(QPalette::Active, QPalette::Text);  // clWindowText
+    case ttIdentifier: return QColor(0, 0, 128);                       // clNavy
+    case ttKeyword: return QColor(0, 0, 0);                            // clBlack
+    case ttSymbol: return QColor(128, 0, 0);                           // clMaroon
+    case ttSpace: return pal.color(QPalette::Active, QPalette::Text);  // clWindowText
     case ttUnknown:
-    default:
-      return QColor(255, 0, 0);  // clRed
+    default: return QColor(255, 0, 0);  // clRed
   }
 }
 
 QColor GridLineColour() { return QColor(0, 0, 0); }
+
+// Whether the text holds a character of a right-to-left script or a direction mark.
+bool HasRightToLeft(QStringView strText) {
+  for (const QChar c : strText) {
+    const char16_t u = c.unicode();
+    if (u < 0x0590) continue;
+    if (u <= 0x08FF || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF) || u == 0x200E || u == 0x200F ||
+        (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || (u >= 0xD802 && u <= 0xD803) ||
+        (u >= 0xD83A && u <= 0xD83B))
+      return true;
+  }
+  return false;
+}
 QColor MatchColour() { return QColor(0, 255, 255); }  // clAqua
 }  // namespace
 
@@ -196,8 +206,9 @@ void TLogViewDelegate::PaintMessageCell(QPainter* painter, const QStyleOptionVie
   // The category image after the column margin, in its own colours in selected rows too.
   const QRect& r = opt.rect;
   if (!icon.isNull())
-    icon.paint(painter, QRect(r.left() + 4, r.top() + (r.height() - TLogViewPainter::iImageWidth) / 2,
-                              TLogViewPainter::iImageWidth, TLogViewPainter::iImageWidth),
+    icon.paint(painter,
+               QRect(r.left() + 4, r.top() + (r.height() - TLogViewPainter::iImageWidth) / 2,
+                     TLogViewPainter::iImageWidth, TLogViewPainter::iImageWidth),
                Qt::AlignCenter, QIcon::Normal, QIcon::Off);
   // The colour the list's drawing left under the text.
   QColor clBackground;
@@ -216,39 +227,57 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
   QRect r = option.rect;
   r.setLeft(r.left() + TLogViewPainter::iTextIndent);
   if (r.width() <= 0 || r.height() <= 0) return;
-  // The record's text as it lies in the store: no copy for the tokenizer to read.
+  // The record's text as it lies in the store, and the filter's compiled expression: no copy for
+  // the tokenizer to read, no compiling per cell.
   const QStringView msg = list.Message(iRecord);
-  const QString strMessage = QString::fromRawData(msg.data(), msg.size());
-  const TKoMessageTokenizer tokenizer(strMessage, FRows.RegExFilter());
+  const TRegExFilterEngine* engine = FRows.RegExEng();
+  const TTrelRegEx* regEx = engine ? &engine->FRegEx : nullptr;
 
   painter->save();
   painter->setClipRect(r, Qt::IntersectClip);
-  painter->fillRect(r, clBackground);
   QFont fonts[2] = {option.font, option.font};
   fonts[0].setBold(false);
   fonts[1].setBold(true);
-  int current = -1;
-  qreal x = r.left();
   const qreal right = r.left() + r.width();
-  // Each token is drawn with an opaque background, which also gives its width: one shaping of the
-  // text a token, not one to measure and one to draw.
-  painter->setBackgroundMode(Qt::OpaqueMode);
-  constexpr int iFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
-  for (int i = 0; i < tokenizer.Count(); ++i) {
-    // Tokens that start beyond the cell's right edge draw nothing.
-    if (x >= right) break;
-    const TKoToken token = tokenizer.GetToken(i);
-    const int f = token.FTokenType == ttKeyword ? 1 : 0;
-    if (f != current) {
-      painter->setFont(fonts[f]);
-      current = f;
+  // A message much longer than the cell shows is tokenized, highlighted and drawn only up to a
+  // limit well past the right edge; when its text is so narrow that the limit falls short of the
+  // edge, it is drawn again with a larger one. Right-to-left text may be laid out from its end, so
+  // a message with any is drawn whole.
+  const qreal slack = 2 * option.fontMetrics.height();
+  qsizetype limit = qsizetype(r.width()) / 2 + 64;
+  for (;;) {
+    if (!FClipLongMessages || limit >= msg.size() || HasRightToLeft(msg.left(limit))) limit = -1;
+    // Not between the halves of a surrogate pair.
+    if (limit > 0 && QChar::isHighSurrogate(msg[limit - 1].unicode())) ++limit;
+    const TKoMessageTokenizer tokenizer(msg, regEx, limit);
+    const QStringView text = tokenizer.Text();
+    painter->fillRect(r, clBackground);
+    int current = -1;
+    qreal x = r.left();
+    // Each token is drawn with an opaque background, which also gives its width: one shaping of
+    // the text a token, not one to measure and one to draw.
+    painter->setBackgroundMode(Qt::OpaqueMode);
+    constexpr int iFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
+    int i = 0;
+    for (; i < tokenizer.Count(); ++i) {
+      // Tokens that start beyond the cell's right edge draw nothing.
+      if (x >= right) break;
+      const TKoTokenSpan& token = tokenizer.Span(i);
+      const int f = token.FTokenType == ttKeyword ? 1 : 0;
+      if (f != current) {
+        painter->setFont(fonts[f]);
+        current = f;
+      }
+      // An opaque background: aqua for a match, else the cell's own.
+      painter->setBackground(token.FRegExMatch ? MatchColour() : clBackground);
+      painter->setPen(TokenColour(token.FTokenType, option.palette));
+      QRectF drawn;
+      painter->drawText(QRectF(x, r.top(), right - x, r.height()), iFlags,
+                        QString::fromRawData(text.data() + token.FPos, token.FLength), &drawn);
+      x += drawn.width();
     }
-    // An opaque background: aqua for a match, else the cell's own.
-    painter->setBackground(token.FRegExMatch ? MatchColour() : clBackground);
-    painter->setPen(TokenColour(token.FTokenType, option.palette));
-    QRectF drawn;
-    painter->drawText(QRectF(x, r.top(), right - x, r.height()), iFlags, token.FToken, &drawn);
-    x += drawn.width();
+    if (limit < 0 || i < tokenizer.Count() || x >= right + slack) break;
+    limit *= 4;
   }
   painter->restore();
 }

@@ -34,6 +34,9 @@ class TLogViewDelegate : public QStyledItemDelegate {
   TLogViewDelegate(const TLogRows& Rows, QObject* Parent);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Whether a long message is tokenized and drawn only as far as the cell shows (the default),
+  // or whole: the pixels are the same either way.
+  void SetClipLongMessages(bool boolClip) { FClipLongMessages = boolClip; }
 
  private:
   void PaintMessageCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
@@ -41,4 +44,5 @@ class TLogViewDelegate : public QStyledItemDelegate {
   void LogViewAfterCellPaint(QPainter* painter, const QStyleOptionViewItem& option, const QColor& clBackground,
                              int32_t iRecord) const;
   const TLogRows& FRows;
+  bool FClipLongMessages = true;
 };

@@ -328,6 +328,37 @@ TEST_F(LogView, LongMessageIsClippedToTheCell) {
     for (int y = cell.top(); y < cell.bottom(); ++y) ASSERT_EQ(img.pixelColor(x, y), base) << x << "," << y;
 }
 
+// A long message is tokenized and drawn only as far as the cell shows, with the same pixels as
+// when it is drawn whole: text well past the edge, text so narrow (zero-width spaces) that the
+// first try falls short of the edge, right-to-left text, matches of the expression all along.
+TEST_F(LogView, LongMessageDrawnAsFarAsTheCellShowsLooksTheSame) {
+  Form()->resize(1000, 400);
+  Form()->show();
+  const QString piece = QString::fromLatin1("Unit1.pas notifier file, ");
+  QString structured = QString::fromLatin1("IOTAMessageNotifier.MessageGroupAdded = Group: ");
+  while (structured.size() < 300000) structured += piece;
+  const QString narrow = QString::fromLatin1("IOTAIDENotifier.Plain = Text: ") + QString(3000, QChar(0x200B)) + piece.repeated(400);
+  const QString rtl = QString::fromLatin1("IOTAIDENotifier.Rtl = Text: ") + piece.repeated(20) +
+                      QString::fromUtf8("\u0645\u0631\u062d\u0628\u0627 ").repeated(2000);
+  for (const QString& m : {structured, narrow, rtl}) TfrmDockableIDENotifications::AddNotification(kivIDENotifier, m);
+  auto* delegate = static_cast<TLogViewDelegate*>(View()->itemDelegate());
+  for (const char* filter : {"", "notifier|file", "e"}) {
+    Type("\x1b");
+    Type(filter);
+    for (int width : {200, 900}) {
+      View()->horizontalHeader()->resizeSection(1, width);
+      QApplication::processEvents();
+      View()->selectionModel()->clear();
+      delegate->SetClipLongMessages(false);
+      const QImage whole = View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      delegate->SetClipLongMessages(true);
+      const QImage clipped = View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      EXPECT_TRUE(whole == clipped) << filter << " " << width;
+    }
+  }
+  delegate->SetClipLongMessages(true);
+}
+
 // 16 x 16: lime all round, a circle of the category colour inside a one-pixel black outline
 // within (2, 2)-(14, 14), right and bottom edges excluded.
 TEST(CategoryImages, CirclesInCategoryColours) {

@@ -3,7 +3,9 @@
 // exactly when it lies inside a match) checked on every row.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "TrelIDENotifiersMessageTokens.h"
@@ -271,6 +273,38 @@ TEST(MessageTokenizer, GetTokenOutsideTheListRaises) {
   const TKoMessageTokenizer empty{QString(), QString()};
   EXPECT_EQ(empty.Count(), 0);
   EXPECT_THROW(empty.GetToken(0), std::out_of_range);
+}
+
+// Tokenizing the first part of a message gives the whole message's tokens up to that point, the
+// last one cut there, with the same matches marked: for every length, structure and expression.
+TEST(MessageTokenizer, FirstPartAsTheWholeCutThere) {
+  const char* messages[] = {
+      "IOTAModuleNotifier90(Unit1.pas).AfterRename = OldFileName: a.pas, NewFileName: b.pas",
+      "IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: C:\\Src\\Unit1.pas, Cancel: False",
+      "Plain words (not a file name", "x.y.z = a.b.c: d, e: f"};
+  const char* patterns[] = {"", "notifier|file", "a", "x*", "\\.pas", "e(?=.*False)", "[^,]+,"};
+  for (const char* m : messages) {
+    const QString msg = QString::fromUtf8(m);
+    for (const char* p : patterns) {
+      std::unique_ptr<TTrelRegEx> re;
+      if (*p) re = std::make_unique<TTrelRegEx>(QString::fromUtf8(p));
+      const TKoMessageTokenizer whole(msg, re.get());
+      for (qsizetype limit = 0; limit <= msg.size(); ++limit) {
+        const TKoMessageTokenizer part(msg, re.get(), limit);
+        std::vector<std::tuple<qsizetype, qsizetype, int, bool>> expected, got;
+        for (int i = 0; i < whole.Count(); ++i) {
+          const TKoTokenSpan& t = whole.Span(i);
+          if (t.FPos >= limit) break;
+          expected.emplace_back(t.FPos, std::min(t.FLength, limit - t.FPos), int(t.FTokenType), t.FRegExMatch);
+        }
+        for (int i = 0; i < part.Count(); ++i) {
+          const TKoTokenSpan& t = part.Span(i);
+          got.emplace_back(t.FPos, t.FLength, int(t.FTokenType), t.FRegExMatch);
+        }
+        ASSERT_EQ(got, expected) << m << " / " << p << " / " << limit;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,33 +1,51 @@
 #include "TrelIDENotifiersMessageTokens.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "TrelRegEx.h"
 
 TKoMessageTokenizer::TKoMessageTokenizer(const QString& strMessage, const QString& strRegEx)
-    : FMessage(strMessage) {
-  if (!strRegEx.isEmpty()) {
+    : FMessage(strMessage), FEnd(strMessage.size()) {
+  std::unique_ptr<TTrelRegEx> regEx;
+  try {
+    if (!strRegEx.isEmpty()) regEx = std::make_unique<TTrelRegEx>(strRegEx);
+  } catch (const ERegularExpressionError&) {
+    // A bad expression highlights nothing; the window reports it elsewhere.
+  }
+  Tokenize(regEx.get());
+}
+
+TKoMessageTokenizer::TKoMessageTokenizer(QStringView strMessage, const TTrelRegEx* RegEx, qsizetype iLimit)
+    : FMessage(QString::fromRawData(strMessage.data(), strMessage.size())),
+      FEnd(iLimit < 0 ? strMessage.size() : std::min(iLimit, strMessage.size())) {
+  Tokenize(RegEx);
+}
+
+void TKoMessageTokenizer::Tokenize(const TTrelRegEx* RegEx) {
+  if (RegEx) {
     try {
-      const TTrelRegEx regEx(strRegEx);
-      FMatches = regEx.Matches(FMessage);
+      // The whole message is the subject, so that each match is what it would be without a limit.
+      FMatches = RegEx->Matches(FMessage, FEnd < FMessage.size() ? FEnd : -1);
       FIsFiltering = true;
     } catch (const ERegularExpressionError&) {
-      // A bad expression highlights nothing; the window reports it elsewhere.
+      // A match that fails highlights nothing; the window reports it elsewhere.
       FMatches.clear();
       FIsFiltering = false;
     }
   }
-  if (!FMessage.isEmpty()) ParseMessage();
+  if (FEnd > 0) ParseMessage();
 }
 
 TKoToken TKoMessageTokenizer::GetToken(int iIndex) const {
   if (iIndex < 0 || size_t(iIndex) >= FTokens.size()) throw std::out_of_range("TKoMessageTokenizer::GetToken");
-  return FTokens[size_t(iIndex)];
+  const TKoTokenSpan& t = FTokens[size_t(iIndex)];
+  return TKoToken(FMessage.mid(t.FPos, t.FLength), t.FTokenType, t.FRegExMatch);
 }
 
 // NUL stands for the end of the message, so an embedded NUL ends tokenizing too.
-QChar TKoMessageTokenizer::CurrentChar() const { return FMsgPos < FMessage.size() ? FMessage[FMsgPos] : QChar(); }
+QChar TKoMessageTokenizer::CurrentChar() const { return FMsgPos < FEnd ? FMessage[FMsgPos] : QChar(); }
 
 void TKoMessageTokenizer::EmitChar(TKoTokenType eTokenType) {
   AddToken(FMsgPos, 1, eTokenType);
@@ -47,8 +65,12 @@ void TKoMessageTokenizer::AddToken(qsizetype iPos, qsizetype iLength, TKoTokenTy
     iTo = std::min(iTo, iLength);
     if (iFrom < iTo) StoreToken(iPos + iFrom, iTo - iFrom, eTokenType, boolMatch);
   };
+  // Matches that end at or before the piece cut nothing; pieces come in order, so those are
+  // passed over once for all of them.
+  while (FMatchFrom < FMatches.size() && FMatches[FMatchFrom].first + FMatches[FMatchFrom].second <= iPos) ++FMatchFrom;
   qsizetype cur = 0;
-  for (const auto& [start, length] : FMatches) {
+  for (size_t m = FMatchFrom; m < FMatches.size(); ++m) {
+    const auto& [start, length] = FMatches[m];
     // Once the piece is used up no later match can store anything.
     if (cur >= iLength) break;
     const qsizetype s = start - iPos;
@@ -64,9 +86,8 @@ void TKoMessageTokenizer::AddToken(qsizetype iPos, qsizetype iLength, TKoTokenTy
   store(cur, iLength, false);
 }
 
-void TKoMessageTokenizer::StoreToken(qsizetype iPos, qsizetype iLength, TKoTokenType eTokenType,
-                                     bool boolRegExMatch) {
-  if (iLength > 0) FTokens.emplace_back(FMessage.mid(iPos, iLength), eTokenType, boolRegExMatch);
+void TKoMessageTokenizer::StoreToken(qsizetype iPos, qsizetype iLength, TKoTokenType eTokenType, bool boolRegExMatch) {
+  if (iLength > 0) FTokens.push_back(TKoTokenSpan{iPos, iLength, eTokenType, boolRegExMatch});
 }
 
 void TKoMessageTokenizer::ParseMessage() {

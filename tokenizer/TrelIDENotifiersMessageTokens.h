@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <utility>
 #include <vector>
+
+class TTrelRegEx;
 
 enum TKoTokenType { ttIdentifier, ttKeyword, ttSymbol, ttSpace, ttUnknown };
 
@@ -16,14 +19,31 @@ struct TKoToken {
   bool FRegExMatch;  // every character lies inside a match of the expression
 };
 
+// Where a token lies in the message, without a copy of its text.
+struct TKoTokenSpan {
+  qsizetype FPos;     // 0-based, in UTF-16 code units
+  qsizetype FLength;  // never 0
+  TKoTokenType FTokenType;
+  bool FRegExMatch;
+};
+
 // Tokenizes the whole message on construction; an instance holds one message and its tokens.
 class TKoMessageTokenizer {
  public:
   // An empty expression, or one that fails to compile or to match, flags nothing.
   TKoMessageTokenizer(const QString& strMessage, const QString& strRegEx);
+  // With an expression already compiled (nullptr: none), reading strMessage in place: it must
+  // outlive the tokenizer. Only the first iLimit code units are tokenized (all when iLimit < 0):
+  // the tokens are those of the whole message, the last cut at iLimit, and the matches marked
+  // are the whole message's matches that start before iLimit.
+  TKoMessageTokenizer(QStringView strMessage, const TTrelRegEx* RegEx, qsizetype iLimit = -1);
   int Count() const { return int(FTokens.size()); }
   // A copy of the token at a 0-based index; raises std::out_of_range outside 0 .. Count() - 1.
   TKoToken GetToken(int iIndex) const;
+  // The token at a 0-based index, 0 .. Count() - 1.
+  const TKoTokenSpan& Span(int iIndex) const { return FTokens[size_t(iIndex)]; }
+  // The text tokenized: the message, or its first iLimit code units.
+  QStringView Text() const { return QStringView(FMessage).left(FEnd); }
 
  private:
   QChar CurrentChar() const;
@@ -39,9 +59,13 @@ class TKoMessageTokenizer {
   void ParseSpace();
   void ParseRemainder();
 
-  std::vector<TKoToken> FTokens;
+  void Tokenize(const TTrelRegEx* RegEx);
+
+  std::vector<TKoTokenSpan> FTokens;
   QString FMessage;
-  qsizetype FMsgPos = 0;  // the parse cursor, 0-based
+  qsizetype FEnd = 0;                                     // tokenizing stops here: the message's length, or the limit
+  qsizetype FMsgPos = 0;                                  // the parse cursor, 0-based
   std::vector<std::pair<qsizetype, qsizetype>> FMatches;  // (0-based start, length), in order
+  size_t FMatchFrom = 0;                                  // the matches before this end before the pieces still to come
   bool FIsFiltering = false;
 };

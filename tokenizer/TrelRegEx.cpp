@@ -43,8 +43,8 @@ struct TTrelRegEx::TImpl {
 namespace {
 bool MatchOnce(const pcre2_code* code, pcre2_match_context* context, pcre2_match_data* md, QStringView strSubject) {
   pcre2_set_match_limit(context, MatchLimitFor(size_t(strSubject.size())));
-  const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR16>(strSubject.utf16()), PCRE2_SIZE(strSubject.size()),
-                             0, 0, md, context);
+  const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR16>(strSubject.utf16()), PCRE2_SIZE(strSubject.size()), 0,
+                             0, md, context);
   if (rc >= 0) return true;
   if (rc == PCRE2_ERROR_NOMATCH) return false;
   Raise(ErrorText(rc));
@@ -54,9 +54,9 @@ bool MatchOnce(const pcre2_code* code, pcre2_match_context* context, pcre2_match
 TTrelRegEx::TTrelRegEx(const QString& strPattern) : FImpl(new TImpl) {
   int err = 0;
   PCRE2_SIZE offset = 0;
-  FImpl->FCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR16>(strPattern.utf16()), PCRE2_SIZE(strPattern.size()),
-                               PCRE2_CASELESS | PCRE2_DOTALL | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &err, &offset,
-                               nullptr);
+  FImpl->FCode =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR16>(strPattern.utf16()), PCRE2_SIZE(strPattern.size()),
+                    PCRE2_CASELESS | PCRE2_DOTALL | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &err, &offset, nullptr);
   if (!FImpl->FCode) {
     delete FImpl;
     Raise(ErrorText(err) + QString::fromLatin1(" at offset %1").arg(offset));
@@ -92,18 +92,21 @@ bool TTrelRegExMatcher::IsMatch(QStringView strSubject) {
                    static_cast<pcre2_match_data*>(FMatchData), strSubject);
 }
 
-std::vector<std::pair<qsizetype, qsizetype>> TTrelRegEx::Matches(QStringView strSubject) const {
+std::vector<std::pair<qsizetype, qsizetype>> TTrelRegEx::Matches(QStringView strSubject,
+                                                                 qsizetype iStartsBefore) const {
   std::vector<std::pair<qsizetype, qsizetype>> out;
   pcre2_match_data* md = FImpl->FMatchData;
   const auto subject = reinterpret_cast<PCRE2_SPTR16>(strSubject.utf16());
   const PCRE2_SIZE len = PCRE2_SIZE(strSubject.size());
   PCRE2_SIZE start = 0;
+  const PCRE2_SIZE before = iStartsBefore < 0 ? len + 1 : PCRE2_SIZE(iStartsBefore);
   pcre2_set_match_limit(FImpl->FContext, MatchLimitFor(len));
-  while (start <= len) {
+  while (start <= len && start < before) {
     const int rc = pcre2_match(FImpl->FCode, subject, len, start, 0, md, FImpl->FContext);
     if (rc == PCRE2_ERROR_NOMATCH) break;
     if (rc < 0) Raise(ErrorText(rc));
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+    if (ov[0] >= before) break;
     out.emplace_back(qsizetype(ov[0]), qsizetype(ov[1] - ov[0]));
     if (ov[1] > ov[0]) {
       start = ov[1];

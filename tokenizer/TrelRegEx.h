@@ -26,8 +26,10 @@ class TTrelRegEx {
   // Whether the pattern matches anywhere in strSubject. Raises ERegularExpressionError when
   // matching fails. One thread at a time: other threads use a TTrelRegExMatcher each.
   bool IsMatch(QStringView strSubject) const;
-  // Every successive, non-overlapping match from left to right: (0-based start, length).
-  std::vector<std::pair<qsizetype, qsizetype>> Matches(QStringView strSubject) const;
+  // Every successive, non-overlapping match from left to right: (0-based start, length). With
+  // iStartsBefore, only those that start before it: the same as the first ones of all matches,
+  // found without looking for the rest.
+  std::vector<std::pair<qsizetype, qsizetype>> Matches(QStringView strSubject, qsizetype iStartsBefore = -1) const;
   // The message of the error a match raises past its match limit.
   static QString MatchLimitError();
 
