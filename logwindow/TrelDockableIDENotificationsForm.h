@@ -1,7 +1,8 @@
 // The one dockable log window: the sink of every log line while it exists. It wires the log's
 // rows (TLogRows), the Qt models over them (TrelLogModels) and the list (TLogView) together,
-// builds the toolbar and the status bar, answers the actions, and reads and writes its settings
-// (TrelLogSettings) and the log file (TrelLogPersistence) when it is made and when it goes.
+// builds the toolbar and the status bar (TrelDockableIDENotificationsToolbar.cpp), answers the
+// actions, and reads and writes its settings (TrelLogSettings) and the log file
+// (TrelLogPersistence) when it is made and when it goes.
 #pragma once
 
 #include <QIcon>
@@ -93,7 +94,8 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   void RowAppended() override;
   void FilterTextChanged() override;
 
-  // Construction steps of the layout, list and toolbar.
+  // Construction steps of the layout, list and toolbar (the layout and the toolbar's buttons in
+  // TrelDockableIDENotificationsToolbar.cpp).
   void CreateLayout();
   void CreateVirtualStringTree();
   void CreateFilterButtons();
