@@ -23,8 +23,14 @@ std::optional<qlonglong> ReadNumber(QSettings& s, const QString& strKey, const Q
   bool ok = false;
   const qlonglong n = v.toString().trimmed().toLongLong(&ok);
   if (ok) return n;
-  qCWarning(lcTrelIDENotifications, "the setting \"%s\" (\"%s\" in \"%s\") is not a number; using %s",
-            qPrintable(strKey), qPrintable(v.toString()), qPrintable(s.fileName()), qPrintable(strDefault));
+  // A value of any size may be stored; the warning shows its beginning.
+  constexpr qsizetype iShown = 60;
+  const QString text = v.toString();
+  const QString shown = text.size() <= iShown
+                            ? QLatin1Char('"') + text + QLatin1Char('"')
+                            : QStringLiteral("\"%1...\" (%2 characters)").arg(text.left(iShown)).arg(text.size());
+  qCWarning(lcTrelIDENotifications, "the setting \"%s\" (%s in \"%s\") is not a number; using %s", qPrintable(strKey),
+            qPrintable(shown), qPrintable(s.fileName()), qPrintable(strDefault));
   return std::nullopt;
 }
 

@@ -111,6 +111,16 @@ TEST_F(LogSettings, StoredTextsAndWhatTheyReadAs) {
   }
 }
 
+// A value of a megabyte is refused with a warning of one line that shows only its beginning.
+TEST_F(LogSettings, AHugeValueIsCutInTheWarning) {
+  const QByteArray text = "[Setup]\nCapture=" + QByteArray(1 << 20, 'x') + "\n";
+  EXPECT_FALSE(Read(text.constData()).FCapture);
+  ASSERT_EQ(FWarnings.size(), 1);
+  EXPECT_LT(FWarnings[0].size(), 400);
+  EXPECT_TRUE(FWarnings[0].contains(U("(\"xxxxxxxxxx")));
+  EXPECT_TRUE(FWarnings[0].contains(U("...\" (1048576 characters) in \""))) << FWarnings[0].toStdString();
+}
+
 // Every setting is written, as decimal text, and reads back as it was.
 TEST_F(LogSettings, WrittenAsDecimalTextAndReadBack) {
   TLogSettings v;
