@@ -530,3 +530,10 @@ void TScriptRunner::Call(const std::vector<TWord>& w, size_t iFirst) {
     }
   }
 }
+
+QStringList CallbackNames() {
+  QStringList out;
+  for (const TMethod& m : Methods())
+    if (!out.contains(QLatin1String(m.FName))) out << QLatin1String(m.FName);
+  return out;
+}

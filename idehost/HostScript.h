@@ -68,5 +68,8 @@ class TScriptRunner {
   QString FWhere;
 };
 
+// Every callback name `call` knows, as the interfaces spell it.
+QStringList CallbackNames();
+
 // Checks the count of words after a command's name (or after `expect NAME`).
 void CheckWordCount(const TCommand& Command, const TWords& w);
