@@ -280,8 +280,10 @@ int main(int argc, char** argv) {
       if (status == 0) status = rc;
     }
     host.Unload();
+    // A signal sets the status; a closed window ends with what the script came to (0 when it was
+    // stopped by it).
     if (THostStop::Requested()) {
-      status = THostStop::Status();
+      if (THostStop::Status() != 0) status = THostStop::Status();
     } else if (scripted && status == 0 && o.FHeadless && !o.FQuiet) {
       std::printf("%s: %lld lines run, %lld expectations held\n", name.toLocal8Bit().constData(),
                   (long long)runner.FLinesRun, (long long)runner.FExpectationsHeld);

@@ -293,6 +293,25 @@ TEST_F(Idehost, AClosedWindowOrASignalEndsTheScriptWithTheLogWritten) {
   }
 }
 
+// In the window, after its script, idehost waits for the console; a signal ends that wait with the
+// plug-in unloaded normally.
+TEST_F(Idehost, ASignalEndsTheWaitingWindow) {
+  const QString data = Path(QStringLiteral("data")), ready = Path(QStringLiteral("ready.png"));
+  const QString script = Script(QStringLiteral("idle.ide"), QStringLiteral("load\ncapture on\nopen C:\\Src\\Both.pas\n"
+                                                                           "screenshot %1\n")
+                                                                .arg(ready));
+  QProcess p;
+  Start(p, {QStringLiteral("--data-dir"), data, QStringLiteral("--config-dir"), data, QStringLiteral("--pace"),
+            QStringLiteral("0"), QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--script"),
+            script});
+  ASSERT_TRUE(Made(p, ready));
+  QThread::msleep(200);  // past the script's end, into the window's event loop
+  ::kill(pid_t(p.processId()), SIGINT);
+  EXPECT_EQ(Finish(p).FStatus, 130);
+  EXPECT_TRUE(LogText(data).contains(QStringLiteral("FileName: Both.pas")));
+  EXPECT_TRUE(LogText(data).contains(QStringLiteral("IOTAWizard.BeforeDestruction")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
