@@ -163,6 +163,7 @@ QString Printable(const QString& s) {
 }
 
 void Dump(TScriptRunner& r) {
+  TWindowProbe::SubmitRows(r.Host());
   QApplication::processEvents();
   THost& h = r.Host();
   const TWindowProbe probe(h);
@@ -289,6 +290,7 @@ void RegisterHostCommands() {
       });
   Add("screenshot", "screenshot FILE", "saves a PNG picture of the host's main window (also when headless)", G::Host, 1,
       1, [](TScriptRunner& r, const TWords& w) {
+        TWindowProbe::SubmitRows(r.Host());
         QApplication::processEvents();
         if (!r.Host().MainWindow()->grab().save(w[1].FText, "PNG"))
           ScriptFail(QStringLiteral("cannot write the screenshot %1").arg(Quoted(w[1].FText)));

@@ -86,6 +86,7 @@ void RegisterExpectations() {
                                  .arg(Quoted(w[1].FText), CommandNames(true).join(QStringLiteral(", "))));
                 CheckWordCount(*e, w);
                 // What a user sees is the window after it has handled what is pending.
+                TWindowProbe::SubmitRows(r.Host());
                 QApplication::processEvents();
                 e->FRun(r, w);
               }});

@@ -28,7 +28,18 @@ QAbstractItemModel* TWindowProbe::AllRows() const {
   return m ? m : View()->model();
 }
 
-QAbstractItemModel* TWindowProbe::VisibleRows() const { return View()->model(); }
+QAbstractItemModel* TWindowProbe::VisibleRows() const {
+  QAbstractItemModel* m = View()->model();
+  // The list tells its view of new rows at most once a frame: the rows still pending are told now.
+  m->submit();
+  return m;
+}
+
+void TWindowProbe::SubmitRows(const THost& Host) {
+  if (TDockableForm* f = Host.LogForm())
+    if (auto* v = f->findChild<QTableView*>())
+      if (v->model()) v->model()->submit();
+}
 
 QList<QLabel*> TWindowProbe::Panels() const {
   auto* sb = Form()->findChild<QStatusBar*>(QStringLiteral("stbStatusBar"));

@@ -37,6 +37,9 @@ class TWindowProbe {
   int SelectedRow() const;
   // Index N of the visible rows, negative from the end, or -1 when there is no such row.
   int VisibleRow(int64_t N) const;
+  // The list tells its view of new rows at most once a frame; before the script reads or
+  // pictures the window, the rows still pending are told (nothing when no window is there).
+  static void SubmitRows(const THost& Host);
 
  private:
   THost& FHost;

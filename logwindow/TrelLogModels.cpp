@@ -1,5 +1,7 @@
 #include "TrelLogModels.h"
 
+#include <algorithm>
+
 #include "TrelLogRows.h"
 
 TLogRowsModel::TLogRowsModel(const TLogRows& Rows, QObject* Parent) : QAbstractTableModel(Parent), FRows(Rows) {
@@ -24,7 +26,7 @@ void TLogRowsModel::Reset() {
 TLogViewModel::TLogViewModel(TLogRows& Rows, const std::vector<QIcon>& Images, QObject* Parent)
     : QAbstractTableModel(Parent), FRows(Rows), FImages(Images) {
   FFlushTimer.setSingleShot(true);
-  FFlushTimer.setInterval(0);
+  FFlushTimer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&FFlushTimer, &QTimer::timeout, this, [this] { FlushRows(); });
 }
 
@@ -60,12 +62,17 @@ QVariant TLogViewModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 void TLogViewModel::RowAppended() {
-  if (!FFlushTimer.isActive()) FFlushTimer.start();
+  if (FFlushTimer.isActive()) return;
+  // At most one update of the list a frame: a stream of lines costs the list no more than a
+  // screen's refresh rate, however the lines come.
+  const qint64 since = FSinceFlush.isValid() ? FSinceFlush.elapsed() : iFrameMs;
+  FFlushTimer.start(int(std::max<qint64>(0, iFrameMs - since)));
 }
 
 void TLogViewModel::FlushRows() {
   FFlushTimer.stop();
   if (!FRows.HasPendingRows()) return;
+  FSinceFlush.start();
   const int first = FRows.ToldRows();
   beginInsertRows(QModelIndex(), first, FRows.VisibleRowCount() - 1);
   FRows.MarkRowsTold();

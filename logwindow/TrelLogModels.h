@@ -3,6 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <vector>
 
@@ -24,8 +25,9 @@ class TLogRowsModel : public QAbstractTableModel {
 
 // What the list view shows: the visible rows the view has been told of, in row order, with the
 // category images (Images, indexed as TLogRows::LogViewGetImageIndex says). New rows are told
-// once per turn of the event loop (FlushRows), not once per row: a burst of lines costs one
-// update of the list.
+// at most once a frame (FlushRows), not once per row: a stream of lines costs one update of the
+// list every 16 ms. Whoever reads the list calls submit() first, which tells the pending rows at
+// once: the list's own key presses and refresh do, and so does a host before it inspects it.
 class TLogViewModel : public QAbstractTableModel {
  public:
   TLogViewModel(TLogRows& Rows, const std::vector<QIcon>& Images, QObject* Parent);
@@ -34,10 +36,15 @@ class TLogViewModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  // A row was appended: it is told at the next turn of the event loop.
+  // A row was appended: it is told a frame after the last rows were, or at the next turn of the
+  // event loop when that is past.
   void RowAppended();
   // Tells the view of the pending rows now.
   void FlushRows();
+  bool submit() override {
+    FlushRows();
+    return true;
+  }
   // Brackets a change of the rows as a whole; at its end the view has every row, pending ones
   // included.
   void BeginReset() { beginResetModel(); }
@@ -46,5 +53,7 @@ class TLogViewModel : public QAbstractTableModel {
  private:
   TLogRows& FRows;
   const std::vector<QIcon>& FImages;
-  QTimer FFlushTimer;  // single shot, 0 ms: the next turn of the event loop
+  static constexpr qint64 iFrameMs = 16;
+  QTimer FFlushTimer;          // single shot: one frame after the last flush
+  QElapsedTimer FSinceFlush;
 };

@@ -126,6 +126,8 @@ void TLogView::FocusRow(int iRow) {
 }
 
 bool TLogView::event(QEvent* event) {
+  // A key acts on the rows as they are: the pending ones are told first.
+  if (event->type() == QEvent::KeyPress && model()) model()->submit();
   if (event->type() == QEvent::KeyPress && OnKeyPress) {
     auto* ke = static_cast<QKeyEvent*>(event);
     const QString text = ke->text();
