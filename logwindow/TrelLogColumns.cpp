@@ -115,6 +115,8 @@ void TLogColumns::Apply() {
 }
 
 bool TLogColumns::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == FView->viewport() && Event->type() == QEvent::Resize) Apply();
+  // The event's type first: while the view is being destroyed its viewport still sends events,
+  // and the view is no longer a scroll area to ask for it.
+  if (Event->type() == QEvent::Resize && Watched == FView->viewport()) Apply();
   return QObject::eventFilter(Watched, Event);
 }
