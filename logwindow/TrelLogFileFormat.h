@@ -7,8 +7,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -91,8 +91,8 @@ bool WriteLogFile(const QString& strFileName, const TMsgNotificationList& List, 
 // A line of the file that is not one of the store's records, written before store record FBefore.
 struct TLogExtraLine {
   qsizetype FBefore = 0;
-  QByteArray FLine;    // without its line end
-  double FOrder = 0;   // its time stamp, or that of the line before it: its place among the others
+  QByteArray FLine;   // without its line end
+  double FOrder = 0;  // its time stamp, or that of the line before it: its place among the others
 };
 
 // The log file of one window. It remembers the lines it last read or wrote, so that a save keeps
@@ -150,12 +150,12 @@ class TLogFileKeeper {
   void WorkerLoop();
 
   const QString FFileName;
-  mutable std::mutex FMutex;  // FKnown, FIdentity, FExtra, FGeneration: a save at a time
+  mutable std::mutex FMutex;     // FKnown, FIdentity, FExtra, FGeneration: a save at a time
   std::vector<uint64_t> FKnown;  // hashes of the lines last read or written (a multiset)
   bool FKnownSorted = false;
-  TIdentity FIdentity;           // the file as last read or written
+  TIdentity FIdentity;                // the file as last read or written
   std::vector<TLogExtraLine> FExtra;  // by FBefore: lines kept that are not the store's records
-  uint64_t FGeneration = 0;        // the store's generation at the last save
+  uint64_t FGeneration = 0;           // the store's generation at the last save
 
   // Background saves: the watch runs on the GUI thread, the saves on FWorker.
   const TMsgNotificationList* FWatched = nullptr;

@@ -82,7 +82,7 @@ class TMsgNotificationList {
   };
   struct TChunk {
     std::shared_ptr<char16_t[]> FData;  // shared with snapshots
-    uint64_t FBase;  // position of FData[0] in the store's text space
+    uint64_t FBase;                     // position of FData[0] in the store's text space
     size_t FCapacity;
     size_t FUsed;
   };

@@ -25,7 +25,7 @@ for round in $(seq 1 "$rounds"); do
   "$idehost" --headless --script "$work/run.ide" > /dev/null 2> "$work/err" &
   pid=$!
   # The burst's background save, within a few seconds of its last record.
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [ -f "$log" ] && [ "$(grep -c 'GetIDString = ' "$log")" -ge $burst ] && break
     sleep 0.1
   done

@@ -5,17 +5,17 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLocale>
 #include <QLockFile>
-#include <QSysInfo>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSysInfo>
 #include <QTableView>
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
 #include <tuple>
@@ -50,7 +50,8 @@ TEST(LogLine, Parse) {
     const char* msg;
     int cat;
   } cases[] = {
-      {"valid", "43891.500000000000|IOTAIDENotifier.AfterSave|2", TLogLineResult::Record, 43891.5, "IOTAIDENotifier.AfterSave", 2},
+      {"valid", "43891.500000000000|IOTAIDENotifier.AfterSave|2", TLogLineResult::Record, 43891.5,
+       "IOTAIDENotifier.AfterSave", 2},
       {"empty message", "43891.5||2", TLogLineResult::Record, 43891.5, "", 2},
       {"blanks around numbers", " 43891.25 |m| 3 ", TLogLineResult::Record, 43891.25, "m", 3},
       {"category outside the twelve", "43891.5|m|12", TLogLineResult::Record, 43891.5, "m", 12},
@@ -103,8 +104,9 @@ TEST(LogLine, Format) {
 }
 
 TEST(LogLine, EveryMessageSurvivesARoundTrip) {
-  const char* msgs[] = {"", "plain", "a|b", "||", "|", "lone\rCR", "lone\nLF", "\r\n", "back\\slash",
-                        "\\", "\\p", "\\|\\", "text \\n kept", "end\\", "Ünïcödé ✓ 😀", "a|\\n|\r"};
+  const char* msgs[] = {
+      "",    "plain", "a|b",           "||",    "|",           "lone\rCR", "lone\nLF", "\r\n", "back\\slash", "\\",
+      "\\p", "\\|\\", "text \\n kept", "end\\", "Ünïcödé ✓ 😀", "a|\\n|\r"};
   for (const char* m : msgs) {
     QByteArray b;
     AppendLogLine(b, 44000.25, U(m), 7);
@@ -149,9 +151,20 @@ TEST(LogText, Decode) {
   } cases[] = {
       {"empty", QByteArray(), ""},
       {"UTF-8", QByteArray("caf\xC3\xA9"), "café"},
-      {"UTF-8 BOM", QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9"), "café"},
-      {"UTF-16 LE BOM", QByteArray("\xFF\xFE" "c\0a\0f\0\xE9\0", 10), "café"},
-      {"UTF-16 BE BOM", QByteArray("\xFE\xFF" "\0c\0a\0f\0\xE9", 10), "café"},
+      {"UTF-8 BOM",
+       QByteArray("\xEF\xBB\xBF"
+                  "caf\xC3\xA9"),
+       "café"},
+      {"UTF-16 LE BOM",
+       QByteArray("\xFF\xFE"
+                  "c\0a\0f\0\xE9\0",
+                  10),
+       "café"},
+      {"UTF-16 BE BOM",
+       QByteArray("\xFE\xFF"
+                  "\0c\0a\0f\0\xE9",
+                  10),
+       "café"},
       {"Windows-1252", QByteArray("caf\xE9 \x80 \x93q\x94"), "café € “q”"},
       {"BOM only", QByteArray("\xEF\xBB\xBF"), ""},
   };
@@ -170,7 +183,10 @@ TEST(LogText, EncodingDecidedPerLine) {
       {"one legacy line", QByteArray("caf\xC3\xA9\r\ncaf\xE9\r\n\xE2\x82\xAC\n"), "café\r\ncafé\r\n€\n", 1},
       {"legacy lines at both ends, lone CR", QByteArray("\x80\rcaf\xC3\xA9\r\x93q\x94"), "€\rcafé\r“q”", 2},
       {"a cut UTF-8 character", QByteArray("caf\xC3\nok\n"), "cafÃ\nok\n", 1},
-      {"UTF-8 BOM, then a legacy line", QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\ncaf\xE9\n"), "café\ncafé\n", 1},
+      {"UTF-8 BOM, then a legacy line",
+       QByteArray("\xEF\xBB\xBF"
+                  "caf\xC3\xA9\ncaf\xE9\n"),
+       "café\ncafé\n", 1},
       {"empty lines between", QByteArray("\xE9\r\n\r\n\xC3\xA9"), "é\r\n\r\né", 1},
   };
   for (const auto& c : cases) {
@@ -190,9 +206,15 @@ TEST(LogText, ParallelReadSeesWhatASerialReadSees) {
         out.emplace_back(l.FEmpty, int(l.FResult), l.FDateTime, int(l.FCategory), l.FMessage.toString());
     return out;
   };
-  const char* const kinds[] = {"45000.5|IOTAWizard.Execute|0\r\n", "45000.25|a\\pb\\nc|3|\\\r\n", "\r\n",
-                               "bad line\n", "45001|caf\xC3\xA9 \xF0\x9F\x98\x80|2\r", "\xEF\xBB\xBF" "45002|bom|1\n",
-                               "x|y|z|w\r\n", "45003||11\n"};
+  const char* const kinds[] = {"45000.5|IOTAWizard.Execute|0\r\n",
+                               "45000.25|a\\pb\\nc|3|\\\r\n",
+                               "\r\n",
+                               "bad line\n",
+                               "45001|caf\xC3\xA9 \xF0\x9F\x98\x80|2\r",
+                               "\xEF\xBB\xBF"
+                               "45002|bom|1\n",
+                               "x|y|z|w\r\n",
+                               "45003||11\n"};
   QByteArray utf8;
   for (int i = 0; utf8.size() < (qsizetype(6) << 20); ++i) utf8 += kinds[(i * 7 + i / 3) % 8];
   QByteArray cp1252 = utf8;
@@ -206,8 +228,8 @@ TEST(LogText, ParallelReadSeesWhatASerialReadSees) {
 // Formatting the lines on several threads writes the same bytes as formatting them in order.
 TEST(LogText, ParallelSaveWritesTheSameBytes) {
   TMsgNotificationList list;
-  const QString texts[] = {U("IOTAWizard.Execute"), U("a|b"), U("line\r\nbreak"), U("caf\u00e9 \U0001F600"),
-                           QString(), U("back\\slash")};
+  const QString texts[] = {U("IOTAWizard.Execute"),   U("a|b"),  U("line\r\nbreak"),
+                           U("caf\u00e9 \U0001F600"), QString(), U("back\\slash")};
   QByteArray expected;
   for (int i = 0; i < 100000; ++i) {
     const double dt = 45000.0 + i / 86400.0;
@@ -267,7 +289,8 @@ QStringList FileMessages(const QString& strFile) {
   if (!f.open(QIODevice::ReadOnly)) return {U("<missing>")};
   for (const TLogPiece& p : ParseLogFile(f.readAll()))
     for (const TParsedLogLine& l : p.FLines)
-      if (!l.FEmpty) out << (l.FResult == TLogLineResult::Skipped ? U("bad:") + l.FLine.toString() : l.FMessage.toString());
+      if (!l.FEmpty)
+        out << (l.FResult == TLogLineResult::Skipped ? U("bad:") + l.FLine.toString() : l.FMessage.toString());
   return out;
 }
 
@@ -307,21 +330,20 @@ TEST(LogMerge, EachInstanceKeepsWhatTheOtherWrote) {
   a.Load(1);
   b.Load(1);
   const std::vector<std::tuple<const char*, std::function<void()>, QStringList>> steps = {
-      {"A saves first", [&] { a.Add(10, "a1"), b.Add(11, "b1"), a.Save(); },
-       {U("r1"), U("r2"), U("a1")}},
+      {"A saves first", [&] { a.Add(10, "a1"), b.Add(11, "b1"), a.Save(); }, {U("r1"), U("r2"), U("a1")}},
       {"B keeps A's record", [&] { b.Save(); }, {U("r1"), U("r2"), U("a1"), U("b1")}},
-      {"A keeps B's, in time order", [&] { a.Add(12, "a2"), a.Save(); },
-       {U("r1"), U("r2"), U("a1"), U("b1"), U("a2")}},
-      {"and B A's again", [&] { b.Add(13, "b2"), b.Save(); },
-       {U("r1"), U("r2"), U("a1"), U("b1"), U("a2"), U("b2")}},
+      {"A keeps B's, in time order", [&] { a.Add(12, "a2"), a.Save(); }, {U("r1"), U("r2"), U("a1"), U("b1"), U("a2")}},
+      {"and B A's again", [&] { b.Add(13, "b2"), b.Save(); }, {U("r1"), U("r2"), U("a1"), U("b1"), U("a2"), U("b2")}},
       {"A with nothing new", [&] { a.Save(); }, {U("r1"), U("r2"), U("a1"), U("b1"), U("a2"), U("b2")}},
-      {"A cleared: its records go, B's stay", [&] { a.FList.Clear(), a.Add(14, "a3"), a.Save(); },
+      {"A cleared: its records go, B's stay",
+       [&] { a.FList.Clear(), a.Add(14, "a3"), a.Save(); },
        {U("b1"), U("b2"), U("a3")}},
-      {"B: A's cleared records do not come back", [&] { b.Save(); },
-       {U("r1"), U("r2"), U("b1"), U("b2"), U("a3")}},
-      {"the same record in both", [&] { a.Add(20, "same"), b.Add(20, "same"), a.Save(), b.Save(); },
+      {"B: A's cleared records do not come back", [&] { b.Save(); }, {U("r1"), U("r2"), U("b1"), U("b2"), U("a3")}},
+      {"the same record in both",
+       [&] { a.Add(20, "same"), b.Add(20, "same"), a.Save(), b.Save(); },
        {U("r1"), U("r2"), U("b1"), U("b2"), U("a3"), U("same"), U("same")}},
-      {"a line another writer added by hand", [&] {
+      {"a line another writer added by hand",
+       [&] {
          QFile f(file);
          ASSERT_TRUE(f.open(QIODevice::Append));
          f.write("21|by hand \xE9|0\r\nnot a record\r\n");
@@ -329,7 +351,8 @@ TEST(LogMerge, EachInstanceKeepsWhatTheOtherWrote) {
          a.Save();
        },
        {U("r1"), U("r2"), U("b1"), U("b2"), U("a3"), U("same"), U("same"), U("by hand é"), U("bad:not a record")}},
-      {"both again, nothing new", [&] { b.Save(), a.Save(), b.Save(); },
+      {"both again, nothing new",
+       [&] { b.Save(), a.Save(), b.Save(); },
        {U("r1"), U("r2"), U("b1"), U("b2"), U("a3"), U("same"), U("same"), U("by hand é"), U("bad:not a record")}},
   };
   for (const auto& [name, step, want] : steps) {
@@ -440,9 +463,9 @@ TEST_F(Persist, RetentionBoundaries) {
     double age;  // days before the moment of loading
     bool loaded;
   } cases[] = {
-      {7, 7.0, true},        {7, 7.0 + sec, false},     {7, 6 + 23.0 / 24, true}, {7, 8 - 3.0 / 24, false},
-      {0, 0.0, true},        {0, sec, false},           {0, -1.0, true},          {100, 100.0, true},
-      {100, 100.01, false},  {1, 0.5, true},            {1, 1.5, false},
+      {7, 7.0, true},       {7, 7.0 + sec, false}, {7, 6 + 23.0 / 24, true}, {7, 8 - 3.0 / 24, false},
+      {0, 0.0, true},       {0, sec, false},       {0, -1.0, true},          {100, 100.0, true},
+      {100, 100.01, false}, {1, 0.5, true},        {1, 1.5, false},
   };
   for (const auto& c : cases) {
     ResetPluginFiles();
@@ -456,8 +479,8 @@ TEST_F(Persist, RetentionBoundaries) {
 
 TEST_F(Persist, LoadKeepsOrderSkipsBadLinesAndSelectsLast) {
   const QByteArray file = QByteArray("44000.125|first|0\r\n") + "\r\n" + "44000.2|one sep\r\n" + "44000.2|a|b|0\r\n" +
-                          "44000.25||2\n" + "44000.375|hidden|3\r" + "44000.5|a\\pb|0|\\\r\n" + "44000.4375|odd|12\r\n" +
-                          "44000.625|last|0\r\n";
+                          "44000.25||2\n" + "44000.375|hidden|3\r" + "44000.5|a\\pb|0|\\\r\n" +
+                          "44000.4375|odd|12\r\n" + "44000.625|last|0\r\n";
   {
     QSettings s(U("Ombrevale"), U("TrelIDENotifications"));
     s.setValue(U("Notifications/Version Control Notifications"), 0);
@@ -479,7 +502,8 @@ TEST_F(Persist, LoadKeepsOrderSkipsBadLinesAndSelectsLast) {
 TEST_F(Persist, MessagesSurviveARestart) {
   Open();
   Form()->actCaptureExecute(nullptr);
-  const QStringList msgs = {U("a|b"), U("lone\rCR"), U("lone\nLF"), U("two\r\nparts"), U("C:\\x\\n"), U("Ünï ✓ 😀"), U("")};
+  const QStringList msgs = {U("a|b"),      U("lone\rCR"), U("lone\nLF"), U("two\r\nparts"),
+                            U("C:\\x\\n"), U("Ünï ✓ 😀"),  U("")};
   for (const QString& m : msgs) TfrmDockableIDENotifications::AddNotification(kivEditorNotifier, m);
   const QStringList stored = Messages();
   Close();
@@ -508,7 +532,10 @@ TEST_F(Persist, EncodingsOfOtherWriters) {
     QByteArray bytes;
     const char* msg;
   } cases[] = {
-      {"UTF-8 BOM", QByteArray("\xEF\xBB\xBF" "44000.5|caf\xC3\xA9|0\r\n"), "café"},
+      {"UTF-8 BOM",
+       QByteArray("\xEF\xBB\xBF"
+                  "44000.5|caf\xC3\xA9|0\r\n"),
+       "café"},
       {"UTF-16 LE", QByteArray("\xFF\xFE") + Utf16Le(u"44000.5|caf\u00e9|0\r\n"), "café"},
       {"ANSI", QByteArray("44000.5|caf\xE9 \x80|0\r\n"), "café €"},
   };
@@ -530,7 +557,8 @@ TEST_F(Persist, OneLegacyLineLeavesTheOthersAlone) {
   QStringList want;
   // Over a MiB, so that the file is read in pieces side by side.
   for (int i = 0; i < 30000; ++i) {
-    const QByteArray msg = i == 20000 ? QByteArray("caf\xE9 \x80") : "Unit" + QByteArray::number(i) + " caf\xC3\xA9 \xE2\x9C\x93";
+    const QByteArray msg =
+        i == 20000 ? QByteArray("caf\xE9 \x80") : "Unit" + QByteArray::number(i) + " caf\xC3\xA9 \xE2\x9C\x93";
     file += "44000.5|" + msg + "|2\r\n";
     want << (i == 20000 ? U("café €") : QString::fromUtf8(msg));
     saved += "44000.500000000000|" + want.last().toUtf8() + "|2\r\n";
@@ -573,7 +601,8 @@ TEST_F(Persist, MalformedLinesStayWhenNoCopyCanBeKept) {
   Open();
   EXPECT_EQ(Messages(), QStringList({U("first"), U("second"), U("third")}));
   ASSERT_EQ(GWarnings.size(), 2) << GWarnings.join(U("\n")).toStdString();
-  EXPECT_TRUE(GWarnings[1].contains(U("4 malformed line(s); no copy of it could be kept; they stay in the log as they are")))
+  EXPECT_TRUE(
+      GWarnings[1].contains(U("4 malformed line(s); no copy of it could be kept; they stay in the log as they are")))
       << GWarnings[1].toStdString();
   Form()->actCaptureExecute(nullptr);
   TfrmDockableIDENotifications::AddNotification(kivWizard, U("new"));
@@ -653,7 +682,9 @@ TEST_F(Persist, SplashProgress) {
     ResetPluginFiles();
     QByteArray file;
     for (int i = 0; i < 250; ++i)
-      file += i == c.emptyAt ? QByteArray("\r\n") : i == 100 ? QByteArray("malformed\r\n") : QByteArray("44000.5|m|0\r\n");
+      file += i == c.emptyAt ? QByteArray("\r\n")
+              : i == 100     ? QByteArray("malformed\r\n")
+                             : QByteArray("44000.5|m|0\r\n");
     WriteFile(LogFile(), file);
     TComPtr<TSplashRecorder> splash = MakeInterfaced<TSplashRecorder>();
     {
@@ -676,7 +707,8 @@ TEST_F(Persist, FailedSaveKeepsTheOldFile) {
   WriteFile(LogFile(), "44000.5|old|0\r\n");
   Open();
   Form()->actCaptureExecute(nullptr);
-  for (int i = 0; i < 2000; ++i) TfrmDockableIDENotifications::AddNotification(kivWizard, U("a line long enough to pass the limit"));
+  for (int i = 0; i < 2000; ++i)
+    TfrmDockableIDENotifications::AddNotification(kivWizard, U("a line long enough to pass the limit"));
   // A file size limit makes the write fail even for root, as a full disk would.
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
@@ -690,7 +722,8 @@ TEST_F(Persist, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(ReadFile(LogFile()), QByteArray("44000.5|old|0\r\n"));
   ASSERT_FALSE(GWarnings.isEmpty());
   EXPECT_TRUE(GWarnings.last().contains(U("cannot write the log file"))) << GWarnings.last().toStdString();
-  EXPECT_TRUE(GWarnings.last().contains(U("(File too large)"))) << "the system's reason: " << GWarnings.last().toStdString();
+  EXPECT_TRUE(GWarnings.last().contains(U("(File too large)")))
+      << "the system's reason: " << GWarnings.last().toStdString();
   const QStringList left = QDir(DataFolder()).entryList(QDir::Files);
   EXPECT_EQ(left, QStringList({U("test_logfile.log")})) << "no temporary file is left";
 }
@@ -764,7 +797,8 @@ TEST_F(Persist, BadSettingsFallBack) {
   Open();
   EXPECT_FALSE(Form()->Capture());
   EXPECT_EQ(Retention()->value(), 7);
-  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(0), Form()->LogView()->horizontalHeader()->minimumSectionSize());
+  EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(0),
+            Form()->LogView()->horizontalHeader()->minimumSectionSize());
   EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(1), 500);
 }
 
