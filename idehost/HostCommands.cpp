@@ -146,14 +146,14 @@ THostModule* KnownModule(TScriptRunner& r, const TWord& w) {
 }
 
 // What a user sees, as text: the window's panels, buttons, columns and every row; the host's
-// splash, about box and menu entries. A NUL or other control character in a message shows as
-// an escape, so that the line goes on past it.
+// splash, about box and menu entries. A NUL, a line break or a tab in a message shows as \0, \n,
+// \r or \t, so that the row stays one line and goes on past it (a backslash stays as it is: paths
+// read as the user wrote them).
 QString Printable(const QString& s) {
   QString out;
   out.reserve(s.size());
   for (QChar c : s) {
     if (c == QChar(0)) out += QLatin1String("\\0");
-    else if (c == u'\\') out += QLatin1String("\\\\");
     else if (c == u'\n') out += QLatin1String("\\n");
     else if (c == u'\r') out += QLatin1String("\\r");
     else if (c == u'\t') out += QLatin1String("\\t");

@@ -293,6 +293,23 @@ TEST_F(Idehost, AClosedWindowOrASignalEndsTheScriptWithTheLogWritten) {
   }
 }
 
+// dump prints each row as one line: a NUL, a tab or a line break in a message shows as an escape
+// and the row goes on past it; a path keeps its backslashes.
+TEST_F(Idehost, DumpShowsControlCharactersAsEscapes) {
+  const QString script =
+      Script(QStringLiteral("nul.ide"),
+             QStringLiteral("load\ncapture on\ncall ide FileNotification ofnFileOpened \"a%1b%2c\" False\n"
+                            "call ide FileNotification ofnFileOpened C:\\Src\\x.pas False\ndump\n")
+                 .arg(QChar(0))
+                 .arg(QChar(u'\t')));
+  const TRun r = Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--quiet"),
+                      QStringLiteral("--script"), script});
+  EXPECT_EQ(r.FStatus, 0) << r.FErr.toStdString();
+  EXPECT_TRUE(r.FOut.contains(QStringLiteral("FileName: a\\0b\\tc, Cancel: False\n"))) << r.FOut.toStdString();
+  EXPECT_TRUE(r.FOut.contains(QStringLiteral("FileName: x.pas, Cancel: False\n")));
+  EXPECT_TRUE(r.FOut.contains(QStringLiteral("\nmenu: IDE Notifiers\n"))) << "the dump goes on to its end";
+}
+
 // In the window, after its script, idehost waits for the console; a signal ends that wait with the
 // plug-in unloaded normally.
 TEST_F(Idehost, ASignalEndsTheWaitingWindow) {
