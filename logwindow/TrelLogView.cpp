@@ -69,6 +69,11 @@ QModelIndex TLogView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
   return QTableView::moveCursor(cursorAction, modifiers);
 }
 
+TLogView::~TLogView() {
+  delete FColumns;
+  FColumns = nullptr;
+}
+
 void TLogView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
     if (OnCopy) OnCopy();

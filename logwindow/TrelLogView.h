@@ -15,6 +15,8 @@ class TLogView : public QTableView {
   // The list over Model with its look, header and columns (185 and 640 pixels until the settings
   // say otherwise) and the token painter over Rows.
   TLogView(const TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent);
+  // The column keeper goes first: it watches the viewport, which outlives this part of the view.
+  ~TLogView() override;
 
   // A character typed into the list goes here first (Backspace and Escape as U+0008 and U+001B);
   // a character set to NUL is taken and does not reach the list. Keys held with Ctrl, Alt or
