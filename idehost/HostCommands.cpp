@@ -62,6 +62,7 @@ void RegisterCommands() {
   RegisterHostCommands();
   RegisterUserCommands();
   RegisterExpectations();
+  RegisterListCommands();
   RegisterHostActions();
 }
 
@@ -349,11 +350,52 @@ void RegisterHostCommands() {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-void SendKey(QWidget* target, int key, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+void SendKey(QWidget* target, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QApplication::sendEvent(target, &release);
+}
+
+// A key NAME with its modifiers (Ctrl+Shift+End), sent as a keyboard would: a letter with Ctrl
+// carries its control character, as X11 gives it.
+void SendNamedKey(QWidget* target, const QString& strName) {
+  QStringList parts = strName.split(QLatin1Char('+'));
+  QString k = parts.takeLast();
+  if (k.isEmpty() && !parts.isEmpty()) k = QStringLiteral("+"), parts.removeLast();  // "Ctrl++"
+  Qt::KeyboardModifiers mods;
+  for (const QString& m : parts) {
+    if (m == QLatin1String("Ctrl")) mods |= Qt::ControlModifier;
+    else if (m == QLatin1String("Shift")) mods |= Qt::ShiftModifier;
+    else if (m == QLatin1String("Alt")) mods |= Qt::AltModifier;
+    else if (m == QLatin1String("Meta")) mods |= Qt::MetaModifier;
+    else ScriptFail(QStringLiteral("unknown modifier %1 in %2: expected Ctrl, Shift, Alt or Meta").arg(Quoted(m), Quoted(strName)));
+  }
+  static const struct {
+    const char* FName;
+    int FKey;
+    const char* FText;
+  } keys[] = {{"Backspace", Qt::Key_Backspace, "\b"}, {"Escape", Qt::Key_Escape, "\x1b"}, {"Tab", Qt::Key_Tab, "\t"},
+              {"Return", Qt::Key_Return, "\r"},       {"End", Qt::Key_End, ""},            {"Home", Qt::Key_Home, ""},
+              {"PageUp", Qt::Key_PageUp, ""},          {"PageDown", Qt::Key_PageDown, ""},  {"Up", Qt::Key_Up, ""},
+              {"Down", Qt::Key_Down, ""}};
+  for (const auto& n : keys)
+    if (k == QLatin1String(n.FName)) return SendKey(target, n.FKey, QString::fromLatin1(n.FText), mods);
+  if (k.size() == 1 && k[0].unicode() < 128 && k[0].isLetter()) {
+    const char16_t upper = k[0].toUpper().unicode();
+    QString text = (mods & Qt::ShiftModifier) ? QString(QChar(upper)) : k.toLower();
+    if (mods & Qt::ControlModifier) text = QString(QChar(upper - u'A' + 1));
+    return SendKey(target, Qt::Key_A + (upper - u'A'), text, mods);
+  }
+  if (k.startsWith(QLatin1String("U+"))) {
+    bool ok = false;
+    const uint code = k.mid(2).toUInt(&ok, 16);
+    if (!ok || code > 0x10FFFF) ScriptFail(QStringLiteral("bad key %1: expected U+XXXX").arg(Quoted(k)));
+    return SendKey(target, Qt::Key_unknown, QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1), mods);
+  }
+  ScriptFail(QStringLiteral("unknown key %1: expected Backspace, Escape, Tab, Return, End, Home, PageUp, PageDown, "
+                            "Up, Down, a letter or U+XXXX, with modifiers joined by + (Ctrl+C)")
+                 .arg(Quoted(strName)));
 }
 }  // namespace
 
@@ -371,24 +413,13 @@ void RegisterUserCommands() {
           SendKey(v, ch.isLetterOrNumber() && ch.unicode() < 128 ? int(ch.toUpper().unicode()) : int(Qt::Key_unknown),
                   QString(ch));
       });
-  Add("key", "key NAME", "one key press into the list: Backspace, Escape, Tab, Return, or U+XXXX for any character",
+  Add("key", "key NAME",
+      "one key press into the list: Backspace, Escape, Tab, Return, End, Home, PageUp, PageDown, Up, Down, a letter, "
+      "or U+XXXX for any character; modifiers joined by +: Ctrl+A, Ctrl+C, Shift+Down, Ctrl+End",
       G::User, 1, 1, [](TScriptRunner& r, const TWords& w) {
         QTableView* v = TWindowProbe(r.Host()).View();
         v->setFocus();
-        const QString k = w[1].FText;
-        if (k == QLatin1String("Backspace")) SendKey(v, Qt::Key_Backspace, QStringLiteral("\b"));
-        else if (k == QLatin1String("Escape")) SendKey(v, Qt::Key_Escape, QString(QChar(0x1B)));
-        else if (k == QLatin1String("Tab")) SendKey(v, Qt::Key_Tab, QStringLiteral("\t"));
-        else if (k == QLatin1String("Return")) SendKey(v, Qt::Key_Return, QStringLiteral("\r"));
-        else if (k.startsWith(QLatin1String("U+"))) {
-          bool ok = false;
-          const uint code = k.mid(2).toUInt(&ok, 16);
-          if (!ok || code > 0x10FFFF) ScriptFail(QStringLiteral("bad key %1: expected U+XXXX").arg(Quoted(k)));
-          SendKey(v, Qt::Key_unknown, QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1));
-        } else {
-          ScriptFail(
-              QStringLiteral("unknown key %1: expected Backspace, Escape, Tab, Return or U+XXXX").arg(Quoted(k)));
-        }
+        SendNamedKey(v, w[1].FText);
       });
   Add("retention", "retention N", "sets the Log Retention up-down to N days", G::User, 1, 1,
       [](TScriptRunner& r, const TWords& w) {

@@ -48,6 +48,8 @@ void RegisterCommands();
 void RegisterHostCommands();
 void RegisterUserCommands();
 void RegisterExpectations();
+// The user's commands and expectations for selection, scrolling, the context menu and export.
+void RegisterListCommands();
 void RegisterHostActions();
 
 // The help of the commands, grouped, as `--help` prints it (lines of at most WIDTH characters).

@@ -203,6 +203,14 @@ void UseDarkPalette() {
   QApplication::setPalette(p);
 }
 
+// The offscreen platform says on standard error that it cannot raise or grab a window each time a
+// menu or a dialog opens; that tells a script's reader nothing.
+QtMessageHandler GQtHandler = nullptr;
+void DropOffscreenNotes(QtMsgType eType, const QMessageLogContext& Context, const QString& strMessage) {
+  if (eType == QtWarningMsg && strMessage.startsWith(QLatin1String("This plugin does not support "))) return;
+  if (GQtHandler) GQtHandler(eType, Context, strMessage);
+  else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(eType, Context, strMessage)));
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,6 +249,7 @@ int main(int argc, char** argv) {
 
   int qtArgc = int(o.FQtArgs.size());
   o.FQtArgs.push_back(nullptr);
+  GQtHandler = qInstallMessageHandler(DropOffscreenNotes);
   QApplication app(qtArgc, o.FQtArgs.data());
   if (qtArgc > 1) OptionError(QStringLiteral("unknown option %1").arg(QString::fromLocal8Bit(o.FQtArgs[1])));
   QApplication::setApplicationName(QStringLiteral("idehost"));

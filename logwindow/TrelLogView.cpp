@@ -62,11 +62,18 @@ int TLogView::sizeHintForColumn(int iColumn) const {
 
 QModelIndex TLogView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
   const int rows = model() ? model()->rowCount() : 0;
-  if (rows > 0 && (cursorAction == MoveHome || cursorAction == MoveEnd)) {
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-    return model()->index(cursorAction == MoveHome ? 0 : rows - 1, column);
+  if (rows == 0) return QTableView::moveCursor(cursorAction, modifiers);
+  const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+  const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+  // Every row has the one height: a page is the rows in view, less one that stays in sight.
+  const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) - 1);
+  switch (cursorAction) {
+    case MoveHome: return model()->index(0, column);
+    case MoveEnd: return model()->index(rows - 1, column);
+    case MovePageUp: return model()->index(std::max(0, row - page), column);
+    case MovePageDown: return model()->index(std::min(rows - 1, row + page), column);
+    default: return QTableView::moveCursor(cursorAction, modifiers);
   }
-  return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 TLogView::~TLogView() {

@@ -51,7 +51,8 @@ class TLogView : public QTableView {
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  // Home and End go to the first and the last row, not the row's first and last column.
+  // Home and End go to the first and the last row, not the row's first and last column; the Page
+  // keys a screen of rows up and down.
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
  private:

@@ -6,6 +6,7 @@
 #   # expect-stdout: REGEX      standard output matches REGEX
 #   # fixture: NAME DEST        copy tests/fixtures/NAME to DEST, a path below the home folder
 #   # run-twice                 run the script a second time in the same home (a restart)
+#   # expect-file: PATH NAME     the file PATH below the home folder holds exactly tests/fixtures/NAME
 set -u
 idehost=$1 script=$2 fixtures=${3:-}
 . "$(dirname "$0")/fresh-home.sh"
@@ -35,4 +36,7 @@ done < <(sed -n 's/^# expect-stderr: *//p' "$script")
 while read -r re; do
   grep -qE -- "$re" "$home/stdout" || { echo "FAIL: standard output does not match: $re" >&2; fail=1; }
 done < <(sed -n 's/^# expect-stdout: *//p' "$script")
+while read -r path name; do
+  cmp -- "$home/$path" "$fixtures/$name" >&2 || { echo "FAIL: $path does not hold what $name holds" >&2; fail=1; }
+done < <(sed -n 's/^# expect-file: *//p' "$script")
 exit $fail

@@ -1,0 +1,224 @@
+// The user's commands and the expectations for what the window offers beside its toolbar and
+// filter: selecting rows with the mouse, scrolling, the context menu, export, fitting a column to
+// its text; the clipboard, a button's hint, whether the list follows, the row at the top.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+
+#include "HostCommands.h"
+#include "HostProbe.h"
+#include "HostScript.h"
+
+namespace {
+void Add(const char* name, const char* usage, const char* help, TCommandGroup group, size_t iMin, size_t iMax,
+         std::function<void(TScriptRunner&, const TWords&)> run) {
+  AddCommand({QString::fromLatin1(name), QString::fromLatin1(usage), QString::fromUtf8(help), group, iMin, iMax,
+              std::move(run)});
+}
+
+[[noreturn]] void ExpectFail(const QString& strWhat, const QString& strExpected, const QString& strGot) {
+  throw TScriptError{1, QStringLiteral("expected %1 %2, got %3").arg(strWhat, strExpected, strGot)};
+}
+
+// The visible row N (negative from the end), scrolled into view as a user would before a click.
+QModelIndex RowInView(QTableView* v, const TWindowProbe& probe, const TWord& w) {
+  const int row = probe.VisibleRow(ParseInteger(w, QStringLiteral("the row")));
+  if (row < 0)
+    ScriptFail(QStringLiteral("the list has no row %1: %2 rows are visible").arg(w.FText).arg(v->model()->rowCount()));
+  const QModelIndex index = v->model()->index(row, 1);
+  v->scrollTo(index);
+  return index;
+}
+
+void Mouse(QWidget* target, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
+           Qt::KeyboardModifiers modifiers) {
+  QMouseEvent e(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : button, modifiers);
+  QApplication::sendEvent(target, &e);
+}
+
+void Click(QWidget* target, const QPoint& pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  Mouse(target, QEvent::MouseButtonPress, pos, button, modifiers);
+  Mouse(target, QEvent::MouseButtonRelease, pos, button, modifiers);
+}
+
+QString Plain(QString strText) { return strText.remove(QLatin1Char('&')); }
+
+// TEXT with \t, \n and \\ standing for a tab, a line break and a backslash.
+QString Unescaped(const QString& strText) {
+  QString out;
+  for (qsizetype i = 0; i < strText.size(); ++i) {
+    const QChar c = strText[i];
+    if (c != u'\\' || i + 1 == strText.size()) {
+      out += c;
+      continue;
+    }
+    const QChar n = strText[++i];
+    if (n == u't') out += u'\t';
+    else if (n == u'n') out += u'\n';
+    else if (n == u'\\') out += u'\\';
+    else ScriptFail(QStringLiteral("unknown escape \\%1 in %2: expected \\t, \\n or \\\\").arg(n).arg(Quoted(strText)));
+  }
+  return out;
+}
+
+// A text as an expectation shows it: escaped as it is written.
+QString Escaped(const QString& strText) {
+  QString out = strText;
+  out.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\t'), QLatin1String("\\t"));
+  return Quoted(out.replace(QLatin1Char('\n'), QLatin1String("\\n")));
+}
+
+bool Matches(const TWords& w, size_t pos, const QString& strGot, QString* Shown) {
+  if (w.size() == pos + 2 && w[pos].Is("like")) {
+    const QRegularExpression re(QRegularExpression::anchoredPattern(w[pos + 1].FText),
+                                QRegularExpression::DotMatchesEverythingOption);
+    if (!re.isValid())
+      ScriptFail(QStringLiteral("bad regular expression %1: %2").arg(Quoted(w[pos + 1].FText), re.errorString()));
+    *Shown = QStringLiteral("like ") + Quoted(w[pos + 1].FText);
+    return re.match(strGot).hasMatch();
+  }
+  if (w.size() != pos + 1) ScriptFail(QStringLiteral("wrong number of words: expected TEXT or like REGEX"));
+  const QString want = Unescaped(w[pos].FText);
+  *Shown = Escaped(want);
+  return strGot == want;
+}
+
+QToolButton* PauseButton(const TWindowProbe& probe) {
+  return probe.Button(QStringLiteral("tbtnPauseFollowing"));
+}
+}  // namespace
+
+void RegisterListCommands() {
+  using G = TCommandGroup;
+  Add("select", "select N [M ...]",
+      "selects the rows that are not hidden with indexes N, M ... (from 0, negative from the end), as a click on the "
+      "first and Ctrl+clicks on the others would",
+      G::User, 1, iManyWords, [](TScriptRunner& r, const TWords& w) {
+        const TWindowProbe probe(r.Host());
+        QTableView* v = probe.View();
+        v->setFocus();
+        for (size_t i = 1; i < w.size(); ++i) {
+          const QModelIndex index = RowInView(v, probe, w[i]);
+          Click(v->viewport(), v->visualRect(index).center(), Qt::LeftButton,
+                i == 1 ? Qt::NoModifier : Qt::ControlModifier);
+        }
+      });
+  Add("scroll", "scroll N",
+      "scrolls the list so that the N-th row that is not hidden is at the top (as far as the list goes), as the "
+      "user's wheel would",
+      G::User, 1, 1, [](TScriptRunner& r, const TWords& w) {
+        const TWindowProbe probe(r.Host());
+        const int row = probe.VisibleRow(ParseInteger(w[1], QStringLiteral("the row")));
+        if (row < 0) ScriptFail(QStringLiteral("the list has no row %1").arg(w[1].FText));
+        QScrollBar* bar = probe.View()->verticalScrollBar();
+        // One step a row: the bar's position is the row at the top.
+        bar->setSliderPosition(std::min(row, bar->maximum()));
+      });
+  Add("menu", "menu N ITEM",
+      "opens the context menu on the N-th row that is not hidden (a right-click on it) and picks the item ITEM",
+      G::User, 2, 2, [](TScriptRunner& r, const TWords& w) {
+        const TWindowProbe probe(r.Host());
+        QTableView* v = probe.View();
+        v->setFocus();
+        const QPoint pos = v->visualRect(RowInView(v, probe, w[1])).center();
+        Click(v->viewport(), pos, Qt::RightButton, Qt::NoModifier);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, pos, v->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(v->viewport(), &e);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) ScriptFail(QStringLiteral("no context menu opened on row %1").arg(w[1].FText));
+        QStringList items;
+        QAction* pick = nullptr;
+        for (QAction* a : menu->actions()) {
+          if (a->isSeparator()) continue;
+          items << Quoted(Plain(a->text()));
+          if (Plain(a->text()) == w[2].FText) pick = a;
+        }
+        if (!pick || !pick->isEnabled()) {
+          menu->close();
+          if (pick) ScriptFail(QStringLiteral("the context menu's item %1 is disabled").arg(Quoted(w[2].FText)));
+          ScriptFail(QStringLiteral("the context menu has no item %1: expected one of %2")
+                         .arg(Quoted(w[2].FText), items.join(QStringLiteral(", "))));
+        }
+        menu->close();
+        pick->trigger();
+        QApplication::processEvents();
+      });
+  Add("export", "export FILE csv|jsonl",
+      "exports the visible rows to FILE, as the context menu's Export visible rows... does with FILE and its type "
+      "picked in the dialog; a failed write is a script error with the window's message",
+      G::User, 2, 2, [](TScriptRunner& r, const TWords& w) {
+        const bool csv = w[2].Is("csv");
+        if (!csv && !w[2].Is("jsonl")) ScriptFail(QStringLiteral("expected csv or jsonl, got %1").arg(Quoted(w[2].FText)));
+        const TWindowProbe probe(r.Host());
+        auto* act = probe.Form()->findChild<QAction*>(QStringLiteral("actExportVisibleRows"));
+        if (!act) ScriptFail(QStringLiteral("the plug-in's window has no export"));
+        act->trigger();
+        auto* dlg = probe.Form()->findChild<QFileDialog*>(QStringLiteral("dlgExport"));
+        if (!dlg) ScriptFail(QStringLiteral("the export opened no file dialog"));
+        dlg->selectNameFilter(csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("JSON Lines (*.jsonl)"));
+        // The user has agreed to replace a file of that name.
+        dlg->setOption(QFileDialog::DontConfirmOverwrite);
+        dlg->selectFile(QDir::current().absoluteFilePath(w[1].FText));
+        static_cast<QDialog*>(dlg)->accept();  // the dialog's own Save
+        QApplication::processEvents();
+        if (auto* box = probe.Form()->findChild<QMessageBox*>(QStringLiteral("msgExportFailed"))) {
+          const QString text = box->text();
+          box->close();
+          delete box;
+          ScriptFail(QStringLiteral("the export failed: %1").arg(text));
+        }
+      });
+  Add("fit-column", "fit-column N", "double-clicks the header divider at the right edge of column N", G::User, 1, 1,
+      [](TScriptRunner& r, const TWords& w) {
+        QHeaderView* h = TWindowProbe(r.Host()).View()->horizontalHeader();
+        const int64_t n = ParseInteger(w[1], QStringLiteral("the column"));
+        if (n < 0 || n >= h->count())
+          ScriptFail(QStringLiteral("the list has no column %1: expected 0 to %2").arg(n).arg(h->count() - 1));
+        const QPoint pos(h->sectionViewportPosition(int(n)) + h->sectionSize(int(n)) - 1, h->height() / 2);
+        QWidget* target = h->viewport();
+        Click(target, pos, Qt::LeftButton, Qt::NoModifier);
+        Mouse(target, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::NoModifier);
+        Mouse(target, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoModifier);
+      });
+
+  Add("clipboard", "expect clipboard TEXT",
+      "the clipboard holds exactly TEXT, in which \\t, \\n and \\\\ stand for a tab, a line break and a backslash "
+      "(with like REGEX the REGEX is taken as written)",
+      G::Expectation, 1, 2, [](TScriptRunner&, const TWords& w) {
+        const QString got = QApplication::clipboard()->text();
+        QString shown;
+        if (!Matches(w, 2, got, &shown)) ExpectFail(QStringLiteral("clipboard"), shown, Escaped(got));
+      });
+  Add("hint", "expect hint NAME TEXT", "the tool button NAME (as for click) has the hint TEXT", G::Expectation, 2, 3,
+      [](TScriptRunner& r, const TWords& w) {
+        const QString got = TWindowProbe(r.Host()).Button(w[2].FText)->toolTip();
+        QString shown;
+        if (!Matches(w, 3, got, &shown)) ExpectFail(QStringLiteral("hint %1").arg(Quoted(w[2].FText)), shown, Escaped(got));
+      });
+  Add("following", "expect following True|False", "the list follows the newest row (Pause Following is not pressed)",
+      G::Expectation, 1, 1, [](TScriptRunner& r, const TWords& w) {
+        const bool got = !PauseButton(TWindowProbe(r.Host()))->isChecked();
+        if (ParseBool(w[2]) != got) ExpectFail(QStringLiteral("following"), w[2].FText, BoolText(got));
+      });
+  Add("top", "expect top N", "the N-th row that is not hidden (negative from the end) is the first one in view",
+      G::Expectation, 1, 1, [](TScriptRunner& r, const TWords& w) {
+        const TWindowProbe probe(r.Host());
+        const int64_t n = ParseInteger(w[2], QStringLiteral("the row"));
+        const int want = probe.VisibleRow(n);
+        const int got = probe.View()->indexAt(QPoint(1, 1)).row();
+        if (want != got || want < 0)
+          ExpectFail(QStringLiteral("top"), w[2].FText, got < 0 ? QStringLiteral("no row") : QString::number(got));
+      });
+}
