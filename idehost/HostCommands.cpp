@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <algorithm>
+#include <cstring>
 
 #include "HostAboutBox.h"
 #include "HostProbe.h"
@@ -360,16 +361,19 @@ void SendKey(QWidget* target, int key, const QString& text, Qt::KeyboardModifier
 // A key NAME with its modifiers (Ctrl+Shift+End), sent as a keyboard would: a letter with Ctrl
 // carries its control character, as X11 gives it.
 void SendNamedKey(QWidget* target, const QString& strName) {
-  QStringList parts = strName.split(QLatin1Char('+'));
-  QString k = parts.takeLast();
-  if (k.isEmpty() && !parts.isEmpty()) k = QStringLiteral("+"), parts.removeLast();  // "Ctrl++"
+  // The modifiers lead, each with its +; what is left is the key (U+XXXX holds a + of its own).
+  QString k = strName;
   Qt::KeyboardModifiers mods;
-  for (const QString& m : parts) {
-    if (m == QLatin1String("Ctrl")) mods |= Qt::ControlModifier;
-    else if (m == QLatin1String("Shift")) mods |= Qt::ShiftModifier;
-    else if (m == QLatin1String("Alt")) mods |= Qt::AltModifier;
-    else if (m == QLatin1String("Meta")) mods |= Qt::MetaModifier;
-    else ScriptFail(QStringLiteral("unknown modifier %1 in %2: expected Ctrl, Shift, Alt or Meta").arg(Quoted(m), Quoted(strName)));
+  static const std::pair<const char*, Qt::KeyboardModifier> modifiers[] = {
+      {"Ctrl+", Qt::ControlModifier}, {"Shift+", Qt::ShiftModifier}, {"Alt+", Qt::AltModifier}, {"Meta+", Qt::MetaModifier}};
+  for (bool more = true; more;) {
+    more = false;
+    for (const auto& [name, mod] : modifiers)
+      if (k.size() > int(strlen(name)) && k.startsWith(QLatin1String(name))) {
+        mods |= mod;
+        k = k.mid(qsizetype(strlen(name)));
+        more = true;
+      }
   }
   static const struct {
     const char* FName;

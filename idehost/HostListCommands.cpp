@@ -95,9 +95,7 @@ bool Matches(const TWords& w, size_t pos, const QString& strGot, QString* Shown)
   return strGot == want;
 }
 
-QToolButton* PauseButton(const TWindowProbe& probe) {
-  return probe.Button(QStringLiteral("tbtnPauseFollowing"));
-}
+QToolButton* PauseButton(const TWindowProbe& probe) { return probe.Button(QStringLiteral("tbtnPauseFollowing")); }
 }  // namespace
 
 void RegisterListCommands() {
@@ -160,7 +158,8 @@ void RegisterListCommands() {
       "picked in the dialog; a failed write is a script error with the window's message",
       G::User, 2, 2, [](TScriptRunner& r, const TWords& w) {
         const bool csv = w[2].Is("csv");
-        if (!csv && !w[2].Is("jsonl")) ScriptFail(QStringLiteral("expected csv or jsonl, got %1").arg(Quoted(w[2].FText)));
+        if (!csv && !w[2].Is("jsonl"))
+          ScriptFail(QStringLiteral("expected csv or jsonl, got %1").arg(Quoted(w[2].FText)));
         const TWindowProbe probe(r.Host());
         auto* act = probe.Form()->findChild<QAction*>(QStringLiteral("actExportVisibleRows"));
         if (!act) ScriptFail(QStringLiteral("the plug-in's window has no export"));
@@ -205,7 +204,8 @@ void RegisterListCommands() {
       [](TScriptRunner& r, const TWords& w) {
         const QString got = TWindowProbe(r.Host()).Button(w[2].FText)->toolTip();
         QString shown;
-        if (!Matches(w, 3, got, &shown)) ExpectFail(QStringLiteral("hint %1").arg(Quoted(w[2].FText)), shown, Escaped(got));
+        if (!Matches(w, 3, got, &shown))
+          ExpectFail(QStringLiteral("hint %1").arg(Quoted(w[2].FText)), shown, Escaped(got));
       });
   Add("following", "expect following True|False", "the list follows the newest row (Pause Following is not pressed)",
       G::Expectation, 1, 1, [](TScriptRunner& r, const TWords& w) {
