@@ -159,12 +159,16 @@ TOptions ParseOptions(int argc, char** argv) {
   return o;
 }
 
-// DIR as an absolute path that exists, for XDG_DATA_HOME or XDG_CONFIG_HOME.
-void PointAt(const char* strVariable, const QString& strDir, const char* strOption) {
+// DIR as an absolute path that exists, for XDG_DATA_HOME or XDG_CONFIG_HOME; false (and said)
+// when it cannot be made.
+bool PointAt(const char* strVariable, const QString& strDir, const char* strOption) {
   const QString abs = QDir(strDir).absolutePath();
-  if (!QDir().mkpath(abs))
-    OptionError(QStringLiteral("%1: cannot make the folder %2").arg(QLatin1String(strOption), abs));
+  if (!QDir().mkpath(abs)) {
+    std::fprintf(stderr, "idehost: %s: cannot make the folder %s\n", strOption, abs.toLocal8Bit().constData());
+    return false;
+  }
   qputenv(strVariable, QFile::encodeName(abs));
+  return true;
 }
 
 // The user's login name, or the number when it has none.
@@ -232,8 +236,9 @@ int main(int argc, char** argv) {
     fresh = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/idehost-XXXXXX"));
     if (!fresh->isValid())
       OptionError(QStringLiteral("--fresh: cannot make a temporary folder: %1").arg(fresh->errorString()));
-    PointAt("XDG_DATA_HOME", fresh->filePath(QStringLiteral("data")), "--fresh");
-    PointAt("XDG_CONFIG_HOME", fresh->filePath(QStringLiteral("config")), "--fresh");
+    if (!PointAt("XDG_DATA_HOME", fresh->filePath(QStringLiteral("data")), "--fresh") ||
+        !PointAt("XDG_CONFIG_HOME", fresh->filePath(QStringLiteral("config")), "--fresh"))
+      return 2;
   }
   // Without a session (a terminal, CI) Qt picks a runtime folder of its own and warns about it on
   // every start; the same folder, made as Qt would make it, without the warning.
@@ -244,14 +249,19 @@ int main(int argc, char** argv) {
         QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
       qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
   }
-  if (!o.FDataDir.isEmpty()) PointAt("XDG_DATA_HOME", o.FDataDir, "--data-dir");
-  if (!o.FConfigDir.isEmpty()) PointAt("XDG_CONFIG_HOME", o.FConfigDir, "--config-dir");
+  if ((!o.FDataDir.isEmpty() && !PointAt("XDG_DATA_HOME", o.FDataDir, "--data-dir")) ||
+      (!o.FConfigDir.isEmpty() && !PointAt("XDG_CONFIG_HOME", o.FConfigDir, "--config-dir")))
+    return 2;
 
   int qtArgc = int(o.FQtArgs.size());
   o.FQtArgs.push_back(nullptr);
   GQtHandler = qInstallMessageHandler(DropOffscreenNotes);
   QApplication app(qtArgc, o.FQtArgs.data());
-  if (qtArgc > 1) OptionError(QStringLiteral("unknown option %1").arg(QString::fromLocal8Bit(o.FQtArgs[1])));
+  if (qtArgc > 1) {
+    // Returned, not exited: the fresh folder goes with the return.
+    std::fprintf(stderr, "idehost: unknown option %s\n%s", o.FQtArgs[1], UsageText().toLocal8Bit().constData());
+    return 2;
+  }
   QApplication::setApplicationName(QStringLiteral("idehost"));
   QApplication::setApplicationDisplayName(QStringLiteral("IDE Host"));
   if (o.FDark) UseDarkPalette();

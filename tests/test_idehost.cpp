@@ -145,13 +145,15 @@ TEST_F(Idehost, AnUnreadableScriptOrABadOptionIsStatusTwo) {
       {{QStringLiteral("--demo"), QStringLiteral("--script"), QStringLiteral("x")},
        "idehost: --script and --demo exclude each other\n"},
       {{QStringLiteral("--script")}, "idehost: --script needs a value\n"},
+      {{QStringLiteral("--data-dir"), QStringLiteral("/proc/none")},
+       "idehost: --data-dir: cannot make the folder /proc/none\n"},
   };
   for (const auto& o : options) {
     SCOPED_TRACE(o.FArgs.join(QLatin1Char(' ')).toStdString());
     r = Run(QStringList{QStringLiteral("--headless")} + o.FArgs);
     EXPECT_EQ(r.FStatus, 2);
     EXPECT_TRUE(r.FErr.startsWith(QString::fromUtf8(o.FMessage))) << r.FErr.toStdString();
-    EXPECT_TRUE(r.FErr.contains(QStringLiteral("usage: idehost ")));
+    if (o.FArgs[0] != QLatin1String("--data-dir")) EXPECT_TRUE(r.FErr.contains(QStringLiteral("usage: idehost ")));
   }
 }
 
@@ -186,6 +188,16 @@ TEST_F(Idehost, FreshRunsTheSameScriptTheSameEveryTime) {
     EXPECT_EQ(r.FStatus, 0) << "run " << i + 1 << ": " << r.FErr.toStdString();
     EXPECT_TRUE(QDir(tmp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         << "the fresh folder is removed";
+  }
+  {  // also when Qt leaves an option that neither knows
+    QProcess p;
+    QProcessEnvironment e = Terminal();
+    e.insert(QStringLiteral("TMPDIR"), tmp.path());
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(TREL_IDEHOST),
+            {QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("-bogus")});
+    EXPECT_EQ(Finish(p).FStatus, 2);
+    EXPECT_TRUE(QDir(tmp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
   }
   const QStringList inOneFolder = {QStringLiteral("--data-dir"),
                                    Path(QStringLiteral("data")),
