@@ -72,9 +72,8 @@ void THostConsole::HintCapture() {
   auto* capture = FHost.LogForm()->findChild<QToolButton*>(QStringLiteral("tbtnCapture"));
   if (!capture || capture->isChecked()) return;
   FHinted = true;
-  Say(
-      QStringLiteral("    Capture is off, so the plug-in's list stays empty: press its Capture button (the first "
-                     "tool button) or type capture on."));
+  Say(QStringLiteral("    Capture is off, so the list stays empty:"));
+  Say(QStringLiteral("    press Capture (its first tool button) or type capture on"));
 }
 
 void THostConsole::Run() {
