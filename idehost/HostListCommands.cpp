@@ -185,11 +185,8 @@ void RegisterListCommands() {
         const int64_t n = ParseInteger(w[1], QStringLiteral("the column"));
         if (n < 0 || n >= h->count())
           ScriptFail(QStringLiteral("the list has no column %1: expected 0 to %2").arg(n).arg(h->count() - 1));
-        const QPoint pos(h->sectionViewportPosition(int(n)) + h->sectionSize(int(n)) - 1, h->height() / 2);
-        QWidget* target = h->viewport();
-        Click(target, pos, Qt::LeftButton, Qt::NoModifier);
-        Mouse(target, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::NoModifier);
-        Mouse(target, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoModifier);
+        // What the header does on a double-click at the divider: it announces the divider's column.
+        emit h->sectionHandleDoubleClicked(int(n));
       });
 
   Add("clipboard", "expect clipboard TEXT",

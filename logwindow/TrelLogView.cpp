@@ -50,6 +50,7 @@ int TLogView::sizeHintForColumn(int iColumn) const {
   int first = rowAt(0), last = rowAt(viewport()->height() - 1);
   if (first < 0) first = 0;
   if (last < 0) last = rows - 1;
+  last = std::max(first, last);  // a list lower than a row still shows one
   int widest = 0;
   for (int row = first; row <= last; ++row) {
     const int32_t rec = FRowsOf.VisibleRecord(row);
