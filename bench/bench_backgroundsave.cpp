@@ -18,6 +18,16 @@ namespace {
 QString GLogFile;
 std::vector<TBenchMessage> GLines;  // recorded while a save runs
 
+// A keeper as the window has one: the file read, then saved once.
+std::unique_ptr<TLogFileKeeper> Keeper(const TMsgNotificationList& List) {
+  auto keeper = std::make_unique<TLogFileKeeper>(GLogFile);
+  std::deque<TLogPiece> pieces;
+  QString err;
+  keeper->Read(pieces, err);
+  keeper->Save(List, err);
+  return keeper;
+}
+
 double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -29,20 +39,18 @@ void BM_BackgroundSave_Snapshot(benchmark::State& state) {
 
 // The save on the background thread, the file as this instance last wrote it.
 void BM_BackgroundSave_Save(benchmark::State& state) {
-  TLogFileKeeper keeper(GLogFile);
   const auto snap = Form()->MessageList().Snapshot();
+  const auto keeper = Keeper(*snap);
   QString err;
-  keeper.Save(*snap, err);
   for (auto _ : state)
-    if (!keeper.Save(*snap, err)) state.SkipWithError("save failed");
+    if (!keeper->Save(*snap, err)) state.SkipWithError("save failed");
 }
 
 // The same when another instance has added a line since: the file is read and merged.
 void BM_BackgroundSave_Merge(benchmark::State& state) {
-  TLogFileKeeper keeper(GLogFile);
   const auto snap = Form()->MessageList().Snapshot();
+  const auto keeper = Keeper(*snap);
   QString err;
-  keeper.Save(*snap, err);
   int k = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -52,11 +60,11 @@ void BM_BackgroundSave_Merge(benchmark::State& state) {
       f.write(QByteArray("99999.000000000000|another instance ") + QByteArray::number(++k) + "|2\r\n");
     }
     state.ResumeTiming();
-    if (!keeper.Save(*snap, err)) state.SkipWithError("save failed");
+    if (!keeper->Save(*snap, err)) state.SkipWithError("save failed");
   }
 }
 
-// A plain write of the same records: the floor of a save.
+// A plain write of the same records (no lock, no merge, no line identities): the floor of a save.
 void BM_BackgroundSave_PlainWrite(benchmark::State& state) {
   QString err;
   for (auto _ : state)
@@ -66,7 +74,7 @@ void BM_BackgroundSave_PlainWrite(benchmark::State& state) {
 
 // Lines recorded (and the event loop turned) while a background save of the million runs.
 void RecordLines(benchmark::State& state, bool boolSaving) {
-  TLogFileKeeper keeper(GLogFile);
+  const auto keeper = Keeper(Form()->MessageList());
   for (auto _ : state) {
     const auto snap = Form()->MessageList().Snapshot();
     std::thread saver;
@@ -74,7 +82,7 @@ void RecordLines(benchmark::State& state, bool boolSaving) {
       saver = std::thread([&] {
         TLogFileKeeper::GiveWay();  // as the keeper's own thread does
         QString err;
-        keeper.Save(*snap, err);
+        keeper->Save(*snap, err);
       });
     const auto t0 = std::chrono::steady_clock::now();
     for (size_t i = 0; i < GLines.size(); ++i) {

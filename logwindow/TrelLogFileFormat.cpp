@@ -794,21 +794,25 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, bool boolBackg
       strError = L1("it cannot be read to keep what another instance wrote: ") + ReasonOf(file, errno);
       return false;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     file.close();
-    std::vector<QByteArray> lines;
-    const QByteArrayView b = QByteArrayView(bytes);
-    if (b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF")) {
-      const QString text = DecodeLogFile(bytes);
-      for (const auto& [from, len] : SplitLogLines(text))
-        if (len) lines.push_back(QStringView(text).mid(from, len).toUtf8());
-    } else {
-      const QByteArrayView body = b.startsWith("\xEF\xBB\xBF") ? b.sliced(3) : b;
-      for (const auto& [from, len] : SplitLineBytes(body))
-        if (len) lines.push_back(body.sliced(from, len).toByteArray());
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) bytes = DecodeLogFile(bytes).toUtf8();
+    const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : bytes;
+    // The lines that are not empty, as views into the file's bytes.
+    std::vector<QByteArrayView> lines;
+    {
+      const auto spans = SplitLineBytes(body);
+      lines.reserve(spans.size());
+      for (const auto& [from, len] : spans)
+        if (len) lines.push_back(body.sliced(from, len));
     }
     std::vector<uint64_t> fileHashes(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) fileHashes[i] = RawLineHash(lines[i]);
+    constexpr size_t iHashBlock = 65536;
+    ParallelFor(int64_t((lines.size() + iHashBlock - 1) / iHashBlock),
+                boolBackground ? std::max(1u, UsableCores() - 1) : 0, [&](int64_t k, unsigned) {
+                  const size_t to = std::min(lines.size(), size_t(k + 1) * iHashBlock);
+                  for (size_t i = size_t(k) * iHashBlock; i < to; ++i) fileHashes[i] = RawLineHash(lines[i]);
+                });
     if (!FKnownSorted) {
       std::sort(FKnown.begin(), FKnown.end());
       FKnownSorted = true;
@@ -817,17 +821,19 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, bool boolBackg
     std::vector<size_t> foreign;
     for (size_t i = 0; i < lines.size(); ++i)
       if (!known.Take(fileHashes[i])) foreign.push_back(i);
-    std::vector<uint64_t> sortedFile = fileHashes;
-    std::sort(sortedFile.begin(), sortedFile.end());
-    THashBag inFile(sortedFile);
     std::vector<TLogExtraLine> kept;
-    for (TLogExtraLine& e : extra)
-      if (inFile.Take(RawLineHash(e.FLine))) kept.push_back(std::move(e));
+    if (!extra.empty()) {
+      std::vector<uint64_t> sortedFile = fileHashes;
+      std::sort(sortedFile.begin(), sortedFile.end());
+      THashBag inFile(sortedFile);
+      for (TLogExtraLine& e : extra)
+        if (inFile.Take(RawLineHash(e.FLine))) kept.push_back(std::move(e));
+    }
     // Each new line goes before the first record stamped later, in the order of the file.
     qsizetype at = 0;
     double order = kept.empty() ? -HUGE_VAL : kept.back().FOrder;
     for (size_t i : foreign) {
-      QByteArray& line = lines[i];
+      QByteArray line = lines[i].toByteArray();
       // A record is written as this writer writes it, any other line as it was (in UTF-8).
       const QString text = ValidUtf8(line) ? DecodeUtf8(line) : DecodeCp1252(line);
       TLogLine parsed;
