@@ -86,11 +86,18 @@ int TLogRows::RebuildRows() {
   // Rows hold only store indexes: one pass over the categories, no per-row view work.
   const uint32_t shown = FMessageFilter.Bits();
   const qsizetype n = FMessageList.Count();
-  FRows.reserve(size_t(n));
+  // The categories in their own array, and each index written whether or not it is kept: no
+  // branch to mispredict.
+  const uint8_t* cats = FMessageList.Categories();
+  FRows.resize(size_t(n));
+  int32_t* out = FRows.data();
+  size_t kept = 0;
   for (qsizetype i = 0; i < n; ++i) {
-    const uint32_t cat = FMessageList.NotificationType(i);
-    if (cat < 32 && ((shown >> cat) & 1u)) FRows.push_back(int32_t(i));
+    const uint32_t cat = cats[i];
+    out[kept] = int32_t(i);
+    kept += cat < 32 && ((shown >> (cat & 31)) & 1u);
   }
+  FRows.resize(kept);
   // As AddViewItem does for each row it adds: the timer refreshes once the rows pause.
   if (!FRows.empty()) {
     lastRow = int(FRows.size()) - 1;

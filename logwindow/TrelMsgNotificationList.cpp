@@ -24,6 +24,7 @@ qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg, TTrel
   if (n) std::memcpy(c.FData.get() + c.FUsed, strMsg.utf16(), n * sizeof(char16_t));
   c.FUsed += n;
   FRecords.push_back(TRec{dtDateTime, pos | (uint64_t(uint8_t(eNotificationType)) << 56)});
+  FCategories.push_back(uint8_t(eNotificationType));
   ++FCounts[uint8_t(eNotificationType)];
   return qsizetype(FRecords.size()) - 1;
 }
@@ -31,6 +32,8 @@ qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg, TTrel
 void TMsgNotificationList::Clear() {
   FRecords.clear();
   FRecords.shrink_to_fit();
+  FCategories.clear();
+  FCategories.shrink_to_fit();
   FChunks.clear();
   FNextBase = 0;
   ++FGeneration;
@@ -40,6 +43,7 @@ void TMsgNotificationList::Clear() {
 std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot() const {
   auto s = std::make_unique<TMsgNotificationList>();
   s->FRecords = FRecords;
+  s->FCategories = FCategories;
   s->FChunks = FChunks;
   // Nothing is added to a snapshot: the last chunk's free room stays this store's.
   if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
@@ -71,7 +75,7 @@ TMsgNotification TMsgNotificationList::Item(qsizetype i) const {
 }
 
 size_t TMsgNotificationList::MemoryUsage() const {
-  size_t bytes = FRecords.capacity() * sizeof(TRec) + FChunks.capacity() * sizeof(TChunk);
+  size_t bytes = FRecords.capacity() * sizeof(TRec) + FCategories.capacity() + FChunks.capacity() * sizeof(TChunk);
   for (const TChunk& c : FChunks) bytes += c.FCapacity * sizeof(char16_t);
   return bytes;
 }

@@ -39,7 +39,10 @@ class TMsgNotificationList {
   qsizetype Add(const TMsgNotification& Rec) { return Add(Rec.FDateTime, Rec.FMessage, Rec.FNotificationType); }
   // Removes every record; Generation() then counts one more.
   void Clear();
-  void Reserve(qsizetype iRecords) { FRecords.reserve(size_t(iRecords)); }
+  void Reserve(qsizetype iRecords) {
+    FRecords.reserve(size_t(iRecords));
+    FCategories.reserve(size_t(iRecords));
+  }
 
   qsizetype Count() const { return qsizetype(FRecords.size()); }
   // A copy of record i (its message owns its text).
@@ -51,6 +54,9 @@ class TMsgNotificationList {
   TTrelIDENotification NotificationType(qsizetype i) const {
     return TTrelIDENotification(FRecords[size_t(i)].FPacked >> 56);
   }
+  // Every record's category byte, in record order (Count() of them): a pass over the categories
+  // reads one byte a record instead of a whole record.
+  const uint8_t* Categories() const { return FCategories.data(); }
   // How many records of a category the store holds.
   qsizetype CountOf(TTrelIDENotification eNotificationType) const { return FCounts[uint8_t(eNotificationType)]; }
   // Bytes held, records and texts together.
@@ -90,6 +96,7 @@ class TMsgNotificationList {
   uint64_t Start(qsizetype i) const { return FRecords[size_t(i)].FPacked & ((uint64_t(1) << 56) - 1); }
 
   std::vector<TRec> FRecords;
+  std::vector<uint8_t> FCategories;  // NotificationType again, packed, for passes over every record
   std::vector<TChunk> FChunks;
   uint64_t FNextBase = 0;
   uint64_t FGeneration = 0;
