@@ -130,8 +130,10 @@ int main(int argc, char** argv) {
     FillLogWindow(msgs);
   }
   GLogFile = Form()->LogFileName();
-  QString err;
-  if (!WriteLogFile(GLogFile, Form()->MessageList(), err)) return 1;
+  // Written by the window and read back, so that its log file knows the lines as its own: a file
+  // written behind its back would be merged with its store.
+  TfrmDockableIDENotifications::RemoveDockableBrowser();
+  TfrmDockableIDENotifications::CreateDockableBrowser();
   QFile f(GLogFile);
   f.open(QIODevice::ReadOnly);
   GBytes = f.readAll();
