@@ -153,7 +153,9 @@ TEST_F(Idehost, AnUnreadableScriptOrABadOptionIsStatusTwo) {
     r = Run(QStringList{QStringLiteral("--headless")} + o.FArgs);
     EXPECT_EQ(r.FStatus, 2);
     EXPECT_TRUE(r.FErr.startsWith(QString::fromUtf8(o.FMessage))) << r.FErr.toStdString();
-    if (o.FArgs[0] != QLatin1String("--data-dir")) EXPECT_TRUE(r.FErr.contains(QStringLiteral("usage: idehost ")));
+    if (o.FArgs[0] != QLatin1String("--data-dir")) {
+      EXPECT_TRUE(r.FErr.contains(QStringLiteral("usage: idehost ")));
+    }
   }
 }
 
