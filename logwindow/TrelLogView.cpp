@@ -128,6 +128,8 @@ void TLogView::SelectNewest(int iRow) {
   const QModelIndex last = model()->index(iRow, 0);
   selectionModel()->select(last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   selectionModel()->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
+  // The rows just told are laid out first: the scroll range must reach the new last row.
+  executeDelayedItemsLayout();
   scrollTo(last);
 }
 
