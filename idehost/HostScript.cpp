@@ -29,7 +29,10 @@ void CheckWordCount(const TCommand& Command, const TWords& w) {
 
 void TScriptRunner::CallText(const QString& strCommand) {
   const QString shown = JoinWords(SplitWords(strCommand));
-  if (FTrace) Out(QStringLiteral("call ") + shown);
+  // With nothing loaded the callback reaches no notifier; the trace says so rather than list it
+  // as if it happened.
+  if (FTrace)
+    Out(QStringLiteral("call ") + shown + (FHost.Loaded() ? QString() : QStringLiteral("  (nothing loaded)")));
   FSent << shown;
   RunLine(QStringLiteral("call ") + strCommand);
 }

@@ -252,13 +252,19 @@ TEST_F(Idehost, PaletteDarkMakesTheWindowDark) {
 
 TEST_F(Idehost, ACallWithNothingLoadedAndASecondLoadSaySo) {
   const QString script =
-      Script(QStringLiteral("w.ide"), QStringLiteral("call ide FileNotification ofnFileOpened x False\nload\nload\n"));
+      Script(QStringLiteral("w.ide"),
+             QStringLiteral(
+                 "call ide FileNotification ofnFileOpened x False\ntrace on\nopen A.pas\nload\nload\nopen B.pas\n"));
   const TRun r = Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--quiet"),
                       QStringLiteral("--script"), script});
   EXPECT_EQ(r.FStatus, 0);
   EXPECT_EQ(r.FErr, QStringLiteral("idehost: %1:1: no plug-in is loaded: the call reaches no notifier\n"
                                    "idehost: the plug-in is loaded already\n")
                         .arg(script));
+  EXPECT_EQ(r.FOut, QStringLiteral("call ide FileNotification ofnFileOpening A.pas False  (nothing loaded)\n"
+                                   "call ide FileNotification ofnFileOpened A.pas False  (nothing loaded)\n"
+                                   "call ide FileNotification ofnFileOpening B.pas False\n"
+                                   "call ide FileNotification ofnFileOpened B.pas False\n"));
 }
 
 // The script stops where the request comes; the plug-in is unloaded normally, so that its log
