@@ -701,10 +701,16 @@ TLogFileKeeper::TLogFileKeeper(QString strFileName) : FFileName(std::move(strFil
 TLogFileKeeper::~TLogFileKeeper() { StopBackgroundSaves(); }
 
 TLogFileKeeper::TIdentity TLogFileKeeper::IdentityOf() const {
-  TIdentity id;
   const QByteArray path = QFile::encodeName(FFileName);
   const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return id;
+  if (fd < 0) return TIdentity();
+  const TIdentity id = IdentityOf(fd);
+  ::close(fd);
+  return id;
+}
+
+TLogFileKeeper::TIdentity TLogFileKeeper::IdentityOf(int fd) {
+  TIdentity id;
   struct stat st {};
   if (::fstat(fd, &st) == 0) {
     id.FExists = true;
@@ -719,7 +725,6 @@ TLogFileKeeper::TIdentity TLogFileKeeper::IdentityOf() const {
     const ssize_t got = ::pread(fd, tail.data(), size_t(tail.size()), off_t(id.FSize - uint64_t(tail.size())));
     id.FTail = got == ssize_t(tail.size()) ? LogLineHash(tail) : ~uint64_t(0);
   }
-  ::close(fd);
   return id;
 }
 
@@ -738,15 +743,17 @@ TLogFileKeeper::TReadResult TLogFileKeeper::Read(std::deque<TLogPiece>& Pieces, 
     strError = ReasonOf(file, errno);
     return TReadResult::Failed;
   }
-  const TIdentity before = IdentityOf();
+  // The identity of the file as opened: one put in its place meanwhile is not taken for it.
+  const TIdentity before = IdentityOf(file.handle());
   const QByteArray bytes = file.readAll();
+  const TIdentity after = IdentityOf(file.handle());
   file.close();
   Pieces = ParseLogFile(bytes);
   FKnown.clear();
   for (const TLogPiece& p : Pieces) FKnown.insert(FKnown.end(), p.FHashes.begin(), p.FHashes.end());
   FKnownSorted = false;
-  // Replaced while being read: the next save reads it again.
-  FIdentity = before == IdentityOf() && before.FSize == uint64_t(bytes.size()) ? before : TIdentity();
+  // Written to in place while being read: the next save reads it again.
+  FIdentity = before == after && before.FSize == uint64_t(bytes.size()) ? before : TIdentity();
   return TReadResult::Read;
 }
 

@@ -145,6 +145,7 @@ class TLogFileKeeper {
     bool operator==(const TIdentity&) const = default;
   };
   TIdentity IdentityOf() const;
+  static TIdentity IdentityOf(int fd);
   bool SaveLocked(const TMsgNotificationList& List, bool boolBackground, QString& strError);
   void Tick();
   void WorkerLoop();
