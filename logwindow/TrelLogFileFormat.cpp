@@ -304,13 +304,58 @@ QByteArray LogLineBytes(const TParsedLogLine& Line) {
   return Line.FLegacy ? EncodeCp1252(Line.FLine) : Line.FLine.toUtf8();
 }
 
+char* FormatFixed12(char* Out, double dValue) {
+  uint64_t bits;
+  std::memcpy(&bits, &dValue, sizeof bits);
+  const int biased = int((bits >> 52) & 0x7FF);
+  // Normal numbers below 2^52: the value is m * 2^-shift with shift from 1 to 1022.
+  if (biased == 0 || biased >= 1023 + 52) {
+    // to_chars ignores the locale: the decimal separator is always a period.
+    const auto r = std::to_chars(Out, Out + 399, dValue, std::chars_format::fixed, 12);
+    return r.ec == std::errc() ? r.ptr : nullptr;
+  }
+  const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+  const int shift = 1023 + 52 - biased;
+  // The value times 10^12, exactly, is m * 10^12 / 2^shift (m * 10^12 < 2^93); rounded to the
+  // nearest integer, ties to even, as to_chars rounds the exact value.
+  const unsigned __int128 n = (unsigned __int128)m * 1000000000000ull;
+  uint64_t q;
+  if (shift >= 128) {
+    q = 0;  // far below half a unit of the last decimal
+  } else {
+    const unsigned __int128 whole = n >> shift;
+    const unsigned __int128 rest = n - (whole << shift);
+    const unsigned __int128 half = (unsigned __int128)1 << (shift - 1);
+    // Values from about 1.8e7 on need more than 64 bits of digits: to_chars writes them.
+    if (whole >> 63) {
+      const auto r = std::to_chars(Out, Out + 399, dValue, std::chars_format::fixed, 12);
+      return r.ec == std::errc() ? r.ptr : nullptr;
+    }
+    q = uint64_t(whole);
+    if (rest > half || (rest == half && (q & 1))) ++q;
+  }
+  char* p = Out;
+  if (bits >> 63) *p++ = '-';
+  // The integer part, then the point and twelve digits.
+  char digits[32];
+  int nd = 0;
+  do {
+    digits[nd++] = char('0' + q % 10);
+    q /= 10;
+  } while (q);
+  while (nd < 13) digits[nd++] = '0';
+  for (int i = nd - 1; i >= 12; --i) *p++ = digits[i];
+  *p++ = '.';
+  for (int i = 11; i >= 0; --i) *p++ = digits[i];
+  return p;
+}
+
 void AppendLogLine(QByteArray& Out, double dtDateTime, QStringView strMessage, uint8_t iCategory) {
   char buf[400];
-  // to_chars ignores the locale: the decimal separator is always a period.
-  auto r = std::to_chars(buf, buf + sizeof buf - 1, dtDateTime, std::chars_format::fixed, 12);
-  if (r.ec != std::errc()) r.ptr = buf;  // out of range of any date: an empty field
-  *r.ptr++ = '|';
-  Out.append(buf, r.ptr - buf);
+  char* end = FormatFixed12(buf, dtDateTime);
+  if (!end) end = buf;  // out of range of any date: an empty field
+  *end++ = '|';
+  Out.append(buf, end - buf);
   const bool escaped = NeedsEscape(strMessage);
   if (escaped) AppendEscaped(Out, strMessage);
   else AppendUtf8(Out, strMessage);

@@ -20,6 +20,11 @@ class QTimer;
 
 // Appends the line of one record, CR LF included, as UTF-8.
 void AppendLogLine(QByteArray& Out, double dtDateTime, QStringView strMessage, uint8_t iCategory);
+// A time stamp as the log writes it, twelve decimals: the bytes of std::to_chars(fixed, 12),
+// exactly rounded, with integer arithmetic for the values a time stamp has (days since 1899,
+// either sign, below 2^52) and to_chars itself for any other. Returns the end of what it wrote
+// to Out, which has room for 400 characters; nullptr for a value no field can hold.
+char* FormatFixed12(char* Out, double dValue);
 // The line of one record, without its line end.
 QString FormatLogLine(double dtDateTime, QStringView strMessage, uint8_t iCategory);
 

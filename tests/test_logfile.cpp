@@ -17,7 +17,13 @@
 #include <QSysInfo>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
+#include <string>
 #include <tuple>
 
 #include "TestSupport.h"
@@ -130,6 +136,33 @@ TEST(LogLine, EveryFiniteTimeStampSurvivesARoundTrip) {
     TLogLine l;
     ASSERT_EQ(ParseLogLine(FormatLogLine(d, u"m", 1), l), TLogLineResult::Record) << d;
     EXPECT_EQ(FormatLogLine(l.FDateTime, u"m", 1), FormatLogLine(d, u"m", 1)) << d;
+  }
+}
+
+// The time stamp's twelve decimals are to_chars's bytes for every kind of value: the stamps of
+// a century of days, ties that round to even, either sign, tiny, huge and subnormal values.
+TEST(LogLine, TimeStampDigitsAsToChars) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-13, 5e-13, 5.000000000001e-13, 1e-300, 4.9e-324,
+                                45000.123456789012, 9007199254740991.0, 4503599627370496.0, 1.8e7, 1.9e7, 2e7,
+                                1e15, 1e300, -46000.5, std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(), std::nextafter(1.0, 0.0)};
+  for (int k = 1; k < 4000; k += 2) values.push_back(45000.0 + k / 8192.0);  // exact ties at the 13th decimal
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> days(0.0, 73000.0), any(-1e8, 1e8);
+  for (int i = 0; i < 300000; ++i) values.push_back(days(rng));
+  for (int i = 0; i < 100000; ++i) values.push_back(any(rng));
+  for (int i = 0; i < 100000; ++i) {
+    uint64_t bits = rng();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (std::isfinite(d)) values.push_back(d);
+  }
+  for (double d : values) {
+    char mine[400], theirs[400];
+    const char* end = FormatFixed12(mine, d);
+    const auto r = std::to_chars(theirs, theirs + sizeof theirs - 1, d, std::chars_format::fixed, 12);
+    ASSERT_TRUE(end != nullptr && r.ec == std::errc());
+    ASSERT_EQ(std::string(mine, size_t(end - mine)), std::string(theirs, size_t(r.ptr - theirs))) << d;
   }
 }
 
