@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -712,6 +713,7 @@ namespace {
 // A lock older than this is taken for one left by an instance that hangs; a lock left by a
 // process that is gone is taken over at once.
 constexpr int iStaleLockMs = 120000;
+constexpr int iStaleTemporarySeconds = 600;
 constexpr qsizetype iTailBytes = 65536;
 
 int64_t MonotonicMs() {
@@ -826,10 +828,12 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, bool boolBackg
   // read-only or full folder) does not stop the save: the write itself says what is wrong.
   QLockFile lock(FFileName + L1(".lock"));
   lock.setStaleLockTime(iStaleLockMs);
-  if (!lock.tryLock(iLockWaitMs) && lock.error() == QLockFile::LockFailedError && boolBackground) {
+  const bool boolLocked = lock.tryLock(iLockWaitMs);
+  if (!boolLocked && lock.error() == QLockFile::LockFailedError && boolBackground) {
     strError = L1("another instance holds its lock");
     return false;
   }
+  if (boolLocked) RemoveStaleTemporaries();
   const qsizetype n = List.Count();
   std::vector<TLogExtraLine> extra = FExtra;
   if (List.Generation() != FGeneration)
@@ -919,6 +923,18 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, bool boolBackg
   FGeneration = List.Generation();
   FIdentity = IdentityOf();
   return true;
+}
+
+void TLogFileKeeper::RemoveStaleTemporaries() const {
+  // A save killed while writing leaves its temporary file (the log's name and six characters)
+  // beside the log. Under the lock no save of another instance is under way; one this old is
+  // a dead one's.
+  const QFileInfo log(FFileName);
+  const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-iStaleTemporarySeconds);
+  const QFileInfoList found =
+      QDir(log.absolutePath()).entryInfoList({log.fileName() + L1(".??????")}, QDir::Files | QDir::Hidden);
+  for (const QFileInfo& f : found)
+    if (f.suffix() != L1("lock") && f.lastModified().toUTC() < before) QFile::remove(f.absoluteFilePath());
 }
 
 void TLogFileKeeper::StartBackgroundSaves(const TMsgNotificationList& List) {

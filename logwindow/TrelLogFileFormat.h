@@ -152,6 +152,7 @@ class TLogFileKeeper {
   TIdentity IdentityOf() const;
   static TIdentity IdentityOf(int fd);
   bool SaveLocked(const TMsgNotificationList& List, bool boolBackground, QString& strError);
+  void RemoveStaleTemporaries() const;
   void Tick();
   void WorkerLoop();
 

@@ -47,4 +47,12 @@ for round in $(seq 1 "$rounds"); do
   fi
   echo "round $round: $n burst records and $(grep -c 'GetName = ' "$log") of the stream kept"
 done
+# A save killed while writing leaves its temporary file; the next save removes those that are
+# old, and leaves a young one (another instance's save under way) alone.
+touch -d '2 hours ago' "$log.AbC123"
+touch "$log.XyZ789"
+printf 'load\nunload\n' > "$work/again.ide"
+"$idehost" --headless --script "$work/again.ide" > /dev/null 2>&1 || { echo "FAIL: the host did not run" >&2; fail=1; }
+[ -e "$log.AbC123" ] && { echo "FAIL: an old temporary file stays" >&2; fail=1; }
+[ -e "$log.XyZ789" ] || { echo "FAIL: a young temporary file was removed" >&2; fail=1; }
 exit $fail
