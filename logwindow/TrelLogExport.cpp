@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QSaveFile>
+#include <cmath>
 
 #include "TrelLogViewPainter.h"
 
@@ -14,29 +15,53 @@ void AppendTwo(QByteArray& Out, int v) {
   Out.append(char('0' + v % 10));
 }
 
+// A time stamp's day (Julian) and millisecond of the day, as DaysToDateTime splits it, without
+// the local-time conversion a QDateTime costs for each of a million rows.
+struct TDayTime {
+  qint64 FJulianDay;
+  int FMSec;
+};
+TDayTime SplitDays(double dtDays) {
+  constexpr qint64 iEpochJulianDay = 2415019;  // 30 December 1899
+  constexpr double iMSecsPerDay = 86400000.0;
+  const double whole = dtDays >= 0 ? std::floor(dtDays) : std::ceil(dtDays);
+  qint64 ms = qint64(std::llround(std::fabs(dtDays - whole) * iMSecsPerDay));
+  qint64 day = qint64(whole);
+  if (ms >= qint64(iMSecsPerDay)) {
+    ms -= qint64(iMSecsPerDay);
+    day += dtDays >= 0 ? 1 : -1;
+  }
+  return {day + iEpochJulianDay, int(ms)};
+}
+
 void AppendIsoTimeStamp(QByteArray& Out, double dtDateTime) {
-  const QDateTime dt = DaysToDateTime(dtDateTime);
-  const QDate d = dt.date();
-  const QTime t = dt.time();
+  const TDayTime dt = SplitDays(dtDateTime);
+  const QDate d = QDate::fromJulianDay(dt.FJulianDay);
+  const int ms = dt.FMSec;
   int year = d.year();
   if (year < 0) {
     Out.append('-');
     year = -year;
   }
-  Out.append(QByteArray::number(year).rightJustified(4, '0'));
+  char digits[8];
+  int n = 0;
+  do digits[n++] = char('0' + year % 10), year /= 10;
+  while (year > 0 && n < 8);
+  for (int i = n; i < 4; ++i) Out.append('0');
+  while (n > 0) Out.append(digits[--n]);
   Out.append('-');
   AppendTwo(Out, d.month());
   Out.append('-');
   AppendTwo(Out, d.day());
   Out.append('T');
-  AppendTwo(Out, t.hour());
+  AppendTwo(Out, ms / 3600000);
   Out.append(':');
-  AppendTwo(Out, t.minute());
+  AppendTwo(Out, ms / 60000 % 60);
   Out.append(':');
-  AppendTwo(Out, t.second());
+  AppendTwo(Out, ms / 1000 % 60);
   Out.append('.');
-  Out.append(char('0' + t.msec() / 100));
-  AppendTwo(Out, t.msec() % 100);
+  Out.append(char('0' + ms % 1000 / 100));
+  AppendTwo(Out, ms % 100);
 }
 
 bool CsvNeedsQuotes(QStringView s) {
@@ -192,11 +217,39 @@ QString TLogExport::WriteFile(const QString& strFileName, TLogExportFormat eForm
 QString TLogExport::CopyText(qsizetype iCount, const std::function<TLogExportRow(qsizetype)>& RowAt,
                              bool boolMessageOnly) {
   QString out;
+  // The date text as the list shows it; its time, the last 12 characters ("hh:nn:ss.zzz"), is
+  // written here, so that the locale's names are looked up once a day, not once a row.
+  qint64 cachedDay = -1;
+  QString dayText;
+  QChar timeSep = u':';
+  auto two = [&](int v) {
+    out.append(QChar(u'0' + v / 10 % 10));
+    out.append(QChar(u'0' + v % 10));
+  };
   for (qsizetype i = 0; i < iCount; ++i) {
     const TLogExportRow row = RowAt(i);
     if (i > 0) out.append(u'\n');
     if (!boolMessageOnly) {
-      out.append(TLogViewPainter::FormatDateTime(row.FDateTime));
+      const TDayTime dt = SplitDays(row.FDateTime);
+      if (row.FDateTime < 0) {
+        out.append(TLogViewPainter::FormatDateTime(row.FDateTime));
+      } else {
+        if (dt.FJulianDay != cachedDay) {
+          const QString full = TLogViewPainter::FormatDateTime(row.FDateTime);
+          dayText = full.left(full.size() - 12);
+          timeSep = full.at(full.size() - 10);
+          cachedDay = dt.FJulianDay;
+        }
+        out.append(dayText);
+        two(dt.FMSec / 3600000);
+        out.append(timeSep);
+        two(dt.FMSec / 60000 % 60);
+        out.append(timeSep);
+        two(dt.FMSec / 1000 % 60);
+        out.append(u'.');
+        out.append(QChar(u'0' + dt.FMSec % 1000 / 100));
+        two(dt.FMSec % 100);
+      }
       out.append(u'\t');
     }
     out.append(row.FMessage);

@@ -148,3 +148,16 @@ TEST(LogExport, CopyTextIsOneLineARowInRowOrder) {
   EXPECT_EQ(TLogExport::CopyText(1, SampleAt, false), d0 + u'\t' + m0);
   EXPECT_EQ(TLogExport::CopyText(0, SampleAt, false), QString());
 }
+
+TEST(LogExport, CopyTextDatesAsTheListShowsThemAcrossDays) {
+  // Days apart, the last millisecond of a day, a stamp that rounds up into the next day.
+  const double stamps[] = {At(23, 59, 59, 999), At(0, 0, 0, 0) + 1, At(12, 0, 0, 0) + 400,
+                           DateTimeToDays(QDateTime(QDate(2026, 12, 22), QTime(0, 0))) - 1e-10};
+  std::vector<TLogExportRow> rows;
+  for (double t : stamps) rows.push_back({t, kivWizard, u"m"});
+  QStringList want;
+  for (double t : stamps) want << TLogViewPainter::FormatDateTime(t) + QStringLiteral("\tm");
+  EXPECT_EQ(TLogExport::CopyText(
+                qsizetype(rows.size()), [&](qsizetype i) { return rows[size_t(i)]; }, false),
+            want.join(u'\n'));
+}
