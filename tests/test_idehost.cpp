@@ -108,6 +108,15 @@ const TErrorCase ErrorCases[] = {
      R"(ofnFileOpening C:\\Src\\U.pas False")",
      1},
     {"expect rows 99", "expected rows 99, got [0-9]+", 1},
+    // The list's additions: capture is off on a first start, so the list has no row.
+    {"key Hyper+A", R"(unknown key "Hyper\+A": expected Backspace, Escape, .*)", 2},
+    {"select 0", "the list has no row 0: 0 rows are visible", 2},
+    {"menu -1 Copy", "the list has no row -1: 0 rows are visible", 2},
+    {"export rows.txt xml", R"(expected csv or jsonl, got "xml")", 2},
+    {"fit-column 2", "the list has no column 2: expected 0 to 1", 2},
+    {R"(expect clipboard "a\qb")", R"(unknown escape \\q in "a\\qb": expected \\t, \\n or \\\\)", 2},
+    {"expect following False", "expected following False, got True", 1},
+    {R"(expect hint tbtnClear "Clear")", R"(expected hint "tbtnClear" "Clear", got "actClear")", 1},
     {"expect loaded False", "expected loaded False, got True", 1},
 };
 
@@ -248,6 +257,30 @@ TEST_F(Idehost, PaletteDarkMakesTheWindowDark) {
     if (dark) EXPECT_LT(lightness, 100);
     else EXPECT_GT(lightness, 150);
   }
+}
+
+// Under the dark palette the plug-in's list keeps its own light base, and its selection takes the
+// palette's highlight: the screenshot holds a white area (the list) and the selected newest row.
+TEST_F(Idehost, TheListKeepsALightBaseUnderTheDarkPalette) {
+  const QString script = Script(QStringLiteral("list.ide"),
+                                QStringLiteral("load\ncapture on\nopen C:\\Src\\U.pas\nwait 400\nscreenshot %1\n")
+                                    .arg(Path(QStringLiteral("list.png"))));
+  ASSERT_EQ(Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--quiet"),
+                 QStringLiteral("--palette"), QStringLiteral("dark"), QStringLiteral("--script"), script})
+                .FStatus,
+            0);
+  const QImage shot = QImage(Path(QStringLiteral("list.png"))).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(shot.isNull());
+  int white = 0, highlight = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb p = shot.pixel(x, y);
+      if (p == qRgb(255, 255, 255)) ++white;
+      if (p == qRgb(42, 130, 218)) ++highlight;
+    }
+  // The list: more than a strip of rows wide and high; the selected row: most of a row's width.
+  EXPECT_GT(white, 20000);
+  EXPECT_GT(highlight, 2000);
 }
 
 TEST_F(Idehost, ACallWithNothingLoadedAndASecondLoadSaySo) {
