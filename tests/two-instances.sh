@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two IDEs on one data folder, ending together, many times: each saves its own records merged
-# with those the other wrote meanwhile, so that after every round the log holds every record of
-# both. Instance A logs GetIDString lines, B GetName lines; both keep the whole history.
+# with those the other wrote meanwhile (at the end, and in the background while they pause), so
+# that after every round the log holds every record of both. Instance A logs GetIDString lines, B GetName lines; both keep the whole history.
 set -u
 idehost=$1 rounds=${2:-20}
 home=$(mktemp -d)
@@ -11,20 +11,27 @@ export XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 log=$XDG_DATA_HOME/Ombrevale/TrelIDENotifiers.log
 lines=1000
+# Every fourth round each also pauses half-way, so that both save in the background as well.
 script() {
   echo load
   echo "capture on"
   echo "retention 100"
-  for _ in $(seq 1 $lines); do echo "call wizard $1"; done
+  for _ in $(seq 1 $((lines / 2))); do echo "call wizard $1"; done
+  [ "${2:-}" = pause ] && echo "wait 2600"
+  for _ in $(seq 1 $((lines / 2))); do echo "call wizard $1"; done
   echo unload
 }
 script GetIDString > "$home/a.ide"
 script GetName > "$home/b.ide"
+script GetIDString pause > "$home/a-pause.ide"
+script GetName pause > "$home/b-pause.ide"
 fail=0
 for round in $(seq 1 "$rounds"); do
-  "$idehost" --headless --script "$home/a.ide" > /dev/null 2> "$home/a.err" &
+  kind=""
+  [ $((round % 4)) -eq 0 ] && kind=-pause
+  "$idehost" --headless --script "$home/a$kind.ide" > /dev/null 2> "$home/a.err" &
   a=$!
-  "$idehost" --headless --script "$home/b.ide" > /dev/null 2> "$home/b.err" &
+  "$idehost" --headless --script "$home/b$kind.ide" > /dev/null 2> "$home/b.err" &
   b=$!
   wait $a || { echo "FAIL: round $round: instance A exited with $?" >&2; cat "$home/a.err" >&2; fail=1; }
   wait $b || { echo "FAIL: round $round: instance B exited with $?" >&2; cat "$home/b.err" >&2; fail=1; }
