@@ -1,8 +1,9 @@
 // The record store, held by the log's rows (TLogRows): records are appended, never changed, and
-// removed only all at once, so a record keeps its index while the store lives. A record costs 16
-// bytes beside its UTF-16 text, which lies in 2 MiB chunks (a longer message gets a chunk of its
-// own); a message never straddles chunks, so Message reads it where it lies. The store keeps a
-// message as given: recording a line replaces its CR LF pairs before it gets here.
+// removed only all at once, so a record keeps its index while the store lives. A record costs 17
+// bytes beside its UTF-16 text (its category once more in an array of its own, for passes over
+// the categories). The texts lie in 2 MiB chunks (a longer message gets a chunk of its own); a
+// message never straddles chunks, so Message reads it where it lies. The store keeps a message
+// as given: recording a line replaces its CR LF pairs before it gets here.
 // A snapshot shares the chunks, so that another thread can read records [0, n) while this store
 // goes on growing or is cleared.
 #pragma once
