@@ -29,14 +29,6 @@ namespace {
 // The mark of an escaped line: its fourth field.
 constexpr char16_t chMark = u'\\';
 
-bool NeedsEscape(QStringView s) {
-  for (QChar c : s) {
-    const char16_t u = c.unicode();
-    if (u == u'|' || u == u'\r' || u == u'\n') return true;
-  }
-  return false;
-}
-
 // UTF-16 to UTF-8 straight into the output; a lone surrogate becomes U+FFFD.
 void AppendUtf8(QByteArray& Out, QStringView s) {
   const qsizetype n = s.size();
@@ -80,6 +72,51 @@ void AppendUtf8(QByteArray& Out, QStringView s) {
     }
     Out.append(buf, len);
   }
+}
+
+// A message written plainly in one pass: UTF-16 to UTF-8 into room made once (at most three
+// bytes a code unit), looking for the characters that need the escaped form on the way. Returns
+// false, Out as it was, when it finds one. The same bytes as AppendUtf8.
+bool AppendPlainUtf8(QByteArray& Out, QStringView s) {
+  const qsizetype old = Out.size();
+  const qsizetype n = s.size();
+  Out.resize(old + 3 * n);
+  char* d = Out.data() + old;
+  const char16_t* p = s.utf16();
+  qsizetype i = 0;
+  while (i < n) {
+    const char16_t u = p[i];
+    if (u < 0x80) {
+      if (u == u'|' || u == u'\r' || u == u'\n') {
+        Out.resize(old);
+        return false;
+      }
+      *d++ = char(u);
+      ++i;
+      continue;
+    }
+    char32_t cp = p[i++];
+    if (cp >= 0xD800 && cp < 0xDC00 && i < n && p[i] >= 0xDC00 && p[i] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (p[i++] - 0xDC00);
+    } else if (cp >= 0xD800 && cp < 0xE000) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x800) {
+      *d++ = char(0xC0 | (cp >> 6));
+      *d++ = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      *d++ = char(0xE0 | (cp >> 12));
+      *d++ = char(0x80 | ((cp >> 6) & 0x3F));
+      *d++ = char(0x80 | (cp & 0x3F));
+    } else {
+      *d++ = char(0xF0 | (cp >> 18));
+      *d++ = char(0x80 | ((cp >> 12) & 0x3F));
+      *d++ = char(0x80 | ((cp >> 6) & 0x3F));
+      *d++ = char(0x80 | (cp & 0x3F));
+    }
+  }
+  Out.resize(d - Out.constData());
+  return true;
 }
 
 void AppendEscaped(QByteArray& Out, QStringView s) {
@@ -357,9 +394,8 @@ void AppendLogLine(QByteArray& Out, double dtDateTime, QStringView strMessage, u
   if (!end) end = buf;  // out of range of any date: an empty field
   *end++ = '|';
   Out.append(buf, end - buf);
-  const bool escaped = NeedsEscape(strMessage);
+  const bool escaped = !AppendPlainUtf8(Out, strMessage);
   if (escaped) AppendEscaped(Out, strMessage);
-  else AppendUtf8(Out, strMessage);
   char tail[16];
   char* t = tail;
   *t++ = '|';

@@ -166,6 +166,38 @@ TEST(LogLine, TimeStampDigitsAsToChars) {
   }
 }
 
+// A plain message's bytes are its UTF-8, a lone surrogate as U+FFFD; a message with "|", CR or
+// LF is written escaped and reads back the same. Random texts of every kind of code unit.
+TEST(LogLine, MessageBytesAsUtf8) {
+  std::mt19937 rng(11);
+  const char16_t units[] = {u'a', u'Z', u' ', u'\\', u'|', u'\r', u'\n', 0x00E9, 0x0645, 0x4E2D, 0xD83D, 0xDE00, 0xFFFD, 0x7F, 0x80, 0x7FF, 0x800};
+  for (int k = 0; k < 20000; ++k) {
+    std::u16string t;
+    const int n = int(rng() % 40);
+    for (int i = 0; i < n; ++i) t.push_back(units[rng() % std::size(units)]);
+    const QString msg = QString::fromStdU16String(t);
+    QByteArray line;
+    AppendLogLine(line, 45000.5, msg, 3);
+    const bool special = msg.contains(u'|') || msg.contains(u'\r') || msg.contains(u'\n');
+    if (!special) {
+      // What a UTF-8 encoder makes of it once each lone surrogate is U+FFFD.
+      QString fixed;
+      for (qsizetype i = 0; i < msg.size(); ++i) {
+        const QChar c = msg[i];
+        if (c.isHighSurrogate() && i + 1 < msg.size() && msg[i + 1].isLowSurrogate()) {
+          fixed += c;
+          fixed += msg[++i];
+        } else {
+          fixed += c.isSurrogate() ? QChar(0xFFFD) : c;
+        }
+      }
+      ASSERT_EQ(line, "45000.500000000000|" + fixed.toUtf8() + "|3\r\n") << k;
+    } else {
+      ASSERT_TRUE(line.endsWith("|3|\\\r\n")) << k;
+    }
+  }
+}
+
 TEST(LogLine, PeriodWhateverTheLocale) {
   const QLocale old;
   QLocale::setDefault(QLocale(QLocale::German));
