@@ -4,18 +4,12 @@
 #include <ctime>
 
 const char* const strNotificationLabel[iNotificationCount] = {
-    "Wizard Notifications",
-    "Menu Wizard Notifications",
-    "IDE Notifications",
-    "Version Control Notifications",
-    "Compile Notifications",
-    "Message Notifications",
-    "IDE Insight Notifications",
-    "Project File Storage Notifications",
-    "Editor Notifications",
-    "Debugger Notifications",
-    "Module Notifications",
-    "Project Notifications",
+    "Wizard Notifications",      "Menu Wizard Notifications",
+    "IDE Notifications",         "Version Control Notifications",
+    "Compile Notifications",     "Message Notifications",
+    "IDE Insight Notifications", "Project File Storage Notifications",
+    "Editor Notifications",      "Debugger Notifications",
+    "Module Notifications",      "Project Notifications",
 };
 
 const uint32_t iNotificationColour[iNotificationCount] = {

@@ -32,8 +32,12 @@ class TTrelIDENotifications {
   constexpr TTrelIDENotifications() = default;
   static constexpr TTrelIDENotifications All() { return TTrelIDENotifications((1u << iNotificationCount) - 1); }
   constexpr bool Contains(TTrelIDENotification e) const { return e < iNotificationCount && (FBits >> e) & 1u; }
-  constexpr void Include(TTrelIDENotification e) { if (e < iNotificationCount) FBits |= 1u << e; }
-  constexpr void Exclude(TTrelIDENotification e) { if (e < iNotificationCount) FBits &= ~(1u << e); }
+  constexpr void Include(TTrelIDENotification e) {
+    if (e < iNotificationCount) FBits |= 1u << e;
+  }
+  constexpr void Exclude(TTrelIDENotification e) {
+    if (e < iNotificationCount) FBits &= ~(1u << e);
+  }
   constexpr uint16_t Bits() const { return FBits; }
   friend constexpr bool operator==(TTrelIDENotifications a, TTrelIDENotifications b) { return a.FBits == b.FBits; }
 
@@ -82,8 +86,7 @@ INotificationSink* NotificationSink();
 // Made with MakeInterfaced; whoever holds a reference keeps it alive.
 class TTrelNotifierObject : public TImplements<TNotifierObject, IOTANotifier> {
  public:
-  TTrelNotifierObject(const QString& strNotifier, const QString& strFileName,
-                      TTrelIDENotification iNotification);
+  TTrelNotifierObject(const QString& strNotifier, const QString& strFileName, TTrelIDENotification iNotification);
   ~TTrelNotifierObject() override;
 
   void AfterConstruction() override;

@@ -99,7 +99,8 @@ void RoundTrip(const uint8_t* data, size_t size) {
   for (size_t k = 0; k < records.size(); ++k) {
     const TRecord& r = records[k];
     const QStringView v = QStringView(text).mid(lines[k].first, lines[k].second);
-    if (v.toString() != FormatLogLine(r.FDateTime, r.FMessage, r.FCategory)) Fail("the line differs from FormatLogLine", qsizetype(k));
+    if (v.toString() != FormatLogLine(r.FDateTime, r.FMessage, r.FCategory))
+      Fail("the line differs from FormatLogLine", qsizetype(k));
     const TLogLineResult res = ParseLogLine(v, line);
     if (line.FCategory != r.FCategory) Fail("the category differs", qsizetype(k));
     if (line.FMessage != Expected(r.FMessage)) Fail("the message differs", qsizetype(k));

@@ -30,8 +30,9 @@ struct TValues {
 TValues Read() {
   TfrmDockableIDENotifications* f = TfrmDockableIDENotifications::Instance();
   const QHeaderView* h = f->LogView()->horizontalHeader();
-  return {f->Capture(), f->MessageFilter().Bits(), f->findChild<QSpinBox*>(QString::fromLatin1("udLogRetention"))->value(),
-          h->sectionSize(0), h->sectionSize(1)};
+  return {f->Capture(), f->MessageFilter().Bits(),
+          f->findChild<QSpinBox*>(QString::fromLatin1("udLogRetention"))->value(), h->sectionSize(0),
+          h->sectionSize(1)};
 }
 
 void Check(const TValues& v) {

@@ -13,8 +13,8 @@
 
 namespace {
 [[noreturn]] void Fail(const char* what, const QString& msg, const QString& re) {
-  std::fprintf(stderr, "fuzz_tokenizer: %s\n  message %s\n  expression %s\n", what,
-               msg.toUtf8().toHex(' ').constData(), re.toUtf8().constData());
+  std::fprintf(stderr, "fuzz_tokenizer: %s\n  message %s\n  expression %s\n", what, msg.toUtf8().toHex(' ').constData(),
+               re.toUtf8().constData());
   std::abort();
 }
 }  // namespace
@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString re = QString::fromUtf8(reinterpret_cast<const char*>(data + 2), qsizetype(reLen));
   const uint8_t* m = data + 2 + reLen;
   const size_t mLen = size - 2 - reLen;
-  const QString msg = utf16 ? QString(reinterpret_cast<const QChar*>(QByteArray(reinterpret_cast<const char*>(m), qsizetype(mLen)).constData()), qsizetype(mLen / 2))
+  const QString msg = utf16 ? QString(reinterpret_cast<const QChar*>(
+                                          QByteArray(reinterpret_cast<const char*>(m), qsizetype(mLen)).constData()),
+                                      qsizetype(mLen / 2))
                             : QString::fromUtf8(reinterpret_cast<const char*>(m), qsizetype(mLen));
 
   const TKoMessageTokenizer tok(msg, re);
@@ -55,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (t.FToken.isEmpty()) Fail("an empty token", msg, re);
     for (qsizetype k = 0; k < t.FToken.size(); ++k) {
       const qsizetype at = joined.size() + k;
-      if (at < msg.size() && inMatch[size_t(at)] != t.FRegExMatch) Fail("a token's flag differs from the matches", msg, re);
+      if (at < msg.size() && inMatch[size_t(at)] != t.FRegExMatch)
+        Fail("a token's flag differs from the matches", msg, re);
     }
     joined += t.FToken;
   }

@@ -104,8 +104,7 @@ class TComPtr {
 template <class I>
 TComPtr<I> Supports(IInterface* obj) {
   void* p = nullptr;
-  if (obj && obj->QueryInterface(I::IID, &p) == S_OK && p)
-    return TComPtr<I>::Adopt(static_cast<I*>(p));
+  if (obj && obj->QueryInterface(I::IID, &p) == S_OK && p) return TComPtr<I>::Adopt(static_cast<I*>(p));
   return {};
 }
 template <class I, class J>

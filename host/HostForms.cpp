@@ -6,11 +6,9 @@ namespace {
 TComPtr<INTADockingServices> Docking() { return Supports<INTADockingServices>(IDEServices.Get()); }
 }  // namespace
 
-TCustomForm::TCustomForm(const QString& strClassName, QWidget* parent)
-    : QWidget(parent), FClassName(strClassName) {}
+TCustomForm::TCustomForm(const QString& strClassName, QWidget* parent) : QWidget(parent), FClassName(strClassName) {}
 
-TDockableForm::TDockableForm(const QString& strClassName, QWidget* parent)
-    : TCustomForm(strClassName, parent) {
+TDockableForm::TDockableForm(const QString& strClassName, QWidget* parent) : TCustomForm(strClassName, parent) {
   if (auto d = Docking()) d->FormCreated(this);
 }
 
@@ -28,8 +26,7 @@ void TDockableForm::ForceShow() {
   else show();
 }
 
-void RegisterDesktopFormClass(const QString& strClassName, const QString& strSectionName,
-                              const QString& strFormName) {
+void RegisterDesktopFormClass(const QString& strClassName, const QString& strSectionName, const QString& strFormName) {
   if (auto d = Docking()) d->RegisterDesktopFormClass(strClassName, strSectionName, strFormName);
 }
 

@@ -39,8 +39,7 @@ class TDockableForm : public TCustomForm {
 };
 
 // The desktop framework's calls; each does nothing when the host offers no docking services.
-void RegisterDesktopFormClass(const QString& strClassName, const QString& strSectionName,
-                              const QString& strFormName);
+void RegisterDesktopFormClass(const QString& strClassName, const QString& strSectionName, const QString& strFormName);
 bool HasFieldAddressHooks();
 void RegisterFieldAddress(const QString& strName, void* pAddress);
 void UnregisterFieldAddress(void* pAddress);

@@ -157,8 +157,7 @@ struct IOTAMenuWizard : virtual IOTAWizard {
 struct IOTAIDENotifier : virtual IOTANotifier {
   HOST_IID("{A8F09682-CEBC-4BEA-9007-A9DBE9FD87AA}");
   using TBase = IOTANotifier;
-  virtual void FileNotification(TOTAFileNotification NotifyCode, const QString& FileName,
-                                bool& Cancel) = 0;
+  virtual void FileNotification(TOTAFileNotification NotifyCode, const QString& FileName, bool& Cancel) = 0;
   virtual void BeforeCompile(IOTAProject* Project, bool& Cancel) = 0;
   virtual void AfterCompile(bool Succeeded) = 0;
 };
@@ -263,8 +262,7 @@ struct INTAMessageNotifier : virtual IOTAMessageNotifier {
   HOST_IID("{ADC0D294-54D3-4817-9B4E-829B33549103}");
   using TBase = IOTAMessageNotifier;
   // Menu may be absent (nullptr); LineRef is an opaque value, never dereferenced.
-  virtual void MessageViewMenuShown(QMenu* Menu, IOTAMessageGroup* MessageGroup,
-                                    const void* LineRef) = 0;
+  virtual void MessageViewMenuShown(QMenu* Menu, IOTAMessageGroup* MessageGroup, const void* LineRef) = 0;
 };
 
 // The project file storage notifier has no IOTANotifier callbacks of its own table; its object
@@ -285,8 +283,7 @@ struct INTAEditServicesNotifier : virtual IOTANotifier {
   virtual void WindowShow(INTAEditWindow* EditWindow, bool Show, bool LoadedFromDesktop) = 0;
   virtual void WindowNotification(INTAEditWindow* EditWindow, TOperation Operation) = 0;
   virtual void WindowActivated(INTAEditWindow* EditWindow) = 0;
-  virtual void WindowCommand(INTAEditWindow* EditWindow, int32_t Command, int32_t Param,
-                             bool& Handled) = 0;
+  virtual void WindowCommand(INTAEditWindow* EditWindow, int32_t Command, int32_t Param, bool& Handled) = 0;
   virtual void EditorViewActivated(INTAEditWindow* EditWindow, IOTAEditView* EditView) = 0;
   virtual void EditorViewModified(INTAEditWindow* EditWindow, IOTAEditView* EditView) = 0;
   virtual void DockFormVisibleChanged(INTAEditWindow* EditWindow, TDockableForm* DockForm) = 0;
@@ -382,9 +379,8 @@ struct IOTADebuggerServices : virtual IOTANotifierServices<IOTADebuggerNotifier>
 struct IOTAAboutBoxServices : virtual IInterface {
   HOST_IID("{62A2F7FD-16F1-45B9-9417-A2D293D07A22}");
   using TBase = IInterface;
-  virtual int32_t AddPluginInfo(const QString& Title, const QString& Description,
-                                const QImage& Image, bool IsUnRegistered,
-                                const QString& LicenseStatus, const QString& SKUName,
+  virtual int32_t AddPluginInfo(const QString& Title, const QString& Description, const QImage& Image,
+                                bool IsUnRegistered, const QString& LicenseStatus, const QString& SKUName,
                                 int32_t Reserved) = 0;
   virtual void RemovePluginInfo(int32_t Index) = 0;
 };
@@ -430,8 +426,7 @@ using TWizardRegisterProc = bool (*)(IOTAWizard* Wizard);
 
 // The one symbol a plug-in module exports. It may throw a std::exception (a service the host
 // does not offer, for example); the host catches it and reports the load as failed.
-using TInitWizardProc = bool (*)(IInterface* Services, TWizardRegisterProc RegisterProc,
-                                 void* Reserved);
+using TInitWizardProc = bool (*)(IInterface* Services, TWizardRegisterProc RegisterProc, void* Reserved);
 constexpr const char* WizardEntryPoint = "INITWIZARD0001";
 
 #undef HOST_IID

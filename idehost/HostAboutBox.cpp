@@ -53,7 +53,8 @@ QWidget* EntryWidget(const THostPluginEntry& e) {
   int row = 2;
   for (const QString& s : {e.FLicenseStatus, e.FSKUName})
     if (!s.isEmpty()) grid->addWidget(TextLabel(s, -1, false, QStringLiteral("#555555")), row++, 1);
-  if (e.FUnregistered) grid->addWidget(TextLabel(QStringLiteral("Unregistered"), -1, true, QStringLiteral("#a00000")), row++, 1);
+  if (e.FUnregistered)
+    grid->addWidget(TextLabel(QStringLiteral("Unregistered"), -1, true, QStringLiteral("#a00000")), row++, 1);
   grid->setColumnStretch(1, 1);
   return w;
 }
@@ -78,7 +79,8 @@ QPixmap DrawSplashPicture(const std::vector<THostPluginEntry>& Entries, size_t i
   f.setPointSize(26);
   f.setBold(true);
   p.setFont(f);
-  p.drawText(QRect(28, 24, iSplashWidth - 56, 50), Qt::AlignLeft | Qt::AlignVCenter, QApplication::applicationDisplayName());
+  p.drawText(QRect(28, 24, iSplashWidth - 56, 50), Qt::AlignLeft | Qt::AlignVCenter,
+             QApplication::applicationDisplayName());
   f.setPointSize(10);
   f.setBold(false);
   p.setFont(f);
@@ -107,8 +109,9 @@ QDialog* CreateAboutDialog(const std::vector<THostPluginEntry>& Entries, QWidget
   auto* layout = new QVBoxLayout(dlg);
   layout->setContentsMargins(18, 16, 18, 12);
   layout->addWidget(TextLabel(QApplication::applicationDisplayName(), 8, true));
-  layout->addWidget(TextLabel(QStringLiteral("A substitute IDE host that loads notification plug-ins and drives them from scripts."), 0,
-                              false));
+  layout->addWidget(
+      TextLabel(QStringLiteral("A substitute IDE host that loads notification plug-ins and drives them from scripts."),
+                0, false));
   auto* heading = TextLabel(QStringLiteral("Installed plug-ins"), 0, true);
   heading->setContentsMargins(0, 10, 0, 0);
   layout->addWidget(heading);
@@ -126,7 +129,8 @@ QDialog* CreateAboutDialog(const std::vector<THostPluginEntry>& Entries, QWidget
     }
     rows->addWidget(EntryWidget(Entries[i]));
   }
-  if (Entries.empty()) rows->addWidget(TextLabel(QStringLiteral("No plug-in entries."), 0, false, QStringLiteral("#555555")));
+  if (Entries.empty())
+    rows->addWidget(TextLabel(QStringLiteral("No plug-in entries."), 0, false, QStringLiteral("#555555")));
   rows->addStretch(1);
   auto* scroll = new QScrollArea;
   scroll->setWidget(list);

@@ -12,14 +12,38 @@
 namespace {
 
 enum class K {
-  Str, Bool, Int, FileCode, Mode, Result, Op, Project, Module, Group, Process, Breakpoint,
-  EditWindow, EditView, DockForm, Insight, Context, List, Menu, Pointer, XML, IList, VarBool, VarStr
+  Str,
+  Bool,
+  Int,
+  FileCode,
+  Mode,
+  Result,
+  Op,
+  Project,
+  Module,
+  Group,
+  Process,
+  Breakpoint,
+  EditWindow,
+  EditView,
+  DockForm,
+  Insight,
+  Context,
+  List,
+  Menu,
+  Pointer,
+  XML,
+  IList,
+  VarBool,
+  VarStr
 };
 
 const char* KindName(K k) {
   switch (k) {
-    case K::Str: case K::VarStr: return "string";
-    case K::Bool: case K::VarBool: return "Boolean";
+    case K::Str:
+    case K::VarStr: return "string";
+    case K::Bool:
+    case K::VarBool: return "Boolean";
     case K::Int: return "integer";
     case K::FileCode: return "file notification code";
     case K::Mode: return "compile mode";
@@ -98,8 +122,10 @@ struct TMethod {
 
 QString B(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
-#define M(Itf, Name, Kinds, Body) \
-  TMethod { #Name, Kinds, Itf::IID, #Itf, [](void* p, TArgVals& a, TCallOut& o) { auto* i = static_cast<Itf*>(p); (void)a; (void)o; Body; } }
+#define M(Itf, Name, Kinds, Body)                                                                                               \
+  TMethod {                                                                                                                     \
+#Name, Kinds, Itf::IID, #Itf, [](void* p, TArgVals& a, TCallOut& o) { auto* i = static_cast<Itf*>(p); (void)a; (void)o; Body; } \
+  }
 
 const std::vector<TMethod>& Methods() {
   using V = std::vector<K>;
@@ -111,29 +137,33 @@ const std::vector<TMethod>& Methods() {
       // Wizard
       M(IOTAWizard, GetIDString, V{}, o.FResult = i->GetIDString()),
       M(IOTAWizard, GetName, V{}, o.FResult = i->GetName()),
-      M(IOTAWizard, GetState, V{}, {
-        const TWizardState s = i->GetState();
-        QStringList names;
-        if (s & wsEnabled) names << QStringLiteral("wsEnabled");
-        if (s & wsChecked) names << QStringLiteral("wsChecked");
-        o.FResult = QLatin1Char('[') + names.join(QLatin1Char(',')) + QLatin1Char(']');
-      }),
+      M(IOTAWizard, GetState, V{},
+        {
+          const TWizardState s = i->GetState();
+          QStringList names;
+          if (s & wsEnabled) names << QStringLiteral("wsEnabled");
+          if (s & wsChecked) names << QStringLiteral("wsChecked");
+          o.FResult = QLatin1Char('[') + names.join(QLatin1Char(',')) + QLatin1Char(']');
+        }),
       M(IOTAWizard, Execute, V{}, i->Execute()),
       M(IOTAMenuWizard, GetMenuText, V{}, o.FResult = i->GetMenuText()),
       // IDE notifier
-      M(IOTAIDENotifier, FileNotification, (V{K::FileCode, K::Str, K::VarBool}), {
-        i->FileNotification(TOTAFileNotification(a.Int(0)), a.Str(1), a.VarBool(2));
-        o.FVar = B(a.VarBool(2));
-      }),
-      M(IOTAIDENotifier, BeforeCompile, (V{K::Project, K::VarBool}), {
-        i->BeforeCompile(a.Obj<IOTAProject>(0), a.VarBool(1));
-        o.FVar = B(a.VarBool(1));
-      }),
+      M(IOTAIDENotifier, FileNotification, (V{K::FileCode, K::Str, K::VarBool}),
+        {
+          i->FileNotification(TOTAFileNotification(a.Int(0)), a.Str(1), a.VarBool(2));
+          o.FVar = B(a.VarBool(2));
+        }),
+      M(IOTAIDENotifier, BeforeCompile, (V{K::Project, K::VarBool}),
+        {
+          i->BeforeCompile(a.Obj<IOTAProject>(0), a.VarBool(1));
+          o.FVar = B(a.VarBool(1));
+        }),
       M(IOTAIDENotifier, AfterCompile, (V{K::Bool}), i->AfterCompile(a.Bool(0))),
-      M(IOTAIDENotifier50, BeforeCompile, (V{K::Project, K::Bool, K::VarBool}), {
-        i->BeforeCompile(a.Obj<IOTAProject>(0), a.Bool(1), a.VarBool(2));
-        o.FVar = B(a.VarBool(2));
-      }),
+      M(IOTAIDENotifier50, BeforeCompile, (V{K::Project, K::Bool, K::VarBool}),
+        {
+          i->BeforeCompile(a.Obj<IOTAProject>(0), a.Bool(1), a.VarBool(2));
+          o.FVar = B(a.VarBool(2));
+        }),
       M(IOTAIDENotifier50, AfterCompile, (V{K::Bool, K::Bool}), i->AfterCompile(a.Bool(0), a.Bool(1))),
       M(IOTAIDENotifier80, AfterCompile, (V{K::Project, K::Bool, K::Bool}),
         i->AfterCompile(a.Obj<IOTAProject>(0), a.Bool(1), a.Bool(2))),
@@ -141,7 +171,8 @@ const std::vector<TMethod>& Methods() {
       M(IOTAModuleNotifier, CheckOverwrite, V{}, o.FResult = B(i->CheckOverwrite())),
       M(IOTAModuleNotifier, ModuleRenamed, (V{K::Str}), i->ModuleRenamed(a.Str(0))),
       M(IOTAModuleNotifier80, AllowSave, V{}, o.FResult = B(i->AllowSave())),
-      M(IOTAModuleNotifier80, GetOverwriteFileNameCount, V{}, o.FResult = QString::number(i->GetOverwriteFileNameCount())),
+      M(IOTAModuleNotifier80, GetOverwriteFileNameCount, V{},
+        o.FResult = QString::number(i->GetOverwriteFileNameCount())),
       M(IOTAModuleNotifier80, GetOverwriteFileName, (V{K::Int}), o.FResult = i->GetOverwriteFileName(a.Int(0))),
       M(IOTAModuleNotifier80, SetSaveFileName, (V{K::Str}), i->SetSaveFileName(a.Str(0))),
       M(IOTAModuleNotifier90, BeforeRename, (V{K::Str, K::Str}), i->BeforeRename(a.Str(0), a.Str(1))),
@@ -155,22 +186,26 @@ const std::vector<TMethod>& Methods() {
         o.FResult = B(i->IsFileManaged(a.Obj<IOTAProject>(0), a.List(1)))),
       M(IOTAVersionControlNotifier, ProjectManagerMenu, (V{K::Project, K::List, K::IList, K::Bool}),
         i->ProjectManagerMenu(a.Obj<IOTAProject>(0), a.List(1), a.Obj<IInterfaceList>(2), a.Bool(3))),
-      M(IOTAVersionControlNotifier, AddNewProject, (V{K::Project}), o.FResult = B(i->AddNewProject(a.Obj<IOTAProject>(0)))),
-      M(IOTAVersionControlNotifier150, CheckoutProject, (V{K::VarStr}), {
-        o.FResult = B(i->CheckoutProject(a.VarStr(0)));
-        o.FVar = a.VarStr(0);
-      }),
-      M(IOTAVersionControlNotifier150, CheckoutProjectWithConnection, (V{K::VarStr, K::Str}), {
-        o.FResult = B(i->CheckoutProjectWithConnection(a.VarStr(0), a.Str(1)));
-        o.FVar = a.VarStr(0);
-      }),
+      M(IOTAVersionControlNotifier, AddNewProject, (V{K::Project}),
+        o.FResult = B(i->AddNewProject(a.Obj<IOTAProject>(0)))),
+      M(IOTAVersionControlNotifier150, CheckoutProject, (V{K::VarStr}),
+        {
+          o.FResult = B(i->CheckoutProject(a.VarStr(0)));
+          o.FVar = a.VarStr(0);
+        }),
+      M(IOTAVersionControlNotifier150, CheckoutProjectWithConnection, (V{K::VarStr, K::Str}),
+        {
+          o.FResult = B(i->CheckoutProjectWithConnection(a.VarStr(0), a.Str(1)));
+          o.FVar = a.VarStr(0);
+        }),
       M(IOTAVersionControlNotifier150, GetName, V{}, o.FResult = i->GetName()),
       // Compile
       M(IOTACompileNotifier, ProjectCompileStarted, (V{K::Project, K::Mode}),
         i->ProjectCompileStarted(a.Obj<IOTAProject>(0), TOTACompileMode(a.Int(1)))),
       M(IOTACompileNotifier, ProjectCompileFinished, (V{K::Project, K::Result}),
         i->ProjectCompileFinished(a.Obj<IOTAProject>(0), TOTACompileResult(a.Int(1)))),
-      M(IOTACompileNotifier, ProjectGroupCompileStarted, (V{K::Mode}), i->ProjectGroupCompileStarted(TOTACompileMode(a.Int(0)))),
+      M(IOTACompileNotifier, ProjectGroupCompileStarted, (V{K::Mode}),
+        i->ProjectGroupCompileStarted(TOTACompileMode(a.Int(0)))),
       M(IOTACompileNotifier, ProjectGroupCompileFinished, (V{K::Result}),
         i->ProjectGroupCompileFinished(TOTACompileResult(a.Int(0)))),
       // IDE Insight
@@ -196,10 +231,11 @@ const std::vector<TMethod>& Methods() {
       M(INTAEditServicesNotifier, WindowNotification, (V{K::EditWindow, K::Op}),
         i->WindowNotification(a.Obj<INTAEditWindow>(0), TOperation(a.Int(1)))),
       M(INTAEditServicesNotifier, WindowActivated, (V{K::EditWindow}), i->WindowActivated(a.Obj<INTAEditWindow>(0))),
-      M(INTAEditServicesNotifier, WindowCommand, (V{K::EditWindow, K::Int, K::Int, K::VarBool}), {
-        i->WindowCommand(a.Obj<INTAEditWindow>(0), a.Int(1), a.Int(2), a.VarBool(3));
-        o.FVar = B(a.VarBool(3));
-      }),
+      M(INTAEditServicesNotifier, WindowCommand, (V{K::EditWindow, K::Int, K::Int, K::VarBool}),
+        {
+          i->WindowCommand(a.Obj<INTAEditWindow>(0), a.Int(1), a.Int(2), a.VarBool(3));
+          o.FVar = B(a.VarBool(3));
+        }),
       M(INTAEditServicesNotifier, EditorViewActivated, (V{K::EditWindow, K::EditView}),
         i->EditorViewActivated(a.Obj<INTAEditWindow>(0), a.Obj<IOTAEditView>(1))),
       M(INTAEditServicesNotifier, EditorViewModified, (V{K::EditWindow, K::EditView}),
@@ -219,7 +255,8 @@ const std::vector<TMethod>& Methods() {
       M(IOTADebuggerNotifier, BreakpointAdded, (V{K::Breakpoint}), i->BreakpointAdded(a.Obj<IOTABreakpoint>(0))),
       M(IOTADebuggerNotifier, BreakpointDeleted, (V{K::Breakpoint}), i->BreakpointDeleted(a.Obj<IOTABreakpoint>(0))),
       M(IOTADebuggerNotifier90, BreakpointChanged, (V{K::Breakpoint}), i->BreakpointChanged(a.Obj<IOTABreakpoint>(0))),
-      M(IOTADebuggerNotifier90, CurrentProcessChanged, (V{K::Process}), i->CurrentProcessChanged(a.Obj<IOTAProcess>(0))),
+      M(IOTADebuggerNotifier90, CurrentProcessChanged, (V{K::Process}),
+        i->CurrentProcessChanged(a.Obj<IOTAProcess>(0))),
       M(IOTADebuggerNotifier90, ProcessStateChanged, (V{K::Process}), i->ProcessStateChanged(a.Obj<IOTAProcess>(0))),
       M(IOTADebuggerNotifier90, BeforeProgramLaunch, (V{K::Project}),
         o.FResult = B(i->BeforeProgramLaunch(a.Obj<IOTAProject>(0)))),
@@ -284,7 +321,11 @@ bool ParseArg(THost& host, K k, const std::vector<TWord>& w, size_t& pos, TArgVa
       a.B.push_back(x.Is("True"));
       ++pos;
       return true;
-    case K::Int: case K::FileCode: case K::Mode: case K::Result: case K::Op: {
+    case K::Int:
+    case K::FileCode:
+    case K::Mode:
+    case K::Result:
+    case K::Op: {
       const TEnumNames* names = k == K::FileCode ? &FileNotificationNames
                                 : k == K::Mode   ? &CompileModeNames
                                 : k == K::Result ? &CompileResultNames
@@ -357,7 +398,8 @@ bool ParseArg(THost& host, K k, const std::vector<TWord>& w, size_t& pos, TArgVa
         why = QStringLiteral("expected a number or nil for %1, got \"%2\"").arg(QLatin1String(KindName(k)), x.FText);
         return false;
       }
-      if (k == K::EditView) obj(TComPtr<IInterface>(static_cast<IOTAEditView*>(MakeInterfaced<THostEditView>(n).Get())));
+      if (k == K::EditView)
+        obj(TComPtr<IInterface>(static_cast<IOTAEditView*>(MakeInterfaced<THostEditView>(n).Get())));
       else obj(TComPtr<IInterface>(static_cast<IOTAIDEInsightService*>(MakeInterfaced<THostInsightService>(n).Get())));
       return true;
     }
@@ -423,7 +465,7 @@ bool ParseArg(THost& host, K k, const std::vector<TWord>& w, size_t& pos, TArgVa
     case K::Pointer: {
       bool ok = false;
       qulonglong v = x.FText.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? x.FText.mid(2).toULongLong(&ok, 16)
-                                                                                   : x.FText.toULongLong(&ok, 10);
+                                                                                  : x.FText.toULongLong(&ok, 10);
       if (!ok) {
         why = QStringLiteral("expected a pointer value, got \"%1\"").arg(x.FText);
         return false;
@@ -433,8 +475,7 @@ bool ParseArg(THost& host, K k, const std::vector<TWord>& w, size_t& pos, TArgVa
       ++pos;
       return true;
     }
-    default:
-      break;
+    default: break;
   }
   return false;
 }
@@ -443,7 +484,8 @@ QString Usage(const TMethod& m) {
   QStringList kinds;
   for (K k : m.FKinds)
     if (k != K::XML && k != K::IList) kinds << QLatin1String(KindName(k));
-  return QStringLiteral("%1.%2(%3)").arg(QLatin1String(m.FInterface), QLatin1String(m.FName), kinds.join(QStringLiteral(", ")));
+  return QStringLiteral("%1.%2(%3)")
+      .arg(QLatin1String(m.FInterface), QLatin1String(m.FName), kinds.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -460,14 +502,17 @@ void TScriptRunner::Call(const std::vector<TWord>& w, size_t iFirst) {
   } else if (t.Is("module")) {
     if (pos >= w.size()) ScriptFail(QStringLiteral("wrong number of words: usage: call module FILE METHOD ARG..."));
     THostModule* m = FHost.FindModule(w[pos].FText);
-    if (!m) ScriptFail(QStringLiteral("the host has no module \"%1\": expected the file of a module or project it has").arg(w[pos].FText));
+    if (!m)
+      ScriptFail(QStringLiteral("the host has no module \"%1\": expected the file of a module or project it has")
+                     .arg(w[pos].FText));
     ++pos;
     targets = m->Notifiers().Notifiers();
   } else if (!t.FQuoted && ServiceFromName(t.FText, id) && int(id) < iNotifierServiceCount) {
     targets = FHost.NotifierList(id).Notifiers();
   } else {
     ScriptFail(QStringLiteral("unknown call target \"%1\": expected wizard, ide, versioncontrol, compile, ideinsight, "
-                              "message, storage, editor, debugger or module FILE").arg(t.FText));
+                              "message, storage, editor, debugger or module FILE")
+                   .arg(t.FText));
   }
   if (pos >= w.size()) ScriptFail(QStringLiteral("wrong number of words: usage: call TARGET METHOD ARG..."));
   const QString method = w[pos++].FText;
@@ -496,11 +541,13 @@ void TScriptRunner::Call(const std::vector<TWord>& w, size_t iFirst) {
   }
   if (named.empty())
     ScriptFail(QStringLiteral("unknown callback \"%1\": expected a callback's name as the interfaces spell it, "
-                              "e.g. FileNotification (see idehost --help)").arg(method));
+                              "e.g. FileNotification (see idehost --help)")
+                   .arg(method));
   if (fitting.empty()) {
     QStringList forms;
     for (const TMethod* m : named) forms << Usage(*m);
-    ScriptFail(QStringLiteral("wrong arguments for %1: %2; expected %3").arg(method, why, forms.join(QStringLiteral(" or "))));
+    ScriptFail(
+        QStringLiteral("wrong arguments for %1: %2; expected %3").arg(method, why, forms.join(QStringLiteral(" or "))));
   }
 
   FLastResult.clear();

@@ -364,8 +364,10 @@ void SendNamedKey(QWidget* target, const QString& strName) {
   // The modifiers lead, each with its +; what is left is the key (U+XXXX holds a + of its own).
   QString k = strName;
   Qt::KeyboardModifiers mods;
-  static const std::pair<const char*, Qt::KeyboardModifier> modifiers[] = {
-      {"Ctrl+", Qt::ControlModifier}, {"Shift+", Qt::ShiftModifier}, {"Alt+", Qt::AltModifier}, {"Meta+", Qt::MetaModifier}};
+  static const std::pair<const char*, Qt::KeyboardModifier> modifiers[] = {{"Ctrl+", Qt::ControlModifier},
+                                                                           {"Shift+", Qt::ShiftModifier},
+                                                                           {"Alt+", Qt::AltModifier},
+                                                                           {"Meta+", Qt::MetaModifier}};
   for (bool more = true; more;) {
     more = false;
     for (const auto& [name, mod] : modifiers)
@@ -379,9 +381,15 @@ void SendNamedKey(QWidget* target, const QString& strName) {
     const char* FName;
     int FKey;
     const char* FText;
-  } keys[] = {{"Backspace", Qt::Key_Backspace, "\b"}, {"Escape", Qt::Key_Escape, "\x1b"}, {"Tab", Qt::Key_Tab, "\t"},
-              {"Return", Qt::Key_Return, "\r"},       {"End", Qt::Key_End, ""},            {"Home", Qt::Key_Home, ""},
-              {"PageUp", Qt::Key_PageUp, ""},          {"PageDown", Qt::Key_PageDown, ""},  {"Up", Qt::Key_Up, ""},
+  } keys[] = {{"Backspace", Qt::Key_Backspace, "\b"},
+              {"Escape", Qt::Key_Escape, "\x1b"},
+              {"Tab", Qt::Key_Tab, "\t"},
+              {"Return", Qt::Key_Return, "\r"},
+              {"End", Qt::Key_End, ""},
+              {"Home", Qt::Key_Home, ""},
+              {"PageUp", Qt::Key_PageUp, ""},
+              {"PageDown", Qt::Key_PageDown, ""},
+              {"Up", Qt::Key_Up, ""},
               {"Down", Qt::Key_Down, ""}};
   for (const auto& n : keys)
     if (k == QLatin1String(n.FName)) return SendKey(target, n.FKey, QString::fromLatin1(n.FText), mods);

@@ -148,8 +148,8 @@ struct THostPluginEntry {
 class THostSplashServices : public TImplements<TInterfacedObject, IOTASplashScreenServices> {
  public:
   explicit THostSplashServices(THost* Host) : FHost(Host) {}
-  void AddPluginBitmap(const QString& Caption, const QImage& Image, bool IsUnRegistered,
-                       const QString& LicenseStatus, const QString& SKUName) override;
+  void AddPluginBitmap(const QString& Caption, const QImage& Image, bool IsUnRegistered, const QString& LicenseStatus,
+                       const QString& SKUName) override;
   void StatusMessage(const QString& Message) override;
   THost* FHost;
 };
@@ -157,9 +157,8 @@ class THostSplashServices : public TImplements<TInterfacedObject, IOTASplashScre
 class THostAboutServices : public TImplements<TInterfacedObject, IOTAAboutBoxServices> {
  public:
   explicit THostAboutServices(THost* Host) : FHost(Host) {}
-  int32_t AddPluginInfo(const QString& Title, const QString& Description, const QImage& Image,
-                        bool IsUnRegistered, const QString& LicenseStatus, const QString& SKUName,
-                        int32_t Reserved) override;
+  int32_t AddPluginInfo(const QString& Title, const QString& Description, const QImage& Image, bool IsUnRegistered,
+                        const QString& LicenseStatus, const QString& SKUName, int32_t Reserved) override;
   void RemovePluginInfo(int32_t Index) override;
   THost* FHost;
 };
@@ -179,8 +178,7 @@ class THostDockingServices : public TImplements<TInterfacedObject, INTADockingSe
   void ShowForm(TDockableForm* Form) override;
   bool IsFloating(TDockableForm* Form) override;
   void FocusWindow(TDockableForm* Form) override;
-  void RegisterDesktopFormClass(const QString& ClassName, const QString& SectionName,
-                                const QString& FormName) override;
+  void RegisterDesktopFormClass(const QString& ClassName, const QString& SectionName, const QString& FormName) override;
   void RegisterFieldAddress(const QString& Name, void* Address) override;
   void UnregisterFieldAddress(void* Address) override;
   THost* FHost;

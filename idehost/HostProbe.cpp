@@ -1,5 +1,5 @@
-#include <QHeaderView>
 #include "HostProbe.h"
+#include <QHeaderView>
 
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>

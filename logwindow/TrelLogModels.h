@@ -2,8 +2,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QIcon>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QTimer>
 #include <vector>
 
@@ -54,6 +54,6 @@ class TLogViewModel : public QAbstractTableModel {
   TLogRows& FRows;
   const std::vector<QIcon>& FImages;
   static constexpr qint64 iFrameMs = 16;
-  QTimer FFlushTimer;          // single shot: one frame after the last flush
+  QTimer FFlushTimer;  // single shot: one frame after the last flush
   QElapsedTimer FSinceFlush;
 };

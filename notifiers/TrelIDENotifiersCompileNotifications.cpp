@@ -7,13 +7,9 @@ namespace {
 void Log(const QString& strLine) { SendNotification(kivCompileNotifier, strLine); }
 }  // namespace
 
-QString CompileModeText(TOTACompileMode Mode) {
-  return CompileModeNames.Text(int32_t(Mode));
-}
+QString CompileModeText(TOTACompileMode Mode) { return CompileModeNames.Text(int32_t(Mode)); }
 
-QString CompileResultText(TOTACompileResult Result) {
-  return CompileResultNames.Text(int32_t(Result));
-}
+QString CompileResultText(TOTACompileResult Result) { return CompileResultNames.Text(int32_t(Result)); }
 
 void TTrelIDENotificationsCompileNotifier::ProjectCompileStarted(IOTAProject* Project, TOTACompileMode Mode) {
   Log(TrelFormat("IOTACompileNotifier.ProjectCompileStarted = Project: %s, Mode: %s",

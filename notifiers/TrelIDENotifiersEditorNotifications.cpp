@@ -29,9 +29,7 @@ QString GetDockFormCaption(TDockableForm* DockForm) {
 
 int32_t GetTopRow(IOTAEditView* View) { return View ? View->GetTopRow() : 0; }
 
-QString OperationText(TOperation Operation) {
-  return OperationNames.Text(int32_t(Operation));
-}
+QString OperationText(TOperation Operation) { return OperationNames.Text(int32_t(Operation)); }
 
 void TTrelNotificationsEditorNotifier::WindowShow(INTAEditWindow* EditWindow, bool Show, bool LoadedFromDesktop) {
   DoNotification(TrelFormat(".WindowShow = EditWindow: %s.%s, Show: %s, LoadedFromDesktop: %s",
@@ -40,9 +38,9 @@ void TTrelNotificationsEditorNotifier::WindowShow(INTAEditWindow* EditWindow, bo
 }
 
 void TTrelNotificationsEditorNotifier::WindowNotification(INTAEditWindow* EditWindow, TOperation Operation) {
-  DoNotification(TrelFormat(".WindowNotification = EditWindow: %s.%s, Operation: %s",
-                            {GetEditWindowClassName(EditWindow), GetEditWindowCaption(EditWindow),
-                             OperationText(Operation)}));
+  DoNotification(
+      TrelFormat(".WindowNotification = EditWindow: %s.%s, Operation: %s",
+                 {GetEditWindowClassName(EditWindow), GetEditWindowCaption(EditWindow), OperationText(Operation)}));
 }
 
 void TTrelNotificationsEditorNotifier::WindowActivated(INTAEditWindow* EditWindow) {
@@ -58,15 +56,15 @@ void TTrelNotificationsEditorNotifier::WindowCommand(INTAEditWindow* EditWindow,
 }
 
 void TTrelNotificationsEditorNotifier::EditorViewActivated(INTAEditWindow* EditWindow, IOTAEditView* EditView) {
-  DoNotification(TrelFormat(".EditorViewActivated = EditWindow: %s.%s, EditView.TopRow: %d",
-                            {GetEditWindowClassName(EditWindow), GetEditWindowCaption(EditWindow),
-                             QString::number(GetTopRow(EditView))}));
+  DoNotification(TrelFormat(
+      ".EditorViewActivated = EditWindow: %s.%s, EditView.TopRow: %d",
+      {GetEditWindowClassName(EditWindow), GetEditWindowCaption(EditWindow), QString::number(GetTopRow(EditView))}));
 }
 
 void TTrelNotificationsEditorNotifier::EditorViewModified(INTAEditWindow* EditWindow, IOTAEditView* EditView) {
-  DoNotification(TrelFormat(".EditorViewModified = EditWindow: %s.%s, EditView.TopRow: %d",
-                            {GetEditWindowClassName(EditWindow), GetEditWindowCaption(EditWindow),
-                             QString::number(GetTopRow(EditView))}));
+  DoNotification(TrelFormat(
+      ".EditorViewModified = EditWindow: %s.%s, EditView.TopRow: %d",
+      {GetEditWindowClassName(EditWindow), GetEditWindowCaption(EditWindow), QString::number(GetTopRow(EditView))}));
 }
 
 void TTrelNotificationsEditorNotifier::DockFormVisibleChanged(INTAEditWindow* EditWindow, TDockableForm* DockForm) {

@@ -2,8 +2,8 @@
 
 namespace {
 const char* const strFileNotifications[] = {
-    "ofnFileOpening",        "ofnFileOpened",         "ofnFileClosing",      "ofnDefaultDesktopLoad",
-    "ofnDefaultDesktopSave", "ofnProjectDesktopLoad", "ofnProjectDesktopSave", "ofnPackageInstalled",
+    "ofnFileOpening",        "ofnFileOpened",           "ofnFileClosing",        "ofnDefaultDesktopLoad",
+    "ofnDefaultDesktopSave", "ofnProjectDesktopLoad",   "ofnProjectDesktopSave", "ofnPackageInstalled",
     "ofnPackageUninstalled", "ofnActiveProjectChanged",
 };
 const char* const strCompileModes[] = {"cmOTAMake", "cmOTABuild", "cmOTACheck", "cmOTAMakeUnit"};

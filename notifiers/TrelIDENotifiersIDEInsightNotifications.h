@@ -5,8 +5,7 @@
 
 // One object answers IOTAIDEInsightNotifier and 150. The IDE Insight services hold it once
 // registered.
-class TTrelIDENotificationsIDEInsightNotifier
-    : public TImplements<TTrelNotifierObject, IOTAIDEInsightNotifier150> {
+class TTrelIDENotificationsIDEInsightNotifier : public TImplements<TTrelNotifierObject, IOTAIDEInsightNotifier150> {
  public:
   using TImplements::TImplements;
 

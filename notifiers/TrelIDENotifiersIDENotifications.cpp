@@ -44,23 +44,23 @@ void TTrelNotificationsIDENotifier::FileNotification(TOTAFileNotification Notify
     TComPtr<IOTAModule> module = services->FindModule(FileName);
     if (!module) return;
     if (Supports<IOTAProject>(module)) {
-      TComPtr<TKoProjectNotifier> notifier = MakeInterfaced<TKoProjectNotifier>(
-          QString::fromLatin1("IOTAProjectNotifier"), FileName, kivProjectNotifier,
-          TComPtr<IKivModuleNotifierList>(FProjectNotifiers.Get()));
+      TComPtr<TKoProjectNotifier> notifier =
+          MakeInterfaced<TKoProjectNotifier>(QString::fromLatin1("IOTAProjectNotifier"), FileName, kivProjectNotifier,
+                                             TComPtr<IKivModuleNotifierList>(FProjectNotifiers.Get()));
       // The module holds the notifier from here on; only the index is kept.
       const int32_t index = module->AddNotifier(static_cast<IOTAModuleNotifier*>(notifier.Get()));
       FProjectNotifiers->Add(FileName, index);
     } else {
-      TComPtr<TKoModuleNotifier> notifier = MakeInterfaced<TKoModuleNotifier>(
-          QString::fromLatin1("IOTAModuleNotifier"), FileName, kivModuleNotifier,
-          TComPtr<IKivModuleNotifierList>(FModuleNotifiers.Get()));
+      TComPtr<TKoModuleNotifier> notifier =
+          MakeInterfaced<TKoModuleNotifier>(QString::fromLatin1("IOTAModuleNotifier"), FileName, kivModuleNotifier,
+                                            TComPtr<IKivModuleNotifierList>(FModuleNotifiers.Get()));
       const int32_t index = module->AddNotifier(static_cast<IOTAModuleNotifier*>(notifier.Get()));
       FModuleNotifiers->Add(FileName, index);
     }
   } else if (NotifyCode == ofnFileClosing) {
     TComPtr<IOTAModule> module = services->FindModule(FileName);
-    TKivModuleNotifierList* list = module && Supports<IOTAProject>(module) ? FProjectNotifiers.Get()
-                                                                          : FModuleNotifiers.Get();
+    TKivModuleNotifierList* list =
+        module && Supports<IOTAProject>(module) ? FProjectNotifiers.Get() : FModuleNotifiers.Get();
     const int32_t index = list->Remove(FileName);
     if (index > -1 && module) module->RemoveNotifier(index);
   }
@@ -80,8 +80,8 @@ void TTrelNotificationsIDENotifier::BeforeCompile(IOTAProject* Project, bool IsC
 }
 
 void TTrelNotificationsIDENotifier::AfterCompile(bool Succeeded, bool IsCodeInsight) {
-  DoNotification(TrelFormat("50.AfterCompile = Succeeded: %s, IsCodeInsight: %s",
-                            {BoolText(Succeeded), BoolText(IsCodeInsight)}));
+  DoNotification(
+      TrelFormat("50.AfterCompile = Succeeded: %s, IsCodeInsight: %s", {BoolText(Succeeded), BoolText(IsCodeInsight)}));
 }
 
 void TTrelNotificationsIDENotifier::AfterCompile(IOTAProject* Project, bool Succeeded, bool IsCodeInsight) {

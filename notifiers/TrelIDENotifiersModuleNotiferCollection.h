@@ -23,8 +23,7 @@ struct IKivModuleNotifierList : virtual IInterface {
 class TKivModuleNotifierList : public TImplements<TInterfacedObject, IKivModuleNotifierList> {
  public:
   struct TModuleNotifierRec {
-    TModuleNotifierRec(const QString& strFileName, int32_t iIndex)
-        : FFileName(strFileName), FNotifierIndex(iIndex) {}
+    TModuleNotifierRec(const QString& strFileName, int32_t iIndex) : FFileName(strFileName), FNotifierIndex(iIndex) {}
     QString FFileName;
     int32_t FNotifierIndex;
   };

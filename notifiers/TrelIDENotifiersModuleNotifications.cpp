@@ -13,7 +13,8 @@ bool TKoModuleNotifier::CheckOverwrite() {
 }
 
 void TKoModuleNotifier::ModuleRenamed(const QString& NewName) {
-  DoNotification(TrelFormat("80(%s).ModuleRenamed = NewName: %s", {ExtractFileName(FFileName), ExtractFileName(NewName)}));
+  DoNotification(
+      TrelFormat("80(%s).ModuleRenamed = NewName: %s", {ExtractFileName(FFileName), ExtractFileName(NewName)}));
   FFileName = NewName;
 }
 
@@ -35,7 +36,8 @@ QString TKoModuleNotifier::GetOverwriteFileName(int32_t Index) {
 }
 
 void TKoModuleNotifier::SetSaveFileName(const QString& FileName) {
-  DoNotification(TrelFormat("80(%s).SetSaveFileName = FileName: %s", {ExtractFileName(FFileName), ExtractFileName(FileName)}));
+  DoNotification(
+      TrelFormat("80(%s).SetSaveFileName = FileName: %s", {ExtractFileName(FFileName), ExtractFileName(FileName)}));
 }
 
 void TKoModuleNotifier::BeforeRename(const QString& OldFileName, const QString& NewFileName) {

@@ -26,8 +26,7 @@ struct TNotifierService {
 
 // The names are the log's own, misspellings included.
 inline constexpr std::tuple NotifierServices{
-    TNotifierService<IOTAServices, IOTAIDENotifier, TTrelNotificationsIDENotifier>{"IOTAIDENotifier",
-                                                                                    kivIDENotifier},
+    TNotifierService<IOTAServices, IOTAIDENotifier, TTrelNotificationsIDENotifier>{"IOTAIDENotifier", kivIDENotifier},
     TNotifierService<IOTAVersionControlServices, IOTAVersionControlNotifier,
                      TTrelIDENotificationsVersionControlNotifier>{"IOTAVersionControlNotifier",
                                                                   kivVersionControlNotifier},

@@ -9,18 +9,18 @@ QString TTrelIDENotificationsVersionControlNotifier::GetDisplayName() {
 }
 
 bool TTrelIDENotificationsVersionControlNotifier::IsFileManaged(IOTAProject* Project, const QStringList* IdentList) {
-  DoNotification(TrelFormat(".IsFileManaged = Project: %s, IdentList: %s",
-                            {GetProjectName(Project), StringListText(IdentList)}));
+  DoNotification(
+      TrelFormat(".IsFileManaged = Project: %s, IdentList: %s", {GetProjectName(Project), StringListText(IdentList)}));
   return false;
 }
 
 void TTrelIDENotificationsVersionControlNotifier::ProjectManagerMenu(IOTAProject* Project, const QStringList* IdentList,
                                                                      IInterfaceList* /*ProjectManagerMenuList*/,
                                                                      bool IsMultiSelect) {
-  DoNotification(TrelFormat(
-      "150.ProjectManagerMenu = Project: %s, IdentList: %s, ProjectManagerMenuList: ProjectManagerMenuList, "
-      "IsMultiSelect: %s",
-      {GetProjectName(Project), StringListText(IdentList), BoolText(IsMultiSelect)}));
+  DoNotification(
+      TrelFormat("150.ProjectManagerMenu = Project: %s, IdentList: %s, ProjectManagerMenuList: ProjectManagerMenuList, "
+                 "IsMultiSelect: %s",
+                 {GetProjectName(Project), StringListText(IdentList), BoolText(IsMultiSelect)}));
 }
 
 bool TTrelIDENotificationsVersionControlNotifier::AddNewProject(IOTAProject* Project) {
@@ -35,8 +35,8 @@ bool TTrelIDENotificationsVersionControlNotifier::CheckoutProject(QString& Proje
 
 bool TTrelIDENotificationsVersionControlNotifier::CheckoutProjectWithConnection(QString& ProjectName,
                                                                                 const QString& Connection) {
-  DoNotification(TrelFormat("150.CheckOutProjectWithConnection = ProjectName: %s, Connection: %s",
-                            {ProjectName, Connection}));
+  DoNotification(
+      TrelFormat("150.CheckOutProjectWithConnection = ProjectName: %s, Connection: %s", {ProjectName, Connection}));
   return true;
 }
 

@@ -21,8 +21,8 @@ void RegisterAboutEntry() {
   const QString strBuild = BuildText(iMajor, iMinor, iRelease, iBuild);
   const QString strSKU = SKUText(iMajor, iMinor, iRelease, iBuild);
   const QString strTitle = PluginTitle(iMajor, iMinor, iRelease);
-  AboutEntryIndex = about->AddPluginInfo(strTitle, QLatin1String(strAboutDescription), bitmap, false, strBuild,
-                                         strSKU, 0);
+  AboutEntryIndex =
+      about->AddPluginInfo(strTitle, QLatin1String(strAboutDescription), bitmap, false, strBuild, strSKU, 0);
 }
 
 void UnregisterAboutEntry() {

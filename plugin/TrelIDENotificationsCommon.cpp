@@ -61,7 +61,11 @@ class TElfNotes {
     if (!FFile.open(QIODevice::ReadOnly)) return false;
     FFileSize = quint64(FFile.size());
     QByteArray h;
-    if (!ReadAt(0, 52, h) || std::memcmp(h.constData(), "\x7f" "ELF", 4) != 0) return false;
+    if (!ReadAt(0, 52, h) || std::memcmp(h.constData(),
+                                         "\x7f"
+                                         "ELF",
+                                         4) != 0)
+      return false;
     const char iClass = h[4], iData = h[5];
     if ((iClass != 1 && iClass != 2) || (iData != 1 && iData != 2) || h[6] != 1) return false;
     F64 = iClass == 2;
@@ -182,9 +186,7 @@ QString LoadResourceString(const char* strName) {
   return QString::fromUtf8(f.readAll());
 }
 
-QImage LoadResourceBitmap(const char* strName) {
-  return QImage(QLatin1String(":/") + QLatin1String(strName), "BMP");
-}
+QImage LoadResourceBitmap(const char* strName) { return QImage(QLatin1String(":/") + QLatin1String(strName), "BMP"); }
 
 QString RevisionLetter(int iRelease) {
   // The letter at position release + 1, counting from 1: release 0 is the leading space.
@@ -200,9 +202,9 @@ QString PluginTitle(int iMajor, int iMinor, int iRelease) {
 }
 
 QString BuildText(int iMajor, int iMinor, int iRelease, int iBuild) {
-  return TrelFormat(LoadResourceString("TrelIDENotificationsBuildFormat"),
-                    {QString::number(iMajor), QString::number(iMinor), QString::number(iRelease),
-                     QString::number(iBuild)});
+  return TrelFormat(
+      LoadResourceString("TrelIDENotificationsBuildFormat"),
+      {QString::number(iMajor), QString::number(iMinor), QString::number(iRelease), QString::number(iBuild)});
 }
 
 QString SKUText(int iMajor, int iMinor, int iRelease, int iBuild) {

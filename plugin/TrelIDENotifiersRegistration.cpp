@@ -23,11 +23,11 @@ void Unregister(int32_t iIndex) {
 }
 
 // The wizard's field for each row of the table, in the table's order.
-int32_t TTrelIDENotifiersWizard::* const NotifierIndexField[] = {
-    &TTrelIDENotifiersWizard::FIDENotifier,        &TTrelIDENotifiersWizard::FVersionControlNotifier,
-    &TTrelIDENotifiersWizard::FCompileNotifier,    &TTrelIDENotifiersWizard::FIDEInsightNotifier,
-    &TTrelIDENotifiersWizard::FMessageNotfier,     &TTrelIDENotifiersWizard::FProjectFileStorageNotifier,
-    &TTrelIDENotifiersWizard::FEditorNotifier,     &TTrelIDENotifiersWizard::FDebuggerNotifier,
+int32_t TTrelIDENotifiersWizard::*const NotifierIndexField[] = {
+    &TTrelIDENotifiersWizard::FIDENotifier,     &TTrelIDENotifiersWizard::FVersionControlNotifier,
+    &TTrelIDENotifiersWizard::FCompileNotifier, &TTrelIDENotifiersWizard::FIDEInsightNotifier,
+    &TTrelIDENotifiersWizard::FMessageNotfier,  &TTrelIDENotifiersWizard::FProjectFileStorageNotifier,
+    &TTrelIDENotifiersWizard::FEditorNotifier,  &TTrelIDENotifiersWizard::FDebuggerNotifier,
 };
 static_assert(std::size(NotifierIndexField) == size_t(iNotifierServiceCount));
 

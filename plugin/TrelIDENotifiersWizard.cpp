@@ -67,13 +67,13 @@ QString TTrelIDENotifiersWizard::GetMenuText() {
 // construction needs the host's services. An error during construction propagates to the host
 // as a std::exception, after the construction has undone what it did.
 extern "C" __attribute__((visibility("default"))) bool INITWIZARD0001(IInterface* Services,
-                                                                     TWizardRegisterProc RegisterProc, void*) {
+                                                                      TWizardRegisterProc RegisterProc, void*) {
   const bool result = Services != nullptr;
   if (!result) return false;
   IDEServices = TComPtr<IInterface>(Services);
   try {
-    TComPtr<TTrelIDENotifiersWizard> wizard = MakeInterfaced<TTrelIDENotifiersWizard>(
-        QString::fromLatin1("IOTAWizard"), QString(), kivWizard);
+    TComPtr<TTrelIDENotifiersWizard> wizard =
+        MakeInterfaced<TTrelIDENotifiersWizard>(QString::fromLatin1("IOTAWizard"), QString(), kivWizard);
     if (RegisterProc) RegisterProc(static_cast<IOTAWizard*>(wizard.Get()));
   } catch (...) {
     IDEServices.Reset();

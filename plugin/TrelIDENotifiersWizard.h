@@ -6,8 +6,7 @@
 
 class TTrelIDENotifiersWizard : public TImplements<TTrelNotifierObject, IOTAMenuWizard> {
  public:
-  TTrelIDENotifiersWizard(const QString& strNotifier, const QString& strFileName,
-                          TTrelIDENotification iNotification);
+  TTrelIDENotifiersWizard(const QString& strNotifier, const QString& strFileName, TTrelIDENotification iNotification);
   ~TTrelIDENotifiersWizard() override;
 
   // IOTAWizard

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
   setenv("XDG_RUNTIME_DIR", (h + "/run").constData(), 1);
   QDir().mkpath(home.path() + QStringLiteral("/run"));
-  QFile::setPermissions(home.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(home.path() + QStringLiteral("/run"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("LC_ALL", "C.UTF-8", 1);
   QApplication app(argc, argv);

@@ -4,18 +4,18 @@
 
 #include <QTableView>
 
+#include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelIDENotificationTypes.h"
-#include "TestSupport.h"
 
 namespace {
 
 // A notifier with nothing of its own, as the base makes every notifier.
 class TTestNotifier : public TTrelNotifierObject {
  public:
-  using TTrelNotifierObject::TTrelNotifierObject;
   using TTrelNotifierObject::DoNotification;
   using TTrelNotifierObject::GetFileName;
+  using TTrelNotifierObject::TTrelNotifierObject;
 };
 
 using LogWindow = TLogWindowTest;
@@ -50,7 +50,8 @@ TEST(LineConvention, FileNamePart) {
       {"/home/u/unit.pas", "(/home/u/unit.pas)"},
   };
   for (const auto& c : cases) {
-    auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAModuleNotifier"), QString::fromLatin1(c.file), kivModuleNotifier);
+    auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAModuleNotifier"), QString::fromLatin1(c.file),
+                                           kivModuleNotifier);
     EXPECT_EQ(n->GetFileName(), QString::fromLatin1(c.expected)) << c.file;
   }
   EXPECT_EQ(GetProjectName(nullptr), QString::fromLatin1("(no project)"));

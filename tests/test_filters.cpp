@@ -11,8 +11,8 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QToolButton>
 #include <QTableView>
+#include <QToolButton>
 
 #include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
@@ -122,7 +122,8 @@ TEST_F(Filters, MatchErrorPartWayKeepsRowsDone) {
   for (const auto& c : cases) {
     Form()->actClearExecute(nullptr);
     std::vector<QString> msgs;
-    for (int i = 0; i < c.rows; ++i) msgs.push_back(i % 2 ? QString::fromLatin1("y %1").arg(i) : QString::fromLatin1("x %1").arg(i));
+    for (int i = 0; i < c.rows; ++i)
+      msgs.push_back(i % 2 ? QString::fromLatin1("y %1").arg(i) : QString::fromLatin1("x %1").arg(i));
     for (int e : c.evil) msgs[size_t(e)] = Evil();
     for (const QString& m : msgs) TfrmDockableIDENotifications::AddNotification(kivWizard, m);
     const int firstEvil = *std::min_element(c.evil.begin(), c.evil.end());
@@ -148,17 +149,20 @@ TEST(MatchRows, SameAsOnePassInRowOrder) {
   struct {
     int rows;
     std::vector<int> evil;
-  } cases[] = {{0, {}}, {50000, {}}, {50000, {0}}, {50000, {49999}}, {200000, {8191, 8192, 150000}}, {200000, {199999, 5}}};
+  } cases[] = {
+      {0, {}}, {50000, {}}, {50000, {0}}, {50000, {49999}}, {200000, {8191, 8192, 150000}}, {200000, {199999, 5}}};
   for (const auto& c : cases) {
     std::vector<QString> msgs;
-    for (int i = 0; i < c.rows; ++i) msgs.push_back(i % 3 ? QString::fromLatin1("x%1").arg(i) : QString::fromLatin1("y%1").arg(i));
+    for (int i = 0; i < c.rows; ++i)
+      msgs.push_back(i % 3 ? QString::fromLatin1("x%1").arg(i) : QString::fromLatin1("y%1").arg(i));
     for (int e : c.evil) msgs[size_t(e)] = Evil();
     const int firstEvil = c.evil.empty() ? -1 : *std::min_element(c.evil.begin(), c.evil.end());
     std::vector<int32_t> expected;
     for (int i = 0; i < (firstEvil < 0 ? c.rows : firstEvil); ++i)
       if (i % 3) expected.push_back(i);
     for (unsigned threads : {1u, 2u, 7u, 0u}) {
-      const TRegExFilterResult r = MatchRows(re, c.rows, [&](int64_t i) { return QStringView(msgs[size_t(i)]); }, threads);
+      const TRegExFilterResult r = MatchRows(
+          re, c.rows, [&](int64_t i) { return QStringView(msgs[size_t(i)]); }, threads);
       EXPECT_EQ(r.FFailedRow, firstEvil) << c.rows << " threads " << threads;
       EXPECT_EQ(r.FMatched, expected) << c.rows << " threads " << threads;
       EXPECT_EQ(r.FError.isEmpty(), firstEvil < 0);
@@ -212,7 +216,8 @@ TEST_F(Filters, PathologicalExpressionEndsAndTheWindowAnswers) {
 TEST(MatchRows, MatchLimitHoldsPerRow) {
   TTrelRegEx re(L1("(a+)+$"));
   const std::vector<QString> below(64, QString(15, u'a') + QChar(u'b'));
-  const TRegExFilterResult r = MatchRows(re, int64_t(below.size()), [&](int64_t i) { return QStringView(below[size_t(i)]); }, 1);
+  const TRegExFilterResult r = MatchRows(
+      re, int64_t(below.size()), [&](int64_t i) { return QStringView(below[size_t(i)]); }, 1);
   EXPECT_EQ(r.FFailedRow, -1) << r.FError.toStdString();
   EXPECT_TRUE(r.FMatched.empty());
   EXPECT_THROW(re.IsMatch(Evil()), ERegularExpressionError);
@@ -235,7 +240,8 @@ TEST(MatchRows, PastTheDeadlineTheRowNotDoneFails) {
       EXPECT_TRUE(past.FMatched.empty());
       EXPECT_EQ(past.FError, TTrelRegEx::MatchLimitError());
       EXPECT_EQ(past.FError, L1("match limit exceeded"));
-      const TRegExFilterResult ahead = MatchRows(re, rows, message, threads, std::chrono::steady_clock::now() + std::chrono::hours(1));
+      const TRegExFilterResult ahead =
+          MatchRows(re, rows, message, threads, std::chrono::steady_clock::now() + std::chrono::hours(1));
       EXPECT_EQ(ahead.FFailedRow, -1);
       EXPECT_EQ(ahead.FMatched.size(), size_t(rows));
     }
@@ -328,10 +334,34 @@ TEST(FindFolded, IgnoresCaseAsTheExpressionsDo) {
 // longer than the store's chunks or across their ends, and rows that leave records out.
 TEST(MatchStoreRows, SameAsTheExpressionRowByRow) {
   std::mt19937 rng(7);
-  const char* pieces[] = {"IOTAModuleNotifier", "AfterSave", "aftersave", "AFTER", "Save", "Breakpoint",
-                          "BREAKPOINT", "File", "Closing", " = ", ", ", "Unit1.pas", ".", "(", ")", "k", "s", "ss",
-                          "\u212Aey", "\u017Fave", "caf\u00e9", "\U0001F600", "zqxjvw", "x", "\u0161ave", "a b",
-                          "abcd", "ef"};
+  const char* pieces[] = {"IOTAModuleNotifier",
+                          "AfterSave",
+                          "aftersave",
+                          "AFTER",
+                          "Save",
+                          "Breakpoint",
+                          "BREAKPOINT",
+                          "File",
+                          "Closing",
+                          " = ",
+                          ", ",
+                          "Unit1.pas",
+                          ".",
+                          "(",
+                          ")",
+                          "k",
+                          "s",
+                          "ss",
+                          "\u212Aey",
+                          "\u017Fave",
+                          "caf\u00e9",
+                          "\U0001F600",
+                          "zqxjvw",
+                          "x",
+                          "\u0161ave",
+                          "a b",
+                          "abcd",
+                          "ef"};
   TMsgNotificationList store;
   auto randomMessage = [&](int n) {
     QString m;
@@ -348,14 +378,29 @@ TEST(MatchStoreRows, SameAsTheExpressionRowByRow) {
     all.push_back(i);
     if (rng() % 3) some.push_back(i);
   }
-  const char* patterns[] = {"AfterSave", "BeforeCompile|FileClosing|Breakpoint", "zqxjvw", "key", "save",
-                            "units", "ss", "a b", "Notifier.*Save", "(After|Before)Save", "caf\u00e9",
-                            "After\\w+", "ave$", "^IOTA", "\\.pas\\)", "k|s", "abcdef|cd", "bcdefx|d|abcdefab"};
+  const char* patterns[] = {"AfterSave",
+                            "BeforeCompile|FileClosing|Breakpoint",
+                            "zqxjvw",
+                            "key",
+                            "save",
+                            "units",
+                            "ss",
+                            "a b",
+                            "Notifier.*Save",
+                            "(After|Before)Save",
+                            "caf\u00e9",
+                            "After\\w+",
+                            "ave$",
+                            "^IOTA",
+                            "\\.pas\\)",
+                            "k|s",
+                            "abcdef|cd",
+                            "bcdefx|d|abcdefab"};
   for (const char* pattern : patterns) {
     const TRegExFilterEngine engine{L1(pattern)};
     for (const auto* rows : {&all, &some}) {
-      const auto byRow = MatchRows(engine.FRegEx, int64_t(rows->size()),
-                                   [&](int64_t i) { return store.Message((*rows)[size_t(i)]); }, 1);
+      const auto byRow = MatchRows(
+          engine.FRegEx, int64_t(rows->size()), [&](int64_t i) { return store.Message((*rows)[size_t(i)]); }, 1);
       ASSERT_EQ(byRow.FFailedRow, -1) << pattern;
       for (unsigned threads : {1u, 2u, 0u}) {
         const auto r = MatchStoreRows(engine, store, *rows, threads);

@@ -108,8 +108,8 @@ TEST_F(LogView, ABurstIsRefreshedOnce) {
     View()->selectionModel()->clear();
     const QString before = Panel0()->text();
     int selectionChanges = 0;
-    auto conn = QObject::connect(View()->selectionModel(), &QItemSelectionModel::selectionChanged,
-                                 [&] { ++selectionChanges; });
+    auto conn =
+        QObject::connect(View()->selectionModel(), &QItemSelectionModel::selectionChanged, [&] { ++selectionChanges; });
     // Within 100 ms.
     for (int i = 0; i < c.rows; ++i) {
       Add(kivIDENotifier, "IOTAIDENotifier.AfterCompile = Succeeded: True");
@@ -181,7 +181,7 @@ TEST_F(LogView, CountsRowsAgainstRecords) {
   Add(kivWizard, "IOTAWizard.Execute");
   Add(kivIDENotifier, "IOTAIDENotifier.AfterSave");
   Add(kivIDENotifier, "IOTAIDENotifier.BeforeSave");
-  Form()->actFilterExecute(wizard);  // hides the wizard's row
+  Form()->actFilterExecute(wizard);       // hides the wizard's row
   Add(kivWizard, "IOTAWizard.Modified");  // stored, no row
   TickAfter(251);
   EXPECT_EQ(Panel0()->text(), QString::fromLatin1("Showing 2 of 4 Messages"));
@@ -284,8 +284,7 @@ TEST_F(LogView, PaintsTokensInColour) {
         EXPECT_GT(r - g, 40);
         EXPECT_LE(std::abs(g - b), 12);
         break;
-      default:
-        ADD_FAILURE() << "unexpected kind";
+      default: ADD_FAILURE() << "unexpected kind";
     }
     ++checked[s.token.FTokenType];
     const int onAqua = countColour(img, cell, s.x0, s.x1, aqua);
@@ -317,8 +316,9 @@ TEST_F(LogView, LongMessageIsClippedToTheCell) {
   Form()->resize(1000, 300);
   Form()->show();
   View()->horizontalHeader()->resizeSection(1, 200);
-  Add(kivIDENotifier, "IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: "
-                      "Unit1.pas, Cancel: False, More: 1, More: 2, More: 3, More: 4");
+  Add(kivIDENotifier,
+      "IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: "
+      "Unit1.pas, Cancel: False, More: 1, More: 2, More: 3, More: 4");
   QApplication::processEvents();
   View()->selectionModel()->clear();
   const QImage img = View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -337,7 +337,8 @@ TEST_F(LogView, LongMessageDrawnAsFarAsTheCellShowsLooksTheSame) {
   const QString piece = QString::fromLatin1("Unit1.pas notifier file, ");
   QString structured = QString::fromLatin1("IOTAMessageNotifier.MessageGroupAdded = Group: ");
   while (structured.size() < 300000) structured += piece;
-  const QString narrow = QString::fromLatin1("IOTAIDENotifier.Plain = Text: ") + QString(3000, QChar(0x200B)) + piece.repeated(400);
+  const QString narrow =
+      QString::fromLatin1("IOTAIDENotifier.Plain = Text: ") + QString(3000, QChar(0x200B)) + piece.repeated(400);
   const QString rtl = QString::fromLatin1("IOTAIDENotifier.Rtl = Text: ") + piece.repeated(20) +
                       QString::fromUtf8("\u0645\u0631\u062d\u0628\u0627 ").repeated(2000);
   for (const QString& m : {structured, narrow, rtl}) TfrmDockableIDENotifications::AddNotification(kivIDENotifier, m);

@@ -67,29 +67,50 @@ TEST(ModuleNotifierList, Operations) {
   } cases[] = {
       {"remove from an empty list", {{'R', "C:\\P\\Unit1.pas", nullptr, -1}}},
       {"ASCII case ignored",
-       {{'A', "C:\\P\\Unit1.pas", nullptr, 3}, {'R', "c:\\p\\unit1.PAS", nullptr, 3}, {'R', "C:\\P\\Unit1.pas", nullptr, -1}}},
+       {{'A', "C:\\P\\Unit1.pas", nullptr, 3},
+        {'R', "c:\\p\\unit1.PAS", nullptr, 3},
+        {'R', "C:\\P\\Unit1.pas", nullptr, -1}}},
       {"same name twice: earlier first",
-       {{'A', "C:\\P\\U.pas", nullptr, 3}, {'A', "C:\\P\\U.pas", nullptr, 5}, {'R', "C:\\P\\U.pas", nullptr, 3},
-        {'R', "C:\\P\\U.pas", nullptr, 5}, {'R', "C:\\P\\U.pas", nullptr, -1}}},
+       {{'A', "C:\\P\\U.pas", nullptr, 3},
+        {'A', "C:\\P\\U.pas", nullptr, 5},
+        {'R', "C:\\P\\U.pas", nullptr, 3},
+        {'R', "C:\\P\\U.pas", nullptr, 5},
+        {'R', "C:\\P\\U.pas", nullptr, -1}}},
       {"a record with index -1 is deleted",
-       {{'A', "A.pas", nullptr, -1}, {'A', "B.pas", nullptr, 7}, {'R', "A.pas", nullptr, -1}, {'R', "B.pas", nullptr, 7},
+       {{'A', "A.pas", nullptr, -1},
+        {'A', "B.pas", nullptr, 7},
+        {'R', "A.pas", nullptr, -1},
+        {'R', "B.pas", nullptr, 7},
         {'R', "A.pas", nullptr, -1}}},
       {"rename keeps index and position",
-       {{'A', "C:\\Src\\Unit1.pas", nullptr, 4}, {'A', "C:\\Src\\Main.pas", nullptr, 9},
-        {'N', "c:\\src\\UNIT1.pas", "C:\\Src\\Other.pas", 0}, {'R', "C:\\Src\\Unit1.pas", nullptr, -1},
-        {'R', "C:\\Src\\Other.pas", nullptr, 4}, {'R', "C:\\Src\\Main.pas", nullptr, 9}}},
+       {{'A', "C:\\Src\\Unit1.pas", nullptr, 4},
+        {'A', "C:\\Src\\Main.pas", nullptr, 9},
+        {'N', "c:\\src\\UNIT1.pas", "C:\\Src\\Other.pas", 0},
+        {'R', "C:\\Src\\Unit1.pas", nullptr, -1},
+        {'R', "C:\\Src\\Other.pas", nullptr, 4},
+        {'R', "C:\\Src\\Main.pas", nullptr, 9}}},
       {"rename to a name present: the one nearer the start goes first",
-       {{'A', "A.pas", nullptr, 1}, {'A', "B.pas", nullptr, 2}, {'N', "B.pas", "A.pas", 0}, {'R', "A.pas", nullptr, 1},
+       {{'A', "A.pas", nullptr, 1},
+        {'A', "B.pas", nullptr, 2},
+        {'N', "B.pas", "A.pas", 0},
+        {'R', "A.pas", nullptr, 1},
         {'R', "A.pas", nullptr, 2}}},
       {"rename of an absent name does nothing",
-       {{'A', "A.pas", nullptr, 1}, {'N', "X.pas", "A2.pas", 0}, {'R', "A2.pas", nullptr, -1}, {'R', "A.pas", nullptr, 1}}},
+       {{'A', "A.pas", nullptr, 1},
+        {'N', "X.pas", "A2.pas", 0},
+        {'R', "A2.pas", nullptr, -1},
+        {'R', "A.pas", nullptr, 1}}},
       {"non-ASCII letters keep their case",
-       {{'A', "C:\\\xC3\x84rger.pas", nullptr, 1}, {'R', "C:\\\xC3\xA4rger.pas", nullptr, -1},
+       {{'A', "C:\\\xC3\x84rger.pas", nullptr, 1},
+        {'R', "C:\\\xC3\xA4rger.pas", nullptr, -1},
         {'R', "c:\\\xC3\x84RGER.PAS", nullptr, 1}}},
       {"no path normalisation",
-       {{'A', "C:\\Src\\U.pas", nullptr, 1}, {'R', "C:/Src/U.pas", nullptr, -1}, {'R', " C:\\Src\\U.pas", nullptr, -1},
+       {{'A', "C:\\Src\\U.pas", nullptr, 1},
+        {'R', "C:/Src/U.pas", nullptr, -1},
+        {'R', " C:\\Src\\U.pas", nullptr, -1},
         {'R', "C:\\Src\\U.pas", nullptr, 1}}},
-      {"a prefix is not the name", {{'A', "U.pas", nullptr, 1}, {'R', "U.pa", nullptr, -1}, {'R', "U.pass", nullptr, -1}}},
+      {"a prefix is not the name",
+       {{'A', "U.pas", nullptr, 1}, {'R', "U.pa", nullptr, -1}, {'R', "U.pass", nullptr, -1}}},
   };
   for (const auto& c : cases) {
     TComPtr<IKivModuleNotifierList> list(MakeInterfaced<TKivModuleNotifierList>().Get());
@@ -105,7 +126,8 @@ TEST(ModuleNotifierList, Operations) {
 
 TEST(ModuleNotifierList, AnswersOnlyItsInterface) {
   TComPtr<TKivModuleNotifierList> list = MakeInterfaced<TKivModuleNotifierList>();
-  EXPECT_TRUE(Supports<IKivModuleNotifierList>(static_cast<IInterface*>(static_cast<IKivModuleNotifierList*>(list.Get()))));
+  EXPECT_TRUE(
+      Supports<IKivModuleNotifierList>(static_cast<IInterface*>(static_cast<IKivModuleNotifierList*>(list.Get()))));
   EXPECT_FALSE(Supports<IOTANotifier>(static_cast<IInterface*>(static_cast<IKivModuleNotifierList*>(list.Get()))));
   EXPECT_TRUE(IKivModuleNotifierList::IID == TGUID::Parse("{60E0D688-F529-4798-A06C-C283F800B7FE}"));
 }
@@ -159,32 +181,52 @@ TEST_F(Notifiers, VersionControl) {
   auto list = MakeInterfaced<THostInterfaceList>();
   QString name = L("C:\\Src\\P.dproj");
   const QString vc = L("IOTAVersionControlNotifier");
-  Check({
-            {"GetDisplayName", [&] { return n->GetDisplayName(); }, vc + L(".GetDisplayName = Trel IDE Notifier"), L("Trel IDE Notifier")},
-            {"IsFileManaged two strings", [&] { return B(n->IsFileManaged(p.Get(), &two)); },
-             vc + L(".IsFileManaged = Project: Project1.dproj, IdentList: a.pas\\nb.pas\\n"), L("False")},
-            {"IsFileManaged no project, empty list", [&] { return B(n->IsFileManaged(nullptr, &none)); },
-             vc + L(".IsFileManaged = Project: (no project), IdentList: "), L("False")},
-            {"IsFileManaged no list", [&] { return B(n->IsFileManaged(p.Get(), nullptr)); },
-             vc + L(".IsFileManaged = Project: Project1.dproj, IdentList: (no list)"), L("False")},
-            {"ProjectManagerMenu", [&] { n->ProjectManagerMenu(p.Get(), &two, list.Get(), true); return QString(); },
-             vc + L("150.ProjectManagerMenu = Project: Project1.dproj, IdentList: a.pas\\nb.pas\\n, "
-                    "ProjectManagerMenuList: ProjectManagerMenuList, IsMultiSelect: True"), QString()},
-            {"ProjectManagerMenu nothing", [&] { n->ProjectManagerMenu(nullptr, nullptr, nullptr, false); return QString(); },
-             vc + L("150.ProjectManagerMenu = Project: (no project), IdentList: (no list), "
-                    "ProjectManagerMenuList: ProjectManagerMenuList, IsMultiSelect: False"), QString()},
-            {"AddNewProject", [&] { return B(n->AddNewProject(p.Get())); }, vc + L(".AddNewProject = Project: Project1.dproj"), L("True")},
-            {"AddNewProject no project", [&] { return B(n->AddNewProject(nullptr)); }, vc + L(".AddNewProject = Project: (no project)"), L("True")},
-            {"CheckoutProject", [&] { return B(n->CheckoutProject(name)) + L(" ") + name; },
-             vc + L("150.CheckOutProject = ProjectName: C:\\Src\\P.dproj"), L("True C:\\Src\\P.dproj")},
-            {"CheckoutProjectWithConnection", [&] { return B(n->CheckoutProjectWithConnection(name, L("svn://x %1"))) + L(" ") + name; },
-             vc + L("150.CheckOutProjectWithConnection = ProjectName: C:\\Src\\P.dproj, Connection: svn://x %1"),
-             L("True C:\\Src\\P.dproj")},
-            {"GetName", [&] { return n->GetName(); }, vc + L(".GetName = TrelIDENotifier"), L("TrelIDENotifier")},
-            {"GetName again", [&] { return n->GetName(); }, vc + L(".GetName = TrelIDENotifier"), L("TrelIDENotifier")},
-            {"base AfterSave", [&] { n->AfterSave(); return QString(); }, vc + L(".AfterSave"), QString()},
-        },
-        kivVersionControlNotifier);
+  Check(
+      {
+          {"GetDisplayName", [&] { return n->GetDisplayName(); }, vc + L(".GetDisplayName = Trel IDE Notifier"),
+           L("Trel IDE Notifier")},
+          {"IsFileManaged two strings", [&] { return B(n->IsFileManaged(p.Get(), &two)); },
+           vc + L(".IsFileManaged = Project: Project1.dproj, IdentList: a.pas\\nb.pas\\n"), L("False")},
+          {"IsFileManaged no project, empty list", [&] { return B(n->IsFileManaged(nullptr, &none)); },
+           vc + L(".IsFileManaged = Project: (no project), IdentList: "), L("False")},
+          {"IsFileManaged no list", [&] { return B(n->IsFileManaged(p.Get(), nullptr)); },
+           vc + L(".IsFileManaged = Project: Project1.dproj, IdentList: (no list)"), L("False")},
+          {"ProjectManagerMenu",
+           [&] {
+             n->ProjectManagerMenu(p.Get(), &two, list.Get(), true);
+             return QString();
+           },
+           vc + L("150.ProjectManagerMenu = Project: Project1.dproj, IdentList: a.pas\\nb.pas\\n, "
+                  "ProjectManagerMenuList: ProjectManagerMenuList, IsMultiSelect: True"),
+           QString()},
+          {"ProjectManagerMenu nothing",
+           [&] {
+             n->ProjectManagerMenu(nullptr, nullptr, nullptr, false);
+             return QString();
+           },
+           vc + L("150.ProjectManagerMenu = Project: (no project), IdentList: (no list), "
+                  "ProjectManagerMenuList: ProjectManagerMenuList, IsMultiSelect: False"),
+           QString()},
+          {"AddNewProject", [&] { return B(n->AddNewProject(p.Get())); },
+           vc + L(".AddNewProject = Project: Project1.dproj"), L("True")},
+          {"AddNewProject no project", [&] { return B(n->AddNewProject(nullptr)); },
+           vc + L(".AddNewProject = Project: (no project)"), L("True")},
+          {"CheckoutProject", [&] { return B(n->CheckoutProject(name)) + L(" ") + name; },
+           vc + L("150.CheckOutProject = ProjectName: C:\\Src\\P.dproj"), L("True C:\\Src\\P.dproj")},
+          {"CheckoutProjectWithConnection",
+           [&] { return B(n->CheckoutProjectWithConnection(name, L("svn://x %1"))) + L(" ") + name; },
+           vc + L("150.CheckOutProjectWithConnection = ProjectName: C:\\Src\\P.dproj, Connection: svn://x %1"),
+           L("True C:\\Src\\P.dproj")},
+          {"GetName", [&] { return n->GetName(); }, vc + L(".GetName = TrelIDENotifier"), L("TrelIDENotifier")},
+          {"GetName again", [&] { return n->GetName(); }, vc + L(".GetName = TrelIDENotifier"), L("TrelIDENotifier")},
+          {"base AfterSave",
+           [&] {
+             n->AfterSave();
+             return QString();
+           },
+           vc + L(".AfterSave"), QString()},
+      },
+      kivVersionControlNotifier);
   for (const TGUID& iid : {IOTAVersionControlNotifier::IID, IOTAVersionControlNotifier150::IID, IOTANotifier::IID}) {
     void* q = nullptr;
     EXPECT_EQ(n->QueryInterface(iid, &q), S_OK);
@@ -196,29 +238,70 @@ TEST_F(Notifiers, Compile) {
   auto n = Make<TTrelIDENotificationsCompileNotifier>("IOTACompileNotifier", kivCompileNotifier);
   auto p = Module("C:\\Src\\Project1.dproj", true);
   const QString c = L("IOTACompileNotifier");
-  Check({
-            {"started", [&] { n->ProjectCompileStarted(p.Get(), cmOTABuild); return QString(); },
-             c + L(".ProjectCompileStarted = Project: Project1.dproj, Mode: cmOTABuild"), QString()},
-            {"started no project, mode 7", [&] { n->ProjectCompileStarted(nullptr, TOTACompileMode(7)); return QString(); },
-             c + L(".ProjectCompileStarted = Project: (no project), Mode: TOTACompileMode(7)"), QString()},
-            {"finished background", [&] { n->ProjectCompileFinished(p.Get(), crOTABackground); return QString(); },
-             c + L(".ProjectCompileFinished = Project: Project1.dproj, Result: crOTABackground"), QString()},
-            {"finished result 5", [&] { n->ProjectCompileFinished(nullptr, TOTACompileResult(5)); return QString(); },
-             c + L(".ProjectCompileFinished = Project: (no project), Result: TOTACompileResult(5)"), QString()},
-            {"finished result -1", [&] { n->ProjectCompileFinished(nullptr, TOTACompileResult(-1)); return QString(); },
-             c + L(".ProjectCompileFinished = Project: (no project), Result: TOTACompileResult(-1)"), QString()},
-            {"group started make unit", [&] { n->ProjectGroupCompileStarted(cmOTAMakeUnit); return QString(); },
-             c + L(".ProjectGroupCompileStarted = Mode: cmOTAMakeUnit"), QString()},
-            {"group started make", [&] { n->ProjectGroupCompileStarted(cmOTAMake); return QString(); },
-             c + L(".ProjectGroupCompileStarted = Mode: cmOTAMake"), QString()},
-            {"group started 4", [&] { n->ProjectGroupCompileStarted(TOTACompileMode(4)); return QString(); },
-             c + L(".ProjectGroupCompileStarted = Mode: TOTACompileMode(4)"), QString()},
-            {"group finished failed", [&] { n->ProjectGroupCompileFinished(crOTAFailed); return QString(); },
-             c + L(".ProjectGroupCompileFinished = Result: crOTAFailed"), QString()},
-            {"group finished succeeded", [&] { n->ProjectGroupCompileFinished(crOTASucceeded); return QString(); },
-             c + L(".ProjectGroupCompileFinished = Result: crOTASucceeded"), QString()},
-        },
-        kivCompileNotifier);
+  Check(
+      {
+          {"started",
+           [&] {
+             n->ProjectCompileStarted(p.Get(), cmOTABuild);
+             return QString();
+           },
+           c + L(".ProjectCompileStarted = Project: Project1.dproj, Mode: cmOTABuild"), QString()},
+          {"started no project, mode 7",
+           [&] {
+             n->ProjectCompileStarted(nullptr, TOTACompileMode(7));
+             return QString();
+           },
+           c + L(".ProjectCompileStarted = Project: (no project), Mode: TOTACompileMode(7)"), QString()},
+          {"finished background",
+           [&] {
+             n->ProjectCompileFinished(p.Get(), crOTABackground);
+             return QString();
+           },
+           c + L(".ProjectCompileFinished = Project: Project1.dproj, Result: crOTABackground"), QString()},
+          {"finished result 5",
+           [&] {
+             n->ProjectCompileFinished(nullptr, TOTACompileResult(5));
+             return QString();
+           },
+           c + L(".ProjectCompileFinished = Project: (no project), Result: TOTACompileResult(5)"), QString()},
+          {"finished result -1",
+           [&] {
+             n->ProjectCompileFinished(nullptr, TOTACompileResult(-1));
+             return QString();
+           },
+           c + L(".ProjectCompileFinished = Project: (no project), Result: TOTACompileResult(-1)"), QString()},
+          {"group started make unit",
+           [&] {
+             n->ProjectGroupCompileStarted(cmOTAMakeUnit);
+             return QString();
+           },
+           c + L(".ProjectGroupCompileStarted = Mode: cmOTAMakeUnit"), QString()},
+          {"group started make",
+           [&] {
+             n->ProjectGroupCompileStarted(cmOTAMake);
+             return QString();
+           },
+           c + L(".ProjectGroupCompileStarted = Mode: cmOTAMake"), QString()},
+          {"group started 4",
+           [&] {
+             n->ProjectGroupCompileStarted(TOTACompileMode(4));
+             return QString();
+           },
+           c + L(".ProjectGroupCompileStarted = Mode: TOTACompileMode(4)"), QString()},
+          {"group finished failed",
+           [&] {
+             n->ProjectGroupCompileFinished(crOTAFailed);
+             return QString();
+           },
+           c + L(".ProjectGroupCompileFinished = Result: crOTAFailed"), QString()},
+          {"group finished succeeded",
+           [&] {
+             n->ProjectGroupCompileFinished(crOTASucceeded);
+             return QString();
+           },
+           c + L(".ProjectGroupCompileFinished = Result: crOTASucceeded"), QString()},
+      },
+      kivCompileNotifier);
 }
 
 TEST_F(Notifiers, CompileLinesAreCompleteWhateverTheName) {
@@ -236,18 +319,40 @@ TEST_F(Notifiers, IDEInsight) {
   IInterface* ctx = static_cast<IInterface*>(context.Get());
   const QString hex = QString::number(quintptr(ctx), 16).toUpper();
   const QString i = L("IOTAIDEInsightNotifier");
-  Check({
-            {"RequestingItems", [&] { n->RequestingItems(service.Get(), ctx); return QString(); },
-             i + L(".RequestingItems = IDEInsightService.CategoryCount: 12, Context: ") + hex, QString()},
-            {"RequestingItems nothing", [&] { n->RequestingItems(nullptr, nullptr); return QString(); },
-             i + L(".RequestingItems = IDEInsightService.CategoryCount: 0, Context: 0"), QString()},
-            {"ReleaseItems", [&] { n->ReleaseItems(ctx); return QString(); }, i + L(".ReleaseItems = Context: ") + hex, QString()},
-            {"ReleaseItems nil", [&] { n->ReleaseItems(nullptr); return QString(); }, i + L(".ReleaseItems = Context: 0"), QString()},
-            {"ReleaseItems small address",
-             [&] { n->ReleaseItems(reinterpret_cast<IInterface*>(uintptr_t(0x0ABC))); return QString(); },
-             i + L(".ReleaseItems = Context: ABC"), QString()},
-        },
-        kivIDEInsightNotifier);
+  Check(
+      {
+          {"RequestingItems",
+           [&] {
+             n->RequestingItems(service.Get(), ctx);
+             return QString();
+           },
+           i + L(".RequestingItems = IDEInsightService.CategoryCount: 12, Context: ") + hex, QString()},
+          {"RequestingItems nothing",
+           [&] {
+             n->RequestingItems(nullptr, nullptr);
+             return QString();
+           },
+           i + L(".RequestingItems = IDEInsightService.CategoryCount: 0, Context: 0"), QString()},
+          {"ReleaseItems",
+           [&] {
+             n->ReleaseItems(ctx);
+             return QString();
+           },
+           i + L(".ReleaseItems = Context: ") + hex, QString()},
+          {"ReleaseItems nil",
+           [&] {
+             n->ReleaseItems(nullptr);
+             return QString();
+           },
+           i + L(".ReleaseItems = Context: 0"), QString()},
+          {"ReleaseItems small address",
+           [&] {
+             n->ReleaseItems(reinterpret_cast<IInterface*>(uintptr_t(0x0ABC)));
+             return QString();
+           },
+           i + L(".ReleaseItems = Context: ABC"), QString()},
+      },
+      kivIDEInsightNotifier);
 }
 
 TEST_F(Notifiers, Message) {
@@ -257,45 +362,119 @@ TEST_F(Notifiers, Message) {
   menu.setObjectName(L("MessageViewPopup"));
   const QString m = L("IOTAMessageNotifier");
   const QString zeros(int(sizeof(void*) * 2) - 4, QLatin1Char('0'));
-  Check({
-            {"added", [&] { n->MessageGroupAdded(group.Get()); return QString(); }, m + L(".MessageGroupAdded = Group: C:\\Build Output"), QString()},
-            {"added no group", [&] { n->MessageGroupAdded(nullptr); return QString(); }, m + L(".MessageGroupAdded = Group: (no group)"), QString()},
-            {"deleted", [&] { n->MessageGroupDeleted(group.Get()); return QString(); }, m + L(".MessageGroupDeleted = Group: C:\\Build Output"), QString()},
-            {"deleted no group", [&] { n->MessageGroupDeleted(nullptr); return QString(); }, m + L(".MessageGroupDeleted = Group: (no group)"), QString()},
-            {"menu shown",
-             [&] { n->MessageViewMenuShown(&menu, group.Get(), reinterpret_cast<const void*>(uintptr_t(0x1f3a))); return QString(); },
-             m + L(".MessageViewMenuShown = Menu: MessageViewPopup, MessageGroup: C:\\Build Output, LineRef: ") + zeros + L("1F3A"), QString()},
-            {"menu shown nothing", [&] { n->MessageViewMenuShown(nullptr, nullptr, nullptr); return QString(); },
-             m + L(".MessageViewMenuShown = Menu: (no menu), MessageGroup: (no group), LineRef: ") + zeros + L("0000"), QString()},
-        },
-        kivMessageNotifier);
+  Check(
+      {
+          {"added",
+           [&] {
+             n->MessageGroupAdded(group.Get());
+             return QString();
+           },
+           m + L(".MessageGroupAdded = Group: C:\\Build Output"), QString()},
+          {"added no group",
+           [&] {
+             n->MessageGroupAdded(nullptr);
+             return QString();
+           },
+           m + L(".MessageGroupAdded = Group: (no group)"), QString()},
+          {"deleted",
+           [&] {
+             n->MessageGroupDeleted(group.Get());
+             return QString();
+           },
+           m + L(".MessageGroupDeleted = Group: C:\\Build Output"), QString()},
+          {"deleted no group",
+           [&] {
+             n->MessageGroupDeleted(nullptr);
+             return QString();
+           },
+           m + L(".MessageGroupDeleted = Group: (no group)"), QString()},
+          {"menu shown",
+           [&] {
+             n->MessageViewMenuShown(&menu, group.Get(), reinterpret_cast<const void*>(uintptr_t(0x1f3a)));
+             return QString();
+           },
+           m + L(".MessageViewMenuShown = Menu: MessageViewPopup, MessageGroup: C:\\Build Output, LineRef: ") + zeros +
+               L("1F3A"),
+           QString()},
+          {"menu shown nothing",
+           [&] {
+             n->MessageViewMenuShown(nullptr, nullptr, nullptr);
+             return QString();
+           },
+           m + L(".MessageViewMenuShown = Menu: (no menu), MessageGroup: (no group), LineRef: ") + zeros + L("0000"),
+           QString()},
+      },
+      kivMessageNotifier);
   EXPECT_EQ(menu.actions().size(), 0);
 }
 
 TEST_F(Notifiers, ProjectFileStorage) {
-  auto n = Make<TTrelNotificationsProjectFileStorageNotifier>("IOTAProjectFileStorageNotifier", kivProjectFileStorageNotifier);
+  auto n = Make<TTrelNotificationsProjectFileStorageNotifier>("IOTAProjectFileStorageNotifier",
+                                                              kivProjectFileStorageNotifier);
   auto p = Module("C:\\Src\\Project1.dproj", true);
   auto node = MakeInterfaced<THostXMLNode>();
   const QString s = L("IOTAProjectFileStorageNotifier");
   const QString name = L("TTrelNotifications.ProjectFileStorageNotifier");
-  Check({
-            {"GetName", [&] { return n->GetName(); }, s + L(".GetName = Result: ") + name, name},
-            {"GetName again", [&] { return n->GetName(); }, s + L(".GetName = Result: ") + name, name},
-            {"loaded", [&] { n->ProjectLoaded(p.Get(), node.Get()); return QString(); },
-             s + L(".ProjectLoaded = ProjectOrGroup: Project1.dproj, Node: IXMLNode"), QString()},
-            {"loaded nothing", [&] { n->ProjectLoaded(nullptr, nullptr); return QString(); },
-             s + L(".ProjectLoaded = ProjectOrGroup: (no module), Node: IXMLNode"), QString()},
-            {"creating", [&] { n->CreatingProject(p.Get()); return QString(); }, s + L(".CreatingProject = ProjectOrGroup: Project1.dproj"), QString()},
-            {"creating nothing", [&] { n->CreatingProject(nullptr); return QString(); }, s + L(".CreatingProject = ProjectOrGroup: (no module)"), QString()},
-            {"saving", [&] { n->ProjectSaving(p.Get(), node.Get()); return QString(); },
-             s + L(".ProjectSaving = ProjectOrGroup: Project1.dproj, Node: IXMLNode"), QString()},
-            {"saving nothing", [&] { n->ProjectSaving(nullptr, node.Get()); return QString(); },
-             s + L(".ProjectSaving = ProjectOrGroup: (no module), Node: IXMLNode"), QString()},
-            {"closing", [&] { n->ProjectClosing(p.Get()); return QString(); }, s + L(".ProjectClosing = ProjectOrGroup: Project1.dproj"), QString()},
-            {"closing nothing", [&] { n->ProjectClosing(nullptr); return QString(); }, s + L(".ProjectClosing = ProjectOrGroup: (no module)"), QString()},
-            {"base Modified", [&] { n->Modified(); return QString(); }, s + L(".Modified"), QString()},
-        },
-        kivProjectFileStorageNotifier);
+  Check(
+      {
+          {"GetName", [&] { return n->GetName(); }, s + L(".GetName = Result: ") + name, name},
+          {"GetName again", [&] { return n->GetName(); }, s + L(".GetName = Result: ") + name, name},
+          {"loaded",
+           [&] {
+             n->ProjectLoaded(p.Get(), node.Get());
+             return QString();
+           },
+           s + L(".ProjectLoaded = ProjectOrGroup: Project1.dproj, Node: IXMLNode"), QString()},
+          {"loaded nothing",
+           [&] {
+             n->ProjectLoaded(nullptr, nullptr);
+             return QString();
+           },
+           s + L(".ProjectLoaded = ProjectOrGroup: (no module), Node: IXMLNode"), QString()},
+          {"creating",
+           [&] {
+             n->CreatingProject(p.Get());
+             return QString();
+           },
+           s + L(".CreatingProject = ProjectOrGroup: Project1.dproj"), QString()},
+          {"creating nothing",
+           [&] {
+             n->CreatingProject(nullptr);
+             return QString();
+           },
+           s + L(".CreatingProject = ProjectOrGroup: (no module)"), QString()},
+          {"saving",
+           [&] {
+             n->ProjectSaving(p.Get(), node.Get());
+             return QString();
+           },
+           s + L(".ProjectSaving = ProjectOrGroup: Project1.dproj, Node: IXMLNode"), QString()},
+          {"saving nothing",
+           [&] {
+             n->ProjectSaving(nullptr, node.Get());
+             return QString();
+           },
+           s + L(".ProjectSaving = ProjectOrGroup: (no module), Node: IXMLNode"), QString()},
+          {"closing",
+           [&] {
+             n->ProjectClosing(p.Get());
+             return QString();
+           },
+           s + L(".ProjectClosing = ProjectOrGroup: Project1.dproj"), QString()},
+          {"closing nothing",
+           [&] {
+             n->ProjectClosing(nullptr);
+             return QString();
+           },
+           s + L(".ProjectClosing = ProjectOrGroup: (no module)"), QString()},
+          {"base Modified",
+           [&] {
+             n->Modified();
+             return QString();
+           },
+           s + L(".Modified"), QString()},
+      },
+      kivProjectFileStorageNotifier);
 }
 
 TEST_F(Notifiers, Editor) {
@@ -311,47 +490,138 @@ TEST_F(Notifiers, Editor) {
   const QString w = L("EditWindow: TEditWindow.Unit1.pas");
   const QString none = L("EditWindow: (no edit window).(no edit window)");
   bool handled = true;
-  Check({
-            {"WindowShow", [&] { n->WindowShow(window.Get(), true, false); return QString(); },
-             e + L(".WindowShow = ") + w + L(", Show: True, LoadedFromDesktop: False"), QString()},
-            {"WindowShow no window", [&] { n->WindowShow(nullptr, false, true); return QString(); },
-             e + L(".WindowShow = ") + none + L(", Show: False, LoadedFromDesktop: True"), QString()},
-            {"WindowNotification insert", [&] { n->WindowNotification(window.Get(), opInsert); return QString(); },
-             e + L(".WindowNotification = ") + w + L(", Operation: opInsert"), QString()},
-            {"WindowNotification remove, no form", [&] { n->WindowNotification(noform.Get(), opRemove); return QString(); },
-             e + L(".WindowNotification = EditWindow: (no form).(no form), Operation: opRemove"), QString()},
-            {"WindowNotification 3", [&] { n->WindowNotification(nullptr, TOperation(3)); return QString(); },
-             e + L(".WindowNotification = ") + none + L(", Operation: TOperation(3)"), QString()},
-            {"WindowActivated", [&] { n->WindowActivated(window.Get()); return QString(); }, e + L(".WindowActiviated = ") + w, QString()},
-            {"WindowActivated no window", [&] { n->WindowActivated(nullptr); return QString(); }, e + L(".WindowActiviated = ") + none, QString()},
-            {"WindowCommand handled", [&] { n->WindowCommand(window.Get(), 101, -2, handled); return B(handled); },
-             e + L(".WindowCommand = ") + w + L(", Command: 101, Param: -2, Handled: True"), L("True")},
-            {"WindowCommand not handled", [&] { bool h = false; n->WindowCommand(nullptr, 0, 0, h); return B(h); },
-             e + L(".WindowCommand = ") + none + L(", Command: 0, Param: 0, Handled: False"), L("False")},
-            {"EditorViewActivated", [&] { n->EditorViewActivated(window.Get(), view.Get()); return QString(); },
-             e + L(".EditorViewActivated = ") + w + L(", EditView.TopRow: 12"), QString()},
-            {"EditorViewActivated nothing", [&] { n->EditorViewActivated(nullptr, nullptr); return QString(); },
-             e + L(".EditorViewActivated = ") + none + L(", EditView.TopRow: 0"), QString()},
-            {"EditorViewModified no view", [&] { n->EditorViewModified(window.Get(), nullptr); return QString(); },
-             e + L(".EditorViewModified = ") + w + L(", EditView.TopRow: 0"), QString()},
-            {"EditorViewModified", [&] { n->EditorViewModified(noform.Get(), view.Get()); return QString(); },
-             e + L(".EditorViewModified = EditWindow: (no form).(no form), EditView.TopRow: 12"), QString()},
-            {"DockFormVisibleChanged", [&] { n->DockFormVisibleChanged(window.Get(), &dock); return QString(); },
-             e + L(".DockFormVisibleChanged = ") + w + L(", DockForm: TStructureView.C:\\Structure"), QString()},
-            {"DockFormVisibleChanged nothing", [&] { n->DockFormVisibleChanged(nullptr, nullptr); return QString(); },
-             e + L(".DockFormVisibleChanged = ") + none + L(", DockForm: (no dockform).(no dockform)"), QString()},
-            {"DockFormUpdated no form", [&] { n->DockFormUpdated(noform.Get(), &dock); return QString(); },
-             e + L(".DockFormUpdated = EditWindow: (no form).(no form), DockForm: TStructureView.C:\\Structure"), QString()},
-            {"DockFormRefresh", [&] { n->DockFormRefresh(window.Get(), nullptr); return QString(); },
-             e + L(".DockFormRefresh = ") + w + L(", DockForm: (no dockform).(no dockform)"), QString()},
-            {"ViewNotification", [&] { n->ViewNotification(view.Get(), opRemove); return QString(); },
-             e + L(".ViewNotification = View.TopRow: 12, Operation: opRemove"), QString()},
-            {"ViewNotification no view", [&] { n->ViewNotification(nullptr, opInsert); return QString(); },
-             e + L(".ViewNotification = View.TopRow: 0, Operation: opInsert"), QString()},
-            {"ViewActivated", [&] { n->ViewActivated(view.Get()); return QString(); }, e + L(".ViewActiviated = View.TopRow: 12"), QString()},
-            {"ViewActivated no view", [&] { n->ViewActivated(nullptr); return QString(); }, e + L(".ViewActiviated = View.TopRow: 0"), QString()},
-        },
-        kivEditorNotifier);
+  Check(
+      {
+          {"WindowShow",
+           [&] {
+             n->WindowShow(window.Get(), true, false);
+             return QString();
+           },
+           e + L(".WindowShow = ") + w + L(", Show: True, LoadedFromDesktop: False"), QString()},
+          {"WindowShow no window",
+           [&] {
+             n->WindowShow(nullptr, false, true);
+             return QString();
+           },
+           e + L(".WindowShow = ") + none + L(", Show: False, LoadedFromDesktop: True"), QString()},
+          {"WindowNotification insert",
+           [&] {
+             n->WindowNotification(window.Get(), opInsert);
+             return QString();
+           },
+           e + L(".WindowNotification = ") + w + L(", Operation: opInsert"), QString()},
+          {"WindowNotification remove, no form",
+           [&] {
+             n->WindowNotification(noform.Get(), opRemove);
+             return QString();
+           },
+           e + L(".WindowNotification = EditWindow: (no form).(no form), Operation: opRemove"), QString()},
+          {"WindowNotification 3",
+           [&] {
+             n->WindowNotification(nullptr, TOperation(3));
+             return QString();
+           },
+           e + L(".WindowNotification = ") + none + L(", Operation: TOperation(3)"), QString()},
+          {"WindowActivated",
+           [&] {
+             n->WindowActivated(window.Get());
+             return QString();
+           },
+           e + L(".WindowActiviated = ") + w, QString()},
+          {"WindowActivated no window",
+           [&] {
+             n->WindowActivated(nullptr);
+             return QString();
+           },
+           e + L(".WindowActiviated = ") + none, QString()},
+          {"WindowCommand handled",
+           [&] {
+             n->WindowCommand(window.Get(), 101, -2, handled);
+             return B(handled);
+           },
+           e + L(".WindowCommand = ") + w + L(", Command: 101, Param: -2, Handled: True"), L("True")},
+          {"WindowCommand not handled",
+           [&] {
+             bool h = false;
+             n->WindowCommand(nullptr, 0, 0, h);
+             return B(h);
+           },
+           e + L(".WindowCommand = ") + none + L(", Command: 0, Param: 0, Handled: False"), L("False")},
+          {"EditorViewActivated",
+           [&] {
+             n->EditorViewActivated(window.Get(), view.Get());
+             return QString();
+           },
+           e + L(".EditorViewActivated = ") + w + L(", EditView.TopRow: 12"), QString()},
+          {"EditorViewActivated nothing",
+           [&] {
+             n->EditorViewActivated(nullptr, nullptr);
+             return QString();
+           },
+           e + L(".EditorViewActivated = ") + none + L(", EditView.TopRow: 0"), QString()},
+          {"EditorViewModified no view",
+           [&] {
+             n->EditorViewModified(window.Get(), nullptr);
+             return QString();
+           },
+           e + L(".EditorViewModified = ") + w + L(", EditView.TopRow: 0"), QString()},
+          {"EditorViewModified",
+           [&] {
+             n->EditorViewModified(noform.Get(), view.Get());
+             return QString();
+           },
+           e + L(".EditorViewModified = EditWindow: (no form).(no form), EditView.TopRow: 12"), QString()},
+          {"DockFormVisibleChanged",
+           [&] {
+             n->DockFormVisibleChanged(window.Get(), &dock);
+             return QString();
+           },
+           e + L(".DockFormVisibleChanged = ") + w + L(", DockForm: TStructureView.C:\\Structure"), QString()},
+          {"DockFormVisibleChanged nothing",
+           [&] {
+             n->DockFormVisibleChanged(nullptr, nullptr);
+             return QString();
+           },
+           e + L(".DockFormVisibleChanged = ") + none + L(", DockForm: (no dockform).(no dockform)"), QString()},
+          {"DockFormUpdated no form",
+           [&] {
+             n->DockFormUpdated(noform.Get(), &dock);
+             return QString();
+           },
+           e + L(".DockFormUpdated = EditWindow: (no form).(no form), DockForm: TStructureView.C:\\Structure"),
+           QString()},
+          {"DockFormRefresh",
+           [&] {
+             n->DockFormRefresh(window.Get(), nullptr);
+             return QString();
+           },
+           e + L(".DockFormRefresh = ") + w + L(", DockForm: (no dockform).(no dockform)"), QString()},
+          {"ViewNotification",
+           [&] {
+             n->ViewNotification(view.Get(), opRemove);
+             return QString();
+           },
+           e + L(".ViewNotification = View.TopRow: 12, Operation: opRemove"), QString()},
+          {"ViewNotification no view",
+           [&] {
+             n->ViewNotification(nullptr, opInsert);
+             return QString();
+           },
+           e + L(".ViewNotification = View.TopRow: 0, Operation: opInsert"), QString()},
+          {"ViewActivated",
+           [&] {
+             n->ViewActivated(view.Get());
+             return QString();
+           },
+           e + L(".ViewActiviated = View.TopRow: 12"), QString()},
+          {"ViewActivated no view",
+           [&] {
+             n->ViewActivated(nullptr);
+             return QString();
+           },
+           e + L(".ViewActiviated = View.TopRow: 0"), QString()},
+      },
+      kivEditorNotifier);
   EXPECT_TRUE(handled);
 }
 
@@ -367,29 +637,50 @@ TEST_F(Notifiers, Debugger) {
       return QString();
     };
   };
-  Check({
-            {"ProcessCreated", call([&] { n->ProcessCreated(process.Get()); }), d + L("90.ProcessCreated = Process: Project1.exe"), QString()},
-            {"ProcessCreated nil", call([&] { n->ProcessCreated(nullptr); }), d + L("90.ProcessCreated = Process: (no process)"), QString()},
-            {"ProcessDestroyed", call([&] { n->ProcessDestroyed(process.Get()); }), d + L("90.ProcessDestroyed = Process: Project1.exe"), QString()},
-            {"ProcessDestroyed nil", call([&] { n->ProcessDestroyed(nullptr); }), d + L("90.ProcessDestroyed = Process: (no process)"), QString()},
-            {"BreakpointAdded", call([&] { n->BreakpointAdded(bp.Get()); }), d + L(".BreakpointAdded = Breakpoint: Unit1.pas @ 42"), QString()},
-            {"BreakpointAdded nil", call([&] { n->BreakpointAdded(nullptr); }), d + L(".BreakpointAdded = Breakpoint: (no breakpoint) @ 0"), QString()},
-            {"BreakpointDeleted", call([&] { n->BreakpointDeleted(bp.Get()); }), d + L(".BreakpointDeleted = Breakpoint: Unit1.pas @ 42"), QString()},
-            {"BreakpointDeleted nil", call([&] { n->BreakpointDeleted(nullptr); }), d + L(".BreakpointDeleted = Breakpoint: (no breakpoint) @ 0"), QString()},
-            {"BreakpointChanged", call([&] { n->BreakpointChanged(bp.Get()); }), d + L(".BreakpointChanged = Breakpoint: Unit1.pas @ 42"), QString()},
-            {"BreakpointChanged nil", call([&] { n->BreakpointChanged(nullptr); }), d + L(".BreakpointChanged = Breakpoint: (no breakpoint) @ 0"), QString()},
-            {"CurrentProcessChanged", call([&] { n->CurrentProcessChanged(process.Get()); }), d + L("90.CurrentProcessChanged = Process: Project1.exe"), QString()},
-            {"CurrentProcessChanged nil", call([&] { n->CurrentProcessChanged(nullptr); }), d + L("90.CurrentProcessChanged = Process: (no process)"), QString()},
-            {"ProcessStateChanged", call([&] { n->ProcessStateChanged(process.Get()); }), d + L("90.ProcessStateChanged = Process: Project1.exe"), QString()},
-            {"ProcessStateChanged nil", call([&] { n->ProcessStateChanged(nullptr); }), d + L("90.ProcessStateChanged = Process: (no process)"), QString()},
-            {"BeforeProgramLaunch", [&] { return B(n->BeforeProgramLaunch(p.Get())); }, d + L("90.BeforeProgramLaunch = Project: Project1.dproj, Result: True"), L("True")},
-            {"BeforeProgramLaunch nil", [&] { return B(n->BeforeProgramLaunch(nullptr)); }, d + L("90.BeforeProgramLaunch = Project: (no project), Result: True"), L("True")},
-            {"ProcessMemoryChanged", call([&] { n->ProcessMemoryChanged(); }), d + L("90.ProcessMemoryChanged"), QString()},
-            {"DebuggerOptionsChanged", call([&] { n->DebuggerOptionsChanged(); }), d + L("100.DebuggerOptionsChanged"), QString()},
-            {"ProcessMemoryChanged True", call([&] { n->ProcessMemoryChanged(true); }), d + L("110.ProcessMemoryChanged = EIPChanged: True"), QString()},
-            {"ProcessMemoryChanged False", call([&] { n->ProcessMemoryChanged(false); }), d + L("110.ProcessMemoryChanged = EIPChanged: False"), QString()},
-        },
-        kivDebuggerNotifier);
+  Check(
+      {
+          {"ProcessCreated", call([&] { n->ProcessCreated(process.Get()); }),
+           d + L("90.ProcessCreated = Process: Project1.exe"), QString()},
+          {"ProcessCreated nil", call([&] { n->ProcessCreated(nullptr); }),
+           d + L("90.ProcessCreated = Process: (no process)"), QString()},
+          {"ProcessDestroyed", call([&] { n->ProcessDestroyed(process.Get()); }),
+           d + L("90.ProcessDestroyed = Process: Project1.exe"), QString()},
+          {"ProcessDestroyed nil", call([&] { n->ProcessDestroyed(nullptr); }),
+           d + L("90.ProcessDestroyed = Process: (no process)"), QString()},
+          {"BreakpointAdded", call([&] { n->BreakpointAdded(bp.Get()); }),
+           d + L(".BreakpointAdded = Breakpoint: Unit1.pas @ 42"), QString()},
+          {"BreakpointAdded nil", call([&] { n->BreakpointAdded(nullptr); }),
+           d + L(".BreakpointAdded = Breakpoint: (no breakpoint) @ 0"), QString()},
+          {"BreakpointDeleted", call([&] { n->BreakpointDeleted(bp.Get()); }),
+           d + L(".BreakpointDeleted = Breakpoint: Unit1.pas @ 42"), QString()},
+          {"BreakpointDeleted nil", call([&] { n->BreakpointDeleted(nullptr); }),
+           d + L(".BreakpointDeleted = Breakpoint: (no breakpoint) @ 0"), QString()},
+          {"BreakpointChanged", call([&] { n->BreakpointChanged(bp.Get()); }),
+           d + L(".BreakpointChanged = Breakpoint: Unit1.pas @ 42"), QString()},
+          {"BreakpointChanged nil", call([&] { n->BreakpointChanged(nullptr); }),
+           d + L(".BreakpointChanged = Breakpoint: (no breakpoint) @ 0"), QString()},
+          {"CurrentProcessChanged", call([&] { n->CurrentProcessChanged(process.Get()); }),
+           d + L("90.CurrentProcessChanged = Process: Project1.exe"), QString()},
+          {"CurrentProcessChanged nil", call([&] { n->CurrentProcessChanged(nullptr); }),
+           d + L("90.CurrentProcessChanged = Process: (no process)"), QString()},
+          {"ProcessStateChanged", call([&] { n->ProcessStateChanged(process.Get()); }),
+           d + L("90.ProcessStateChanged = Process: Project1.exe"), QString()},
+          {"ProcessStateChanged nil", call([&] { n->ProcessStateChanged(nullptr); }),
+           d + L("90.ProcessStateChanged = Process: (no process)"), QString()},
+          {"BeforeProgramLaunch", [&] { return B(n->BeforeProgramLaunch(p.Get())); },
+           d + L("90.BeforeProgramLaunch = Project: Project1.dproj, Result: True"), L("True")},
+          {"BeforeProgramLaunch nil", [&] { return B(n->BeforeProgramLaunch(nullptr)); },
+           d + L("90.BeforeProgramLaunch = Project: (no project), Result: True"), L("True")},
+          {"ProcessMemoryChanged", call([&] { n->ProcessMemoryChanged(); }), d + L("90.ProcessMemoryChanged"),
+           QString()},
+          {"DebuggerOptionsChanged", call([&] { n->DebuggerOptionsChanged(); }), d + L("100.DebuggerOptionsChanged"),
+           QString()},
+          {"ProcessMemoryChanged True", call([&] { n->ProcessMemoryChanged(true); }),
+           d + L("110.ProcessMemoryChanged = EIPChanged: True"), QString()},
+          {"ProcessMemoryChanged False", call([&] { n->ProcessMemoryChanged(false); }),
+           d + L("110.ProcessMemoryChanged = EIPChanged: False"), QString()},
+      },
+      kivDebuggerNotifier);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -401,27 +692,60 @@ TEST_F(Notifiers, ModuleNotifier) {
   list->Add(L("C:\\Src\\Unit1.pas"), 6);
   auto n = MakeInterfaced<TKoModuleNotifier>(L("IOTAModuleNotifier"), L("C:\\Src\\Unit1.pas"), kivModuleNotifier, list);
   const QString m = L("IOTAModuleNotifier");
-  Check({
-            {"CheckOverwrite", [&] { return B(n->CheckOverwrite()); }, m + L("(Unit1.pas).CheckOverwrite = Result: True"), L("True")},
-            {"AllowSave", [&] { return B(n->AllowSave()); }, m + L("80(Unit1.pas).AllowSave = Result: True"), L("True")},
-            {"GetOverwriteFileNameCount", [&] { return QString::number(n->GetOverwriteFileNameCount()); },
-             m + L("(Unit1.pas).GetOverwriteFileNameCount = Result: 0"), L("0")},
-            {"GetOverwriteFileName", [&] { return L("[") + n->GetOverwriteFileName(2) + L("]"); },
-             m + L("(Unit1.pas).GetOverwriteFileName = Index: 2, Result: ''"), L("[]")},
-            {"SetSaveFileName keeps the name", [&] { n->SetSaveFileName(L("C:\\Bak\\Copy.pas")); return n->FileName(); },
-             m + L("80(Unit1.pas).SetSaveFileName = FileName: Copy.pas"), L("C:\\Src\\Unit1.pas")},
-            {"BeforeRename changes nothing", [&] { n->BeforeRename(L("C:\\Src\\Unit1.pas"), L("C:\\Src\\Main.pas")); return n->FileName(); },
-             m + L("90(Unit1.pas).BeforeRename = OldFileName: Unit1.pas, NewFileName: Main.pas"), L("C:\\Src\\Unit1.pas")},
-            {"AfterRename logs the old name, then takes the new", [&] { n->AfterRename(L("c:\\src\\UNIT1.pas"), L("C:\\Src\\Main.pas")); return n->FileName(); },
-             m + L("90(Unit1.pas).AfterRename = OldFileName: UNIT1.pas, NewFileName: Main.pas"), L("C:\\Src\\Main.pas")},
-            {"later lines show the new name", [&] { n->Modified(); return QString(); }, m + L("(Main.pas).Modified"), QString()},
-            {"AfterRename of a name not in the list", [&] { n->AfterRename(L("C:\\X.pas"), L("C:\\Src\\Third.pas")); return n->FileName(); },
-             m + L("90(Main.pas).AfterRename = OldFileName: X.pas, NewFileName: Third.pas"), L("C:\\Src\\Third.pas")},
-            {"ModuleRenamed changes the name only", [&] { n->ModuleRenamed(L("D:\\Four.pas")); return n->FileName(); },
-             m + L("80(Third.pas).ModuleRenamed = NewName: Four.pas"), L("D:\\Four.pas")},
-            {"base AfterSave", [&] { n->AfterSave(); return QString(); }, m + L("(Four.pas).AfterSave"), QString()},
-        },
-        kivModuleNotifier);
+  Check(
+      {
+          {"CheckOverwrite", [&] { return B(n->CheckOverwrite()); }, m + L("(Unit1.pas).CheckOverwrite = Result: True"),
+           L("True")},
+          {"AllowSave", [&] { return B(n->AllowSave()); }, m + L("80(Unit1.pas).AllowSave = Result: True"), L("True")},
+          {"GetOverwriteFileNameCount", [&] { return QString::number(n->GetOverwriteFileNameCount()); },
+           m + L("(Unit1.pas).GetOverwriteFileNameCount = Result: 0"), L("0")},
+          {"GetOverwriteFileName", [&] { return L("[") + n->GetOverwriteFileName(2) + L("]"); },
+           m + L("(Unit1.pas).GetOverwriteFileName = Index: 2, Result: ''"), L("[]")},
+          {"SetSaveFileName keeps the name",
+           [&] {
+             n->SetSaveFileName(L("C:\\Bak\\Copy.pas"));
+             return n->FileName();
+           },
+           m + L("80(Unit1.pas).SetSaveFileName = FileName: Copy.pas"), L("C:\\Src\\Unit1.pas")},
+          {"BeforeRename changes nothing",
+           [&] {
+             n->BeforeRename(L("C:\\Src\\Unit1.pas"), L("C:\\Src\\Main.pas"));
+             return n->FileName();
+           },
+           m + L("90(Unit1.pas).BeforeRename = OldFileName: Unit1.pas, NewFileName: Main.pas"),
+           L("C:\\Src\\Unit1.pas")},
+          {"AfterRename logs the old name, then takes the new",
+           [&] {
+             n->AfterRename(L("c:\\src\\UNIT1.pas"), L("C:\\Src\\Main.pas"));
+             return n->FileName();
+           },
+           m + L("90(Unit1.pas).AfterRename = OldFileName: UNIT1.pas, NewFileName: Main.pas"), L("C:\\Src\\Main.pas")},
+          {"later lines show the new name",
+           [&] {
+             n->Modified();
+             return QString();
+           },
+           m + L("(Main.pas).Modified"), QString()},
+          {"AfterRename of a name not in the list",
+           [&] {
+             n->AfterRename(L("C:\\X.pas"), L("C:\\Src\\Third.pas"));
+             return n->FileName();
+           },
+           m + L("90(Main.pas).AfterRename = OldFileName: X.pas, NewFileName: Third.pas"), L("C:\\Src\\Third.pas")},
+          {"ModuleRenamed changes the name only",
+           [&] {
+             n->ModuleRenamed(L("D:\\Four.pas"));
+             return n->FileName();
+           },
+           m + L("80(Third.pas).ModuleRenamed = NewName: Four.pas"), L("D:\\Four.pas")},
+          {"base AfterSave",
+           [&] {
+             n->AfterSave();
+             return QString();
+           },
+           m + L("(Four.pas).AfterSave"), QString()},
+      },
+      kivModuleNotifier);
   EXPECT_EQ(list->Remove(L("C:\\Src\\Unit1.pas")), -1);
   EXPECT_EQ(list->Remove(L("C:\\Src\\Main.pas")), 6);
   // The notifier keeps the list alive; without a list a rename only changes the name.
@@ -436,23 +760,48 @@ TEST_F(Notifiers, ProjectNotifier) {
   TComPtr<IKivModuleNotifierList> list(MakeInterfaced<TKivModuleNotifierList>().Get());
   list->Add(L("C:\\Src\\Project1.dproj"), 2);
   list->Add(L("C:\\Src\\Unit2.pas"), 3);
-  auto n = MakeInterfaced<TKoProjectNotifier>(L("IOTAProjectNotifier"), L("C:\\Src\\Project1.dproj"), kivProjectNotifier, list);
+  auto n = MakeInterfaced<TKoProjectNotifier>(L("IOTAProjectNotifier"), L("C:\\Src\\Project1.dproj"),
+                                              kivProjectNotifier, list);
   const QString p = L("IOTAProjectNotifier");
-  Check({
-            {"CheckOverwrite", [&] { return B(n->CheckOverwrite()); }, p + L("(Project1.dproj).CheckOverwrite = Result: True"), L("True")},
-            {"AllowSave", [&] { return B(n->AllowSave()); }, p + L("80(Project1.dproj).AllowSave = Result: True"), L("True")},
-            {"ModuleAdded", [&] { n->ModuleAdded(L("C:\\Src\\Unit2.pas")); return QString(); },
-             p + L("(C:\\Src\\Project1.dproj).ModuleAdded = AFileName: Unit2.pas"), QString()},
-            {"ModuleRemoved", [&] { n->ModuleRemoved(L("C:\\Src\\Unit3.pas")); return QString(); },
-             p + L("(C:\\Src\\Project1.dproj).ModuleRemoved = AFileName: Unit3.pas"), QString()},
-            {"ModuleRenamed of a unit", [&] { n->ModuleRenamed(L("C:\\Src\\Unit2.pas"), L("C:\\Src\\Unit9.pas")); return n->FileName(); },
-             p + L("(C:\\Src\\Project1.dproj).ModuleRenamed = AOldFileName: Unit2.pas, ANewFileName: Unit9.pas"), L("C:\\Src\\Unit9.pas")},
-            {"later lines show that name", [&] { n->ModuleAdded(L("X.pas")); return QString(); },
-             p + L("(C:\\Src\\Unit9.pas).ModuleAdded = AFileName: X.pas"), QString()},
-            {"the one-name rename", [&] { n->ModuleRenamed(L("C:\\Src\\P2.dproj")); return n->FileName(); },
-             p + L("80(Unit9.pas).ModuleRenamed = NewName: P2.dproj"), L("C:\\Src\\P2.dproj")},
-        },
-        kivProjectNotifier);
+  Check(
+      {
+          {"CheckOverwrite", [&] { return B(n->CheckOverwrite()); },
+           p + L("(Project1.dproj).CheckOverwrite = Result: True"), L("True")},
+          {"AllowSave", [&] { return B(n->AllowSave()); }, p + L("80(Project1.dproj).AllowSave = Result: True"),
+           L("True")},
+          {"ModuleAdded",
+           [&] {
+             n->ModuleAdded(L("C:\\Src\\Unit2.pas"));
+             return QString();
+           },
+           p + L("(C:\\Src\\Project1.dproj).ModuleAdded = AFileName: Unit2.pas"), QString()},
+          {"ModuleRemoved",
+           [&] {
+             n->ModuleRemoved(L("C:\\Src\\Unit3.pas"));
+             return QString();
+           },
+           p + L("(C:\\Src\\Project1.dproj).ModuleRemoved = AFileName: Unit3.pas"), QString()},
+          {"ModuleRenamed of a unit",
+           [&] {
+             n->ModuleRenamed(L("C:\\Src\\Unit2.pas"), L("C:\\Src\\Unit9.pas"));
+             return n->FileName();
+           },
+           p + L("(C:\\Src\\Project1.dproj).ModuleRenamed = AOldFileName: Unit2.pas, ANewFileName: Unit9.pas"),
+           L("C:\\Src\\Unit9.pas")},
+          {"later lines show that name",
+           [&] {
+             n->ModuleAdded(L("X.pas"));
+             return QString();
+           },
+           p + L("(C:\\Src\\Unit9.pas).ModuleAdded = AFileName: X.pas"), QString()},
+          {"the one-name rename",
+           [&] {
+             n->ModuleRenamed(L("C:\\Src\\P2.dproj"));
+             return n->FileName();
+           },
+           p + L("80(Unit9.pas).ModuleRenamed = NewName: P2.dproj"), L("C:\\Src\\P2.dproj")},
+      },
+      kivProjectNotifier);
   EXPECT_EQ(list->Remove(L("C:\\Src\\Project1.dproj")), 2);  // never renamed
   EXPECT_EQ(list->Remove(L("C:\\Src\\Unit9.pas")), 3);
   IInterface* i = static_cast<IInterface*>(static_cast<IOTANotifier*>(n.Get()));
@@ -473,27 +822,74 @@ TEST_F(Notifiers, IDENotifierLines) {
   auto p = Module("C:\\Src\\Project1.dproj", true);
   const QString d = L("IOTAIDENotifier");
   std::vector<TRow> rows;
-  const char* codes[] = {"ofnFileOpening", "ofnFileOpened", "ofnFileClosing", "ofnDefaultDesktopLoad",
-                         "ofnDefaultDesktopSave", "ofnProjectDesktopLoad", "ofnProjectDesktopSave",
-                         "ofnPackageInstalled", "ofnPackageUninstalled", "ofnActiveProjectChanged"};
+  const char* codes[] = {"ofnFileOpening",         "ofnFileOpened",         "ofnFileClosing",
+                         "ofnDefaultDesktopLoad",  "ofnDefaultDesktopSave", "ofnProjectDesktopLoad",
+                         "ofnProjectDesktopSave",  "ofnPackageInstalled",   "ofnPackageUninstalled",
+                         "ofnActiveProjectChanged"};
   // Without module services nothing is attached, whatever the code.
   for (int code = 0; code < 10; ++code)
-    rows.push_back({codes[code], [&n, code] { bool c = false; n->FileNotification(TOTAFileNotification(code), L("C:\\Src\\Unit1.pas"), c); return B(c); },
-                    d + L(".FileNotification = NotifyCode: ") + L(codes[code]) + L(", FileName: Unit1.pas, Cancel: False"), L("False")});
-  rows.push_back({"code 12", [&] { bool c = true; n->FileNotification(TOTAFileNotification(12), L("D:Unit1.pas"), c); return B(c); },
-                  d + L(".FileNotification = NotifyCode: TOTAFileNotification(12), FileName: Unit1.pas, Cancel: True"), L("True")});
-  rows.push_back({"BeforeCompile", [&] { bool c = true; n->BeforeCompile(p.Get(), c); return B(c); },
+    rows.push_back(
+        {codes[code],
+         [&n, code] {
+           bool c = false;
+           n->FileNotification(TOTAFileNotification(code), L("C:\\Src\\Unit1.pas"), c);
+           return B(c);
+         },
+         d + L(".FileNotification = NotifyCode: ") + L(codes[code]) + L(", FileName: Unit1.pas, Cancel: False"),
+         L("False")});
+  rows.push_back({"code 12",
+                  [&] {
+                    bool c = true;
+                    n->FileNotification(TOTAFileNotification(12), L("D:Unit1.pas"), c);
+                    return B(c);
+                  },
+                  d + L(".FileNotification = NotifyCode: TOTAFileNotification(12), FileName: Unit1.pas, Cancel: True"),
+                  L("True")});
+  rows.push_back({"BeforeCompile",
+                  [&] {
+                    bool c = true;
+                    n->BeforeCompile(p.Get(), c);
+                    return B(c);
+                  },
                   d + L(".BeforeCompile = Project: Project1.dproj, Cancel: True"), L("True")});
-  rows.push_back({"BeforeCompile no project", [&] { bool c = false; n->BeforeCompile(nullptr, c); return B(c); },
+  rows.push_back({"BeforeCompile no project",
+                  [&] {
+                    bool c = false;
+                    n->BeforeCompile(nullptr, c);
+                    return B(c);
+                  },
                   d + L(".BeforeCompile = Project: (no project), Cancel: False"), L("False")});
-  rows.push_back({"AfterCompile", [&] { n->AfterCompile(true); return QString(); }, d + L(".AfterCompile = Succeeded: True"), QString()});
-  rows.push_back({"BeforeCompile 50", [&] { bool c = true; n->BeforeCompile(nullptr, true, c); return B(c); },
+  rows.push_back({"AfterCompile",
+                  [&] {
+                    n->AfterCompile(true);
+                    return QString();
+                  },
+                  d + L(".AfterCompile = Succeeded: True"), QString()});
+  rows.push_back({"BeforeCompile 50",
+                  [&] {
+                    bool c = true;
+                    n->BeforeCompile(nullptr, true, c);
+                    return B(c);
+                  },
                   d + L("50.BeforeCompile = Project: (no project), IsCodeInsight: True, Cancel: True"), L("True")});
-  rows.push_back({"AfterCompile 50", [&] { n->AfterCompile(false, true); return QString(); },
+  rows.push_back({"AfterCompile 50",
+                  [&] {
+                    n->AfterCompile(false, true);
+                    return QString();
+                  },
                   d + L("50.AfterCompile = Succeeded: False, IsCodeInsight: True"), QString()});
-  rows.push_back({"AfterCompile 80", [&] { n->AfterCompile(p.Get(), true, false); return QString(); },
-                  d + L("80.AfterCompile = Project: Project1.dproj, Succeeded: True, IsCodeInsight: False"), QString()});
-  rows.push_back({"AfterCompile 80 no project", [&] { n->AfterCompile(nullptr, false, false); return QString(); },
+  rows.push_back({"AfterCompile 80",
+                  [&] {
+                    n->AfterCompile(p.Get(), true, false);
+                    return QString();
+                  },
+                  d + L("80.AfterCompile = Project: Project1.dproj, Succeeded: True, IsCodeInsight: False"),
+                  QString()});
+  rows.push_back({"AfterCompile 80 no project",
+                  [&] {
+                    n->AfterCompile(nullptr, false, false);
+                    return QString();
+                  },
                   d + L("80.AfterCompile = Project: (no project), Succeeded: False, IsCodeInsight: False"), QString()});
   Check(rows, kivIDENotifier);
 }
@@ -529,7 +925,6 @@ class Hosted : public THostedTest {
     for (int i = 0; i < iNotifierServiceCount; ++i) n += FHost.NotifierList(TServiceId(i)).Count();
     return n;
   }
-
 };
 
 TEST_F(Hosted, OpenAndCloseAttachAndDetach) {
@@ -539,11 +934,13 @@ TEST_F(Hosted, OpenAndCloseAttachAndDetach) {
   const int before = int(Messages().size());
   Notify(ofnFileOpened, "C:\\Src\\Unit1.pas");
   Notify(ofnFileOpened, "C:\\Src\\Project1.dproj");
-  EXPECT_EQ(Messages().mid(before),
-            (QStringList{L("IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: Unit1.pas, Cancel: False"),
-                         L("IOTAModuleNotifier(Unit1.pas).AfterConstruction"),
-                         L("IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: Project1.dproj, Cancel: False"),
-                         L("IOTAProjectNotifier(Project1.dproj).AfterConstruction")}));
+  EXPECT_EQ(
+      Messages().mid(before),
+      (QStringList{
+          L("IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: Unit1.pas, Cancel: False"),
+          L("IOTAModuleNotifier(Unit1.pas).AfterConstruction"),
+          L("IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: Project1.dproj, Cancel: False"),
+          L("IOTAProjectNotifier(Project1.dproj).AfterConstruction")}));
   EXPECT_EQ(Attached("C:\\Src\\Unit1.pas"), 1u);
   EXPECT_EQ(Attached("C:\\Src\\Project1.dproj"), 1u);
   ASSERT_NE(IdeObject(), nullptr);
@@ -551,7 +948,8 @@ TEST_F(Hosted, OpenAndCloseAttachAndDetach) {
   EXPECT_EQ(Records(IdeObject()->ProjectNotifiers()), 1u);
   EXPECT_EQ(IdeObject()->ModuleNotifiers()->Records()[0].FFileName, L("C:\\Src\\Unit1.pas"));
   // The project answers the project notifier interface; the unit does not.
-  EXPECT_TRUE(Supports<IOTAProjectNotifier>(FHost.FindModule(L("C:\\Src\\Project1.dproj"))->Notifiers().Notifiers()[0]));
+  EXPECT_TRUE(
+      Supports<IOTAProjectNotifier>(FHost.FindModule(L("C:\\Src\\Project1.dproj"))->Notifiers().Notifiers()[0]));
   EXPECT_FALSE(Supports<IOTAProjectNotifier>(FHost.FindModule(L("C:\\Src\\Unit1.pas"))->Notifiers().Notifiers()[0]));
 
   // Closed under other letter case: found, detached, destroyed.
@@ -587,7 +985,8 @@ TEST_F(Hosted, WithoutModuleServicesNothingIsAttached) {
   FHost.AddModule(L("C:\\Src\\Unit1.pas"), false);
   Notify(ofnFileOpened, "C:\\Src\\Unit1.pas");
   EXPECT_EQ(Attached("C:\\Src\\Unit1.pas"), 0u);
-  EXPECT_EQ(Messages().last(), L("IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: Unit1.pas, Cancel: False"));
+  EXPECT_EQ(Messages().last(),
+            L("IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: Unit1.pas, Cancel: False"));
 }
 
 TEST_F(Hosted, OpenedTwiceOneCloseDetachesTheEarlier) {
@@ -723,8 +1122,9 @@ TEST_F(Registration, TableOrderInAndOut) {
   FHost.NotifierList(TServiceId::message).SetNextIndex(-1);
   FHost.NotifierList(TServiceId::editor).SetNextIndex(41);
   ASSERT_TRUE(Load());
-  EXPECT_EQ(FJournal, (std::vector<std::string>{"ide add 0", "versioncontrol add 0", "compile add 0", "ideinsight add 0",
-                                                "message add -1", "storage add 0", "editor add 41", "debugger add 0"}));
+  EXPECT_EQ(FJournal,
+            (std::vector<std::string>{"ide add 0", "versioncontrol add 0", "compile add 0", "ideinsight add 0",
+                                      "message add -1", "storage add 0", "editor add 41", "debugger add 0"}));
   // A unit left open at unload: the IDE notifier detaches it when it goes.
   FHost.AddModule(L("C:\\Src\\Unit1.pas"), false);
   Notify(ofnFileOpened, "C:\\Src\\Unit1.pas");

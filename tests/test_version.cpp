@@ -116,8 +116,8 @@ TEST(VersionResources, StringsAndBitmaps) {
   EXPECT_EQ(LoadResourceString("TrelIDENotificationsBuildFormat"), S("Build %d.%d.%d.%d"));
   EXPECT_EQ(LoadResourceString("NoSuchResource"), QString());
   for (int size : {24, 48}) {
-    const QByteArray name = "TrelIDENotificationsSplashScreenBitMap" + QByteArray::number(size) + 'x' +
-                            QByteArray::number(size);
+    const QByteArray name =
+        "TrelIDENotificationsSplashScreenBitMap" + QByteArray::number(size) + 'x' + QByteArray::number(size);
     // The file itself: a bitmap of 24 bits per pixel, uncompressed.
     const QByteArray bmp = FileBytes(S(":/") + QString::fromLatin1(name));
     ASSERT_GE(bmp.size(), 54) << name.constData();
@@ -148,12 +148,13 @@ TEST(VersionReader, TheModuleCarriesItsVersion) {
   const QMap<QString, QString> strings = ReadFileVersionStrings(strPlugin);
   const QString strDescription = S("TrelIDENotifier: An IDE Plugin to provide notifications for all sorts of things.");
   const QMap<QString, QString> fixed = {
-      {S("FileVersion"), S("1.1.2.464")},      {S("ProductVersion"), S("1.1b")},
-      {S("FileDescription"), strDescription},  {S("Comments"), strDescription},
+      {S("FileVersion"), S("1.1.2.464")},        {S("ProductVersion"), S("1.1b")},
+      {S("FileDescription"), strDescription},    {S("Comments"), strDescription},
       {S("InternalName"), S("TrelIDENotifier")}, {S("OriginalFilename"), S("TrelIDENotifier")},
       {S("ProductName"), S("TrelIDENotifier")},
   };
-  for (auto it = fixed.begin(); it != fixed.end(); ++it) EXPECT_EQ(strings.value(it.key()), it.value()) << it.key().toStdString();
+  for (auto it = fixed.begin(); it != fixed.end(); ++it)
+    EXPECT_EQ(strings.value(it.key()), it.value()) << it.key().toStdString();
   for (const char* maker : {"CompanyName", "LegalCopyright", "LegalTrademarks"})
     EXPECT_FALSE(strings.value(S(maker)).isEmpty()) << maker;
   EXPECT_EQ(strings.size(), 10);
@@ -194,8 +195,22 @@ TEST(VersionReader, TruncatedCopies) {
   QTemporaryDir dir;
   // Section headers lie at the file's end, so every cut loses them: what is left is found
   // through the program headers, and only when the whole note segment is still there.
-  const qsizetype cuts[] = {1, 4, 20, 51, 52, 63, 64, 65, 120, span.FNote, span.FNote + 24, span.FEnd - 1,
-                            span.FEnd, span.FEnd + 1, data.size() / 2, data.size() - 1};
+  const qsizetype cuts[] = {1,
+                            4,
+                            20,
+                            51,
+                            52,
+                            63,
+                            64,
+                            65,
+                            120,
+                            span.FNote,
+                            span.FNote + 24,
+                            span.FEnd - 1,
+                            span.FEnd,
+                            span.FEnd + 1,
+                            data.size() / 2,
+                            data.size() - 1};
   for (qsizetype cut : cuts) {
     const QString path = WriteFile(dir, "cut.so", data.left(cut));
     const auto v = Read(path);
