@@ -71,7 +71,6 @@ void RegisterCommands() {
 // Help
 // ---------------------------------------------------------------------------------------------
 
-namespace {
 // TEXT cut into lines of at most WIDTH characters, each indented.
 QString Wrapped(const QString& strText, int iIndent, int iWidth) {
   QString out, line;
@@ -85,6 +84,8 @@ QString Wrapped(const QString& strText, int iIndent, int iWidth) {
   if (!line.isEmpty()) out += QString(iIndent, QLatin1Char(' ')) + line + QLatin1Char('\n');
   return out;
 }
+
+namespace {
 
 const char* GroupTitle(TCommandGroup g) {
   switch (g) {

@@ -52,6 +52,8 @@ void RegisterExpectations();
 void RegisterListCommands();
 void RegisterHostActions();
 
+// TEXT cut into lines of at most WIDTH characters, each indented by INDENT.
+QString Wrapped(const QString& strText, int iIndent, int iWidth);
 // The help of the commands, grouped, as `--help` prints it (lines of at most WIDTH characters).
 QString CommandHelp(int iWidth = 100);
 // The help of one command, or of every command starting with PREFIX; empty when none.

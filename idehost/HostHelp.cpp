@@ -34,19 +34,6 @@ const char* const strFiles =
     "settings: $XDG_CONFIG_HOME/Ombrevale/TrelIDENotifications.conf (~/.config/...). --fresh, --data-dir and "
     "--config-dir move them.";
 
-QString Wrapped(const QString& strText, int iIndent, int iWidth) {
-  QString out, line;
-  for (const QString& word : strText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    if (!line.isEmpty() && iIndent + line.size() + 1 + word.size() > iWidth) {
-      out += QString(iIndent, QLatin1Char(' ')) + line + QLatin1Char('\n');
-      line.clear();
-    }
-    line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-  }
-  if (!line.isEmpty()) out += QString(iIndent, QLatin1Char(' ')) + line + QLatin1Char('\n');
-  return out;
-}
-
 // TEXT safe in roff: backslashes doubled, a leading dot or quote kept from being a request.
 QString Roff(const QString& strText) {
   QString s = QString(strText).replace(QLatin1Char('\\'), QLatin1String("\\e"));

@@ -34,7 +34,7 @@ std::vector<uint64_t> Stream(const std::vector<uint64_t>& rows, uint64_t iEnd,
 }  // namespace
 
 TEST(LogRefresh, AStreamIsRefreshedFourTimesASecondAndNoRowWaitsOver250ms) {
-  // One row every 200 ms for 3 s: the spec's quiet-spell timer would not refresh until it ends.
+  // One row every 200 ms for 3 s: a timer that waited for a quiet spell would not refresh until it ends.
   std::vector<uint64_t> rows;
   for (uint64_t t = 1000; t < 4000; t += 200) rows.push_back(t);
   std::vector<uint64_t> waited;
