@@ -55,9 +55,10 @@ int TLogRows::AddViewItem(int32_t iRecord) {
   const int row = int(FRows.size());
   FRows.push_back(iRecord);
   if (!FAllVisible && MatchesKeptFilter(iRecord)) FVisibleRows.push_back(row);
-  if (FListener) FListener->RowAppended();
-  // Only the first row waiting for the refresh reads the clock.
+  // Only the first row waiting for the refresh reads the clock. The row is pending before the
+  // listener hears of it, so that the listener can arm the refresh for it.
   if (!FRefresh.Pending()) FRefresh.RowsAdded(TickFunction());
+  if (FListener) FListener->RowAppended();
   return row;
 }
 
