@@ -875,6 +875,17 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, bool boolBackg
   if (List.Generation() != FGeneration)
     for (TLogExtraLine& e : extra) e.FBefore = 0;  // the store was cleared: its records are gone
   for (TLogExtraLine& e : extra) e.FBefore = std::min(e.FBefore, n);
+  // A line placed after the last record of an earlier save (a background save's snapshot) goes
+  // after the records added since that are stamped no later than it: another instance's line
+  // stamped later than the snapshot's end may be older than what this one recorded meanwhile.
+  const qsizetype settled = List.Generation() != FGeneration ? 0 : FSettled;
+  if (settled >= 0 && settled < n) {
+    for (TLogExtraLine& e : extra)
+      if (e.FBefore == settled)
+        while (e.FBefore < n && List.DateTime(e.FBefore) <= e.FOrder) ++e.FBefore;
+    std::stable_sort(extra.begin(), extra.end(),
+                     [](const TLogExtraLine& x, const TLogExtraLine& y) { return x.FBefore < y.FBefore; });
+  }
 
   const TIdentity current = IdentityOf();
   if (current.FExists && !(current == FIdentity)) {
@@ -957,6 +968,7 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, bool boolBackg
   FKnownSorted = false;
   FExtra = std::move(extra);
   FGeneration = List.Generation();
+  FSettled = n;
   FIdentity = IdentityOf();
   return true;
 }

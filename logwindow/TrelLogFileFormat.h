@@ -157,12 +157,13 @@ class TLogFileKeeper {
   void WorkerLoop();
 
   const QString FFileName;
-  mutable std::mutex FMutex;     // FKnown, FIdentity, FExtra, FGeneration: a save at a time
+  mutable std::mutex FMutex;     // FKnown, FIdentity, FExtra, FGeneration, FSettled: a save at a time
   std::vector<uint64_t> FKnown;  // hashes of the lines last read or written (a multiset)
   bool FKnownSorted = false;
   TIdentity FIdentity;                // the file as last read or written
   std::vector<TLogExtraLine> FExtra;  // by FBefore: lines kept that are not the store's records
   uint64_t FGeneration = 0;           // the store's generation at the last save
+  qsizetype FSettled = -1;            // the store's records at the last save; -1 before one
 
   // Background saves: the watch runs on the GUI thread, the saves on FWorker.
   const TMsgNotificationList* FWatched = nullptr;

@@ -427,6 +427,41 @@ TEST(LogMerge, EachInstanceKeepsWhatTheOtherWrote) {
   EXPECT_FALSE(QFile::exists(file + U(".lock"))) << "the lock goes with the save";
 }
 
+// A background save writes a snapshot; the other instance's lines it took in then go at the end of
+// that snapshot. Records this one adds afterwards may be stamped earlier than those lines (both
+// record at once): the next save puts them in time order, whether it reads the file again or not.
+TEST(LogMerge, LinesTakenInByASnapshotStayInTimeOrder) {
+  const std::vector<std::tuple<const char*, bool>> cases = {
+      {"the file as the snapshot left it", false},
+      {"the file written again by the other", true},
+  };
+  for (const auto& [name, boolOtherAgain] : cases) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + U("/log.log");
+    TInstance a(file), b(file);
+    a.Add(1, "a1");
+    b.Add(4, "b4");
+    b.Save();
+    {
+      const std::unique_ptr<const TMsgNotificationList> snapshot = a.FList.Snapshot();
+      QString err;
+      ASSERT_TRUE(a.FKeeper.Save(*snapshot, err)) << err.toStdString();
+    }
+    EXPECT_EQ(FileMessages(file), QStringList({U("a1"), U("b4")})) << name;
+    a.Add(2, "a2");
+    a.Add(3, "a3");
+    if (boolOtherAgain) b.Add(5, "b5"), b.Save();
+    a.Save();
+    QStringList want = {U("a1"), U("a2"), U("a3"), U("b4")};
+    if (boolOtherAgain) want << U("b5");
+    EXPECT_EQ(FileMessages(file), want) << name;
+    b.Add(6, "b6");
+    b.Save();
+    want << U("b6");
+    EXPECT_EQ(FileMessages(file), want) << name;
+  }
+}
+
 // A save waits for another instance's lock, and takes over one left by a process that is gone.
 TEST(LogMerge, Lock) {
   QTemporaryDir dir;
