@@ -37,12 +37,16 @@ inline void BenchEnvironment() {
 }
 
 // The number of records a figure is measured at: 1,000,000, or a few thousand when
-// TREL_BENCH_SMOKE is set, so that a smoke run only checks that the suite builds and runs.
+// TREL_BENCH_SMOKE is set, so that a smoke run only checks that the suite builds and runs;
+// TREL_BENCH_RECORDS sets another count (to see how a figure grows with the records).
 inline bool BenchSmoke() {
   const char* s = std::getenv("TREL_BENCH_SMOKE");
   return s && *s && *s != '0';
 }
-inline size_t BenchRecords() { return BenchSmoke() ? 5000 : 1000000; }
+inline size_t BenchRecords() {
+  if (const char* n = std::getenv("TREL_BENCH_RECORDS"); n && *n) return size_t(std::strtoull(n, nullptr, 10));
+  return BenchSmoke() ? 5000 : 1000000;
+}
 
 struct TBenchMessage {
   QString FText;
