@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "TrelHugePages.h"
 #include "TrelLogging.h"
 #include "TrelMsgNotificationList.h"
 #include "TrelParallel.h"
@@ -287,13 +286,7 @@ bool ValidUtf8(QByteArrayView b) {
 QString DecodeUtf8(QByteArrayView b) {
   // A byte-order mark inside the file is a character.
   QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-  if (b.size() < (qsizetype(4) << 20)) return d(b);
-  // A whole file's text: its room is advised before the decoder first writes to it.
-  QString s(d.requiredSpace(b.size()), Qt::Uninitialized);
-  AdviseHugePages(s.constData(), size_t(s.size()) * sizeof(QChar));
-  const QChar* end = d.appendToBuffer(s.data(), b);
-  s.truncate(end - s.constData());
-  return s;
+  return d(b);
 }
 
 // Whole lines of a file (no UTF-16 byte-order mark) as text: each line that is valid UTF-8 is
@@ -511,8 +504,6 @@ unsigned ThreadsOf(unsigned iThreads) { return iThreads ? iThreads : UsableCores
 
 void ParsePiece(TLogPiece& Piece, const std::vector<size_t>& LegacyLines) {
   const auto lines = SplitLogLines(Piece.FText);
-  Piece.FLines.reserve(lines.size());
-  AdviseHugePages(Piece.FLines.data(), lines.size() * sizeof(TParsedLogLine));
   Piece.FLines.resize(lines.size());
   for (size_t k : LegacyLines)
     if (k < lines.size()) Piece.FLines[k].FLegacy = true;

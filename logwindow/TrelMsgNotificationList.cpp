@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TrelHugePages.h"
-
 namespace {
 constexpr size_t iChunkChars = size_t(1) << 20;  // 2 MiB of text a chunk
 }
@@ -19,7 +17,6 @@ qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg, TTrel
     const size_t cap = std::max(iChunkChars, n);
     // Not zeroed: the pages are touched only as texts fill them.
     FChunks.push_back(TChunk{std::shared_ptr<char16_t[]>(new char16_t[cap]), FNextBase, cap, 0});
-    AdviseHugePages(FChunks.back().FData.get(), cap * sizeof(char16_t));
     FNextBase += cap;
   }
   TChunk& c = FChunks.back();

@@ -13,9 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-
 #include <vector>
-#include "TrelHugePages.h"
 
 #include "TrelIDENotificationTypes.h"
 
@@ -45,8 +43,6 @@ class TMsgNotificationList {
   void Reserve(qsizetype iRecords) {
     FRecords.reserve(size_t(iRecords));
     FCategories.reserve(size_t(iRecords));
-    AdviseHugePages(FRecords.data(), FRecords.capacity() * sizeof(TRec));
-    AdviseHugePages(FCategories.data(), FCategories.capacity());
   }
 
   qsizetype Count() const { return qsizetype(FRecords.size()); }
