@@ -416,12 +416,23 @@ QString FormatLogLine(double dtDateTime, QStringView strMessage, uint8_t iCatego
   return QString::fromUtf8(b);
 }
 
+namespace {
+// The first '|' at or after from: a plain loop, as the fields before and after the message are a
+// few characters long and a library search costs more to set up than to run over them.
+qsizetype ShortFieldEnd(QStringView strLine, qsizetype from) {
+  const char16_t* p = strLine.utf16();
+  for (qsizetype i = from, n = strLine.size(); i < n; ++i)
+    if (p[i] == u'|') return i;
+  return -1;
+}
+}  // namespace
+
 TLogLineResult ParseLogLine(QStringView strLine, TLogLine& Line) {
-  const qsizetype p1 = strLine.indexOf(u'|');
+  const qsizetype p1 = ShortFieldEnd(strLine, 0);
   if (p1 < 0) return TLogLineResult::Skipped;
   const qsizetype p2 = strLine.indexOf(u'|', p1 + 1);
   if (p2 < 0) return TLogLineResult::Skipped;
-  const qsizetype p3 = strLine.indexOf(u'|', p2 + 1);
+  const qsizetype p3 = ShortFieldEnd(strLine, p2 + 1);
   QStringView catField;
   if (p3 < 0) {
     Line.FMessage = strLine.mid(p1 + 1, p2 - p1 - 1);
