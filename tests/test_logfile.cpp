@@ -142,10 +142,28 @@ TEST(LogLine, EveryFiniteTimeStampSurvivesARoundTrip) {
 // The time stamp's twelve decimals are to_chars's bytes for every kind of value: the stamps of
 // a century of days, ties that round to even, either sign, tiny, huge and subnormal values.
 TEST(LogLine, TimeStampDigitsAsToChars) {
-  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-13, 5e-13, 5.000000000001e-13, 1e-300, 4.9e-324,
-                                45000.123456789012, 9007199254740991.0, 4503599627370496.0, 1.8e7, 1.9e7, 2e7,
-                                1e15, 1e300, -46000.5, std::numeric_limits<double>::max(),
-                                std::numeric_limits<double>::min(), std::nextafter(1.0, 0.0)};
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                0.5,
+                                1e-13,
+                                5e-13,
+                                5.000000000001e-13,
+                                1e-300,
+                                4.9e-324,
+                                45000.123456789012,
+                                9007199254740991.0,
+                                4503599627370496.0,
+                                1.8e7,
+                                1.9e7,
+                                2e7,
+                                1e15,
+                                1e300,
+                                -46000.5,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(),
+                                std::nextafter(1.0, 0.0)};
   for (int k = 1; k < 4000; k += 2) values.push_back(45000.0 + k / 8192.0);  // exact ties at the 13th decimal
   std::mt19937_64 rng(5);
   std::uniform_real_distribution<double> days(0.0, 73000.0), any(-1e8, 1e8);
@@ -170,7 +188,8 @@ TEST(LogLine, TimeStampDigitsAsToChars) {
 // LF is written escaped and reads back the same. Random texts of every kind of code unit.
 TEST(LogLine, MessageBytesAsUtf8) {
   std::mt19937 rng(11);
-  const char16_t units[] = {u'a', u'Z', u' ', u'\\', u'|', u'\r', u'\n', 0x00E9, 0x0645, 0x4E2D, 0xD83D, 0xDE00, 0xFFFD, 0x7F, 0x80, 0x7FF, 0x800};
+  const char16_t units[] = {u'a',   u'Z',   u' ',   u'\\',  u'|', u'\r', u'\n', 0x00E9, 0x0645,
+                            0x4E2D, 0xD83D, 0xDE00, 0xFFFD, 0x7F, 0x80,  0x7FF, 0x800};
   for (int k = 0; k < 20000; ++k) {
     std::u16string t;
     const int n = int(rng() % 40);
