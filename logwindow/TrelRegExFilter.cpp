@@ -59,17 +59,20 @@ TRegExFilterResult Gather(std::vector<TChunkResult>& Parts, int64_t iFailed, int
   }
   return result;
 }
-}  // namespace
 
-TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows, const std::function<QStringView(int64_t)>& Message,
-                             unsigned iThreads, std::chrono::steady_clock::time_point Deadline) {
+// The rows [0, iRows) matched in chunks by MatchChunk(matcher, from, to, result), on one thread
+// for a small pass, else side by side with a matcher per worker; chunks after the first that
+// fails are not matched, and the result is that of one pass in row order.
+template <typename TMatchChunk>
+TRegExFilterResult MatchInChunks(const TTrelRegEx& RegEx, int64_t iRows, unsigned iThreads,
+                                 const TMatchChunk& MatchChunk) {
   TRegExFilterResult result;
   if (iThreads == 0) iThreads = UsableCores();
   const int64_t chunks = (iRows + iChunkRows - 1) / iChunkRows;
   if (iRows < iParallelFrom || iThreads == 1 || chunks < 2) {
     TTrelRegExMatcher matcher(RegEx);
     TChunkResult r;
-    MatchRange(matcher, 0, iRows, Message, Deadline, r);
+    MatchChunk(matcher, 0, iRows, r);
     result.FMatched = std::move(r.FMatched);
     result.FFailedRow = r.FFailedRow;
     result.FError = std::move(r.FError);
@@ -85,7 +88,7 @@ TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows, const std::
     if (c > firstFailedChunk.load(std::memory_order_relaxed)) return;
     if (!matchers[w]) matchers[w] = std::make_unique<TTrelRegExMatcher>(RegEx);
     TChunkResult& part = parts[size_t(c)];
-    MatchRange(*matchers[w], c * iChunkRows, std::min(iRows, (c + 1) * iChunkRows), Message, Deadline, part);
+    MatchChunk(*matchers[w], c * iChunkRows, std::min(iRows, (c + 1) * iChunkRows), part);
     if (part.FFailedRow >= 0) {
       int64_t seen = firstFailedChunk.load();
       while (c < seen && !firstFailedChunk.compare_exchange_weak(seen, c)) {
@@ -93,6 +96,15 @@ TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows, const std::
     }
   });
   return Gather(parts, firstFailedChunk.load(), chunks);
+}
+}  // namespace
+
+TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows, const std::function<QStringView(int64_t)>& Message,
+                             unsigned iThreads, std::chrono::steady_clock::time_point Deadline) {
+  return MatchInChunks(RegEx, iRows, iThreads,
+                       [&](TTrelRegExMatcher& Matcher, int64_t iFrom, int64_t iTo, TChunkResult& Out) {
+                         MatchRange(Matcher, iFrom, iTo, Message, Deadline, Out);
+                       });
 }
 
 std::chrono::steady_clock::time_point PassDeadline(int64_t iRows, unsigned iThreads) {
@@ -510,36 +522,10 @@ void MatchStoreRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matche
 TRegExFilterResult MatchStoreRows(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store,
                                   const std::vector<int32_t>& Rows, unsigned iThreads,
                                   std::chrono::steady_clock::time_point Deadline) {
-  TRegExFilterResult result;
   const int64_t iRows = int64_t(Rows.size());
-  if (iRows == 0) return result;
-  if (iThreads == 0) iThreads = UsableCores();
-  const int64_t chunks = (iRows + iChunkRows - 1) / iChunkRows;
-  if (iRows < iParallelFrom || iThreads == 1 || chunks < 2) {
-    TTrelRegExMatcher matcher(Engine.FRegEx);
-    TChunkResult r;
-    MatchStoreRange(Engine, matcher, Store, Rows, 0, iRows, Deadline, r);
-    result.FMatched = std::move(r.FMatched);
-    result.FFailedRow = r.FFailedRow;
-    result.FError = std::move(r.FError);
-    return result;
-  }
-  std::vector<TChunkResult> parts(static_cast<size_t>(chunks));
-  std::atomic<int64_t> firstFailedChunk{chunks};
-  const unsigned n = unsigned(std::min<int64_t>(iThreads, chunks));
-  std::vector<std::unique_ptr<TTrelRegExMatcher>> matchers(n);
-  ParallelFor(chunks, n, [&](int64_t c, unsigned w) {
-    if (c > firstFailedChunk.load(std::memory_order_relaxed)) return;
-    if (!matchers[w]) matchers[w] = std::make_unique<TTrelRegExMatcher>(Engine.FRegEx);
-    TChunkResult& part = parts[size_t(c)];
-    MatchStoreRange(Engine, *matchers[w], Store, Rows, c * iChunkRows, std::min(iRows, (c + 1) * iChunkRows), Deadline,
-                    part);
-    if (part.FFailedRow >= 0) {
-      int64_t seen = firstFailedChunk.load();
-      while (c < seen && !firstFailedChunk.compare_exchange_weak(seen, c)) {
-      }
-    }
-  });
-
-  return Gather(parts, firstFailedChunk.load(), chunks);
+  if (iRows == 0) return TRegExFilterResult();
+  return MatchInChunks(Engine.FRegEx, iRows, iThreads,
+                       [&](TTrelRegExMatcher& Matcher, int64_t iFrom, int64_t iTo, TChunkResult& Out) {
+                         MatchStoreRange(Engine, Matcher, Store, Rows, iFrom, iTo, Deadline, Out);
+                       });
 }
