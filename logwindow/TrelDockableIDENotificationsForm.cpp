@@ -231,7 +231,11 @@ void TfrmDockableIDENotifications::LoadLogFile() {
   FLogFileName = LogFilePath();
   if (FLogFileName.isEmpty()) return;
   FLogFile = std::make_unique<TLogFileKeeper>(FLogFileName);
-  if (LoadLogRecords(*FLogFile, FRows.MessageList(), udLogRetention->value(), TLogRows::NowFunction))
+  // The loader says how far it is; the host's splash screen shows it.
+  std::function<void(const QString&)> progress;
+  if (TComPtr<IOTASplashScreenServices> splash = SplashScreenServices())
+    progress = [splash](const QString& strMessage) { splash->StatusMessage(strMessage); };
+  if (LoadLogRecords(*FLogFile, FRows.MessageList(), udLogRetention->value(), TLogRows::NowFunction, progress))
     actFilterExecute(nullptr);
   // A crash loses no more than the last few seconds.
   FLogFile->StartBackgroundSaves(FRows.MessageList());

@@ -15,6 +15,7 @@
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelLogLook.h"
 #include "TrelLogSettings.h"
+#include "TrelLogTexts.h"
 #include "TrelLogView.h"
 #include "TrelLogViewPainter.h"
 
@@ -167,8 +168,8 @@ void TfrmDockableIDENotifications::FollowChanged() { actPauseFollowing->setCheck
 void TfrmDockableIDENotifications::UpdateCategoryHints() {
   for (int c = 0; c < int(FFilterActions.size()); ++c) {
     const auto cat = TTrelIDENotification(c);
-    const QString hint = QString::fromLatin1("%1: %2").arg(
-        NotificationLabel(cat), TLogViewPainter::FormatCount(double(FRows.CategoryCount(cat))));
+    const QString hint = QString::fromLatin1("%1: %2").arg(NotificationLabel(cat),
+                                                           TLogTexts::FormatCount(double(FRows.CategoryCount(cat))));
     if (FFilterActions[size_t(c)]->toolTip() != hint) FFilterActions[size_t(c)]->setToolTip(hint);
   }
 }

@@ -9,6 +9,7 @@
 
 #include "TrelIDENotificationTypes.h"
 #include "TrelIDENotifiersMessageTokens.h"
+#include "TrelLogTexts.h"
 #include "TrelLogViewPainter.h"
 
 namespace {
@@ -33,7 +34,7 @@ int TLogColumnWidths::DateColumnWidth(const QFont& Font, const QTableView* View)
     if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(digit)) digit = QChar(d);
   for (int month = 1; month <= 12; ++month)
     for (int day = 1; day <= 7; ++day) {
-      QString text = TLogViewPainter::FormatDateTime(DateTimeToDays(QDateTime(QDate(2024, month, day), QTime(0, 0))));
+      QString text = TLogTexts::FormatDateTime(DateTimeToDays(QDateTime(QDate(2024, month, day), QTime(0, 0))));
       // The digits of the day, the year and the time: all of them as the widest digit.
       for (QChar& c : text)
         if (c.isDigit()) c = digit;

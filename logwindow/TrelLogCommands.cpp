@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include "TrelLogRows.h"
+#include "TrelLogTexts.h"
 #include "TrelLogView.h"
-#include "TrelLogViewPainter.h"
 
 namespace {
 const char* const strCsvFilter = "CSV (*.csv)";
@@ -147,7 +147,7 @@ void TLogCommands::ExportWithDialog() {
     if (error.isEmpty()) {
       if (auto* bar = FParent->findChild<QStatusBar*>())
         bar->showMessage(QString::fromLatin1("Exported %1 rows to %2")
-                             .arg(TLogViewPainter::FormatCount(double(FRows.VisibleRowCount())), strFile),
+                             .arg(TLogTexts::FormatCount(double(FRows.VisibleRowCount())), strFile),
                          5000);
       return;
     }

@@ -1,5 +1,5 @@
-// How the list looks: the date text, the counts, the toolbar and category images, and the
-// painter that draws each message token by token in colour.
+// How the list looks: the toolbar and category images, and the painter that draws each message
+// token by token in colour. The date and count texts are TrelLogTexts.h.
 #pragma once
 
 #include <QIcon>
@@ -11,10 +11,6 @@ class QTableView;
 class TLogRows;
 
 namespace TLogViewPainter {
-// "ddd dd/mmm/yyyy hh:nn:ss.zzz" with the locale's names and separators.
-QString FormatDateTime(double dtDateTime);
-// A count with the locale's thousands separator and no decimals.
-QString FormatCount(double dValue);
 // The toolbar's pictures, and a category's coloured circle (16 x 16, lime transparent).
 QIcon CaptureImage();
 QIcon ClearImage();

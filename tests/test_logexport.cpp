@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TrelLogExport.h"
-#include "TrelLogViewPainter.h"
+#include "TrelLogTexts.h"
 
 namespace {
 double At(int h, int m, int s, int ms) { return DateTimeToDays(QDateTime(QDate(2026, 12, 21), QTime(h, m, s, ms))); }
@@ -140,8 +140,8 @@ TEST(LogExport, AFailedWriteSaysSoAndLeavesNoFile) {
 }
 
 TEST(LogExport, CopyTextIsOneLineARowInRowOrder) {
-  const QString d0 = TLogViewPainter::FormatDateTime(SampleRows()[0].FDateTime);
-  const QString d1 = TLogViewPainter::FormatDateTime(SampleRows()[1].FDateTime);
+  const QString d0 = TLogTexts::FormatDateTime(SampleRows()[0].FDateTime);
+  const QString d1 = TLogTexts::FormatDateTime(SampleRows()[1].FDateTime);
   const QString m0 = SampleRows()[0].FMessage.toString(), m1 = SampleRows()[1].FMessage.toString();
   EXPECT_EQ(TLogExport::CopyText(2, SampleAt, false), d0 + u'\t' + m0 + u'\n' + d1 + u'\t' + m1);
   EXPECT_EQ(TLogExport::CopyText(2, SampleAt, true), m0 + u'\n' + m1);
@@ -156,7 +156,7 @@ TEST(LogExport, CopyTextDatesAsTheListShowsThemAcrossDays) {
   std::vector<TLogExportRow> rows;
   for (double t : stamps) rows.push_back({t, kivWizard, u"m"});
   QStringList want;
-  for (double t : stamps) want << TLogViewPainter::FormatDateTime(t) + QStringLiteral("\tm");
+  for (double t : stamps) want << TLogTexts::FormatDateTime(t) + QStringLiteral("\tm");
   EXPECT_EQ(TLogExport::CopyText(
                 qsizetype(rows.size()), [&](qsizetype i) { return rows[size_t(i)]; }, false),
             want.join(u'\n'));

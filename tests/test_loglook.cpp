@@ -9,6 +9,7 @@
 
 #include "TrelLogColumns.h"
 #include "TrelLogLook.h"
+#include "TrelLogTexts.h"
 #include "TrelLogViewPainter.h"
 
 TEST(LogColumns, TheDateColumnFitsItsWidestText) {
@@ -20,7 +21,7 @@ TEST(LogColumns, TheDateColumnFitsItsWidestText) {
   // Any date text the list shows fits.
   for (int month = 1; month <= 12; ++month) {
     const QString text =
-        TLogViewPainter::FormatDateTime(DateTimeToDays(QDateTime(QDate(2026, month, 17), QTime(23, 58, 48, 888))));
+        TLogTexts::FormatDateTime(DateTimeToDays(QDateTime(QDate(2026, month, 17), QTime(23, 58, 48, 888))));
     EXPECT_LE(TLogColumnWidths::DateCellWidth(text, font, &view), width) << text.toStdString();
   }
   // A tiny font still gets the least width.

@@ -9,9 +9,8 @@
 #include <QLocale>
 #include <QStandardPaths>
 
-#include "HostForms.h"
 #include "TrelLogFileFormat.h"
-#include "TrelLogViewPainter.h"
+#include "TrelLogTexts.h"
 #include "TrelLogging.h"
 #include "TrelMsgNotificationList.h"
 
@@ -48,12 +47,13 @@ QString LogFilePath() {
   return folder + LogFileNameOf(ModuleFileName());
 }
 
-bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRetention, double (*Now)()) {
+bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRetention, double (*Now)(),
+                    const std::function<void(const QString&)>& Progress) {
   const QString& strFileName = Keeper.FileName();
   const QString strName = QFileInfo(strFileName).fileName();
   if (!QFile::exists(strFileName)) return false;
-  TComPtr<IOTASplashScreenServices> splash = SplashScreenServices();
-  if (splash) splash->StatusMessage(QString::fromLatin1("Loading log file: \"%1\"").arg(strName));
+  const bool boolProgress = bool(Progress);
+  if (boolProgress) Progress(QString::fromLatin1("Loading log file: \"%1\"").arg(strName));
   // Decoded and read in pieces side by side; the records are then taken in file order.
   std::deque<TLogPiece> pieces;
   QString strError;
@@ -89,9 +89,9 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
     for (const TParsedLogLine& line : piece.FLines) {
       ++i;
       if (line.FEmpty) continue;
-      if (splash && i % 100 == 0)
-        splash->StatusMessage(QString::fromLatin1("Loading log file (%1%): \"%2\"")
-                                  .arg(QLocale().toString(double(i + 1) / double(count) * 100.0, 'f', 1), strName));
+      if (boolProgress && i % 100 == 0)
+        Progress(QString::fromLatin1("Loading log file (%1%): \"%2\"")
+                     .arg(QLocale().toString(double(i + 1) / double(count) * 100.0, 'f', 1), strName));
       const TLogLineResult r = line.FResult;
       if (r != TLogLineResult::Record && iMalformed > 0 && !boolKept) {
         Keeper.KeepLine(List, LogLineBytes(line));
@@ -103,9 +103,9 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
       List.Add(line.FDateTime, line.FMessage, TTrelIDENotification(line.FCategory));
     }
   }
-  if (splash)
-    splash->StatusMessage(QString::fromLatin1("Log file \"%1\" Loaded! (%2 records)")
-                              .arg(strName, TLogViewPainter::FormatCount(double(count))));
+  if (boolProgress)
+    Progress(QString::fromLatin1("Log file \"%1\" Loaded! (%2 records)")
+                 .arg(strName, TLogTexts::FormatCount(double(count))));
   if (iLegacy > 0)
     qCWarning(lcTrelIDENotifications,
               "the log file \"%s\" is not all UTF-8: %lld lines read in the legacy code page (Windows-1252)",

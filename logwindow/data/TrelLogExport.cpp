@@ -4,7 +4,7 @@
 #include <QSaveFile>
 #include <cmath>
 
-#include "TrelLogViewPainter.h"
+#include "TrelLogTexts.h"
 
 namespace {
 // Written to the file in pieces of about this size, so that a million rows need no second copy.
@@ -232,10 +232,10 @@ QString TLogExport::CopyText(qsizetype iCount, const std::function<TLogExportRow
     if (!boolMessageOnly) {
       const TDayTime dt = SplitDays(row.FDateTime);
       if (row.FDateTime < 0) {
-        out.append(TLogViewPainter::FormatDateTime(row.FDateTime));
+        out.append(TLogTexts::FormatDateTime(row.FDateTime));
       } else {
         if (dt.FJulianDay != cachedDay) {
-          const QString full = TLogViewPainter::FormatDateTime(row.FDateTime);
+          const QString full = TLogTexts::FormatDateTime(row.FDateTime);
           dayText = full.left(full.size() - 12);
           timeSep = full.at(full.size() - 10);
           cachedDay = dt.FJulianDay;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class TLogFileKeeper;
 class TMsgNotificationList;
@@ -11,12 +12,14 @@ class TMsgNotificationList;
 QString LogFilePath();
 
 // Appends the records of the keeper's file that lie within iRetention days of the moment of
-// loading to List, with the splash screen's progress messages. True when the file was read (the
-// rows are then to be built from the store); false when there is none, or it cannot be read (a
-// warning says why). Lines that are not UTF-8 are read in the legacy code page, and a warning
-// counts them. Malformed lines are skipped, and a copy of such a file is kept beside it as
-// FILE.bad; when no copy can be kept, they stay in the log as they are.
-bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRetention, double (*Now)());
+// loading to List, telling Progress (when given) how far it is: the splash screen's messages,
+// which the caller posts. True when the file was read (the rows are then to be built from the
+// store); false when there is none, or it cannot be read (a warning says why). Lines that are
+// not UTF-8 are read in the legacy code page, and a warning counts them. Malformed lines are
+// skipped, and a copy of such a file is kept beside it as FILE.bad; when no copy can be kept,
+// they stay in the log as they are.
+bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRetention, double (*Now)(),
+                    const std::function<void(const QString&)>& Progress = {});
 
 // Writes every record of List to the keeper's file, with what another instance wrote there
 // meanwhile; when that fails, the file is left as it was and a warning says why.

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "TrelLogViewPainter.h"
+#include "TrelLogTexts.h"
 #include "TrelRegExFilter.h"
 
 namespace {
@@ -122,7 +122,7 @@ bool TLogRows::MatchesKeptFilter(int32_t iRecord) const {
 void TLogRows::RecountFilterText() {
   if (FIsFiltering && !FFilterFailed)
     SetFilterText(QString::fromLatin1("Filtering for \"%1\" (%2 messages)...")
-                      .arg(FRegExFilter, TLogViewPainter::FormatCount(double(VisibleRowCount()))));
+                      .arg(FRegExFilter, TLogTexts::FormatCount(double(VisibleRowCount()))));
 }
 
 void TLogRows::FilterMessages() {
@@ -204,7 +204,7 @@ bool TLogRows::RowVisible(int iRow) const {
 
 QString TLogRows::LogViewGetText(int32_t iRecord, int iColumn) const {
   if (iRecord < 0 || iRecord >= FMessageList.Count()) return {};
-  if (iColumn == 0) return TLogViewPainter::FormatDateTime(FMessageList.DateTime(iRecord));
+  if (iColumn == 0) return TLogTexts::FormatDateTime(FMessageList.DateTime(iRecord));
   if (iColumn == 1) return FMessageList.Message(iRecord).toString();
   return {};
 }
@@ -216,6 +216,5 @@ int TLogRows::LogViewGetImageIndex(int32_t iRecord, int iColumn) const {
 
 QString TLogRows::CountsText() const {
   return QString::fromLatin1("Showing %1 of %2 Messages")
-      .arg(TLogViewPainter::FormatCount(double(RowCount())),
-           TLogViewPainter::FormatCount(double(FMessageList.Count())));
+      .arg(TLogTexts::FormatCount(double(RowCount())), TLogTexts::FormatCount(double(FMessageList.Count())));
 }

@@ -1,0 +1,36 @@
+#include "TrelLogTexts.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include "TrelIDENotificationTypes.h"
+
+namespace {
+// The first character of a format that is not a letter or a quote: the locale's separator.
+QString SeparatorOf(const QString& strFormat, const char* strFallback) {
+  for (QChar c : strFormat)
+    if (!c.isLetter() && c != u'\'' && !c.isSpace()) return QString(c);
+  return QString::fromLatin1(strFallback);
+}
+}  // namespace
+
+QString TLogTexts::FormatDateTime(double dtDateTime) {
+  const QLocale loc;
+  const QDateTime dt = DaysToDateTime(dtDateTime);
+  const QString dateSep = SeparatorOf(loc.dateFormat(QLocale::ShortFormat), "/");
+  const QString timeSep = SeparatorOf(loc.timeFormat(QLocale::ShortFormat), ":");
+  const QDate d = dt.date();
+  const QTime t = dt.time();
+  auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+  return loc.dayName(d.dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(' ') + two(d.day()) + dateSep +
+         loc.monthName(d.month(), QLocale::ShortFormat) + dateSep +
+         QString::number(d.year()).rightJustified(4, QLatin1Char('0')) + QLatin1Char(' ') + two(t.hour()) + timeSep +
+         two(t.minute()) + timeSep + two(t.second()) + QLatin1Char('.') +
+         QString::number(t.msec()).rightJustified(3, QLatin1Char('0'));
+}
+
+QString TLogTexts::FormatCount(double dValue) {
+  QLocale loc;
+  loc.setNumberOptions(loc.numberOptions() & ~QLocale::OmitGroupSeparator);
+  return loc.toString(dValue, 'f', 0);
+}
