@@ -1,0 +1,33 @@
+// A message's kind: what "Hide Lines Like This" hides and the summary counts by. The kind is the
+// text before the first " = " (the notifier and its callback, without the arguments), or the
+// whole message when it has none.
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+QStringView MessageKind(QStringView strMessage);
+
+// The kinds the user hid: a record of a hidden kind gets no row, as one of a hidden category.
+class TLogHiddenKinds {
+ public:
+  bool IsEmpty() const { return FKinds.isEmpty(); }
+  qsizetype Count() const { return FKinds.size(); }
+  // Whether the message's kind is hidden.
+  bool Hides(QStringView strMessage) const {
+    return !FKinds.isEmpty() && ContainsKind(MessageKind(strMessage));
+  }
+  bool ContainsKind(QStringView strKind) const;
+  // Each returns whether the set changed.
+  bool Hide(const QString& strKind);
+  bool Show(const QString& strKind);
+  bool ShowAll();
+  // The hidden kinds in sorted order, as the menu lists them and the settings keep them.
+  QStringList Kinds() const;
+  void SetKinds(const QStringList& Kinds);
+
+ private:
+  QSet<QString> FKinds;
+};
