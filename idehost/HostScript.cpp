@@ -1,10 +1,16 @@
 #include "HostScript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 void PrintLine(FILE* f, const QString& s) {
@@ -37,14 +43,73 @@ void TScriptRunner::CallText(const QString& strCommand) {
   RunLine(QStringLiteral("call ") + strCommand);
 }
 
+namespace {
+// A script is text a person wrote: far below this. More is a mistake (a device, a log file).
+constexpr qsizetype iMaxScriptBytes = qsizetype(64) << 20;
+
+// The script's bytes: a regular file, or a pipe read to its end (--script /dev/stdin). A
+// directory or a device is no script: reading one would fail, block or never end.
+bool ReadScript(const QString& strFileName, QByteArray& Bytes, QString& strError) {
+  const QByteArray path = QFile::encodeName(strFileName);
+  struct stat st {};
+  if (::stat(path.constData(), &st) != 0) {
+    strError = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  auto kind = [](mode_t m) -> const char* {
+    if (S_ISREG(m) || S_ISFIFO(m)) return nullptr;
+    if (S_ISDIR(m)) return "it is a directory";
+    if (S_ISCHR(m) || S_ISBLK(m)) return "it is a device";
+    return "it is not a file";
+  };
+  if (const char* k = kind(st.st_mode)) {
+    strError = QString::fromLatin1(k);
+    return false;
+  }
+  // A named pipe waits here for its writer, as a reader of a pipe expects.
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    strError = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  // What was opened, which may not be what was looked at a moment before.
+  if (::fstat(fd, &st) != 0 || kind(st.st_mode)) {
+    strError = QString::fromLatin1(kind(st.st_mode) ? kind(st.st_mode) : "it cannot be examined");
+    ::close(fd);
+    return false;
+  }
+  Bytes.clear();
+  char buf[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      strError = QString::fromLocal8Bit(std::strerror(errno));
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    if (Bytes.size() + got > iMaxScriptBytes) {
+      strError = QStringLiteral("it is larger than %1 MiB").arg(iMaxScriptBytes >> 20);
+      ::close(fd);
+      return false;
+    }
+    Bytes.append(buf, got);
+  }
+  ::close(fd);
+  return true;
+}
+}  // namespace
+
 int TScriptRunner::RunFile(const QString& strFileName) {
-  QFile f(strFileName);
-  if (!f.open(QIODevice::ReadOnly)) {
+  QByteArray bytes;
+  QString strError;
+  if (!ReadScript(strFileName, bytes, strError)) {
     std::fprintf(stderr, "%s:0: cannot read the script: %s\n", strFileName.toLocal8Bit().constData(),
-                 f.errorString().toLocal8Bit().constData());
+                 strError.toLocal8Bit().constData());
     return 2;
   }
-  return RunText(QString::fromUtf8(f.readAll()), strFileName);
+  return RunText(QString::fromUtf8(bytes), strFileName);
 }
 
 int TScriptRunner::RunText(const QString& strText, const QString& strName) {

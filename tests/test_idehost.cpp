@@ -113,6 +113,8 @@ const TErrorCase ErrorCases[] = {
     {"select 0", "the list has no row 0: 0 rows are visible", 2},
     {"menu -1 Copy", "the list has no row -1: 0 rows are visible", 2},
     {"export rows.txt xml", R"(expected csv or jsonl, got "xml")", 2},
+    {R"(export "" csv)", R"(expected the file to export to, got "")", 2},
+    {"export . csv", R"(the export dialog did not accept ".*": expected the name of a file)", 2},
     {"fit-column 2", "the list has no column 2: expected 0 to 1", 2},
     {R"(expect clipboard "a\qb")", R"(unknown escape \\q in "a\\qb": expected \\t, \\n or \\\\)", 2},
     {"expect following False", "expected following False, got True", 1},
@@ -135,6 +137,34 @@ TEST_F(Idehost, ScriptErrorsGiveTheLineTheReasonAndTheStatus) {
     EXPECT_TRUE(want.match(r.FErr).hasMatch()) << r.FErr.toStdString();
     EXPECT_EQ(r.FOut, QString());
   }
+}
+
+// A script is a regular file or a pipe: a directory or a device is refused at once (a device
+// could block or never end), a pipe is read to its end.
+TEST_F(Idehost, AScriptThatIsNoFileIsRefusedAPipeIsRead) {
+  struct {
+    QString FPath;
+    const char* FReason;
+  } const cases[] = {
+      {FDir.path(), "it is a directory"},
+      {QStringLiteral("/dev/zero"), "it is a device"},
+      {QStringLiteral("/dev/null"), "it is a device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.FPath.toStdString());
+    const TRun r = Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--script"), c.FPath});
+    EXPECT_EQ(r.FStatus, 2);
+    EXPECT_EQ(r.FErr, c.FPath + QStringLiteral(":0: cannot read the script: ") + QLatin1String(c.FReason) +
+                          QStringLiteral("\n"));
+  }
+  QProcess p;
+  Start(p, {QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--script"),
+            QStringLiteral("/dev/stdin")});
+  p.write("load\nexpect loaded True\n");
+  p.closeWriteChannel();
+  const TRun r = Finish(p);
+  EXPECT_EQ(r.FStatus, 0) << r.FErr.toStdString();
+  EXPECT_EQ(r.FOut, QStringLiteral("/dev/stdin: 2 lines run, 1 expectations held\n"));
 }
 
 TEST_F(Idehost, AnUnreadableScriptOrABadOptionIsStatusTwo) {
@@ -347,18 +377,23 @@ TEST_F(Idehost, AClosedWindowOrASignalEndsTheScriptWithTheLogWritten) {
 }
 
 // dump prints each row as one line: a NUL, a tab or a line break in a message shows as an escape
-// and the row goes on past it; a path keeps its backslashes.
+// and the row goes on past it, any other control character as \xHH (no message drives the
+// terminal); a path keeps its backslashes.
 TEST_F(Idehost, DumpShowsControlCharactersAsEscapes) {
   const QString script =
       Script(QStringLiteral("nul.ide"),
-             QStringLiteral("load\ncapture on\ncall ide FileNotification ofnFileOpened \"a%1b%2c\" False\n"
+             QStringLiteral("load\ncapture on\ncall ide FileNotification ofnFileOpened \"a%1b%2c%3d%4e\" False\n"
                             "call ide FileNotification ofnFileOpened C:\\Src\\x.pas False\ndump\n")
                  .arg(QChar(0))
-                 .arg(QChar(u'\t')));
+                 .arg(QChar(u'\t'))
+                 .arg(QStringLiteral("\x1b[2J"))
+                 .arg(QChar(0x9B)));
   const TRun r = Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--quiet"),
                       QStringLiteral("--script"), script});
   EXPECT_EQ(r.FStatus, 0) << r.FErr.toStdString();
-  EXPECT_TRUE(r.FOut.contains(QStringLiteral("FileName: a\\0b\\tc, Cancel: False\n"))) << r.FOut.toStdString();
+  EXPECT_TRUE(r.FOut.contains(QStringLiteral("FileName: a\\0b\\tc\\x1b[2Jd\\x9be, Cancel: False\n")))
+      << r.FOut.toStdString();
+  EXPECT_FALSE(r.FOut.contains(QChar(0x1B))) << "no escape sequence reaches the terminal";
   EXPECT_TRUE(r.FOut.contains(QStringLiteral("FileName: x.pas, Cancel: False\n")));
   EXPECT_TRUE(r.FOut.contains(QStringLiteral("\nmenu: IDE Notifiers\n"))) << "the dump goes on to its end";
 }
