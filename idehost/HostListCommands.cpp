@@ -11,10 +11,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
+#include <memory>
 
 #include "HostCommands.h"
 #include "HostProbe.h"
@@ -160,18 +162,34 @@ void RegisterListCommands() {
         const bool csv = w[2].Is("csv");
         if (!csv && !w[2].Is("jsonl"))
           ScriptFail(QStringLiteral("expected csv or jsonl, got %1").arg(Quoted(w[2].FText)));
+        if (w[1].FText.isEmpty()) ScriptFail(QStringLiteral("expected the file to export to, got \"\""));
         const TWindowProbe probe(r.Host());
         auto* act = probe.Form()->findChild<QAction*>(QStringLiteral("actExportVisibleRows"));
         if (!act) ScriptFail(QStringLiteral("the plug-in's window has no export"));
         act->trigger();
         auto* dlg = probe.Form()->findChild<QFileDialog*>(QStringLiteral("dlgExport"));
         if (!dlg) ScriptFail(QStringLiteral("the export opened no file dialog"));
-        dlg->selectNameFilter(csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("JSON Lines (*.jsonl)"));
+        // The type picked as the user picks it, so the dialog hears of it as of the user's choice.
+        const QString filter = csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("JSON Lines (*.jsonl)");
+        dlg->selectNameFilter(filter);
+        emit dlg->filterSelected(filter);
+        // The script's path is taken as written: no ending is added to it.
+        dlg->setDefaultSuffix(QString());
         // The user has agreed to replace a file of that name.
         dlg->setOption(QFileDialog::DontConfirmOverwrite);
-        dlg->selectFile(QDir::current().absoluteFilePath(w[1].FText));
+        const QString file = QDir::current().absoluteFilePath(w[1].FText);
+        auto chosen = std::make_shared<QString>();
+        QObject::connect(dlg, &QFileDialog::fileSelected, dlg, [chosen](const QString& f) { *chosen = f; });
+        const QPointer<QFileDialog> open(dlg);
+        dlg->selectFile(file);
         static_cast<QDialog*>(dlg)->accept();  // the dialog's own Save
         QApplication::processEvents();
+        if (chosen->isEmpty()) {
+          // The dialog did not take it (a folder's name, say): it would still wait for the user.
+          if (open) open->close();
+          ScriptFail(
+              QStringLiteral("the export dialog did not accept %1: expected the name of a file").arg(Quoted(file)));
+        }
         if (auto* box = probe.Form()->findChild<QMessageBox*>(QStringLiteral("msgExportFailed"))) {
           const QString text = box->text();
           box->close();
