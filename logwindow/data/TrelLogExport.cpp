@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QSaveFile>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "TrelLogTexts.h"
 
@@ -182,6 +184,14 @@ void TLogExport::AppendJsonLine(QByteArray& Out, const TLogExportRow& Row) {
   Out.append("}\n");
 }
 
+namespace {
+// The system's own reason where it gave one: QSaveFile's text for a failed flush at commit is
+// often only "Unknown error".
+QString ReasonOf(const QFileDevice& File, int iErrno) {
+  return iErrno != 0 ? QString::fromLocal8Bit(std::strerror(iErrno)) : File.errorString();
+}
+}  // namespace
+
 QString TLogExport::WriteFile(const QString& strFileName, TLogExportFormat eFormat, qsizetype iCount,
                               const std::function<TLogExportRow(qsizetype)>& RowAt) {
   auto failed = [&](const QString& strReason) {
@@ -189,7 +199,8 @@ QString TLogExport::WriteFile(const QString& strFileName, TLogExportFormat eForm
   };
   if (strFileName.isEmpty()) return QString::fromLatin1("Cannot export: no file name given");
   QSaveFile file(strFileName);
-  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly)) return failed(ReasonOf(file, errno));
   QByteArray buf;
   buf.reserve(iWriteChunk + 4096);
   if (eFormat == TLogExportFormat::Csv) buf.append(CsvHeader());
@@ -199,18 +210,23 @@ QString TLogExport::WriteFile(const QString& strFileName, TLogExportFormat eForm
     if (eFormat == TLogExportFormat::Csv) AppendCsvRecord(buf, row);
     else AppendJsonLine(buf, row);
     if (buf.size() >= iWriteChunk) {
+      errno = 0;
       ok = file.write(buf) == buf.size();
       buf.clear();
     }
   }
-  if (ok && !buf.isEmpty()) ok = file.write(buf) == buf.size();
+  if (ok && !buf.isEmpty()) {
+    errno = 0;
+    ok = file.write(buf) == buf.size();
+  }
   if (!ok) {
-    const QString reason = file.errorString();
+    const QString reason = ReasonOf(file, errno);
     file.cancelWriting();
     return failed(reason);
   }
   // The file takes its name only here; until then an older file of that name is untouched.
-  if (!file.commit()) return failed(file.errorString());
+  errno = 0;
+  if (!file.commit()) return failed(ReasonOf(file, errno));
   return {};
 }
 
