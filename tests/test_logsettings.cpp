@@ -93,6 +93,10 @@ TEST_F(LogSettings, StoredTextsAndWhatTheyReadAs) {
       {"the opt-ins on", "[LogView]\nKeepFilterWhileCapturing=1\nPauseFollowing=1\n",
        [](TLogSettings& v) { v.FKeepFilter = true, v.FPauseFollowing = true; }, nullptr},
       {"an opt-in not a number", "[LogView]\nPauseFollowing=yes\n", [](TLogSettings&) {}, "using False"},
+      // The warning is one whole line: a NUL would end it early, a control character reach the terminal.
+      {"a NUL in a value", "[Setup]\nCapture=on\\0ff\n", [](TLogSettings&) {}, "(\"on\\0ff\" in \"", 0},
+      {"control characters in a value", "[Setup]\nCapture=\"a\\x1b[2Jb\\tc\"\n", [](TLogSettings&) {},
+       "(\"a\\x1b[2Jb\\tc\" in \"", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

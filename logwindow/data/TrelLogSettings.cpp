@@ -1,9 +1,15 @@
 #include "TrelLogSettings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <optional>
 
 #include "TrelLogging.h"
+#include "TrelPrivateFiles.h"
 
 namespace {
 
@@ -16,6 +22,23 @@ QString StatusText(QSettings::Status s) {
   return s == QSettings::AccessError ? L1("it cannot be accessed") : L1("it is not a valid settings file");
 }
 
+// A stored text as a warning shows it, on one line: a NUL (which would end the warning there) as
+// \0, line breaks and tabs as \n, \r, \t, any other control character as \xHH.
+QString Printable(const QString& s) {
+  QString out;
+  out.reserve(s.size());
+  for (QChar c : s) {
+    const char16_t u = c.unicode();
+    if (u == 0) out += QLatin1String("\\0");
+    else if (u == u'\n') out += QLatin1String("\\n");
+    else if (u == u'\r') out += QLatin1String("\\r");
+    else if (u == u'\t') out += QLatin1String("\\t");
+    else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+    else out += c;
+  }
+  return out;
+}
+
 // A stored whole number; empty when missing, and a warning when not a number.
 std::optional<qlonglong> ReadNumber(QSettings& s, const QString& strKey, const QString& strDefault) {
   const QVariant v = s.value(strKey);
@@ -26,9 +49,10 @@ std::optional<qlonglong> ReadNumber(QSettings& s, const QString& strKey, const Q
   // A value of any size may be stored; the warning shows its beginning.
   constexpr qsizetype iShown = 60;
   const QString text = v.toString();
-  const QString shown = text.size() <= iShown
-                            ? QLatin1Char('"') + text + QLatin1Char('"')
-                            : QStringLiteral("\"%1...\" (%2 characters)").arg(text.left(iShown)).arg(text.size());
+  const QString shown =
+      text.size() <= iShown
+          ? QLatin1Char('"') + Printable(text) + QLatin1Char('"')
+          : QStringLiteral("\"%1...\" (%2 characters)").arg(Printable(text.left(iShown))).arg(text.size());
   qCWarning(lcTrelIDENotifications, "the setting \"%s\" (%s in \"%s\") is not a number; using %s", qPrintable(strKey),
             qPrintable(shown), qPrintable(s.fileName()), qPrintable(strDefault));
   return std::nullopt;
@@ -93,6 +117,15 @@ TLogSettings LoadLogSettings(int iMinColumnWidth, int iDateTimeWidth) {
 
 void SaveLogSettings(const TLogSettings& Values) {
   QSettings s(L1("Ombrevale"), L1("TrelIDENotifications"));
+  // A settings file made here is private, its folder too; the store keeps the mode of a file
+  // that is there. Made empty, 0600, before the store writes it (an empty file reads as no
+  // settings).
+  const QByteArray path = QFile::encodeName(s.fileName());
+  if (QFileInfo(s.fileName()).isAbsolute()) {  // a file, not the registry
+    MakePrivateFolder(QFileInfo(s.fileName()).absolutePath());
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) ::close(fd);
+  }
   WriteLogSettings(s, Values);
   s.sync();
   if (s.status() != QSettings::NoError)
