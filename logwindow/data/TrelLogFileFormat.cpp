@@ -23,6 +23,7 @@
 #include "TrelLogging.h"
 #include "TrelMsgNotificationList.h"
 #include "TrelParallel.h"
+#include "TrelPrivateFiles.h"
 
 namespace {
 
@@ -661,16 +662,18 @@ QString ReasonOf(const QFileDevice& File, int iErrno) {
 bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, const std::vector<TLogExtraLine>& Extra,
                 std::vector<uint64_t>* Hashes, QString& strError, unsigned iThreads) {
   const QString folder = QFileInfo(strFileName).absolutePath();
-  if (!QDir().mkpath(folder)) {
+  if (!MakePrivateFolder(folder)) {
     strError = QString::fromLatin1("cannot create the folder \"%1\"").arg(folder);
     return false;
   }
+  const bool boolExisted = QFileInfo::exists(strFileName);
   QSaveFile file(strFileName);
   errno = 0;
   if (!file.open(QIODevice::WriteOnly)) {
     strError = ReasonOf(file, errno);
     return false;
   }
+  MakeNewFilePrivate(file, boolExisted);
   // Blocks of records are formatted side by side, a round at a time, and written in order.
   const qsizetype n = List.Count();
   const qsizetype blocks = std::max<qsizetype>(1, (n + iBlockRecords - 1) / iBlockRecords);
@@ -867,7 +870,7 @@ bool TLogFileKeeper::Save(const TMsgNotificationList& List, QString& strError) {
 bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, bool boolBackground, QString& strError) {
   const std::lock_guard<std::mutex> guard(FMutex);
   const QString folder = QFileInfo(FFileName).absolutePath();
-  if (!QDir().mkpath(folder)) {
+  if (!MakePrivateFolder(folder)) {
     strError = QString::fromLatin1("cannot create the folder \"%1\"").arg(folder);
     return false;
   }

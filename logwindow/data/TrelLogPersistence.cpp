@@ -13,6 +13,7 @@
 #include "TrelLogTexts.h"
 #include "TrelLogging.h"
 #include "TrelMsgNotificationList.h"
+#include "TrelPrivateFiles.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ QString LogFilePath() {
     return QString();
   }
   const QString folder = dataRoot + L1("/Ombrevale/");
-  if (!QDir().mkpath(folder))
+  if (!MakePrivateFolder(folder))
     qCWarning(lcTrelIDENotifications, "cannot create the folder \"%s\"; the log cannot be kept", qPrintable(folder));
   return folder + LogFileNameOf(ModuleFileName());
 }
