@@ -51,8 +51,8 @@ TEST_F(LogSafety, WhatThePlugInMakesIsPrivateWhatItFindsKeepsItsMode) {
   Session();
   struct {
     QString FPath;
-    int FMade;  // the mode it is made with
-    int FUsers; // a mode the user gave it, kept by the next session
+    int FMade;   // the mode it is made with
+    int FUsers;  // a mode the user gave it, kept by the next session
   } const files[] = {
       {DataFolder(), 0700, 0750},
       {LogFile(), 0600, 0644},
