@@ -17,9 +17,9 @@ TEST(MessageKind, IsTheTextBeforeTheFirstSpacedEqualsSign) {
        "IOTAIDENotifier.FileNotification"},
       {"IOTAModuleNotifier(Unit1.pas).AfterConstruction", "IOTAModuleNotifier(Unit1.pas).AfterConstruction"},
       {"a = b = c", "a"},
-      {"a=b", "a=b"},                  // no spaces around it: not the separator
-      {" = leading", ""},              // nothing before it
-      {"trailing =", "trailing ="},    // no space after it
+      {"a=b", "a=b"},                // no spaces around it: not the separator
+      {" = leading", ""},            // nothing before it
+      {"trailing =", "trailing ="},  // no space after it
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(MessageKind(U(c.FMessage)).toString(), U(c.FKind)) << c.FMessage;

@@ -16,9 +16,7 @@ class TLogHiddenKinds {
   bool IsEmpty() const { return FKinds.isEmpty(); }
   qsizetype Count() const { return FKinds.size(); }
   // Whether the message's kind is hidden.
-  bool Hides(QStringView strMessage) const {
-    return !FKinds.isEmpty() && ContainsKind(MessageKind(strMessage));
-  }
+  bool Hides(QStringView strMessage) const { return !FKinds.isEmpty() && ContainsKind(MessageKind(strMessage)); }
   bool ContainsKind(QStringView strKind) const;
   // Each returns whether the set changed.
   bool Hide(const QString& strKind);
