@@ -7,7 +7,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "HostForms.h"
+#include "HostServices.h"
 
 // Stored in the log file by ordinal and in the settings by display name: never reorder or rename.
 enum TTrelIDENotification : uint8_t {

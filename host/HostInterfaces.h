@@ -10,12 +10,14 @@
 //   a menu text) it copies, so that nothing it holds points into an unloaded module.
 #pragma once
 
-#include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include "HostCom.h"
 
+// Widget and image types are only named here, so that the interfaces need no more than Qt Core;
+// whoever calls or implements a call that takes one includes its header.
+class QImage;
 class QMenu;
 class TCustomForm;
 class TDockableForm;

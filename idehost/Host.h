@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "HostNotifierServices.h"
 #include "HostObjects.h"
-#include "TrelIDENotifiersServices.h"
 
 class QDockWidget;
 class QMenu;

@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
+#include "HostEnumNames.h"
 #include "HostScript.h"
-#include "TrelIDENotifiersEnumNames.h"
 
 namespace {
 

@@ -94,7 +94,7 @@ void RegisterExpectations() {
   Add("loaded", "expect loaded True|False", "the plug-in is loaded (its entry point returned, the wizard is held)", 1,
       1, [](TScriptRunner& r, const TWords& w) {
         if (ParseBool(w[2]) != r.Host().Loaded())
-          ExpectFail(QStringLiteral("loaded"), w[2].FText, BoolText(r.Host().Loaded()));
+          ExpectFail(QStringLiteral("loaded"), w[2].FText, BoolWord(r.Host().Loaded()));
       });
   Add("panel", "expect panel N TEXT", "status bar panel N shows exactly TEXT", 2, 3,
       [](TScriptRunner& r, const TWords& w) {
@@ -138,7 +138,7 @@ void RegisterExpectations() {
       [](TScriptRunner& r, const TWords& w) {
         const bool want = ParseBool(w[3]);
         const bool got = TWindowProbe(r.Host()).Button(w[2].FText)->isChecked();
-        if (want != got) ExpectFail(QStringLiteral("checked %1").arg(Quoted(w[2].FText)), w[3].FText, BoolText(got));
+        if (want != got) ExpectFail(QStringLiteral("checked %1").arg(Quoted(w[2].FText)), w[3].FText, BoolWord(got));
       });
   AddCount("retention", "expect retention N", "the Log Retention up-down shows N", "retention",
            [](TScriptRunner& r) { return TWindowProbe(r.Host()).Retention()->value(); });

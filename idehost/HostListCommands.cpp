@@ -225,7 +225,7 @@ void RegisterListCommands() {
   Add("following", "expect following True|False", "the list follows the newest row (Pause Following is not pressed)",
       G::Expectation, 1, 1, [](TScriptRunner& r, const TWords& w) {
         const bool got = !PauseButton(TWindowProbe(r.Host()))->isChecked();
-        if (ParseBool(w[2]) != got) ExpectFail(QStringLiteral("following"), w[2].FText, BoolText(got));
+        if (ParseBool(w[2]) != got) ExpectFail(QStringLiteral("following"), w[2].FText, BoolWord(got));
       });
   Add("top", "expect top N", "the N-th row that is not hidden (negative from the end) is the first one in view",
       G::Expectation, 1, 1, [](TScriptRunner& r, const TWords& w) {

@@ -2,6 +2,7 @@
 // projects, and the objects it passes to callbacks.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <map>

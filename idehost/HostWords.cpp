@@ -78,3 +78,5 @@ bool ParseBool(const TWord& Word) {
   if (Word.Is("False")) return false;
   ScriptFail(QStringLiteral("expected True or False, got %1").arg(Quoted(Word.FText)));
 }
+
+QString BoolWord(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }

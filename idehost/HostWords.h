@@ -38,3 +38,5 @@ QString Quoted(const QString& strText);
 int64_t ParseInteger(const TWord& Word, const QString& strWhat);
 // True or False; raises a script error for anything else.
 bool ParseBool(const TWord& Word);
+// The word ParseBool reads back: "True" or "False".
+QString BoolWord(bool b);

@@ -1,6 +1,6 @@
 #include "TrelIDENotifiersCompileNotifications.h"
 
-#include "TrelIDENotifiersEnumNames.h"
+#include "HostEnumNames.h"
 #include "TrelIDENotifiersFormat.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "TrelIDENotifiersEditorNotifications.h"
 
-#include "TrelIDENotifiersEnumNames.h"
+#include "HostEnumNames.h"
+#include "HostForms.h"
 #include "TrelIDENotifiersFormat.h"
 
 QString GetEditWindowClassName(INTAEditWindow* EditWindow) {

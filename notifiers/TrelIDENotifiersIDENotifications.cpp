@@ -1,6 +1,6 @@
 #include "TrelIDENotifiersIDENotifications.h"
 
-#include "TrelIDENotifiersEnumNames.h"
+#include "HostEnumNames.h"
 #include "TrelIDENotifiersFormat.h"
 #include "TrelIDENotifiersModuleNotifications.h"
 #include "TrelIDENotifiersProjectNotifications.h"

@@ -1,6 +1,6 @@
 #include "TrelIDENotificationsAboutBox.h"
 
-#include "HostForms.h"
+#include "HostServices.h"
 #include "TrelIDENotificationsCommon.h"
 
 int32_t AboutEntryIndex = 0;

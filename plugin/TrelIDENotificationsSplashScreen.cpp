@@ -1,6 +1,6 @@
 #include "TrelIDENotificationsSplashScreen.h"
 
-#include "HostForms.h"
+#include "HostServices.h"
 #include "TrelIDENotificationsCommon.h"
 
 void RegisterSplashEntry() {

@@ -7,12 +7,12 @@ namespace {
 
 // Creates the notifier, asks the host for its service (raising when the host lacks it) and
 // registers the notifier; from then on the service holds the only reference.
-template <class TRow>
-int32_t Register(const TRow& Row) {
-  TComPtr<typename TRow::TClass> notifier =
-      MakeInterfaced<typename TRow::TClass>(QString::fromLatin1(Row.FName), QString(), Row.FCategory);
-  TComPtr<typename TRow::TService> service = GetService<typename TRow::TService>();
-  return service->AddNotifier(static_cast<typename TRow::TNotifier*>(notifier.Get()));
+template <class TServiceRow, class TClassRow>
+int32_t Register(const TServiceRow&, const TClassRow& Row) {
+  TComPtr<typename TClassRow::TClass> notifier =
+      MakeInterfaced<typename TClassRow::TClass>(QString::fromLatin1(Row.FName), QString(), Row.FCategory);
+  TComPtr<typename TServiceRow::TService> service = GetService<typename TServiceRow::TService>();
+  return service->AddNotifier(static_cast<typename TServiceRow::TNotifier*>(notifier.Get()));
 }
 
 // Removal also runs from the wizard's destructor, where an error cannot propagate: a service the
@@ -36,8 +36,8 @@ static_assert(std::size(NotifierIndexField) == size_t(iNotifierServiceCount));
 void TTrelIDENotifiersWizard::RegisterNotifiers() {
   // The bit of a row is set only once its index is stored: a construction that stops part-way
   // (a service the host lacks raises) removes exactly the registrations that took place.
-  ForEachNotifierService([this](const auto& row, size_t i) {
-    this->*NotifierIndexField[i] = Register(row);
+  ForEachNotifierClass([this](const auto& service, const auto& notifier, size_t i) {
+    this->*NotifierIndexField[i] = Register(service, notifier);
     FRegistered |= 1u << i;
   });
 }

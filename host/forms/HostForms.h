@@ -1,12 +1,12 @@
-// The IDE's form classes and desktop framework as the plug-in sees them, and the globals through
-// which a plug-in reaches the host's services. Compiled into each module that uses them; the
-// globals are the module's own, set from what its entry point was given.
+// The IDE's form classes and desktop framework as the plug-in sees them: the widget half of the
+// host, apart so that what needs no widgets does not link them. Compiled into each module that
+// uses them.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 
-#include "HostInterfaces.h"
+#include "HostServices.h"
 
 // A form of the IDE: a widget with a class name of its own (the IDE's forms are told apart by
 // class name) and a caption (the window title).
@@ -44,25 +44,3 @@ bool HasFieldAddressHooks();
 void RegisterFieldAddress(const QString& strName, void* pAddress);
 void UnregisterFieldAddress(void* pAddress);
 void FocusWindow(TDockableForm* Form);
-
-// The host's services object, as handed to the module's entry point; empty until then.
-extern TComPtr<IInterface> IDEServices;
-
-// The splash screen services, empty when the host does not offer them (it does only while it
-// starts).
-TComPtr<IOTASplashScreenServices> SplashScreenServices();
-
-// A service the module cannot do without: raises EIntfCastError when the host lacks it.
-template <class I>
-TComPtr<I> GetService() {
-  TComPtr<I> s = Supports<I>(IDEServices.Get());
-  if (!s) throw EIntfCastError("Interface not supported");
-  return s;
-}
-
-// The host's notifier base: a reference-counted object; the IDE's own notifier objects derive
-// from it.
-class TNotifierObject : public TInterfacedObject {
- public:
-  TNotifierObject() = default;
-};

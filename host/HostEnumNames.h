@@ -1,5 +1,5 @@
-// The names of the enumerators the notifiers log, by ordinal, as the IDE spells them. idehost
-// reads the same tables to take a script's word for an enumerator.
+// The names of the host's enumerators, by ordinal, as the IDE spells them: the plug-in's notifiers
+// log them, and idehost reads the same tables to take a script's word for an enumerator.
 #pragma once
 
 #include <QString>

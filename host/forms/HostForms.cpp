@@ -1,7 +1,5 @@
 #include "HostForms.h"
 
-TComPtr<IInterface> IDEServices;
-
 namespace {
 TComPtr<INTADockingServices> Docking() { return Supports<INTADockingServices>(IDEServices.Get()); }
 }  // namespace
@@ -42,8 +40,4 @@ void UnregisterFieldAddress(void* pAddress) {
 
 void FocusWindow(TDockableForm* Form) {
   if (auto d = Docking()) d->FocusWindow(Form);
-}
-
-TComPtr<IOTASplashScreenServices> SplashScreenServices() {
-  return Supports<IOTASplashScreenServices>(IDEServices.Get());
 }

@@ -1,4 +1,4 @@
-#include "TrelIDENotifiersEnumNames.h"
+#include "HostEnumNames.h"
 
 namespace {
 const char* const strFileNotifications[] = {
