@@ -1,8 +1,14 @@
-// Finding one's way through a long session, on the log data alone: the kind of a message and the
-// hidden kinds.
+// Finding one's way through a long session, on the log data alone: the kind of a message, hidden
+// kinds, find, bookmarks and the time the date column shows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "TrelLogFind.h"
 #include "TrelLogKinds.h"
+#include "TrelLogRows.h"
+#include "TrelLogTimeDisplay.h"
 
 namespace {
 
@@ -42,6 +48,244 @@ TEST(HiddenKinds, HideAMessageByItsKindAndListSorted) {
   EXPECT_TRUE(kinds.ShowAll());
   EXPECT_TRUE(kinds.IsEmpty());
   EXPECT_FALSE(kinds.ShowAll()) << "nothing was hidden";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The rows with kinds hidden, find, bookmarks and the time shown
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Time stamps 1.5 s apart from 09:00 on a fixed day, so that the times shown are known.
+double GClock = 0;
+double FakeNow() {
+  const double t = 46000.375 + GClock / 86400.0;
+  GClock += 1.5;
+  return t;
+}
+
+class Finding : public ::testing::Test {
+ protected:
+  Finding() {
+    FSavedNow = TLogRows::NowFunction;
+    TLogRows::NowFunction = FakeNow;
+    GClock = 0;
+  }
+  ~Finding() override { TLogRows::NowFunction = FSavedNow; }
+  void Add(const char* s, TTrelIDENotification c = kivEditorNotifier) { FRows.AddNotification(c, U(s)); }
+  void AddAll(std::initializer_list<const char*> Lines) {
+    for (const char* s : Lines) Add(s);
+  }
+  void SetExpression(const char* s) {
+    FRows.SetRegExFilter(U(s));
+    FRows.FilterMessages();
+  }
+  // The messages of the visible rows, joined by "|".
+  QString Visible() const {
+    QStringList out;
+    for (int v = 0; v < FRows.VisibleRowCount(); ++v)
+      out << FRows.MessageList().Message(FRows.VisibleRecord(v)).toString();
+    return out.join(QLatin1Char('|'));
+  }
+  TLogRows FRows;
+  double (*FSavedNow)() = nullptr;
+};
+
+TEST_F(Finding, AHiddenKindHasNoRowsButKeepsItsRecordsAndTheExpression) {
+  AddAll({"A.Save = File: x", "B.Open = File: x", "A.Save = File: y", "A.Saved", "C"});
+  SetExpression("File");
+  EXPECT_EQ(Visible(), U("A.Save = File: x|B.Open = File: x|A.Save = File: y"));
+  EXPECT_TRUE(FRows.HideKind(U("A.Save")));
+  EXPECT_EQ(FRows.RegExFilter(), U("File")) << "the expression stays";
+  EXPECT_EQ(Visible(), U("B.Open = File: x")) << "and applies to the rows left";
+  EXPECT_EQ(FRows.CountsText(), U("Showing 3 of 5 Messages")) << "panel 0 counts the rows shown, and every record";
+  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"File\" (1 messages)..."));
+  EXPECT_FALSE(FRows.HideKind(U("A.Save"))) << "hidden already";
+  // A line of a hidden kind is stored but gets no row; a message without " = " is a kind of its own.
+  SetExpression("");
+  FRows.HideKind(U("A.Saved"));
+  Add("A.Save = File: z");
+  Add("A.Saved");
+  Add("A.Saved = now");
+  EXPECT_EQ(Visible(), U("B.Open = File: x|C"));
+  EXPECT_EQ(FRows.MessageList().Count(), 8);
+  // A category toggle keeps the kinds hidden; showing them brings every record back in store order.
+  FRows.ToggleCategory(kivEditorNotifier);
+  FRows.RebuildRows();
+  FRows.ToggleCategory(kivEditorNotifier);
+  FRows.RebuildRows();
+  EXPECT_EQ(Visible(), U("B.Open = File: x|C"));
+  EXPECT_TRUE(FRows.ShowKind(U("A.Save")));
+  EXPECT_EQ(Visible(), U("A.Save = File: x|B.Open = File: x|A.Save = File: y|C|A.Save = File: z"));
+  EXPECT_TRUE(FRows.ShowAllKinds());
+  EXPECT_EQ(FRows.RowCount(), 8);
+  EXPECT_FALSE(FRows.ShowAllKinds());
+}
+
+TEST_F(Finding, AKindHiddenBeforeItsFirstLineArrives) {
+  FRows.SetHiddenKinds({U("IOTADebuggerNotifier.ProcessMemoryChanged")});
+  Add("IOTADebuggerNotifier.ProcessMemoryChanged = Process: p.exe");
+  Add("IOTADebuggerNotifier.ProcessCreated = Process: p.exe");
+  EXPECT_EQ(Visible(), U("IOTADebuggerNotifier.ProcessCreated = Process: p.exe"));
+  EXPECT_EQ(FRows.CountsText(), U("Showing 1 of 2 Messages"));
+}
+
+TEST_F(Finding, FindWrapsOverTheVisibleRowsAndSkipsHiddenOnes) {
+  AddAll({"AfterSave = a", "x", "aftersave = b", "y", "AFTERSAVE = c", "z"});
+  TLogFind find;
+  find.SetText(U("AfterSave"));
+  EXPECT_EQ(find.Matches(FRows), (std::vector<int32_t>{0, 2, 4}));
+  const struct {
+    const char* FName;
+    int FFrom;
+    bool FForward, FIncludeFrom;
+    int FWant;
+  } cases[] = {
+      {"typing: at the selected row", 2, true, true, 2},
+      {"typing: after it", 3, true, true, 4},
+      {"next", 2, true, false, 4},
+      {"next wraps to the first", 4, true, false, 0},
+      {"previous", 2, false, false, 0},
+      {"previous wraps to the last", 0, false, false, 4},
+      {"previous from a row between", 3, false, true, 2},
+      {"none selected: the first", -1, true, true, 0},
+      {"none selected, back: the last", -1, false, false, 4},
+  };
+  for (const auto& c : cases) EXPECT_EQ(find.Find(FRows, c.FFrom, c.FForward, c.FIncludeFrom), c.FWant) << c.FName;
+  EXPECT_EQ(find.Status(FRows, 2), U("2 of 3"));
+  EXPECT_EQ(find.Status(FRows, 3), U("3 matches")) << "the current row holds none";
+  // A match in a row the expression hides is not counted, nor gone to.
+  SetExpression("= [ac]");
+  EXPECT_EQ(Visible(), U("AfterSave = a|AFTERSAVE = c"));
+  EXPECT_EQ(find.Status(FRows, 1), U("2 of 2"));
+  EXPECT_EQ(find.Find(FRows, 1, true, false), 0);
+  // Nor one in a hidden kind or category.
+  SetExpression("");
+  FRows.HideKind(U("AFTERSAVE"));
+  EXPECT_EQ(find.Matches(FRows), (std::vector<int32_t>{0, 2}));
+  FRows.ToggleCategory(kivEditorNotifier);
+  FRows.RebuildRows();
+  EXPECT_EQ(find.Status(FRows, -1), U("No matches"));
+  EXPECT_EQ(find.Find(FRows, -1, true, true), -1);
+}
+
+TEST_F(Finding, FindMatchesCaseWhenAskedAndCountsRowsAddedSince) {
+  AddAll({"Foo(1)", "foo(2)", "FOO(3)", "f.o"});
+  TLogFind find;
+  const struct {
+    const char* FText;
+    bool FMatchCase;
+    std::vector<int32_t> FWant;
+  } cases[] = {
+      {"foo(", false, {0, 1, 2}}, {"foo(", true, {1}}, {"O(3", true, {2}},
+      {"f.o", false, {3}},  // the text as it is, not an expression
+      {".", false, {3}},          {"", false, {}},     {"bar", false, {}},
+  };
+  for (const auto& c : cases) {
+    find.SetMatchCase(c.FMatchCase);
+    find.SetText(U(c.FText));
+    EXPECT_EQ(find.Matches(FRows), c.FWant) << c.FText << (c.FMatchCase ? " with case" : "");
+  }
+  find.SetMatchCase(false);
+  find.SetText(U("foo"));
+  EXPECT_EQ(find.Status(FRows, 0), U("1 of 3"));
+  Add("more foo");
+  Add("none");
+  EXPECT_EQ(find.Status(FRows, 4), U("4 of 4")) << "rows appended since are matched too";
+  FRows.Clear();
+  EXPECT_EQ(find.Status(FRows, -1), U("No matches"));
+  Add("foo again");
+  EXPECT_EQ(find.Matches(FRows), (std::vector<int32_t>{0}));
+}
+
+TEST_F(Finding, FindOccurrencesInAMessage) {
+  TLogFind find;
+  find.SetText(U("ab"));
+  using TRanges = std::vector<std::pair<qsizetype, qsizetype>>;
+  EXPECT_EQ(find.Occurrences(U("xAbyabab")), (TRanges{{1, 2}, {4, 2}, {6, 2}}));
+  EXPECT_EQ(find.Occurrences(U("xAbyabab"), 5), (TRanges{{1, 2}, {4, 2}})) << "those that start before 5";
+  find.SetMatchCase(true);
+  EXPECT_EQ(find.Occurrences(U("xAbyabab")), (TRanges{{4, 2}, {6, 2}}));
+  find.SetText(QString());
+  EXPECT_TRUE(find.Occurrences(U("ab")).empty());
+}
+
+TEST_F(Finding, BookmarksStayWithTheirRecords) {
+  AddAll({"a", "b", "c", "d"});
+  TLogBookmarks& marks = FRows.Bookmarks();
+  marks.Toggle({1, 3});
+  EXPECT_EQ(marks.Records(), (std::vector<int32_t>{1, 3}));
+  marks.Toggle({3, 2});
+  EXPECT_EQ(marks.Records(), (std::vector<int32_t>{1, 2, 3})) << "one unmarked among them: all marked";
+  marks.Toggle({2, 3});
+  EXPECT_EQ(marks.Records(), (std::vector<int32_t>{1})) << "all marked: all unmarked";
+  // A row hidden and shown again keeps its mark, and its visible row follows it.
+  FRows.HideKind(U("a"));
+  EXPECT_EQ(FRows.VisibleRowOfRecord(1), 0);
+  EXPECT_EQ(FRows.VisibleRowOfRecord(0), -1);
+  FRows.ShowAllKinds();
+  EXPECT_TRUE(marks.Contains(1));
+  EXPECT_EQ(FRows.VisibleRowOfRecord(1), 1);
+  // Clear drops them; records put back in front bring theirs back, and the later ones move up.
+  marks.Toggle({3});
+  const std::vector<int32_t> cleared = marks.Take();
+  FRows.Clear();
+  EXPECT_TRUE(marks.IsEmpty());
+  Add("e");
+  marks.Toggle({0});
+  marks.Restore(cleared, 4);
+  EXPECT_EQ(marks.Records(), (std::vector<int32_t>{1, 3, 4}));
+  FRows.Clear();
+  EXPECT_TRUE(FRows.Bookmarks().IsEmpty());
+}
+
+TEST_F(Finding, TimeShownOfDayRelativeOrDelta) {
+  AddAll({"a", "b", "c", "d"});  // at 09:00:00.000, 09:00:01.500, 09:00:03.000, 09:00:04.500
+  SetExpression("[abd]");
+  TLogTimeDisplay time;
+  EXPECT_EQ(time.Text(FRows, 1), FRows.LogViewGetText(1, 0)) << "the time of day by default";
+  const struct {
+    const char* FName;
+    TLogTimeMode FMode;
+    int32_t FAnchor;
+    const char* FTexts;  // visible rows a, b, d
+  } cases[] = {
+      {"relative, none selected: from the first visible row", TLogTimeMode::RelativeToSelected, -1,
+       "+00:00:00.000 +00:00:01.500 +00:00:04.500"},
+      {"relative to the selected row", TLogTimeMode::RelativeToSelected, 1,
+       "-00:00:01.500 +00:00:00.000 +00:00:03.000"},
+      {"relative to a row the expression hides", TLogTimeMode::RelativeToSelected, 2,
+       "-00:00:03.000 -00:00:01.500 +00:00:01.500"},
+      {"delta from the row above among the visible", TLogTimeMode::DeltaFromPrevious, 1,
+       "+00:00:00.000 +00:00:01.500 +00:00:03.000"},
+  };
+  for (const auto& c : cases) {
+    time.SetMode(c.FMode);
+    time.SetAnchor(c.FAnchor);
+    QStringList texts;
+    for (int v = 0; v < FRows.VisibleRowCount(); ++v) texts << time.Text(FRows, v);
+    EXPECT_EQ(texts.join(QLatin1Char(' ')), U(c.FTexts)) << c.FName;
+  }
+}
+
+TEST(TimeTexts, OffsetsAndTheTimeLine) {
+  const struct {
+    int64_t FMSecs;
+    const char* FText;
+  } cases[] =
+      {
+          {0, "+00:00:00.000"},          {1, "+00:00:00.001"},       {-1, "-00:00:00.001"},
+          {59999, "+00:00:59.999"},      {3600000, "+01:00:00.000"}, {-86399999, "-23:59:59.999"},
+          {360000000, "+100:00:00.000"},  // hours take the digits they need
+      };
+  for (const auto& c : cases) EXPECT_EQ(TLogTimeTexts::Offset(c.FMSecs), U(c.FText)) << c.FMSecs;
+  EXPECT_EQ(TLogTimeTexts::Offset(INT64_MIN).left(1), U("-")) << "the most negative has no positive twin";
+  // The difference of two time stamps is that of the times shown, to the millisecond.
+  EXPECT_EQ(TLogTimeTexts::TimelineMSecs(1.0) - TLogTimeTexts::TimelineMSecs(0.0), 86400000);
+  EXPECT_EQ(TLogTimeTexts::TimelineMSecs(46000.5 + 0.0004 / 86400) - TLogTimeTexts::TimelineMSecs(46000.5), 0);
+  EXPECT_EQ(TLogTimeTexts::TimelineMSecs(46000.5 + 0.0006 / 86400) - TLogTimeTexts::TimelineMSecs(46000.5), 1);
 }
 
 }  // namespace

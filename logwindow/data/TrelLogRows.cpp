@@ -24,6 +24,7 @@ TLogRows::TLogRows() = default;
 TLogRows::~TLogRows() = default;
 
 TLogRows::TRowsChange::TRowsChange(TLogRows& Rows) : FRowsOf(Rows) {
+  ++FRowsOf.FRowsVersion;
   if (FRowsOf.FListener) FRowsOf.FListener->BeginRowsChange();
 }
 
@@ -47,7 +48,9 @@ bool TLogRows::AddNotification(TTrelIDENotification iNotification, const QString
     FilterMessages();
   }
   const qsizetype i = FMessageList.Add(dtNow, boolHasCR ? strMsg : strMessage, iNotification);
-  if (FMessageFilter.Contains(iNotification)) AddViewItem(int32_t(i));
+  if (FMessageFilter.Contains(iNotification) &&
+      (FHiddenKinds.IsEmpty() || !FHiddenKinds.Hides(FMessageList.Message(i))))
+    AddViewItem(int32_t(i));
   return true;
 }
 
@@ -64,6 +67,7 @@ int TLogRows::AddViewItem(int32_t iRecord) {
 
 void TLogRows::Clear() {
   FMessageList.Clear();
+  FBookmarks.Clear();
   const TRowsChange change(*this);
   FRows.clear();
   FRows.shrink_to_fit();
@@ -77,9 +81,13 @@ void TLogRows::ToggleCategory(TTrelIDENotification iCategory) {
 }
 
 int TLogRows::RebuildRows() {
-  int lastRow = -1;
   FRegExFilter.clear();
   FilterMessages();
+  return BuildRows();
+}
+
+int TLogRows::BuildRows() {
+  int lastRow = -1;
   const TRowsChange change(*this);
   FRows.clear();
   FVisibleRows.clear();
@@ -99,12 +107,52 @@ int TLogRows::RebuildRows() {
     kept += cat < 32 && ((shown >> (cat & 31)) & 1u);
   }
   FRows.resize(kept);
+  // A second pass only when kinds are hidden: looking for a message's kind reads its text.
+  if (!FHiddenKinds.IsEmpty())
+    FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
+                               [this](int32_t r) { return FHiddenKinds.Hides(FMessageList.Message(r)); }),
+                FRows.end());
   // As AddViewItem does for each row it adds: the timer refreshes once the rows pause.
   if (!FRows.empty()) {
     lastRow = int(FRows.size()) - 1;
     FRefresh.RowsAdded(TickFunction());
   }
   return lastRow;
+}
+
+bool TLogRows::HideKind(const QString& strKind) {
+  if (!FHiddenKinds.Hide(strKind)) return false;
+  KindsChanged();
+  return true;
+}
+
+bool TLogRows::ShowKind(const QString& strKind) {
+  if (!FHiddenKinds.Show(strKind)) return false;
+  KindsChanged();
+  return true;
+}
+
+bool TLogRows::ShowAllKinds() {
+  if (!FHiddenKinds.ShowAll()) return false;
+  KindsChanged();
+  return true;
+}
+
+void TLogRows::KindsChanged() {
+  BuildRows();
+  // The expression is left as it is: it applies to the new rows (a pass with none would only
+  // make every row visible, which the build did).
+  if (!FRegExFilter.isEmpty()) FilterMessages();
+}
+
+int TLogRows::VisibleRowOfRecord(int32_t iRecord) const {
+  // Rows are in store order.
+  const auto it = std::lower_bound(FRows.begin(), FRows.end(), iRecord);
+  if (it == FRows.end() || *it != iRecord) return -1;
+  const int row = int(it - FRows.begin());
+  if (FAllVisible) return row;
+  const auto v = std::lower_bound(FVisibleRows.begin(), FVisibleRows.end(), int32_t(row));
+  return v != FVisibleRows.end() && *v == row ? int(v - FVisibleRows.begin()) : -1;
 }
 
 bool TLogRows::MatchesKeptFilter(int32_t iRecord) const {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "TrelIDENotificationTypes.h"
+#include "TrelLogBookmarks.h"
+#include "TrelLogKinds.h"
 #include "TrelLogRefresh.h"
 #include "TrelMsgNotificationList.h"
 
@@ -68,6 +70,20 @@ class TLogRows {
   // visible, and arms the status refresh when there is a row. Returns the last row, or -1.
   int RebuildRows();
 
+  // The kinds "Hide Lines Like This" hid: a record of a hidden kind has no row, as one of a hidden
+  // category has none, but the expression stays and is applied to the rows built again.
+  const TLogHiddenKinds& HiddenKinds() const { return FHiddenKinds; }
+  // Sets them without touching the rows (settings, before the rows are built).
+  void SetHiddenKinds(const QStringList& Kinds) { FHiddenKinds.SetKinds(Kinds); }
+  // Each returns whether the kinds changed; the rows are built again when they did.
+  bool HideKind(const QString& strKind);
+  bool ShowKind(const QString& strKind);
+  bool ShowAllKinds();
+
+  // The records the user marked; cleared with the store.
+  const TLogBookmarks& Bookmarks() const { return FBookmarks; }
+  TLogBookmarks& Bookmarks() { return FBookmarks; }
+
   // The expression filter: FilterMessages applies RegExFilter to the rows and writes FilterText.
   const QString& RegExFilter() const { return FRegExFilter; }
   void SetRegExFilter(const QString& strRegEx) { FRegExFilter = strRegEx; }
@@ -87,6 +103,11 @@ class TLogRows {
   int32_t RowRecord(int iRow) const { return FRows[size_t(iRow)]; }
   // The record shown at a visible row.
   int32_t VisibleRecord(int iVisible) const { return RowRecord(RowOfVisible(iVisible)); }
+  // The visible row that shows a record, or -1 when none does.
+  int VisibleRowOfRecord(int32_t iRecord) const;
+  // Counts the changes of the rows as a whole (a rebuild, a filter pass, a clear); rows appended
+  // leave it as it is. What is worked out from the rows stays valid while it does.
+  uint64_t RowsVersion() const { return FRowsVersion; }
 
   // The text of a cell of the record at a store index (column 0 the date, 1 the message), and its
   // image (-1 or the index into the window's images: a category c has image c + 2).
@@ -133,6 +154,10 @@ class TLogRows {
     TLogRows& FRowsOf;
   };
   void SetFilterText(const QString& strText);
+  // Gives every record of a shown category and a shown kind a row, all visible; the last row or -1.
+  int BuildRows();
+  // The rows built again for other hidden kinds, the expression applied to them again.
+  void KindsChanged();
   // Whether a row added now for the record is visible under a kept expression.
   bool MatchesKeptFilter(int32_t iRecord) const;
 
@@ -151,4 +176,7 @@ class TLogRows {
   std::vector<int32_t> FRows;
   std::vector<int32_t> FVisibleRows;  // row numbers, when not every row is visible
   bool FAllVisible = true;
+  uint64_t FRowsVersion = 0;
+  TLogHiddenKinds FHiddenKinds;
+  TLogBookmarks FBookmarks;
 };

@@ -1,0 +1,36 @@
+#include "TrelLogBookmarks.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+bool TLogBookmarks::Contains(int32_t iRecord) const {
+  return std::binary_search(FRecords.begin(), FRecords.end(), iRecord);
+}
+
+void TLogBookmarks::Toggle(std::vector<int32_t> Records) {
+  std::sort(Records.begin(), Records.end());
+  Records.erase(std::unique(Records.begin(), Records.end()), Records.end());
+  if (Records.empty()) return;
+  const bool allMarked = std::includes(FRecords.begin(), FRecords.end(), Records.begin(), Records.end());
+  std::vector<int32_t> out;
+  out.reserve(allMarked ? FRecords.size() : FRecords.size() + Records.size());
+  // Sorted sets both: one merge, also for a million rows selected.
+  if (allMarked)
+    std::set_difference(FRecords.begin(), FRecords.end(), Records.begin(), Records.end(), std::back_inserter(out));
+  else std::set_union(FRecords.begin(), FRecords.end(), Records.begin(), Records.end(), std::back_inserter(out));
+  FRecords = std::move(out);
+}
+
+std::vector<int32_t> TLogBookmarks::Take() { return std::exchange(FRecords, {}); }
+
+void TLogBookmarks::Restore(const std::vector<int32_t>& Earlier, int32_t iShift) {
+  std::vector<int32_t> out;
+  out.reserve(Earlier.size() + FRecords.size());
+  for (int32_t r : Earlier)
+    if (r >= 0 && r < iShift) out.push_back(r);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  for (int32_t r : FRecords) out.push_back(r + iShift);
+  FRecords = std::move(out);
+}

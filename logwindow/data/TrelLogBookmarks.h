@@ -1,0 +1,30 @@
+// The records the user marked (Ctrl+F2, "Toggle Bookmark"): state of a record, kept beside the
+// store in memory only, so that a row hidden and shown again keeps its mark and the log file's
+// format stays as it is. Cleared with the store; a restore of cleared records brings their marks
+// back (Take and Restore).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TLogBookmarks {
+ public:
+  bool IsEmpty() const { return FRecords.empty(); }
+  size_t Count() const { return FRecords.size(); }
+  bool Contains(int32_t iRecord) const;
+  // The marked records, in increasing order.
+  const std::vector<int32_t>& Records() const { return FRecords; }
+  // Marks the records unless every one of them is marked already, in which case it unmarks them
+  // all: a toggle of several rows never leaves them half marked.
+  void Toggle(std::vector<int32_t> Records);
+  void Clear() { FRecords.clear(); }
+  // Hands the marks over and clears them: a clear of the store that may be undone keeps them.
+  std::vector<int32_t> Take();
+  // The marks of records put back in front of the store: the marks held now move up by iShift
+  // (the records put back), and Earlier (marks Take gave, of records [0, iShift)) come first.
+  void Restore(const std::vector<int32_t>& Earlier, int32_t iShift);
+
+ private:
+  std::vector<int32_t> FRecords;  // sorted, no duplicates
+};

@@ -1,0 +1,132 @@
+#include "TrelLogFind.h"
+
+#include <algorithm>
+
+#include "TrelLogRows.h"
+#include "TrelLogTexts.h"
+#include "TrelRegExFilter.h"
+
+namespace {
+// The text as an expression that matches exactly it: every character with a meaning escaped.
+QString Literal(QStringView strText) {
+  QString out;
+  out.reserve(strText.size() * 2);
+  for (QChar c : strText) {
+    if (QStringView(u"\\^$.|?*+()[]{}").contains(c)) out.append(u'\\');
+    out.append(c);
+  }
+  return out;
+}
+}  // namespace
+
+TLogFind::TLogFind() = default;
+TLogFind::~TLogFind() = default;
+
+void TLogFind::SetText(const QString& strText) {
+  if (strText == FText && (FEngine || strText.isEmpty())) return;
+  FText = strText;
+  Compile();
+}
+
+void TLogFind::SetMatchCase(bool boolMatchCase) {
+  if (boolMatchCase == FMatchCase) return;
+  FMatchCase = boolMatchCase;
+  Compile();
+}
+
+void TLogFind::Compile() {
+  FValid = false;
+  FMatches.clear();
+  FEngine.reset();
+  if (FText.isEmpty()) return;
+  const QString literal = Literal(FText);
+  try {
+    if (!FMatchCase) {
+      FEngine = std::make_unique<TRegExFilterEngine>(literal);
+      return;
+    }
+    // Case matters: the expression says so, and the scan still looks for the text ignoring case
+    // first (what matches with case also matches without), then asks the expression.
+    FEngine = std::make_unique<TRegExFilterEngine>(QStringLiteral("(?-i)") + literal);
+    const TRegExFilterEngine caseless(literal);
+    FEngine->FLiterals = caseless.FLiterals;
+    FEngine->FLiteralsOnly = false;
+  } catch (const ERegularExpressionError&) {
+    // Only a text that is not valid UTF-16 (half a surrogate pair) does not compile: it is in no
+    // message either.
+    FEngine.reset();
+  }
+}
+
+bool TLogFind::Holds(QStringView strMessage) const {
+  if (!FEngine) return false;
+  try {
+    return FEngine->FRegEx.IsMatch(strMessage);
+  } catch (const ERegularExpressionError&) {
+    return false;
+  }
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> TLogFind::Occurrences(QStringView strMessage,
+                                                                   qsizetype iStartsBefore) const {
+  if (!FEngine) return {};
+  try {
+    return FEngine->FRegEx.Matches(strMessage, iStartsBefore);
+  } catch (const ERegularExpressionError&) {
+    return {};
+  }
+}
+
+const std::vector<int32_t>& TLogFind::Matches(const TLogRows& Rows) {
+  if (!FEngine) {
+    FMatches.clear();
+    return FMatches;
+  }
+  const TMsgNotificationList& store = Rows.MessageList();
+  const int visible = Rows.VisibleRowCount();
+  const bool same =
+      FValid && FRowsVersion == Rows.RowsVersion() && FStoreGeneration == store.Generation() && visible >= FVisibleDone;
+  if (!same) {
+    FMatches.clear();
+    FVisibleDone = 0;
+  }
+  if (visible > FVisibleDone) {
+    // The records of the visible rows not matched yet, in increasing order as the pass wants.
+    std::vector<int32_t> records;
+    records.reserve(size_t(visible - FVisibleDone));
+    for (int v = FVisibleDone; v < visible; ++v) records.push_back(Rows.VisibleRecord(v));
+    TRegExFilterResult r = MatchStoreRows(*FEngine, store, records);
+    // A literal never fails to match: a failure (no more than a limit) counts the rows before it.
+    for (int32_t m : r.FMatched) FMatches.push_back(m + FVisibleDone);
+  }
+  FValid = true;
+  FRowsVersion = Rows.RowsVersion();
+  FStoreGeneration = store.Generation();
+  FVisibleDone = visible;
+  return FMatches;
+}
+
+int TLogFind::Find(const TLogRows& Rows, int iFrom, bool boolForward, bool boolIncludeFrom) {
+  const std::vector<int32_t>& m = Matches(Rows);
+  if (m.empty()) return -1;
+  if (boolForward) {
+    if (iFrom < 0) return m.front();
+    const auto it =
+        boolIncludeFrom ? std::lower_bound(m.begin(), m.end(), iFrom) : std::upper_bound(m.begin(), m.end(), iFrom);
+    return it == m.end() ? m.front() : *it;
+  }
+  if (iFrom < 0) return m.back();
+  const auto it =
+      boolIncludeFrom ? std::upper_bound(m.begin(), m.end(), iFrom) : std::lower_bound(m.begin(), m.end(), iFrom);
+  return it == m.begin() ? m.back() : *(it - 1);
+}
+
+QString TLogFind::Status(const TLogRows& Rows, int iCurrent) {
+  const std::vector<int32_t>& m = Matches(Rows);
+  if (m.empty()) return QStringLiteral("No matches");
+  const QString count = TLogTexts::FormatCount(double(m.size()));
+  const auto it = std::lower_bound(m.begin(), m.end(), iCurrent);
+  if (iCurrent >= 0 && it != m.end() && *it == iCurrent)
+    return QStringLiteral("%1 of %2").arg(TLogTexts::FormatCount(double(it - m.begin() + 1)), count);
+  return m.size() == 1 ? QStringLiteral("1 match") : QStringLiteral("%1 matches").arg(count);
+}
