@@ -11,7 +11,7 @@
 
 #include "BenchSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
-#include "TrelLogFileFormat.h"
+#include "TrelLogFileKeeper.h"
 
 namespace {
 

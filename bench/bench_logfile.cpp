@@ -13,7 +13,7 @@
 
 #include "BenchSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
-#include "TrelLogFileFormat.h"
+#include "TrelLogFileWriter.h"
 
 namespace {
 

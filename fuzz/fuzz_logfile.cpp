@@ -13,6 +13,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "TrelLogCodecs.h"
 #include "TrelLogFileFormat.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "TrelLogColumns.h"
 #include "TrelLogCommands.h"
-#include "TrelLogFileFormat.h"
+#include "TrelLogFileKeeper.h"
 #include "TrelLogModels.h"
 #include "TrelLogPersistence.h"
 #include "TrelLogSettings.h"

@@ -1,4 +1,4 @@
-// What every test program has, whatever it links: the fresh home (TestMain.cpp) and the guards
+// What every test program has, whatever it links: the fresh home (TestHome.cpp) and the guards
 // that put global state back.
 #pragma once
 
@@ -8,8 +8,13 @@
 #include <optional>
 #include <utility>
 
+class QTemporaryDir;
+
 // The fresh folder that HOME and the XDG folders point into for this test program.
 QString TestHome();
+
+// Points HOME and the XDG folders into Home and fixes the locale: the start of every test main.
+void EnterTestHome(QTemporaryDir& Home);
 
 // Removes the window's settings file and the log folder, so that a test starts as on a first run.
 void ResetPluginFiles();

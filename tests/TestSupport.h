@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "TestHome.h"
+#include "TestRows.h"
 #include "TrelDockableIDENotificationsForm.h"
 
 // The messages the log window's store holds, in order; none when no window exists.
@@ -18,19 +19,6 @@ inline QStringList StoredMessages() {
     for (qsizetype i = 0; i < form->MessageList().Count(); ++i) out << form->MessageList().Message(i).toString();
   return out;
 }
-
-// A tick count that moves only when a test says so, in place of the monotonic clock that times the
-// status refresh: the 250 ms pause is then a step of the test, not a wait.
-class TFakeTick {
- public:
-  TFakeTick() : FGuard(TLogRows::TickFunction, &TFakeTick::Tick) { GNow = 1000; }
-  void Advance(uint64_t iMs) { GNow += iMs; }
-
- private:
-  static uint64_t Tick() { return GNow; }
-  static inline uint64_t GNow = 1000;
-  TRestore<uint64_t (*)()> FGuard;
-};
 
 // The log window of a first run (no settings or log file left by a former test) with capture on,
 // removed again at the end of the test.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "TestSupport.h"
+#include "TestRows.h"
 #include "TrelLogRows.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "TestSupport.h"
+#include "TestHome.h"
 #include "TrelLogPersistence.h"
 #include "TrelLogSettings.h"
 

@@ -9,7 +9,7 @@
 #include <QLocale>
 #include <QStandardPaths>
 
-#include "TrelLogFileFormat.h"
+#include "TrelLogFileKeeper.h"
 #include "TrelLogTexts.h"
 #include "TrelLogging.h"
 #include "TrelMsgNotificationList.h"

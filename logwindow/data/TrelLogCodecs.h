@@ -1,0 +1,39 @@
+// The log file's text encodings: UTF-8 written without a byte-order mark; on reading, the
+// byte-order marks honoured and each line that is not UTF-8 read in the legacy code page,
+// Windows-1252.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <utility>
+#include <vector>
+
+// The file's bytes as text: a UTF-16 (LE, BE) byte-order mark selects that encoding for the
+// whole; otherwise (after a UTF-8 byte-order mark, if any) each line that is valid UTF-8 is read
+// as UTF-8 and each line that is not in the legacy code page, Windows-1252. iLegacyLines, when
+// given, counts the lines read in the legacy code page.
+QString DecodeLogFile(const QByteArray& Bytes, qsizetype* iLegacyLines = nullptr);
+
+// The pieces the line format, the reader and the keeper share.
+namespace TLogCodecs {
+// UTF-16 to UTF-8 appended to Out; a lone surrogate becomes U+FFFD.
+void AppendUtf8(QByteArray& Out, QStringView s);
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
+// nothing above U+10FFFF.
+bool ValidUtf8(QByteArrayView b);
+// UTF-8 to text; a byte-order mark at the start is a character.
+QString DecodeUtf8(QByteArrayView b);
+// Windows-1252 to text and back; a character it cannot hold is written "?".
+QString DecodeCp1252(QByteArrayView b);
+QByteArray EncodeCp1252(QStringView s);
+// The lines of bytes, ended by CR LF, a lone CR or a lone LF: (start, length) each, split as
+// SplitLogLines splits a text.
+std::vector<std::pair<qsizetype, qsizetype>> SplitLineBytes(QByteArrayView b);
+// Whole lines of a file (no UTF-16 byte-order mark) as text: each line that is valid UTF-8 is
+// UTF-8, each other one Windows-1252; Lines, when given, are their spans in b, and iLegacy counts
+// the Windows-1252 ones. LegacyLines, when given, gets the index of each of them.
+QString DecodeLines(QByteArrayView b, const std::vector<std::pair<qsizetype, qsizetype>>* Lines, qsizetype& iLegacy,
+                    std::vector<size_t>* LegacyLines = nullptr);
+}  // namespace TLogCodecs

@@ -1,0 +1,123 @@
+#include "TrelLogFileWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "TrelLogFileFormat.h"
+#include "TrelMsgNotificationList.h"
+#include "TrelParallel.h"
+#include "TrelPrivateFiles.h"
+
+using TLogLineFormat::RawLineHash;
+
+namespace {
+// Records one worker formats at a time: a few MiB of text.
+constexpr qsizetype iBlockRecords = 32768;
+
+unsigned ThreadsOf(unsigned iThreads) { return iThreads ? iThreads : UsableCores(); }
+}  // namespace
+
+namespace TLogFileWriter {
+
+// The system's reason for a failure when it gave one, else the file's own.
+QString ReasonOf(const QFileDevice& File, int iErrno) {
+  if (iErrno != 0) return QString::fromLocal8Bit(std::strerror(iErrno));
+  return File.errorString();
+}
+
+// Writes the store's records and, before the record each names, the extra lines (sorted by
+// FBefore), in one step; Hashes, when given, gets LogLineHash of every line written, in order.
+bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, const std::vector<TLogExtraLine>& Extra,
+                std::vector<uint64_t>* Hashes, QString& strError, unsigned iThreads) {
+  const QString folder = QFileInfo(strFileName).absolutePath();
+  if (!MakePrivateFolder(folder)) {
+    strError = QString::fromLatin1("cannot create the folder \"%1\"").arg(folder);
+    return false;
+  }
+  const bool boolExisted = QFileInfo::exists(strFileName);
+  QSaveFile file(strFileName);
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly)) {
+    strError = ReasonOf(file, errno);
+    return false;
+  }
+  MakeNewFilePrivate(file, boolExisted);
+  // Blocks of records are formatted side by side, a round at a time, and written in order.
+  const qsizetype n = List.Count();
+  const qsizetype blocks = std::max<qsizetype>(1, (n + iBlockRecords - 1) / iBlockRecords);
+  const qsizetype width = std::max<qsizetype>(1, std::min<qsizetype>(ThreadsOf(iThreads), blocks));
+  std::vector<QByteArray> bufs(static_cast<size_t>(width));
+  std::vector<std::vector<uint64_t>> hashes(static_cast<size_t>(width));
+  if (Hashes) {
+    Hashes->clear();
+    Hashes->reserve(size_t(n) + Extra.size());
+  }
+  auto firstExtra = [&](qsizetype iBefore) {
+    return std::lower_bound(Extra.begin(), Extra.end(), iBefore,
+                            [](const TLogExtraLine& e, qsizetype b) { return e.FBefore < b; });
+  };
+  for (qsizetype first = 0; first < blocks; first += width) {
+    const qsizetype count = std::min(width, blocks - first);
+    ParallelFor(count, unsigned(count), [&](qsizetype k, unsigned) {
+      QByteArray& buf = bufs[size_t(k)];
+      std::vector<uint64_t>& h = hashes[size_t(k)];
+      buf.resize(0);
+      h.clear();
+      const qsizetype from = (first + k) * iBlockRecords;
+      const qsizetype to = std::min(n, from + iBlockRecords);
+      const bool last = first + k == blocks - 1;
+      auto extra = firstExtra(from);
+      auto line = [&](qsizetype iStart) {
+        if (Hashes) h.push_back(RawLineHash(QByteArrayView(buf).sliced(iStart, buf.size() - iStart - 2)));
+      };
+      // A plain record's line as AppendLogLine writes it is UTF-8 and canonical: its bytes are
+      // its identity without reading them again.
+      auto record = [&](qsizetype iStart) {
+        if (!Hashes) return;
+        const QByteArrayView l = QByteArrayView(buf).sliced(iStart, buf.size() - iStart - 2);
+        h.push_back(l.front() != '|' && !l.endsWith("|\\") ? LogLineHash(l) : RawLineHash(l));
+      };
+      auto extrasBefore = [&](qsizetype i) {
+        for (; extra != Extra.end() && (extra->FBefore <= i || (last && i == to)); ++extra) {
+          const qsizetype start = buf.size();
+          buf += extra->FLine;
+          buf += "\r\n";
+          line(start);
+        }
+      };
+      for (qsizetype i = from; i < to; ++i) {
+        extrasBefore(i);
+        const qsizetype start = buf.size();
+        AppendLogLine(buf, List.DateTime(i), List.Message(i), uint8_t(List.NotificationType(i)));
+        record(start);
+      }
+      if (last) extrasBefore(to);
+    });
+    for (qsizetype k = 0; k < count; ++k) {
+      const QByteArray& buf = bufs[size_t(k)];
+      errno = 0;
+      if (file.write(buf) != buf.size()) {
+        strError = ReasonOf(file, errno);
+        file.cancelWriting();
+        return false;
+      }
+      if (Hashes) Hashes->insert(Hashes->end(), hashes[size_t(k)].begin(), hashes[size_t(k)].end());
+    }
+  }
+  errno = 0;
+  if (!file.commit()) {
+    strError = ReasonOf(file, errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace TLogFileWriter
+
+bool WriteLogFile(const QString& strFileName, const TMsgNotificationList& List, QString& strError, unsigned iThreads) {
+  return TLogFileWriter::WriteLines(strFileName, List, {}, nullptr, strError, iThreads);
+}

@@ -1,0 +1,33 @@
+// The log file written from the store in one step, its records formatted side by side.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class QFileDevice;
+class TMsgNotificationList;
+
+// Writes every record of the store to strFileName in one step: the old file is replaced only once
+// the new one is completely written. Returns false and says why in strError otherwise. Large
+// stores are formatted by several threads (iThreads 0: the cores the process may use); the bytes
+// are the same.
+bool WriteLogFile(const QString& strFileName, const TMsgNotificationList& List, QString& strError,
+                  unsigned iThreads = 0);
+
+// A line of the file that is not one of the store's records, written before store record FBefore.
+struct TLogExtraLine {
+  qsizetype FBefore = 0;
+  QByteArray FLine;   // without its line end
+  double FOrder = 0;  // its time stamp, or that of the line before it: its place among the others
+};
+
+namespace TLogFileWriter {
+// Writes the store's records and, before the record each names, the extra lines (sorted by
+// FBefore), in one step; Hashes, when given, gets LogLineHash of every line written, in order.
+bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, const std::vector<TLogExtraLine>& Extra,
+                std::vector<uint64_t>* Hashes, QString& strError, unsigned iThreads);
+// The system's reason for a failure when it gave one, else the file's own.
+QString ReasonOf(const QFileDevice& File, int iErrno);
+}  // namespace TLogFileWriter

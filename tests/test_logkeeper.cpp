@@ -1,0 +1,183 @@
+// The log file written in one step, and kept by two instances on one file: each keeps what the
+// other wrote, in time order, under the lock.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLockFile>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "TestLogFile.h"
+#include "TrelLogFileKeeper.h"
+#include "TrelMsgNotificationList.h"
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// Formatting the lines on several threads writes the same bytes as formatting them in order.
+TEST(LogText, ParallelSaveWritesTheSameBytes) {
+  TMsgNotificationList list;
+  const QString texts[] = {U("IOTAWizard.Execute"),   U("a|b"),  U("line\r\nbreak"),
+                           U("caf\u00e9 \U0001F600"), QString(), U("back\\slash")};
+  QByteArray expected;
+  for (int i = 0; i < 100000; ++i) {
+    const double dt = 45000.0 + i / 86400.0;
+    const QString& t = texts[i % 6];
+    list.Add(dt, t, TTrelIDENotification(i % 12));
+    AppendLogLine(expected, dt, t, uint8_t(i % 12));
+  }
+  QTemporaryDir dir;
+  for (unsigned threads : {1u, 3u, 8u}) {
+    const QString name = dir.path() + QString::fromLatin1("/log%1.log").arg(threads);
+    QString err;
+    ASSERT_TRUE(WriteLogFile(name, list, err, threads)) << err.toStdString();
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == expected) << threads;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two instances on one log file
+// ---------------------------------------------------------------------------------------------
+
+// One IDE's store and log file, as its window keeps them.
+struct TInstance {
+  TMsgNotificationList FList;
+  TLogFileKeeper FKeeper;
+  explicit TInstance(const QString& strFile) : FKeeper(strFile) {}
+  // Reads the file, taking the records stamped at or after dtFrom (the retention).
+  void Load(double dtFrom = 0) {
+    std::deque<TLogPiece> pieces;
+    QString err;
+    FKeeper.Read(pieces, err);
+    for (const TLogPiece& p : pieces)
+      for (const TParsedLogLine& l : p.FLines)
+        if (!l.FEmpty && l.FResult == TLogLineResult::Record && l.FDateTime >= dtFrom)
+          FList.Add(l.FDateTime, l.FMessage, TTrelIDENotification(l.FCategory));
+  }
+  void Add(double dt, const char* msg) { FList.Add(dt, U(msg), kivWizard); }
+  bool Save() {
+    QString err;
+    const bool ok = FKeeper.Save(FList, err);
+    EXPECT_TRUE(ok) << err.toStdString();
+    return ok;
+  }
+};
+
+TEST(LogMerge, EachInstanceKeepsWhatTheOtherWrote) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + U("/log.log");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("0.5|expired|0\r\n1|r1|0\r\n2|r2|0\r\n");
+  }
+  TInstance a(file), b(file);
+  a.Load(1);
+  b.Load(1);
+  const std::vector<std::tuple<const char*, std::function<void()>, QStringList>> steps = {
+      {"A saves first", [&] { a.Add(10, "a1"), b.Add(11, "b1"), a.Save(); }, {U("r1"), U("r2"), U("a1")}},
+      {"B keeps A's record", [&] { b.Save(); }, {U("r1"), U("r2"), U("a1"), U("b1")}},
+      {"A keeps B's, in time order", [&] { a.Add(12, "a2"), a.Save(); }, {U("r1"), U("r2"), U("a1"), U("b1"), U("a2")}},
+      {"and B A's again", [&] { b.Add(13, "b2"), b.Save(); }, {U("r1"), U("r2"), U("a1"), U("b1"), U("a2"), U("b2")}},
+      {"A with nothing new", [&] { a.Save(); }, {U("r1"), U("r2"), U("a1"), U("b1"), U("a2"), U("b2")}},
+      {"A cleared: its records go, B's stay",
+       [&] { a.FList.Clear(), a.Add(14, "a3"), a.Save(); },
+       {U("b1"), U("b2"), U("a3")}},
+      {"B: A's cleared records do not come back", [&] { b.Save(); }, {U("r1"), U("r2"), U("b1"), U("b2"), U("a3")}},
+      {"the same record in both",
+       [&] { a.Add(20, "same"), b.Add(20, "same"), a.Save(), b.Save(); },
+       {U("r1"), U("r2"), U("b1"), U("b2"), U("a3"), U("same"), U("same")}},
+      {"a line another writer added by hand",
+       [&] {
+         QFile f(file);
+         ASSERT_TRUE(f.open(QIODevice::Append));
+         f.write("21|by hand \xE9|0\r\nnot a record\r\n");
+         f.close();
+         a.Save();
+       },
+       {U("r1"), U("r2"), U("b1"), U("b2"), U("a3"), U("same"), U("same"), U("by hand é"), U("bad:not a record")}},
+      {"both again, nothing new",
+       [&] { b.Save(), a.Save(), b.Save(); },
+       {U("r1"), U("r2"), U("b1"), U("b2"), U("a3"), U("same"), U("same"), U("by hand é"), U("bad:not a record")}},
+  };
+  for (const auto& [name, step, want] : steps) {
+    step();
+    EXPECT_EQ(FileMessages(file), want) << name;
+  }
+  EXPECT_FALSE(QFile::exists(file + U(".lock"))) << "the lock goes with the save";
+}
+
+// A background save writes a snapshot; the other instance's lines it took in then go at the end of
+// that snapshot. Records this one adds afterwards may be stamped earlier than those lines (both
+// record at once): the next save puts them in time order, whether it reads the file again or not.
+TEST(LogMerge, LinesTakenInByASnapshotStayInTimeOrder) {
+  const std::vector<std::tuple<const char*, bool>> cases = {
+      {"the file as the snapshot left it", false},
+      {"the file written again by the other", true},
+  };
+  for (const auto& [name, boolOtherAgain] : cases) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + U("/log.log");
+    TInstance a(file), b(file);
+    a.Add(1, "a1");
+    b.Add(4, "b4");
+    b.Save();
+    {
+      const std::unique_ptr<const TMsgNotificationList> snapshot = a.FList.Snapshot();
+      QString err;
+      ASSERT_TRUE(a.FKeeper.Save(*snapshot, err)) << err.toStdString();
+    }
+    EXPECT_EQ(FileMessages(file), QStringList({U("a1"), U("b4")})) << name;
+    a.Add(2, "a2");
+    a.Add(3, "a3");
+    if (boolOtherAgain) b.Add(5, "b5"), b.Save();
+    a.Save();
+    QStringList want = {U("a1"), U("a2"), U("a3"), U("b4")};
+    if (boolOtherAgain) want << U("b5");
+    EXPECT_EQ(FileMessages(file), want) << name;
+    b.Add(6, "b6");
+    b.Save();
+    want << U("b6");
+    EXPECT_EQ(FileMessages(file), want) << name;
+  }
+}
+
+// A save waits for another instance's lock, and takes over one left by a process that is gone.
+TEST(LogMerge, Lock) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + U("/log.log");
+  TInstance a(file);
+  a.Add(1, "a");
+  {
+    QLockFile held(file + U(".lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    const int old = TLogFileKeeper::iLockWaitMs;
+    TLogFileKeeper::iLockWaitMs = 300;
+    QElapsedTimer t;
+    t.start();
+    a.Save();  // at the end, the log is written even so
+    EXPECT_GE(t.elapsed(), 250);
+    TLogFileKeeper::iLockWaitMs = old;
+  }
+  {
+    QFile stale(file + U(".lock"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("999999999\nidehost\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+  }
+  QElapsedTimer t;
+  t.start();
+  a.Add(2, "b");
+  a.Save();
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_EQ(FileMessages(file), QStringList({U("a"), U("b")}));
+}
+
+}  // namespace
