@@ -15,6 +15,7 @@ inline QStringList FileMessages(const QString& strFile) {
   for (const TLogPiece& p : ParseLogFile(f.readAll()))
     for (const TParsedLogLine& l : p.FLines)
       if (!l.FEmpty)
-        out << (l.FResult == TLogLineResult::Skipped ? QStringLiteral("bad:") + l.FLine.toString() : l.FMessage.toString());
+        out << (l.FResult == TLogLineResult::Skipped ? QStringLiteral("bad:") + l.FLine.toString()
+                                                     : l.FMessage.toString());
   return out;
 }

@@ -50,7 +50,6 @@ void AppendUtf8(QByteArray& Out, QStringView s) {
   }
 }
 
-
 // Windows-1252's 0x80..0x9F; the five unassigned bytes map to the same C1 code points, as
 // Windows itself does.
 constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
