@@ -34,12 +34,12 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
 
 // The GUI thread's part of a background save: 16 bytes a record copied, the texts shared.
 void BM_BackgroundSave_Snapshot(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(Form()->MessageList().Snapshot());
+  for (auto _ : state) benchmark::DoNotOptimize(Form()->Rows().MessageList().Snapshot());
 }
 
 // The save on the background thread, the file as this instance last wrote it.
 void BM_BackgroundSave_Save(benchmark::State& state) {
-  const auto snap = Form()->MessageList().Snapshot();
+  const auto snap = Form()->Rows().MessageList().Snapshot();
   const auto keeper = Keeper(*snap);
   QString err;
   for (auto _ : state)
@@ -48,7 +48,7 @@ void BM_BackgroundSave_Save(benchmark::State& state) {
 
 // The same when another instance has added a line since: the file is read and merged.
 void BM_BackgroundSave_Merge(benchmark::State& state) {
-  const auto snap = Form()->MessageList().Snapshot();
+  const auto snap = Form()->Rows().MessageList().Snapshot();
   const auto keeper = Keeper(*snap);
   QString err;
   int k = 0;
@@ -68,15 +68,15 @@ void BM_BackgroundSave_Merge(benchmark::State& state) {
 void BM_BackgroundSave_PlainWrite(benchmark::State& state) {
   QString err;
   for (auto _ : state)
-    if (!WriteLogFile(GLogFile + QString::fromLatin1(".plain"), Form()->MessageList(), err))
+    if (!WriteLogFile(GLogFile + QString::fromLatin1(".plain"), Form()->Rows().MessageList(), err))
       state.SkipWithError("write failed");
 }
 
 // Lines recorded (and the event loop turned) while a background save of the million runs.
 void RecordLines(benchmark::State& state, bool boolSaving) {
-  const auto keeper = Keeper(Form()->MessageList());
+  const auto keeper = Keeper(Form()->Rows().MessageList());
   for (auto _ : state) {
-    const auto snap = Form()->MessageList().Snapshot();
+    const auto snap = Form()->Rows().MessageList().Snapshot();
     std::thread saver;
     if (boolSaving)
       saver = std::thread([&] {

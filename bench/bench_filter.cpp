@@ -23,7 +23,7 @@ namespace {
 std::vector<TBenchMessage>* GMessages = nullptr;
 QString GGrepFile;
 
-void Press(QChar k) { Form()->LogViewKeyPress(nullptr, k); }
+void Press(QChar k) { Form()->LogView()->LogViewKeyPress(k); }
 void SetExpression(const QString& s) {
   Press(QChar(0x1B));
   for (QChar c : s) Press(c);
@@ -59,16 +59,16 @@ void FilterPass(benchmark::State& state, const char* strPattern) {
     Press(p.back());
     clock.Add(state, t0);
   }
-  clock.Report(state, Form()->VisibleRowCount());
+  clock.Report(state, Form()->Rows().VisibleRowCount());
   SetExpression(QString());
 }
 
 // The same pass as the window's, on one thread, with the expression compiled once.
 void OneThreadPass(benchmark::State& state, const char* strPattern) {
   const TRegExFilterEngine engine(QString::fromLatin1(strPattern));
-  const TMsgNotificationList& store = Form()->MessageList();
-  std::vector<int32_t> rows(size_t(Form()->RowCount()));
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->RowRecord(int(i));
+  const TMsgNotificationList& store = Form()->Rows().MessageList();
+  std::vector<int32_t> rows(size_t(Form()->Rows().RowCount()));
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->Rows().RowRecord(int(i));
   TLineClock clock;
   size_t n = 0;
   for (auto _ : state) {
@@ -118,8 +118,8 @@ void BM_FilterNoMatch_Rg(benchmark::State& state) { Rg(state, strNoMatch); }
 void BM_CategoryToggle_Ours(benchmark::State& state) {
   QAction* a = Form()->findChild<QAction*>(QString::fromLatin1("actFilter%1").arg(int(kivEditorNotifier)));
   for (auto _ : state) a->trigger();
-  if (!Form()->MessageFilter().Contains(kivEditorNotifier)) a->trigger();
-  state.counters["rows"] = Form()->RowCount();
+  if (!Form()->Rows().MessageFilter().Contains(kivEditorNotifier)) a->trigger();
+  state.counters["rows"] = Form()->Rows().RowCount();
 }
 
 // The floor: the indexes of the shown categories' records pushed into a fresh vector.
@@ -171,16 +171,16 @@ void BM_KeyPress_Ours(benchmark::State& state) {
     state.ResumeTiming();
   }
   view->viewport()->removeEventFilter(&counter);
-  state.counters["visible"] = Form()->VisibleRowCount();
+  state.counters["visible"] = Form()->Rows().VisibleRowCount();
   SetExpression(QString());
 }
 
 // One filter pass alone: the expression compiled and matched against every row's message.
 void BM_KeyPress_Baseline(benchmark::State& state) {
   const QString p = QString::fromLatin1(strWord);
-  const TMsgNotificationList& store = Form()->MessageList();
-  std::vector<int32_t> rows(size_t(Form()->RowCount()));
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->RowRecord(int(i));
+  const TMsgNotificationList& store = Form()->Rows().MessageList();
+  std::vector<int32_t> rows(size_t(Form()->Rows().RowCount()));
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->Rows().RowRecord(int(i));
   size_t n = 0;
   for (auto _ : state) {
     const TRegExFilterEngine engine(p);

@@ -29,7 +29,7 @@ void BM_LoadLogFile_Ours(benchmark::State& state) {
     TfrmDockableIDENotifications::CreateDockableBrowser();
     const auto t1 = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    n = Form()->RowCount();
+    n = Form()->Rows().RowCount();
     TfrmDockableIDENotifications::RemoveDockableBrowser();  // writes the same file back
   }
   state.counters["rows"] = double(n);
@@ -94,7 +94,7 @@ void BM_LoadLogFile_Baseline(benchmark::State& state) {
 void BM_SaveLogFile_Ours(benchmark::State& state) {
   for (auto _ : state) {
     QString err;
-    if (!WriteLogFile(GLogFile, Form()->MessageList(), err)) state.SkipWithError("write failed");
+    if (!WriteLogFile(GLogFile, Form()->Rows().MessageList(), err)) state.SkipWithError("write failed");
   }
 }
 

@@ -28,7 +28,7 @@ std::vector<TBenchMessage>* GMessages = nullptr;
 void ShowWindow(int iHeight) {
   if (!Form()) {
     TfrmDockableIDENotifications::CreateDockableBrowser();
-    if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
+    if (!Form()->Rows().Capture()) Form()->actCaptureExecute(nullptr);
   }
   Form()->resize(1000, iHeight);
   Form()->show();
@@ -37,10 +37,10 @@ void ShowWindow(int iHeight) {
 
 void SetExpression(const char* strRegEx) {
   QChar esc(0x1B);
-  Form()->LogViewKeyPress(nullptr, esc);
+  Form()->LogView()->LogViewKeyPress(esc);
   for (const char* p = strRegEx; *p; ++p) {
     QChar k = QLatin1Char(*p);
-    Form()->LogViewKeyPress(nullptr, k);
+    Form()->LogView()->LogViewKeyPress(k);
   }
 }
 
@@ -75,7 +75,7 @@ void BM_AddNotification_Ours(benchmark::State& state) {
     QApplication::processEvents();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(msgs.size()));
-  state.counters["rows"] = double(Form()->RowCount());
+  state.counters["rows"] = double(Form()->Rows().RowCount());
   state.counters["paints"] = double(counter.FPaints) / double(state.iterations());
   Form()->LogView()->viewport()->removeEventFilter(&counter);
   Form()->actClearExecute(nullptr);
@@ -116,7 +116,7 @@ BENCHMARK(BM_AddNotification_Baseline)->Unit(benchmark::kMillisecond);
 // Every record of the run in the store, the window showing the last screen of rows.
 void FillRows() {
   ShowWindow(iScreenHeight);
-  if (Form()->RowCount() != qsizetype(GMessages->size())) {
+  if (Form()->Rows().RowCount() != qsizetype(GMessages->size())) {
     Form()->actClearExecute(nullptr);
     for (const auto& m : *GMessages) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
     QApplication::processEvents();

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "TrelLogColumns.h"
@@ -14,7 +13,7 @@
 #include "TrelLogModels.h"
 #include "TrelLogPersistence.h"
 #include "TrelLogSettings.h"
-#include "TrelLogView.h"
+#include "TrelLogStatus.h"
 
 namespace {
 // The module-level reference to the one window.
@@ -81,28 +80,26 @@ TfrmDockableIDENotifications::TfrmDockableIDENotifications(QWidget* AOwner)
   CreateVirtualStringTree();
   FRows.SetMessageFilter(TTrelIDENotifications::All());
   CreateFilterButtons();
+  FCategoryHints = std::make_unique<TLogCategoryHints>(FRows, FFilterActions);
   CreateOptionButtons();
   LoadSettings();
   actCaptureUpdate(actCapture);
   for (QAction* a : FFilterActions) actFilterUpdate(a);
   LoadLogFile();
-  // Armed for the moment the next refresh is due, to the millisecond: a steady stream of rows
-  // must not keep pushing it back.
-  FUpdateTimer = std::make_unique<QTimer>();
-  FUpdateTimer->setSingleShot(true);
-  FUpdateTimer->setTimerType(Qt::PreciseTimer);
-  QObject::connect(FUpdateTimer.get(), &QTimer::timeout, this, [this] { UpdateTimerEvent(); });
-  ArmRefresh();
-  UpdateCategoryHints();
 }
 
 TfrmDockableIDENotifications::~TfrmDockableIDENotifications() {
-  FUpdateTimer.reset();
+  FRows.StopTimers();
   SaveSettings();
   SaveLogFile();
-  // The view goes with the store: no paint may read a record after this.
-  FLogView->setModel(nullptr);
-  FRows.SetListener(nullptr);
+  // The list, its models and the status panels go before the store: no paint may read a record
+  // after this, and nothing is left listening to the rows.
+  delete FCommands;
+  delete FLogView;
+  delete FViewModel;
+  delete FRowsModel;
+  FCategoryHints.reset();
+  FStatusPanels.reset();
   FRows.Clear();
   SaveStateNecessary = true;
 }
@@ -111,11 +108,7 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FRowsModel = new TLogRowsModel(FRows, this);
   FViewModel = new TLogViewModel(FRows, FImages, this);
   FLogView = new TLogView(FRows, FViewModel, this);
-  FLogView->OnKeyPress = [this](QChar& Key) { LogViewKeyPress(FLogView, Key); };
-  FLogView->OnUserMoved = [this](bool boolAtNewest) {
-    FFollow.UserMoved(boolAtNewest);
-    FollowChanged();
-  };
+  FLogView->OnFollowChanged = [this] { FollowChanged(); };
   FCommands = new TLogCommands(FRows, FLogView, this);
   FCommands->OnCategories = [this](TTrelIDENotifications Shown) {
     FRows.SetMessageFilter(Shown);
@@ -123,17 +116,15 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
     for (QAction* a : FFilterActions) actFilterUpdate(a);
   };
   FCommands->OnClear = [this] { actClearExecute(actClear); };
-  FRows.SetListener(this);
+  FStatusPanels = std::make_unique<TLogStatusPanels>(FRows, stbStatusBar, FPanels[0], FPanels[1]);
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
     layout->addWidget(FLogView, 1);
     layout->addWidget(stbStatusBar);
   }
 }
 
-QTableView* TfrmDockableIDENotifications::LogView() const { return FLogView; }
-
 // ---------------------------------------------------------------------------------------------
-// Actions, the timer and the status bar
+// Actions
 // ---------------------------------------------------------------------------------------------
 
 void TfrmDockableIDENotifications::actCaptureExecute(QObject*) { FRows.SetCapture(!FRows.Capture()); }
@@ -144,9 +135,8 @@ void TfrmDockableIDENotifications::actCaptureUpdate(QObject* Sender) {
 
 void TfrmDockableIDENotifications::actClearExecute(QObject*) {
   FRows.Clear();
-  FFollow.RowsCleared();
+  FLogView->Follow().RowsCleared();
   FollowChanged();
-  UpdateCategoryHints();
 }
 
 void TfrmDockableIDENotifications::actFilterExecute(QObject* Sender) {
@@ -159,44 +149,6 @@ void TfrmDockableIDENotifications::actFilterUpdate(QObject* Sender) {
   if (auto* a = qobject_cast<QAction*>(Sender))
     a->setChecked(FRows.MessageFilter().Contains(TTrelIDENotification(a->data().toInt())));
 }
-
-void TfrmDockableIDENotifications::UpdateTimerEvent() {
-  if (!FRows.RefreshDue()) {
-    ArmRefresh();
-    return;
-  }
-  FViewModel->FlushRows();
-  if (FFollow.Following()) FLogView->SelectNewest(FRows.VisibleRowCount() - 1);
-  SetStatusPanel(0, FRows.CountsText());
-  if (FRows.KeepFilter()) FRows.RecountFilterText();
-  UpdateCategoryHints();
-  FRows.RefreshDone();
-}
-
-void TfrmDockableIDENotifications::ArmRefresh() {
-  if (!FUpdateTimer || !FRows.RefreshPending()) return;
-  const uint64_t now = TLogRows::TickFunction(), due = FRows.RefreshDueAt();
-  FUpdateTimer->start(due > now ? int(std::min<uint64_t>(due - now, TLogRefreshSchedule::iInterval)) : 0);
-}
-
-void TfrmDockableIDENotifications::SetStatusPanel(int iPanel, const QString& strText) {
-  stbStatusBar->clearMessage();
-  FPanels[iPanel]->setText(strText);
-}
-
-void TfrmDockableIDENotifications::BeginRowsChange() { FViewModel->BeginReset(); }
-
-void TfrmDockableIDENotifications::EndRowsChange() {
-  FViewModel->EndReset();
-  FRowsModel->Reset();
-  ArmRefresh();
-}
-
-void TfrmDockableIDENotifications::RowAppended() {
-  FViewModel->RowAppended();
-  if (FUpdateTimer && !FUpdateTimer->isActive()) ArmRefresh();
-}
-void TfrmDockableIDENotifications::FilterTextChanged() { SetStatusPanel(1, FRows.FilterText()); }
 
 // ---------------------------------------------------------------------------------------------
 // Settings and log file
@@ -211,7 +163,7 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FLogView->Columns().SetWidth(0, v.FDateTimeWidth);
   FLogView->Columns().SetWidth(1, v.FMessageWidth);
   actKeepFilter->setChecked(v.FKeepFilter);
-  FFollow.SetPaused(v.FPauseFollowing);
+  FLogView->Follow().SetPaused(v.FPauseFollowing);
   FollowChanged();
 }
 
@@ -223,7 +175,7 @@ void TfrmDockableIDENotifications::SaveSettings() {
   v.FDateTimeWidth = FLogView->Columns().Width(0);
   v.FMessageWidth = FLogView->Columns().Width(1);
   v.FKeepFilter = FRows.KeepFilter();
-  v.FPauseFollowing = FFollow.PausedByUser();
+  v.FPauseFollowing = FLogView->Follow().PausedByUser();
   SaveLogSettings(v);
 }
 

@@ -1,8 +1,9 @@
 // The one dockable log window: the sink of every log line while it exists. It wires the log's
-// rows (TLogRows), the Qt models over them (TrelLogModels) and the list (TLogView) together,
-// builds the toolbar and the status bar (TrelDockableIDENotificationsToolbar.cpp), answers the
-// actions, and reads and writes its settings (TrelLogSettings) and the log file
-// (TrelLogPersistence) when it is made and when it goes.
+// rows (TLogRows) to the Qt models over them (TrelLogModels), the list (TLogView) and the status
+// panels (TrelLogStatus), each of which listens to the rows for itself; builds the toolbar and
+// the status bar (TrelDockableIDENotificationsToolbar.cpp); answers the actions; and reads and
+// writes its settings (TrelLogSettings) and the log file (TrelLogPersistence) when it is made
+// and when it goes.
 #pragma once
 
 #include <QIcon>
@@ -12,25 +13,24 @@
 
 #include "HostForms.h"
 #include "TrelIDENotificationTypes.h"
-#include "TrelLogRefresh.h"
 #include "TrelLogRows.h"
+#include "TrelLogView.h"
 
 class QAction;
 class QFrame;
 class QLabel;
 class QSpinBox;
 class QStatusBar;
-class QTableView;
-class QTimer;
 class QToolBar;
 class QToolButton;
+class TLogCategoryHints;
 class TLogCommands;
 class TLogFileKeeper;
 class TLogRowsModel;
-class TLogView;
+class TLogStatusPanels;
 class TLogViewModel;
 
-class TfrmDockableIDENotifications : public TDockableForm, private INotificationSink, private TLogRows::IListener {
+class TfrmDockableIDENotifications : public TDockableForm, private INotificationSink {
  public:
   // Class-level operations, acting on the one window of the module.
   static void CreateDockableBrowser();
@@ -55,56 +55,27 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   // rebuilt from the store.
   void actFilterExecute(QObject* Sender);
   void actFilterUpdate(QObject* Sender);
-  // Applies the expression to the rows and writes status panel 1.
-  void FilterMessages() { FRows.FilterMessages(); }
-  // A character typed into the list; a character taken is set to NUL.
-  void LogViewKeyPress(QObject* /*Sender*/, QChar& Key) { FRows.KeyPress(Key); }
-  // The status refresh, at most 250 ms after the first row waiting for it: the newest row is
-  // selected while the list follows, panel 0 counts the rows, the category hints their records.
-  void UpdateTimerEvent();
-  bool Following() const { return FFollow.Following(); }
 
-  // The log's rows, and what tests and the host read of them.
+  // The log's rows: the store, capture, the filters, the rows and the status refresh
+  // (UpdateTimerEvent). The list (LogViewKeyPress) and the status panels act on them directly.
   const TLogRows& Rows() const { return FRows; }
-  int RowCount() const { return FRows.RowCount(); }
-  int VisibleRowCount() const { return FRows.VisibleRowCount(); }
-  int RowOfVisible(int iVisible) const { return FRows.RowOfVisible(iVisible); }
-  bool RowVisible(int iRow) const { return FRows.RowVisible(iRow); }
-  int32_t RowRecord(int iRow) const { return FRows.RowRecord(iRow); }
-  QString LogViewGetText(int32_t iRecord, int iColumn) const { return FRows.LogViewGetText(iRecord, iColumn); }
-  int LogViewGetImageIndex(int32_t iRecord, int iColumn, bool) const {
-    return FRows.LogViewGetImageIndex(iRecord, iColumn);
-  }
-  const TMsgNotificationList& MessageList() const { return FRows.MessageList(); }
-  const QString& RegExFilter() const { return FRows.RegExFilter(); }
-  bool IsFiltering() const { return FRows.IsFiltering(); }
-  TTrelIDENotifications MessageFilter() const { return FRows.MessageFilter(); }
-  bool Capture() const { return FRows.Capture(); }
-
+  TLogRows& Rows() { return FRows; }
   const std::vector<QIcon>& Images() const { return FImages; }
   QString LogFileName() const { return FLogFileName; }
-  QTableView* LogView() const;
+  TLogView* LogView() const { return FLogView; }
 
  private:
   // INotificationSink: a line sent while the window exists.
   void RecordNotification(TTrelIDENotification iNotification, const QString& strMessage) override;
-  // TLogRows::IListener: the models and panel 1 follow the rows.
-  void BeginRowsChange() override;
-  void EndRowsChange() override;
-  void RowAppended() override;
-  void FilterTextChanged() override;
 
   // Construction steps of the layout, list and toolbar (the layout and the toolbar's buttons in
   // TrelDockableIDENotificationsToolbar.cpp).
   void CreateLayout();
   void CreateVirtualStringTree();
   void CreateFilterButtons();
-  int AddViewItem(int32_t iRecord) { return FRows.AddViewItem(iRecord); }
-  void SetStatusPanel(int iPanel, const QString& strText);
-  // The opt-in toggles after the categories, the category hints, and the refresh's timer.
+  // The opt-in toggles after the categories; the Pause Following button shows whether the list
+  // follows.
   void CreateOptionButtons();
-  void UpdateCategoryHints();
-  void ArmRefresh();
   void FollowChanged();
 
   // Settings and log file.
@@ -133,11 +104,12 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   QAction* actKeepFilter = nullptr;      // Keep Filter While Capturing
   QAction* actPauseFollowing = nullptr;  // Pause Following
   TLogCommands* FCommands = nullptr;     // copy, the context menu, export
-  TLogFollow FFollow;
 
   // The store, capture, the category set, the expression and the rows.
   TLogRows FRows;
+  // The status bar's panels and the category hints; they go before the rows they listen to.
+  std::unique_ptr<TLogStatusPanels> FStatusPanels;
+  std::unique_ptr<TLogCategoryHints> FCategoryHints;
   QString FLogFileName;
   std::unique_ptr<TLogFileKeeper> FLogFile;  // reads, merges and saves it, also in the background
-  std::unique_ptr<QTimer> FUpdateTimer;
 };

@@ -151,25 +151,13 @@ void TfrmDockableIDENotifications::CreateOptionButtons() {
   actKeepFilter = option("KeepFilter", "Keep Filter While Capturing", TLogLook::KeepFilterBitmap());
   QObject::connect(actKeepFilter, &QAction::toggled, this, [this](bool boolOn) { FRows.SetKeepFilter(boolOn); });
   actPauseFollowing = option("PauseFollowing", "Pause Following", TLogLook::PauseFollowingBitmap());
-  QObject::connect(actPauseFollowing, &QAction::triggered, this, [this](bool boolOn) {
-    FFollow.SetPaused(boolOn);
-    FollowChanged();
-    // Released: back to the newest row at once.
-    if (FFollow.Following()) FLogView->SelectNewest(FRows.VisibleRowCount() - 1);
-  });
+  // Released: back to the newest row at once.
+  QObject::connect(actPauseFollowing, &QAction::triggered, this,
+                   [this](bool boolOn) { FLogView->PauseFollowing(boolOn); });
   // Every picture pixel for pixel: the buttons at the pictures' own size, and room for them in the
   // 26 pixels of the top panel (the style's toolbar frame and item margins would leave 16).
   tbrMessageFilter->setStyle(TLogLook::FlatToolBarStyle(tbrMessageFilter));
   for (QToolButton* b : tbrMessageFilter->findChildren<QToolButton*>()) b->setIconSize(QSize(16, 16));
 }
 
-void TfrmDockableIDENotifications::FollowChanged() { actPauseFollowing->setChecked(FFollow.Paused()); }
-
-void TfrmDockableIDENotifications::UpdateCategoryHints() {
-  for (int c = 0; c < int(FFilterActions.size()); ++c) {
-    const auto cat = TTrelIDENotification(c);
-    const QString hint = QString::fromLatin1("%1: %2").arg(NotificationLabel(cat),
-                                                           TLogTexts::FormatCount(double(FRows.CategoryCount(cat))));
-    if (FFilterActions[size_t(c)]->toolTip() != hint) FFilterActions[size_t(c)]->setToolTip(hint);
-  }
-}
+void TfrmDockableIDENotifications::FollowChanged() { actPauseFollowing->setChecked(FLogView->Follow().Paused()); }

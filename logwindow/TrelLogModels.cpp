@@ -1,12 +1,11 @@
 #include "TrelLogModels.h"
 
-#include <algorithm>
-
-#include "TrelLogRows.h"
-
-TLogRowsModel::TLogRowsModel(const TLogRows& Rows, QObject* Parent) : QAbstractTableModel(Parent), FRows(Rows) {
+TLogRowsModel::TLogRowsModel(TLogRows& Rows, QObject* Parent) : QAbstractTableModel(Parent), FRows(Rows) {
   setObjectName(QString::fromLatin1("LogRows"));
+  FRows.AddListener(this);
 }
+
+TLogRowsModel::~TLogRowsModel() { FRows.RemoveListener(this); }
 
 int TLogRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FRows.RowCount(); }
 int TLogRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
@@ -18,17 +17,12 @@ QVariant TLogRowsModel::data(const QModelIndex& index, int role) const {
   return {};
 }
 
-void TLogRowsModel::Reset() {
-  beginResetModel();
-  endResetModel();
-}
-
 TLogViewModel::TLogViewModel(TLogRows& Rows, const std::vector<QIcon>& Images, QObject* Parent)
     : QAbstractTableModel(Parent), FRows(Rows), FImages(Images) {
-  FFlushTimer.setSingleShot(true);
-  FFlushTimer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&FFlushTimer, &QTimer::timeout, this, [this] { FlushRows(); });
+  FRows.AddListener(this);
 }
+
+TLogViewModel::~TLogViewModel() { FRows.RemoveListener(this); }
 
 int TLogViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FRows.ToldRows(); }
 int TLogViewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
@@ -59,27 +53,4 @@ QVariant TLogViewModel::headerData(int section, Qt::Orientation orientation, int
   if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
     return int((section == 0 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   return {};
-}
-
-void TLogViewModel::RowAppended() {
-  if (FFlushTimer.isActive()) return;
-  // At most one update of the list a frame: a stream of lines costs the list no more than a
-  // screen's refresh rate, however the lines come.
-  const qint64 since = FSinceFlush.isValid() ? FSinceFlush.elapsed() : iFrameMs;
-  FFlushTimer.start(int(std::max<qint64>(0, iFrameMs - since)));
-}
-
-void TLogViewModel::FlushRows() {
-  FFlushTimer.stop();
-  if (!FRows.HasPendingRows()) return;
-  FSinceFlush.start();
-  const int first = FRows.ToldRows();
-  beginInsertRows(QModelIndex(), first, FRows.VisibleRowCount() - 1);
-  FRows.MarkRowsTold();
-  endInsertRows();
-}
-
-void TLogViewModel::EndReset() {
-  FFlushTimer.stop();
-  endResetModel();
 }

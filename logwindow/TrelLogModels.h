@@ -1,59 +1,52 @@
 // The Qt models over the log's rows (TLogRows): one for the list, one for inspecting every row.
+// Each listens to the rows for itself, from its construction to its destruction.
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QElapsedTimer>
 #include <QIcon>
-#include <QTimer>
 #include <vector>
 
-class TLogRows;
+#include "TrelLogRows.h"
 
 // Every row, hidden or not. Its object name is "LogRows" so that a host can inspect every row:
 // column 0 and 1 give the texts, Qt::UserRole tells whether the row is visible.
-class TLogRowsModel : public QAbstractTableModel {
+class TLogRowsModel : public QAbstractTableModel, private TLogRows::IListener {
  public:
-  TLogRowsModel(const TLogRows& Rows, QObject* Parent);
+  TLogRowsModel(TLogRows& Rows, QObject* Parent);
+  ~TLogRowsModel() override;
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  void Reset();
 
  private:
-  const TLogRows& FRows;
+  void BeginRowsChange() override { beginResetModel(); }
+  void EndRowsChange() override { endResetModel(); }
+  TLogRows& FRows;
 };
 
 // What the list view shows: the visible rows the view has been told of, in row order, with the
 // category images (Images, indexed as TLogRows::LogViewGetImageIndex says). New rows are told
-// at most once a frame (FlushRows), not once per row: a stream of lines costs one update of the
-// list every 16 ms. Whoever reads the list calls submit() first, which tells the pending rows at
-// once: the list's own key presses and refresh do, and so does a host before it inspects it.
-class TLogViewModel : public QAbstractTableModel {
+// as the rows announce them, at most once a frame, not once per row. Whoever reads the list calls
+// submit() first, which has the pending rows told at once: the list's own key presses and refresh
+// do, and so does a host before it inspects it.
+class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
  public:
   TLogViewModel(TLogRows& Rows, const std::vector<QIcon>& Images, QObject* Parent);
+  ~TLogViewModel() override;
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-  // A row was appended: it is told a frame after the last rows were, or at the next turn of the
-  // event loop when that is past.
-  void RowAppended();
-  // Tells the view of the pending rows now.
-  void FlushRows();
   bool submit() override {
-    FlushRows();
+    FRows.AnnounceRows();
     return true;
   }
-  // Brackets a change of the rows as a whole; at its end the view has every row, pending ones
-  // included.
-  void BeginReset() { beginResetModel(); }
-  void EndReset();
 
  private:
+  void BeginRowsChange() override { beginResetModel(); }
+  void EndRowsChange() override { endResetModel(); }
+  void BeginRowsTold(int iFirst, int iLast) override { beginInsertRows(QModelIndex(), iFirst, iLast); }
+  void EndRowsTold() override { endInsertRows(); }
   TLogRows& FRows;
   const std::vector<QIcon>& FImages;
-  static constexpr qint64 iFrameMs = 16;
-  QTimer FFlushTimer;  // single shot: one frame after the last flush
-  QElapsedTimer FSinceFlush;
 };

@@ -9,8 +9,7 @@
 #include "TrelLogRows.h"
 #include "TrelLogViewPainter.h"
 
-TLogView::TLogView(const TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent)
-    : QTableView(Parent), FRowsOf(Rows) {
+TLogView::TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent) : QTableView(Parent), FRowsOf(Rows) {
   // A table view: a flat list whose rows all have one height costs the same to lay out for a
   // million rows as for ten.
   setObjectName(QString::fromLatin1("FLogView"));
@@ -37,10 +36,10 @@ TLogView::TLogView(const TLogRows& Rows, QAbstractItemModel* Model, QWidget* Par
   FColumns = new TLogColumns(this);
   // The user's wheel or scroll bar: at the bottom the list follows the newest row again.
   QObject::connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int) {
-    if (!OnUserMoved) return;
     const QScrollBar* bar = verticalScrollBar();
-    OnUserMoved(bar->sliderPosition() >= bar->maximum());
+    UserMoved(bar->sliderPosition() >= bar->maximum());
   });
+  FRowsOf.AddListener(this);
 }
 
 int TLogView::sizeHintForColumn(int iColumn) const {
@@ -78,6 +77,7 @@ QModelIndex TLogView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
 }
 
 TLogView::~TLogView() {
+  FRowsOf.RemoveListener(this);
   delete FColumns;
   FColumns = nullptr;
 }
@@ -97,7 +97,7 @@ void TLogView::keyPressEvent(QKeyEvent* event) {
 void TLogView::mousePressEvent(QMouseEvent* event) {
   QTableView::mousePressEvent(event);
   // A click picks a row even when it was the current one already.
-  if (OnUserMoved && selectionModel()) OnUserMoved(AtNewestRow());
+  if (selectionModel()) UserMoved(AtNewestRow());
 }
 
 qsizetype TLogView::SelectedRowCount() const {
@@ -109,9 +109,24 @@ qsizetype TLogView::SelectedRowCount() const {
 }
 
 void TLogView::UserActed(const QModelIndex& Before, qsizetype iSelectedBefore) {
-  if (!OnUserMoved || !selectionModel()) return;
+  if (!selectionModel()) return;
   if (currentIndex() == Before && SelectedRowCount() == iSelectedBefore) return;
-  OnUserMoved(AtNewestRow());
+  UserMoved(AtNewestRow());
+}
+
+void TLogView::UserMoved(bool boolAtNewest) {
+  FFollow.UserMoved(boolAtNewest);
+  if (OnFollowChanged) OnFollowChanged();
+}
+
+void TLogView::PauseFollowing(bool boolPaused) {
+  FFollow.SetPaused(boolPaused);
+  if (OnFollowChanged) OnFollowChanged();
+  if (FFollow.Following()) SelectNewest(FRowsOf.VisibleRowCount() - 1);
+}
+
+void TLogView::RowsRefreshed() {
+  if (FFollow.Following()) SelectNewest(FRowsOf.VisibleRowCount() - 1);
 }
 
 bool TLogView::AtNewestRow() const {
@@ -143,7 +158,7 @@ void TLogView::FocusRow(int iRow) {
 bool TLogView::event(QEvent* event) {
   // A key acts on the rows as they are: the pending ones are told first.
   if (event->type() == QEvent::KeyPress && model()) model()->submit();
-  if (event->type() == QEvent::KeyPress && OnKeyPress) {
+  if (event->type() == QEvent::KeyPress) {
     auto* ke = static_cast<QKeyEvent*>(event);
     const QString text = ke->text();
     QChar key = text.size() == 1 ? text.at(0) : QChar();
@@ -151,7 +166,7 @@ bool TLogView::event(QEvent* event) {
     if (ke->key() == Qt::Key_Escape) key = QChar(0x001B);
     if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) key = QChar();
     if (!key.isNull()) {
-      OnKeyPress(key);
+      LogViewKeyPress(key);
       if (key.isNull()) return true;
     }
   }

@@ -1,32 +1,41 @@
 // The list: a QTableView over the log's view model, styled as the log view, painted by the
-// token painter, handing typed characters to the expression filter.
+// token painter, handing typed characters to the rows' expression filter, and following the
+// newest row at each status refresh.
 #pragma once
 
 #include <QTableView>
 #include <functional>
 #include <vector>
 
+#include "TrelLogRefresh.h"
+#include "TrelLogRows.h"
+
 class TLogColumns;
-class TLogRows;
 class TLogViewDelegate;
 
-class TLogView : public QTableView {
+class TLogView : public QTableView, private TLogRows::IListener {
  public:
   // The list over Model with its look, header and columns (185 and 640 pixels until the settings
   // say otherwise) and the token painter over Rows.
-  TLogView(const TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent);
+  TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent);
   // The column keeper goes first: it watches the viewport, which outlives this part of the view.
   ~TLogView() override;
 
-  // A character typed into the list goes here first (Backspace and Escape as U+0008 and U+001B);
-  // a character set to NUL is taken and does not reach the list. Keys held with Ctrl, Alt or
-  // Meta are shortcuts, never characters of the expression.
-  std::function<void(QChar& Key)> OnKeyPress;
+  // A character typed into the list goes to the rows (Backspace and Escape as U+0008 and
+  // U+001B); a character they set to NUL is taken and does not reach the list. Keys held with
+  // Ctrl, Alt or Meta are shortcuts, never characters of the expression.
+  void LogViewKeyPress(QChar& Key) { FRowsOf.KeyPress(Key); }
   // Ctrl+C, the platform's copy key.
   std::function<void()> OnCopy;
-  // The user moved the selection (a click, a key) or scrolled the list: to the newest row (the
-  // last row alone selected, or the list's bottom) or away from it.
-  std::function<void(bool boolAtNewest)> OnUserMoved;
+
+  // Whether the list follows the newest row. It pauses by itself when the user moves the
+  // selection away from the newest row or scrolls up (OnFollowChanged tells the window, whose
+  // Pause Following button shows it); PauseFollowing is that button.
+  const TLogFollow& Follow() const { return FFollow; }
+  TLogFollow& Follow() { return FFollow; }
+  std::function<void()> OnFollowChanged;
+  // Pressed pauses; released resumes and goes back to the newest row at once.
+  void PauseFollowing(bool boolPaused);
 
   // The columns' own widths, the last column stretched over the rest of the list.
   TLogColumns& Columns() const { return *FColumns; }
@@ -65,12 +74,18 @@ class TLogView : public QTableView {
     bool SameExceptRows(const TLayout& o) const;
   };
   TLayout Current() const;
-  // After a click or a key: tells OnUserMoved when the current row or the selection changed.
+  // TLogRows::IListener: each refresh selects the newest row while the list follows.
+  void RowsRefreshed() override;
+  // The user moved the selection (a click, a key) or scrolled the list: to the newest row (the
+  // last row alone selected, or the list's bottom) or away from it.
+  void UserMoved(bool boolAtNewest);
+  // After a click or a key: the user moved when the current row or the selection changed.
   void UserActed(const QModelIndex& Before, qsizetype iSelectedBefore);
   bool AtNewestRow() const;
   qsizetype SelectedRowCount() const;
-  const TLogRows& FRowsOf;
+  TLogRows& FRowsOf;
   TLogColumns* FColumns = nullptr;
+  TLogFollow FFollow;
   TLayout FLast;
   bool FValid = false;
   bool FFull = true;

@@ -10,7 +10,7 @@
 // status refresh: the 250 ms pause is then a step of the test, not a wait.
 class TFakeTick {
  public:
-  TFakeTick() : FGuard(TLogRows::TickFunction, &TFakeTick::Tick) { GNow = 1000; }
+  TFakeTick() : FGuard(TLogRefresh::TickFunction, &TFakeTick::Tick) { GNow = 1000; }
   void Advance(uint64_t iMs) { GNow += iMs; }
 
  private:

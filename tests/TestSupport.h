@@ -16,7 +16,8 @@
 inline QStringList StoredMessages() {
   QStringList out;
   if (const TfrmDockableIDENotifications* form = TfrmDockableIDENotifications::Instance())
-    for (qsizetype i = 0; i < form->MessageList().Count(); ++i) out << form->MessageList().Message(i).toString();
+    for (qsizetype i = 0; i < form->Rows().MessageList().Count(); ++i)
+      out << form->Rows().MessageList().Message(i).toString();
   return out;
 }
 
@@ -28,8 +29,8 @@ class TLogWindowTest : public ::testing::Test {
     ResetPluginFiles();
     TfrmDockableIDENotifications::CreateDockableBrowser();
     ASSERT_NE(Form(), nullptr);
-    if (!Form()->Capture()) Form()->actCaptureExecute(nullptr);
-    ASSERT_TRUE(Form()->Capture());
+    if (!Form()->Rows().Capture()) Form()->actCaptureExecute(nullptr);
+    ASSERT_TRUE(Form()->Rows().Capture());
   }
   void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
   static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }

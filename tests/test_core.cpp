@@ -96,7 +96,7 @@ TEST(WindowSink, InstalledOnlyWhileTheWindowExists) {
   auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAIDENotifier"), QString(), kivIDENotifier);
   n->AfterSave();  // dropped: no window
   TfrmDockableIDENotifications::CreateDockableBrowser();
-  EXPECT_EQ(TfrmDockableIDENotifications::Instance()->MessageList().Count(), 0);
+  EXPECT_EQ(TfrmDockableIDENotifications::Instance()->Rows().MessageList().Count(), 0);
   EXPECT_NE(NotificationSink(), nullptr);
   TfrmDockableIDENotifications::RemoveDockableBrowser();
   EXPECT_EQ(NotificationSink(), nullptr);
@@ -151,17 +151,17 @@ TEST_F(Sink, DestructionLineOnlyWhenTheLastReferenceGoes) {
 TEST_F(LogWindow, CaptureOffDropsLinesAndClearEmpties) {
   TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QString::fromLatin1("one"));
   Form()->actCaptureExecute(nullptr);
-  EXPECT_FALSE(Form()->Capture());
+  EXPECT_FALSE(Form()->Rows().Capture());
   TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QString::fromLatin1("dropped"));
   Form()->actCaptureExecute(nullptr);
   TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QString::fromLatin1("two"));
   EXPECT_EQ(Messages(), (QStringList{"one", "two"}));
-  EXPECT_EQ(Form()->RowCount(), 2);
+  EXPECT_EQ(Form()->Rows().RowCount(), 2);
   Form()->actClearExecute(nullptr);
-  EXPECT_EQ(Form()->MessageList().Count(), 0);
-  EXPECT_EQ(Form()->RowCount(), 0);
+  EXPECT_EQ(Form()->Rows().MessageList().Count(), 0);
+  EXPECT_EQ(Form()->Rows().RowCount(), 0);
   EXPECT_EQ(Form()->LogView()->model()->rowCount(), 0);
-  EXPECT_TRUE(Form()->Capture());
+  EXPECT_TRUE(Form()->Rows().Capture());
 }
 
 TEST_F(LogWindow, SecondCreateKeepsOneWindow) {

@@ -43,7 +43,7 @@ class Filters : public TLogWindowTest {
   }
   // Presses each character, or a named control key, and says whether the handler took it.
   static bool Press(QChar k) {
-    Form()->LogViewKeyPress(nullptr, k);
+    Form()->LogView()->LogViewKeyPress(k);
     return k.isNull();
   }
   static void Type(const QString& s) {
@@ -76,7 +76,7 @@ TEST_F(Filters, ButtonsShowEachCategory) {
   }
   Action(kivIDENotifier)->trigger();
   EXPECT_FALSE(Action(kivIDENotifier)->isChecked());
-  EXPECT_FALSE(Form()->MessageFilter().Contains(kivIDENotifier));
+  EXPECT_FALSE(Form()->Rows().MessageFilter().Contains(kivIDENotifier));
   EXPECT_TRUE(Action(kivWizard)->isChecked());
 }
 
@@ -87,11 +87,11 @@ TEST_F(Filters, ToggleRebuildsAndClearsTheExpression) {
   Add(kivIDENotifier, "i2");
   Action(kivIDENotifier)->trigger();
   EXPECT_EQ(Visible(), QStringList({L1("w1"), L1("w2")}));
-  EXPECT_EQ(Form()->MessageList().Count(), 4);
+  EXPECT_EQ(Form()->Rows().MessageList().Count(), 4);
   Type(L1("2"));
   EXPECT_EQ(Visible(), QStringList({L1("w2")}));
   Action(kivIDENotifier)->trigger();
-  EXPECT_EQ(Form()->RegExFilter(), QString());
+  EXPECT_EQ(Form()->Rows().RegExFilter(), QString());
   EXPECT_EQ(Panel(1), L1("No filtering in effect"));
   EXPECT_EQ(Visible(), QStringList({L1("w1"), L1("i1"), L1("w2"), L1("i2")}));
   EXPECT_EQ(CurrentRow(), 3);
@@ -103,7 +103,7 @@ TEST_F(Filters, HidingEveryCategoryEmptiesTheList) {
   Add(kivDebuggerNotifier, "d1");
   const QString panel0 = Panel(0);
   for (int c = 0; c < iNotificationCount; ++c) Action(c)->trigger();
-  EXPECT_EQ(Form()->RowCount(), 0);
+  EXPECT_EQ(Form()->Rows().RowCount(), 0);
   EXPECT_EQ(Visible(), QStringList());
   EXPECT_EQ(Panel(0), panel0);
   Action(kivDebuggerNotifier)->trigger();
@@ -136,9 +136,9 @@ TEST_F(Filters, MatchErrorPartWayKeepsRowsDone) {
       const bool evil = msgs[size_t(i)] == Evil();
       if (i < firstEvil ? x : (x || evil)) expected.push_back(i);
     }
-    ASSERT_EQ(Form()->VisibleRowCount(), int(expected.size())) << c.rows;
-    for (size_t v = 0; v < expected.size(); ++v) ASSERT_EQ(Form()->RowOfVisible(int(v)), expected[v]);
-    EXPECT_TRUE(Form()->IsFiltering());
+    ASSERT_EQ(Form()->Rows().VisibleRowCount(), int(expected.size())) << c.rows;
+    for (size_t v = 0; v < expected.size(); ++v) ASSERT_EQ(Form()->Rows().RowOfVisible(int(v)), expected[v]);
+    EXPECT_TRUE(Form()->Rows().IsFiltering());
     Type(L1("\x1b"));
   }
 }
@@ -193,21 +193,21 @@ TEST_F(Filters, PathologicalExpressionEndsAndTheWindowAnswers) {
     const QString pattern = L1(c.pattern);
     Type(pattern.chopped(1));
     std::vector<int> before;
-    for (int v = 0; v < Form()->VisibleRowCount(); ++v) before.push_back(Form()->RowOfVisible(v));
+    for (int v = 0; v < Form()->Rows().VisibleRowCount(); ++v) before.push_back(Form()->Rows().RowOfVisible(v));
     Type(pattern.right(1));
     ASSERT_EQ(Panel(1), QString::fromLatin1("(%1) match limit exceeded").arg(pattern)) << c.name;
     // No row matches, so the rows done are hidden: what stays visible is the end of what was.
     std::vector<int> after;
-    for (int v = 0; v < Form()->VisibleRowCount(); ++v) after.push_back(Form()->RowOfVisible(v));
+    for (int v = 0; v < Form()->Rows().VisibleRowCount(); ++v) after.push_back(Form()->Rows().RowOfVisible(v));
     ASSERT_LE(after.size(), before.size()) << c.name;
     EXPECT_TRUE(std::equal(after.begin(), after.end(), before.end() - ptrdiff_t(after.size()))) << c.name;
     // The window answers: the next key takes the last character off, and Escape ends filtering.
     ASSERT_TRUE(Press(QChar(0x0008)));
-    EXPECT_EQ(Form()->RegExFilter(), pattern.chopped(1));
+    EXPECT_EQ(Form()->Rows().RegExFilter(), pattern.chopped(1));
     EXPECT_NE(Panel(1), QString::fromLatin1("(%1) match limit exceeded").arg(pattern)) << c.name;
     ASSERT_TRUE(Press(QChar(0x001B)));
     EXPECT_EQ(Panel(1), L1("No filtering in effect")) << c.name;
-    EXPECT_EQ(Form()->VisibleRowCount(), rows) << c.name;
+    EXPECT_EQ(Form()->Rows().VisibleRowCount(), rows) << c.name;
   }
 }
 

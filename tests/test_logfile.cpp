@@ -94,7 +94,7 @@ TEST_F(Persist, FileNamedAfterTheModuleAndAnEmptyStoreWritesAnEmptyFile) {
   Close();
   EXPECT_EQ(ReadFile(LogFile()), QByteArray()) << "an empty store writes an empty file";
   Open();
-  EXPECT_EQ(Form()->RowCount(), 0);
+  EXPECT_EQ(Form()->Rows().RowCount(), 0);
 }
 
 TEST_F(Persist, RetentionBoundaries) {
@@ -113,7 +113,7 @@ TEST_F(Persist, RetentionBoundaries) {
     SetRetention(c.days);
     WriteFile(LogFile(), (FormatLogLine(dtFixedNow - c.age, u"m", 0) + U("\r\n")).toUtf8());
     Open();
-    EXPECT_EQ(Form()->MessageList().Count(), c.loaded ? 1 : 0) << c.days << " days, age " << c.age;
+    EXPECT_EQ(Form()->Rows().MessageList().Count(), c.loaded ? 1 : 0) << c.days << " days, age " << c.age;
     Close();
   }
 }
@@ -129,7 +129,7 @@ TEST_F(Persist, LoadKeepsOrderSkipsBadLinesAndSelectsLast) {
   WriteFile(LogFile(), file);
   Open();
   EXPECT_EQ(Messages(), QStringList({U("first"), U(""), U("hidden"), U("a|b"), U("odd"), U("last")}));
-  EXPECT_EQ(Form()->RowCount(), 4) << "hidden and out-of-range categories get no row";
+  EXPECT_EQ(Form()->Rows().RowCount(), 4) << "hidden and out-of-range categories get no row";
   EXPECT_EQ(Form()->LogView()->selectionModel()->currentIndex().row(), 3);
   ASSERT_EQ(GWarnings.size(), 1) << GWarnings.join(U("\n")).toStdString();
   EXPECT_TRUE(GWarnings[0].contains(U("2 malformed line(s)")));
@@ -163,7 +163,7 @@ TEST_F(Persist, GermanLocaleStillWritesAPeriod) {
   Close();
   EXPECT_EQ(ReadFile(LogFile()), QByteArray("44000.500000000000|m|0\r\n"));
   Open();
-  EXPECT_EQ(Form()->MessageList().DateTime(0), dtFixedNow);
+  EXPECT_EQ(Form()->Rows().MessageList().DateTime(0), dtFixedNow);
   QLocale::setDefault(old);
 }
 
@@ -341,7 +341,7 @@ TEST_F(Persist, SplashProgress) {
   }
   // Without the splash services (after start-up) the load goes on silently.
   Open();
-  EXPECT_EQ(Form()->MessageList().Count(), 248) << "the last file, less its malformed and empty lines";
+  EXPECT_EQ(Form()->Rows().MessageList().Count(), 248) << "the last file, less its malformed and empty lines";
 }
 
 TEST_F(Persist, FailedSaveKeepsTheOldFile) {
@@ -386,8 +386,8 @@ TEST_F(Persist, FoldersTakenByFilesAreReportedAndTheFilesKept) {
 
 TEST_F(Persist, SettingsDefaultsAndRoundTrip) {
   Open();
-  EXPECT_FALSE(Form()->Capture());
-  EXPECT_EQ(Form()->MessageFilter(), TTrelIDENotifications::All());
+  EXPECT_FALSE(Form()->Rows().Capture());
+  EXPECT_EQ(Form()->Rows().MessageFilter(), TTrelIDENotifications::All());
   EXPECT_EQ(Retention()->value(), 7);
   // The date column as wide as its text needs in the list's font, 175 at the least.
   const int dateWidth = TLogColumnWidths::DateColumnWidth(Form()->LogView()->font(), Form()->LogView());
@@ -415,9 +415,9 @@ TEST_F(Persist, SettingsDefaultsAndRoundTrip) {
   Form()->LogView()->horizontalHeader()->resizeSection(1, 333);
   Close();
   Open();
-  EXPECT_TRUE(Form()->Capture());
-  EXPECT_FALSE(Form()->MessageFilter().Contains(kivModuleNotifier));
-  EXPECT_TRUE(Form()->MessageFilter().Contains(kivProjectNotifier));
+  EXPECT_TRUE(Form()->Rows().Capture());
+  EXPECT_FALSE(Form()->Rows().MessageFilter().Contains(kivModuleNotifier));
+  EXPECT_TRUE(Form()->Rows().MessageFilter().Contains(kivProjectNotifier));
   EXPECT_EQ(Retention()->value(), 33);
   EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(0), 210);
   EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(1), 333);
@@ -436,7 +436,7 @@ TEST_F(Persist, BadSettingsFallBack) {
     s.setValue(U("LogView/MessageWidth"), U("wide"));
   }
   Open();
-  EXPECT_FALSE(Form()->Capture());
+  EXPECT_FALSE(Form()->Rows().Capture());
   EXPECT_EQ(Retention()->value(), 7);
   EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(0),
             Form()->LogView()->horizontalHeader()->minimumSectionSize());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "TestRows.h"
@@ -19,13 +20,19 @@ struct TRecorder : TLogRows::IListener {
   void EndRowsChange() override { FEvents += "end "; }
   void RowAppended() override { FEvents += "append "; }
   void FilterTextChanged() override { FEvents += "text "; }
+  void BeginRowsTold(int iFirst, int iLast) override {
+    FEvents += "tell " + std::to_string(iFirst) + "-" + std::to_string(iLast) + " ";
+  }
+  void EndRowsTold() override { FEvents += "told "; }
+  void RowsRefreshed() override { FEvents += "refresh "; }
   std::string Take() { return std::exchange(FEvents, std::string()); }
   std::string FEvents;
 };
 
 class LogRows : public ::testing::Test {
  protected:
-  LogRows() { FRows.SetListener(&FSeen); }
+  LogRows() { FRows.AddListener(&FSeen); }
+  ~LogRows() override { FRows.RemoveListener(&FSeen); }
   void Add(TTrelIDENotification c, const char* s) { FRows.AddNotification(c, U(s)); }
   void Type(const QString& s) {
     for (QChar k : s) FRows.KeyPress(k);
@@ -275,7 +282,7 @@ TEST_F(LogRows, PendingRowsAndTheRefresh) {
   EXPECT_EQ(FSeen.Take(), "append append ");
   EXPECT_EQ(FRows.ToldRows(), 0);
   EXPECT_TRUE(FRows.HasPendingRows());
-  FRows.MarkRowsTold();
+  FRows.AnnounceRows();
   EXPECT_EQ(FRows.ToldRows(), 2);
   EXPECT_FALSE(FRows.HasPendingRows());
   Add(kivWizard, "three");
@@ -307,6 +314,46 @@ TEST_F(LogRows, PendingRowsAndTheRefresh) {
   FTick.Advance(251);
   EXPECT_TRUE(FRows.RefreshDue());
   EXPECT_EQ(FRows.CountsText(), U("Showing 0 of 0 Messages"));
+}
+
+// Every listener hears every notice, in the order they were added, once however often it was
+// added; the rows announce their pending rows and run the refresh on their own, so that a
+// listener only reads them.
+TEST_F(LogRows, EveryListenerHearsEachNoticeOnce) {
+  TRecorder second;
+  FRows.AddListener(&second);
+  FRows.AddListener(&second);
+  struct {
+    const char* name;
+    std::function<void()> step;
+    const char* seen;
+  } steps[] = {
+      {"two rows", [&] { Add(kivWizard, "one"), Add(kivWizard, "two"); }, "append append "},
+      {"the announce", [&] { FRows.AnnounceRows(); }, "tell 0-1 told "},
+      {"nothing left to announce", [&] { FRows.AnnounceRows(); }, ""},
+      {"the refresh not yet due", [&] { FTick.Advance(249), FRows.UpdateTimerEvent(); }, ""},
+      {"a third row", [&] { Add(kivWizard, "three"); }, "append "},
+      {"the refresh due: the pending row told first", [&] { FTick.Advance(1), FRows.UpdateTimerEvent(); },
+       "tell 2-2 told refresh "},
+      {"nothing waits for a refresh", [&] { FTick.Advance(1000), FRows.UpdateTimerEvent(); }, ""},
+      {"a kept expression", [&] { FRows.SetKeepFilter(true), Type(U("t")); }, "begin end text "},
+      {"a matching row and one that does not match", [&] { Add(kivWizard, "ten"), Add(kivWizard, "nine"); },
+       "append append "},
+      {"the refresh counts panel 1 again", [&] { FTick.Advance(250), FRows.UpdateTimerEvent(); },
+       "tell 2-2 told text refresh "},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.step();
+    EXPECT_EQ(FSeen.Take(), s.seen);
+    EXPECT_EQ(second.Take(), s.seen);
+  }
+  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"t\" (3 messages)..."));
+  EXPECT_FALSE(FRows.RefreshPending());
+  FRows.RemoveListener(&second);
+  Add(kivWizard, "eleven");
+  EXPECT_EQ(FSeen.Take(), "append ");
+  EXPECT_EQ(second.Take(), "") << "removed";
 }
 
 // Clear empties the store and the rows in one change; capture, the categories and the expression

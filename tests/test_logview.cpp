@@ -40,13 +40,13 @@ class LogView : public TLogWindowTest {
   static void Type(const char* s) {
     for (const char* p = s; *p; ++p) {
       QChar key = QLatin1Char(*p);
-      Form()->LogViewKeyPress(View(), key);
+      Form()->LogView()->LogViewKeyPress(key);
     }
   }
   // A tick of the update timer once iMs have passed since the last row.
   void TickAfter(uint64_t iMs) {
     FTick.Advance(iMs);
-    Form()->UpdateTimerEvent();
+    Form()->Rows().UpdateTimerEvent();
   }
   static int SelectedRow() {
     const QModelIndexList rows = View()->selectionModel()->selectedRows();
@@ -189,7 +189,7 @@ TEST_F(LogView, CountsRowsAgainstRecords) {
   // Rows hidden by the expression still count as rows.
   Add(kivIDENotifier, "IOTAIDENotifier.AfterCompile");
   Type("aftersave");
-  ASSERT_EQ(Form()->VisibleRowCount(), 1);
+  ASSERT_EQ(Form()->Rows().VisibleRowCount(), 1);
   TickAfter(251);
   EXPECT_EQ(Panel0()->text(), QString::fromLatin1("Showing 3 of 5 Messages"));
   Form()->actFilterExecute(wizard);
@@ -259,7 +259,7 @@ TEST_F(LogView, PaintsTokensInColour) {
   }
 
   Type("file");
-  ASSERT_EQ(Form()->VisibleRowCount(), 1);
+  ASSERT_EQ(Form()->Rows().VisibleRowCount(), 1);
   const QImage img = grab();
   const QRect cell = View()->visualRect(View()->model()->index(0, 1));
   ASSERT_GT(cell.height(), 10);

@@ -154,8 +154,8 @@ class Notifiers : public TLogWindowTest {
       const QString answer = r.call();
       EXPECT_EQ(Messages(), QStringList{r.line}) << r.name;
       EXPECT_EQ(answer, r.answer) << r.name;
-      if (Form()->MessageList().Count() == 1) {
-        EXPECT_EQ(Form()->MessageList().NotificationType(0), iCategory) << r.name;
+      if (Form()->Rows().MessageList().Count() == 1) {
+        EXPECT_EQ(Form()->Rows().MessageList().NotificationType(0), iCategory) << r.name;
       }
     }
   }
@@ -901,7 +901,7 @@ class Hosted : public THostedTest {
   bool Load() {
     if (!FHost.Load()) return false;
     auto* form = TfrmDockableIDENotifications::Instance();
-    if (form && !form->Capture()) form->actCaptureExecute(nullptr);
+    if (form && !form->Rows().Capture()) form->actCaptureExecute(nullptr);
     return true;
   }
   static QStringList Messages() { return StoredMessages(); }
@@ -1047,8 +1047,8 @@ void JournalNewLines() {
   auto* form = TfrmDockableIDENotifications::Instance();
   if (!form) return;
   if (form != GSeenForm) GSeenForm = form, GSeen = 0;
-  for (; GSeen < form->MessageList().Count(); ++GSeen)
-    GJournal->push_back(form->MessageList().Message(GSeen).toString().toStdString());
+  for (; GSeen < form->Rows().MessageList().Count(); ++GSeen)
+    GJournal->push_back(form->Rows().MessageList().Message(GSeen).toString().toStdString());
 }
 
 template <class TService, class TNotifier>

@@ -1,9 +1,53 @@
 #include "TrelLogRefresh.h"
 
+#include <algorithm>
+#include <ctime>
+
 uint64_t TLogRefreshSchedule::DueAt() const {
   if (FFirstPending == 0) return 0;
   // Within a stream (the latest refresh was less than an interval before this row) the next
   // refresh keeps the stream's pace; after a quiet spell the row waits a whole interval.
   if (FLastRefresh != 0 && FLastRefresh + iInterval >= FFirstPending) return FLastRefresh + iInterval;
   return FFirstPending + iInterval;
+}
+
+uint64_t (*TLogRefresh::TickFunction)() = TLogRefresh::TickCount;
+
+uint64_t TLogRefresh::TickCount() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u + 1;
+}
+
+TLogRefresh::TLogRefresh(std::function<void()> Announce, std::function<void()> Refresh) {
+  FAnnounceTimer.setSingleShot(true);
+  FAnnounceTimer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&FAnnounceTimer, &QTimer::timeout, &FAnnounceTimer, std::move(Announce));
+  FRefreshTimer.setSingleShot(true);
+  FRefreshTimer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&FRefreshTimer, &QTimer::timeout, &FRefreshTimer, std::move(Refresh));
+}
+
+void TLogRefresh::RowAppended() {
+  if (!FAnnounceTimer.isActive()) {
+    const qint64 since = FSinceAnnounce.isValid() ? FSinceAnnounce.elapsed() : iFrameMs;
+    FAnnounceTimer.start(int(std::max<qint64>(0, iFrameMs - since)));
+  }
+  if (!FRefreshTimer.isActive()) ArmRefresh();
+}
+
+void TLogRefresh::RowsTold(bool boolAnnounced) {
+  FAnnounceTimer.stop();
+  if (boolAnnounced) FSinceAnnounce.start();
+}
+
+void TLogRefresh::ArmRefresh() {
+  if (!FSchedule.Pending()) return;
+  const uint64_t now = TickFunction(), due = FSchedule.DueAt();
+  FRefreshTimer.start(due > now ? int(std::min<uint64_t>(due - now, TLogRefreshSchedule::iInterval)) : 0);
+}
+
+void TLogRefresh::Stop() {
+  FAnnounceTimer.stop();
+  FRefreshTimer.stop();
 }

@@ -1,9 +1,12 @@
-// When the list's status refresh (newest row selected, panel 0 rewritten) is due, and whether
-// the list follows the newest row. Widget-free: times are the window's tick counts in
-// milliseconds, never 0.
+// When the list's status refresh (newest row selected, panel 0 rewritten) is due, the two timers
+// that announce new rows and run the refresh, and whether the list follows the newest row.
+// Widget-free: times are tick counts in milliseconds, never 0.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <cstdint>
+#include <functional>
 
 // The refresh comes at most 250 ms after the first row still waiting for it. After a quiet
 // spell a row waits the full 250 ms, so a burst of rows gives one refresh after the burst; while
@@ -30,6 +33,52 @@ class TLogRefreshSchedule {
  private:
   uint64_t FFirstPending = 0;  // the first row waiting for a refresh; 0 none
   uint64_t FLastRefresh = 0;   // the latest refresh; 0 none yet
+};
+
+// The rows' two timers, armed here alone, on the event loop of the thread that owns the rows:
+// - the announce: rows appended are told to the views at most once a frame (16 ms), a frame after
+//   the last announce or at the next turn of the event loop when that is past, so that a stream of
+//   lines costs the list one update a frame however the lines come;
+// - the status refresh, armed for the moment the schedule says it is due, to the millisecond: a
+//   steady stream of rows must not keep pushing it back.
+class TLogRefresh {
+ public:
+  static constexpr qint64 iFrameMs = 16;
+  // The milliseconds of a monotonic clock (never 0: a last update of 0 means none is due). Tests
+  // replace it.
+  static uint64_t (*TickFunction)();
+  static uint64_t TickCount();
+
+  // Announce tells the views of the pending rows; Refresh runs the status refresh (both call back
+  // into the rows that own this).
+  TLogRefresh(std::function<void()> Announce, std::function<void()> Refresh);
+
+  // Rows were added (one appended, or the rows rebuilt): a refresh is due. Only the first row
+  // still waiting reads the clock.
+  void RowsAdded() {
+    if (!FSchedule.Pending()) FSchedule.RowsAdded(TickFunction());
+  }
+  // A row was appended: the announce and the refresh are armed unless they are.
+  void RowAppended();
+  // The views have been told of every row; boolAnnounced when that was an announce, which starts
+  // the next frame.
+  void RowsTold(bool boolAnnounced);
+  // The refresh timer armed for when the refresh is due; nothing when none is pending.
+  void ArmRefresh();
+  // Both timers stopped (the window goes); a row appended later arms them again.
+  void Stop();
+
+  bool Pending() const { return FSchedule.Pending(); }
+  uint64_t DueAt() const { return FSchedule.DueAt(); }
+  bool Due() const { return FSchedule.IsDue(TickFunction()); }
+  // The refresh has run: nothing waits any more.
+  void Refreshed() { FSchedule.Refreshed(TickFunction()); }
+
+ private:
+  TLogRefreshSchedule FSchedule;
+  QTimer FAnnounceTimer;  // single shot: a frame after the last announce
+  QTimer FRefreshTimer;   // single shot: when the refresh is due
+  QElapsedTimer FSinceAnnounce;
 };
 
 // Whether the list follows the newest row: each refresh selects it and scrolls it into view.

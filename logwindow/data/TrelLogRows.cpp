@@ -1,8 +1,6 @@
 #include "TrelLogRows.h"
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 
 #include "TrelLogTexts.h"
 #include "TrelRegExFilter.h"
@@ -12,25 +10,29 @@ double SystemNow() { return Now(); }
 }  // namespace
 
 double (*TLogRows::NowFunction)() = SystemNow;
-uint64_t (*TLogRows::TickFunction)() = TLogRows::TickCount;
 
-uint64_t TLogRows::TickCount() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u + 1;
+TLogRows::TLogRows() : FRefresh([this] { AnnounceRows(); }, [this] { UpdateTimerEvent(); }) {}
+TLogRows::~TLogRows() = default;
+
+void TLogRows::AddListener(IListener* Listener) {
+  if (Listener && std::find(FListeners.begin(), FListeners.end(), Listener) == FListeners.end())
+    FListeners.push_back(Listener);
 }
 
-TLogRows::TLogRows() = default;
-TLogRows::~TLogRows() = default;
+void TLogRows::RemoveListener(IListener* Listener) {
+  FListeners.erase(std::remove(FListeners.begin(), FListeners.end(), Listener), FListeners.end());
+}
 
 TLogRows::TRowsChange::TRowsChange(TLogRows& Rows) : FRowsOf(Rows) {
   ++FRowsOf.FRowsVersion;
-  if (FRowsOf.FListener) FRowsOf.FListener->BeginRowsChange();
+  FRowsOf.Tell([](IListener& l) { l.BeginRowsChange(); });
 }
 
 TLogRows::TRowsChange::~TRowsChange() {
   FRowsOf.MarkRowsTold();
-  if (FRowsOf.FListener) FRowsOf.FListener->EndRowsChange();
+  FRowsOf.FRefresh.RowsTold(false);
+  FRowsOf.FRefresh.ArmRefresh();
+  FRowsOf.Tell([](IListener& l) { l.EndRowsChange(); });
 }
 
 bool TLogRows::AddNotification(TTrelIDENotification iNotification, const QString& strMessage) {
@@ -58,10 +60,11 @@ int TLogRows::AddViewItem(int32_t iRecord) {
   const int row = int(FRows.size());
   FRows.push_back(iRecord);
   if (!FAllVisible && MatchesKeptFilter(iRecord)) FVisibleRows.push_back(row);
-  // Only the first row waiting for the refresh reads the clock. The row is pending before the
-  // listener hears of it, so that the listener can arm the refresh for it.
-  if (!FRefresh.Pending()) FRefresh.RowsAdded(TickFunction());
-  if (FListener) FListener->RowAppended();
+  // Only the first row waiting for the refresh reads the clock; the row is pending before the
+  // timers are armed for it.
+  FRefresh.RowsAdded();
+  FRefresh.RowAppended();
+  Tell([](IListener& l) { l.RowAppended(); });
   return row;
 }
 
@@ -115,7 +118,7 @@ int TLogRows::BuildRows() {
   // As AddViewItem does for each row it adds: the timer refreshes once the rows pause.
   if (!FRows.empty()) {
     lastRow = int(FRows.size()) - 1;
-    FRefresh.RowsAdded(TickFunction());
+    FRefresh.RowsAdded();
   }
   return lastRow;
 }
@@ -242,7 +245,28 @@ void TLogRows::KeyPress(QChar& Key) {
 
 void TLogRows::SetFilterText(const QString& strText) {
   FFilterText = strText;
-  if (FListener) FListener->FilterTextChanged();
+  Tell([](IListener& l) { l.FilterTextChanged(); });
+}
+
+void TLogRows::AnnounceRows() {
+  const bool boolPending = HasPendingRows();
+  FRefresh.RowsTold(boolPending);
+  if (!boolPending) return;
+  const int first = FToldRows, last = VisibleRowCount() - 1;
+  Tell([&](IListener& l) { l.BeginRowsTold(first, last); });
+  MarkRowsTold();
+  Tell([](IListener& l) { l.EndRowsTold(); });
+}
+
+void TLogRows::UpdateTimerEvent() {
+  if (!FRefresh.Due()) {
+    FRefresh.ArmRefresh();
+    return;
+  }
+  AnnounceRows();
+  if (FKeepFilter) RecountFilterText();
+  Tell([](IListener& l) { l.RowsRefreshed(); });
+  FRefresh.Refreshed();
 }
 
 bool TLogRows::RowVisible(int iRow) const {

@@ -20,16 +20,24 @@ struct TRegExFilterEngine;
 
 class TLogRows {
  public:
-  // Told of each change, so that the views stay in step with the rows.
+  // Told of each change, so that the views stay in step with the rows. Every view listens for
+  // itself and only reads the rows while it is told: the rows finish each change on their own.
   class IListener {
    public:
-    // Around a change of the rows as a whole (a rebuild, a filter pass, a clear).
-    virtual void BeginRowsChange() = 0;
-    virtual void EndRowsChange() = 0;
-    // A row was appended; the view learns of it later, through PendingRows.
-    virtual void RowAppended() = 0;
-    // The filter pass wrote a new status text for panel 1.
-    virtual void FilterTextChanged() = 0;
+    // Around a change of the rows as a whole (a rebuild, a filter pass, a clear); when it ends,
+    // every visible row has been told.
+    virtual void BeginRowsChange() {}
+    virtual void EndRowsChange() {}
+    // A row was appended; the views learn of it with the next announce.
+    virtual void RowAppended() {}
+    // Around the announce of the visible rows iFirst..iLast, appended since the last ones told.
+    virtual void BeginRowsTold(int /*iFirst*/, int /*iLast*/) {}
+    virtual void EndRowsTold() {}
+    // Status panel 1's text (FilterText) changed.
+    virtual void FilterTextChanged() {}
+    // The status refresh ran, at most 250 ms after the first row waiting for it: the newest row
+    // is to be shown while the list follows, panel 0 to count the rows (CountsText).
+    virtual void RowsRefreshed() {}
 
    protected:
     ~IListener() = default;
@@ -39,20 +47,20 @@ class TLogRows {
   ~TLogRows();
   TLogRows(const TLogRows&) = delete;
   TLogRows& operator=(const TLogRows&) = delete;
-  void SetListener(IListener* Listener) { FListener = Listener; }
+  // Listeners are told in the order they were added; each removes itself before it goes.
+  void AddListener(IListener* Listener);
+  void RemoveListener(IListener* Listener);
 
-  // The clock of time stamps and retention, and the milliseconds of a monotonic clock that time
-  // the status refresh (never 0: a last update of 0 means none is due). Tests replace them.
+  // The clock of time stamps and retention. Tests replace it (and TLogRefresh::TickFunction, the
+  // clock of the status refresh).
   static double (*NowFunction)();
-  static uint64_t (*TickFunction)();
-  static uint64_t TickCount();
 
   // Records one line, as the window's AddNotification does: dropped (false) when capture is off;
   // otherwise an active expression is cleared (unless KeepFilter), the record stored and, when its
   // category is shown, given a row.
   bool AddNotification(TTrelIDENotification iNotification, const QString& strMessage);
-  // Appends a row for a store index and arms the status refresh; returns the row. The row is
-  // visible, unless the expression is kept while capturing and the message does not match it.
+  // Appends a row for a store index and arms the announce and the status refresh; returns the
+  // row. The row is visible, unless the expression is kept while capturing and the message does not match it.
   int AddViewItem(int32_t iRecord);
   // Empties the store and the rows; capture, categories, expression and status texts stay.
   void Clear();
@@ -123,18 +131,25 @@ class TLogRows {
   // How many records of a category the store holds.
   qsizetype CategoryCount(TTrelIDENotification iCategory) const { return FMessageList.CountOf(iCategory); }
 
-  // The visible rows the view has been told of; rows past them are pending. A change of the rows
-  // as a whole tells the view of every row, pending ones included.
+  // The visible rows the views have been told of; rows past them are pending. A change of the
+  // rows as a whole tells the views of every row, pending ones included; AnnounceRows tells them
+  // of the pending rows now (the announce timer does a frame after the last announce).
   int ToldRows() const { return FToldRows; }
   bool HasPendingRows() const { return VisibleRowCount() > FToldRows; }
-  void MarkRowsTold() { FToldRows = VisibleRowCount(); }
+  void AnnounceRows();
 
   // The status refresh: due at most 250 ms after the first row still waiting for it (see
   // TLogRefreshSchedule); RefreshDueAt is 0 when none is pending.
   bool RefreshPending() const { return FRefresh.Pending(); }
   uint64_t RefreshDueAt() const { return FRefresh.DueAt(); }
-  bool RefreshDue() const { return FRefresh.IsDue(TickFunction()); }
-  void RefreshDone() { FRefresh.Refreshed(TickFunction()); }
+  bool RefreshDue() const { return FRefresh.Due(); }
+  // The refresh timer's tick: not yet due, it is armed again; due, the pending rows are told,
+  // panel 1 counts again under a kept expression, and the listeners refresh (RowsRefreshed).
+  void UpdateTimerEvent();
+  // Marks the refresh as run without running it.
+  void RefreshDone() { FRefresh.Refreshed(); }
+  // The timers stopped, as the window goes.
+  void StopTimers() { FRefresh.Stop(); }
 
   const TMsgNotificationList& MessageList() const { return FMessageList; }
   // For the log file loader, which appends records before the rows are built.
@@ -158,10 +173,16 @@ class TLogRows {
   int BuildRows();
   // The rows built again for other hidden kinds, the expression applied to them again.
   void KindsChanged();
+  void MarkRowsTold() { FToldRows = VisibleRowCount(); }
+  // Tells every listener, in order.
+  template <class F>
+  void Tell(F&& Notice) {
+    for (IListener* l : FListeners) Notice(*l);
+  }
   // Whether a row added now for the record is visible under a kept expression.
   bool MatchesKeptFilter(int32_t iRecord) const;
 
-  IListener* FListener = nullptr;
+  std::vector<IListener*> FListeners;
   TMsgNotificationList FMessageList;
   TTrelIDENotifications FMessageFilter = TTrelIDENotifications::All();
   bool FCapture = true;
@@ -170,7 +191,7 @@ class TLogRows {
   std::unique_ptr<TRegExFilterEngine> FRegExEng;
   bool FKeepFilter = false;
   bool FFilterFailed = false;  // the last pass ended in the expression's error
-  TLogRefreshSchedule FRefresh;
+  TLogRefresh FRefresh;
   QString FFilterText;
   int FToldRows = 0;
   std::vector<int32_t> FRows;
