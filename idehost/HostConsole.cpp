@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,14 +37,15 @@ THostConsole::THostConsole(THost& Host, TScriptRunner& Runner) : FHost(Host), FR
   FRunner.Warn = [this](const QString& s) { Say(QStringLiteral("    ") + s); };
   FHost.OnMessage = [this](const QString& s) { Say(QStringLiteral("    idehost: ") + s); };
   FRunner.OnFailure = [this](const QString& s) { Say(s); };
-  // Every line run, typed or from a script, shows with its answer: the callbacks it sent and
-  // what the last one returned; with nothing loaded, that they reached no notifier.
+  // Every line run, typed or from a script, shows first, then its answer: what it printed, the
+  // callbacks it sent and what the last one returned; with nothing loaded, that they reached no
+  // notifier.
+  FRunner.BeforeLine = [this](const QString& line) { Say(QStringLiteral("> ") + line); };
   auto state = FRunner.AfterLine;
   FRunner.AfterLine = [this, state](const QString& line) {
     if (state) state(line);
     const QString t = line.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char('#'))) return;
-    Say(QStringLiteral("> ") + line);
     if (!FHost.Loaded() && !FRunner.FSent.isEmpty()) {
       Say(QStringLiteral("    no plug-in is loaded: %1 callback(s) reached no notifier (load)")
               .arg(FRunner.FSent.size()));
@@ -56,6 +58,9 @@ THostConsole::THostConsole(THost& Host, TScriptRunner& Runner) : FHost(Host), FR
     if (FHost.Loaded()) HintCapture();
   };
   connect(FInput, &QLineEdit::returnPressed, this, [this] { Run(); });
+  FFlush.setSingleShot(true);
+  FFlush.setInterval(iFlushMs);
+  connect(&FFlush, &QTimer::timeout, this, [this] { Flush(); });
 }
 
 THostConsole::~THostConsole() {
@@ -63,9 +68,23 @@ THostConsole::~THostConsole() {
   FRunner.Out = nullptr;
   FRunner.Warn = nullptr;
   FRunner.OnFailure = nullptr;
+  FRunner.BeforeLine = nullptr;
 }
 
-void THostConsole::Say(const QString& strText) { FLog->appendPlainText(strText); }
+void THostConsole::Say(const QString& strText) {
+  FPending << strText;
+  if (!FFlush.isActive()) FFlush.start();
+}
+
+void THostConsole::Flush() {
+  FFlush.stop();
+  if (FPending.isEmpty()) return;
+  // Only what the console keeps is laid out.
+  const qsizetype keep = FLog->maximumBlockCount();
+  if (keep > 0 && FPending.size() > keep) FPending.remove(0, FPending.size() - keep);
+  FLog->appendPlainText(FPending.join(QLatin1Char('\n')));
+  FPending.clear();
+}
 
 void THostConsole::HintCapture() {
   if (FHinted || !FHost.LogForm()) return;
@@ -84,9 +103,9 @@ void THostConsole::Run() {
   try {
     FRunner.RunLine(line);
   } catch (const TScriptError& e) {
-    Say(QStringLiteral("> ") + line);
     Say(QStringLiteral("    ") + e.FMessage);
   }
+  Flush();
 }
 
 void THostConsole::Browse(int iStep) {
@@ -136,7 +155,7 @@ bool THostConsole::eventFilter(QObject* Watched, QEvent* Event) {
     const auto* k = static_cast<QKeyEvent*>(Event);
     if (k->key() == Qt::Key_Up) return Browse(-1), true;
     if (k->key() == Qt::Key_Down) return Browse(1), true;
-    if (k->key() == Qt::Key_Tab) return Complete(), true;
+    if (k->key() == Qt::Key_Tab) return Complete(), Flush(), true;
   }
   return QObject::eventFilter(Watched, Event);
 }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -17,8 +18,11 @@ class THostConsole : public QObject {
   THostConsole(THost& Host, TScriptRunner& Runner);
   ~THostConsole() override;
 
-  // Shows TEXT as a line of the console.
+  // Shows TEXT as a line of the console: at once for a line typed into it; from a script, with
+  // the lines said in the same iFlushMs, so that a long burst is laid out and drawn once a turn.
   void Say(const QString& strText);
+  // Shows what was said and is not shown yet.
+  void Flush();
   // After a load: says once, the first time capture is off, why the list stays empty.
   void HintCapture();
 
@@ -37,4 +41,7 @@ class THostConsole : public QObject {
   QStringList FHistory;
   qsizetype FHistoryAt = 0;
   bool FHinted = false;
+  static constexpr int iFlushMs = 50;
+  QStringList FPending;
+  QTimer FFlush;
 };

@@ -63,7 +63,9 @@ void THost::DockForm(TDockableForm* Form) {
   dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
                     QDockWidget::DockWidgetClosable);
   dock->setWidget(Form);
-  FMainWindow->addDockWidget(Qt::BottomDockWidgetArea, dock);
+  // Where the layout kept from the last run had it, sized as the user left it; else at the bottom.
+  if (FMainWindow->restoreDockWidget(dock)) dock->setProperty("sized", true);
+  else FMainWindow->addDockWidget(Qt::BottomDockWidgetArea, dock);
   FDocks.push_back(dock);
   // The title follows the form's caption, which the form sets after its base is made.
   QObject::connect(Form, &QWidget::windowTitleChanged, dock, &QDockWidget::setWindowTitle);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -177,24 +178,27 @@ void RegisterListCommands() {
         dlg->setDefaultSuffix(QString());
         // The user has agreed to replace a file of that name.
         dlg->setOption(QFileDialog::DontConfirmOverwrite);
-        const QString file = QDir::current().absoluteFilePath(w[1].FText);
+        // The path as written: absolute as it is, relative to the working folder. The dialog
+        // takes a folder it cannot enter as relative to its own, so the whole path is typed.
+        const QString file = QDir::cleanPath(QDir::current().absoluteFilePath(w[1].FText));
         auto chosen = std::make_shared<QString>();
         QObject::connect(dlg, &QFileDialog::fileSelected, dlg, [chosen](const QString& f) { *chosen = f; });
         const QPointer<QFileDialog> open(dlg);
         dlg->selectFile(file);
+        if (auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(file);
         static_cast<QDialog*>(dlg)->accept();  // the dialog's own Save
         QApplication::processEvents();
         if (chosen->isEmpty()) {
           // The dialog did not take it (a folder's name, say): it would still wait for the user.
           if (open) open->close();
           ScriptFail(
-              QStringLiteral("the export dialog did not accept %1: expected the name of a file").arg(Quoted(file)));
+              QStringLiteral("the export dialog did not accept %1: expected the name of a file").arg(Quoted(w[1].FText)));
         }
         if (auto* box = probe.Form()->findChild<QMessageBox*>(QStringLiteral("msgExportFailed"))) {
           const QString text = box->text();
           box->close();
           delete box;
-          ScriptFail(QStringLiteral("the export failed: %1").arg(text));
+          ScriptFail(QStringLiteral("the export to %1 failed: %2").arg(Quoted(w[1].FText), text));
         }
       });
   Add("fit-column", "fit-column N", "double-clicks the header divider at the right edge of column N", G::User, 1, 1,

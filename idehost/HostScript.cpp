@@ -136,6 +136,7 @@ int TScriptRunner::RunText(const QString& strText, const QString& strName) {
 void TScriptRunner::RunLine(const QString& strLine) {
   const QString trimmed = strLine.trimmed();
   if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) return;
+  if (FDepth == 0 && BeforeLine) BeforeLine(strLine);
   const TWords w = SplitWords(strLine);
   if (w.empty()) return;
   // What `expect call` checks is what the last command other than an expectation sent.
@@ -154,6 +155,7 @@ void TScriptRunner::RunLine(const QString& strLine) {
     if (w[0].Is("expect")) ++FExpectationsHeld;
     if (AfterLine) AfterLine(strLine);
     if (FPace > 0) Wait(FPace);
+    else if (FYieldMs > 0) Yield();
   }
 }
 
@@ -165,6 +167,12 @@ void TScriptRunner::Wait(int iMs) {
     QThread::msleep(5);
   }
   QApplication::processEvents();
+}
+
+void TScriptRunner::Yield() {
+  if (FSinceYield.isValid() && FSinceYield.elapsed() < FYieldMs) return;
+  QApplication::processEvents();
+  FSinceYield.start();
 }
 
 void TScriptRunner::Execute(const TWords& w) {

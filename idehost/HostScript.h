@@ -2,6 +2,7 @@
 // table (HostCommands.h); the words of a line are cut by HostWords.h.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,8 +29,13 @@ class TScriptRunner {
   std::function<void(const QString&)> Warn;
   // Also told a script's failure, FILE:LINE: and the reason, besides standard error.
   std::function<void(const QString&)> OnFailure;
-  // Called after each line of the script (the GUI shows the IDE's state).
+  // Called before each line of the script runs (the console echoes it above its answers), and
+  // after it (the GUI shows the IDE's state).
+  std::function<void(const QString&)> BeforeLine;
   std::function<void(const QString&)> AfterLine;
+  // In the window: while a script runs with no pace, the event loop is given a turn about every
+  // FYieldMs milliseconds so the window keeps drawing; 0 (headless) never between lines.
+  int FYieldMs = 0;
   // Milliseconds to wait between commands.
   int FPace = 0;
   // Asked before each line and while waiting: true ends the script there (a signal, the window
@@ -62,9 +68,12 @@ class TScriptRunner {
 
  private:
   void Execute(const TWords& w);
+  // One turn of the event loop when FYieldMs have passed since the last.
+  void Yield();
 
   THost& FHost;
   int FDepth = 0;
+  QElapsedTimer FSinceYield;
   QString FWhere;
 };
 

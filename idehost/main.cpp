@@ -25,6 +25,7 @@
 #include "HostConsole.h"
 #include "HostDemo.h"
 #include "HostHelp.h"
+#include "HostLayout.h"
 #include "HostScript.h"
 #include "HostSignals.h"
 
@@ -64,7 +65,7 @@ QString IdeState(THost& host) {
   return out.join(QLatin1Char('\n'));
 }
 
-void AddStateView(THost& host, TScriptRunner& runner) {
+void AddStateView(THost& host, TScriptRunner& runner, THostLayout* layout) {
   QMainWindow* w = host.MainWindow();
   auto* view = new QPlainTextEdit(w);
   view->setObjectName(QStringLiteral("IdeState"));
@@ -75,15 +76,14 @@ void AddStateView(THost& host, TScriptRunner& runner) {
   // The plug-in's window takes the whole width below, as the IDE's message area does.
   w->setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
   w->setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
-  runner.AfterLine = [&host, view, w](const QString&) {
-    view->setPlainText(IdeState(host));
-    if (TDockableForm* f = host.LogForm())
-      if (auto* dock = qobject_cast<QDockWidget*>(f->parentWidget()); dock && !dock->property("sized").toBool()) {
-        w->resizeDocks({dock}, {w->height() * 11 / 20}, Qt::Vertical);
-        if (auto* console = w->findChild<QDockWidget*>(QStringLiteral("ConsoleDock")))
-          w->resizeDocks({console}, {w->width() * 9 / 20}, Qt::Horizontal);
-        dock->setProperty("sized", true);
-      }
+  // Drawn anew at most once a turn of the event loop, not once a line of a long burst.
+  auto* redraw = new QTimer(view);
+  redraw->setSingleShot(true);
+  redraw->setInterval(50);
+  QObject::connect(redraw, &QTimer::timeout, view, [&host, view] { view->setPlainText(IdeState(host)); });
+  runner.AfterLine = [&host, redraw, layout](const QString&) {
+    if (!redraw->isActive()) redraw->start();
+    layout->Arrange(host.LogForm());
   };
 }
 
@@ -278,12 +278,22 @@ int main(int argc, char** argv) {
     runner.Stopping = &THostStop::Requested;
     // In the window the demo goes slowly enough to read each line as it arrives.
     runner.FPace = o.FPace >= 0 ? o.FPace : o.FHeadless ? 0 : o.FDemo ? 800 : 400;
+    // About 30 pictures a second while a script runs unpaced in the window.
+    if (!o.FHeadless) runner.FYieldMs = 33;
     std::unique_ptr<THostConsole> console;
+    THostLayout* layout = nullptr;  // the main window's
     if (!o.FHeadless) {
-      AddStateView(host, runner);
+      layout = new THostLayout(host.MainWindow());
+      AddStateView(host, runner, layout);
       console = std::make_unique<THostConsole>(host, runner);
+      layout->Restore();
       host.MainWindow()->show();
     }
+    // Kept while the plug-in's dock is still there, once.
+    auto keepLayout = [&layout] {
+      if (layout) layout->Save();
+      layout = nullptr;
+    };
     const bool scripted = !o.FScript.isEmpty() || o.FDemo;
     const QString name = o.FDemo ? QStringLiteral("demo") : o.FScript;
     if (scripted) {
@@ -294,10 +304,14 @@ int main(int argc, char** argv) {
       if (console) console->HintCapture();
     }
     if (!o.FHeadless && !THostStop::Requested()) {
-      QObject::connect(&app, &QApplication::aboutToQuit, [&host] { host.Unload(); });
+      QObject::connect(&app, &QApplication::aboutToQuit, [&host, &keepLayout] {
+        keepLayout();
+        host.Unload();
+      });
       const int rc = app.exec();
       if (status == 0) status = rc;
     }
+    keepLayout();
     host.Unload();
     // A signal sets the status; a closed window ends with what the script came to (0 when it was
     // stopped by it).

@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSet>
@@ -125,6 +128,10 @@ QString TLogCommands::Export(const QString& strFileName, TLogExportFormat eForma
   });
 }
 
+QString TLogCommands::SuggestedExportName(const QDateTime& Now) {
+  return QString::fromLatin1("notifications-%1.csv").arg(Now.toString(QString::fromLatin1("yyyyMMdd-HHmmss")));
+}
+
 void TLogCommands::ExportWithDialog() {
   // Qt's own dialog, opened without blocking: the IDE keeps running while the user picks.
   auto* dlg = new QFileDialog(FParent, QString::fromLatin1("Export visible rows"));
@@ -135,11 +142,22 @@ void TLogCommands::ExportWithDialog() {
   dlg->setFileMode(QFileDialog::AnyFile);
   dlg->setNameFilters({QString::fromLatin1(strCsvFilter), QString::fromLatin1(strJsonLinesFilter)});
   dlg->setDefaultSuffix(QString::fromLatin1("csv"));
+  // A new name each time, in the folder the last export went to.
+  if (!FExportFolder.isEmpty()) dlg->setDirectory(FExportFolder);
+  dlg->selectFile(SuggestedExportName(QDateTime::currentDateTime()));
   QObject::connect(dlg, &QFileDialog::filterSelected, dlg, [dlg](const QString& f) {
-    dlg->setDefaultSuffix(f == QLatin1String(strJsonLinesFilter) ? QString::fromLatin1("jsonl")
-                                                                 : QString::fromLatin1("csv"));
+    const bool jsonl = f == QLatin1String(strJsonLinesFilter);
+    const QString suffix = jsonl ? QString::fromLatin1("jsonl") : QString::fromLatin1("csv");
+    dlg->setDefaultSuffix(suffix);
+    // The name typed so far follows the type picked, so that JSON does not land in a .csv file.
+    if (auto* name = dlg->findChild<QLineEdit*>(QString::fromLatin1("fileNameEdit"))) {
+      QString text = name->text();
+      const QString from = jsonl ? QString::fromLatin1(".csv") : QString::fromLatin1(".jsonl");
+      if (text.endsWith(from)) name->setText(text.chopped(from.size()) + u'.' + suffix);
+    }
   });
   QObject::connect(dlg, &QFileDialog::fileSelected, this, [this, dlg](const QString& strFile) {
+    FExportFolder = QFileInfo(strFile).absolutePath();
     const TLogExportFormat format = dlg->selectedNameFilter() == QLatin1String(strJsonLinesFilter)
                                         ? TLogExportFormat::JsonLines
                                         : TLogExportFormat::Csv;

@@ -13,6 +13,7 @@
 #include "TrelLogExport.h"
 
 class QAction;
+class QDateTime;
 class QMenu;
 class TLogRows;
 class TLogView;
@@ -32,9 +33,12 @@ class TLogCommands : public QObject {
   void FilterOnSelection();
   // Writes the visible rows; empty on success, else what went wrong.
   QString Export(const QString& strFileName, TLogExportFormat eFormat) const;
-  // Asks for a file (the dialog "dlgExport"), then exports; a failure is told in a message box
-  // ("msgExportFailed") and leaves no file behind.
+  // Asks for a file (the dialog "dlgExport", suggesting a new name in the folder of the last
+  // export), then exports; a failure is told in a message box ("msgExportFailed") and leaves no
+  // file behind.
   void ExportWithDialog();
+  // notifications-YYYYMMDD-HHMMSS.csv for the local time NOW.
+  static QString SuggestedExportName(const QDateTime& Now);
   // The context menu at a point of the list's viewport.
   void ShowMenu(const QPoint& Pos);
 
@@ -49,7 +53,8 @@ class TLogCommands : public QObject {
   TLogRows& FRows;
   TLogView* FView;
   QWidget* FParent;
-  int FMenuRow = -1;  // the visible row the context menu was opened on
+  int FMenuRow = -1;      // the visible row the context menu was opened on
+  QString FExportFolder;  // where the last export went; empty before the first
   QAction* actCopy;
   QAction* actCopyMessage;
   QAction* actSelectAll;

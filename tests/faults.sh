@@ -141,7 +141,9 @@ S
 dd if=/dev/zero of="$data/filler" bs=4k 2>/dev/null
 "$idehost" --headless --script "$work/slow.ide" > "$work/out" 2> "$work/err" &
 pid=$!
-for _ in $(seq 1 50); do grep -q 'malformed' "$work/err" && break; sleep 0.1; done
+# The disk gets its room back only once the host has said that the copy failed: however long a
+# loaded machine takes to start it, the copy is tried on the full disk.
+until grep -q 'malformed' "$work/err" || ! kill -0 $pid 2>/dev/null; do sleep 0.05; done
 rm -f "$data/filler"
 wait $pid || failed "the host exited with $?"
 reported 'has 2 malformed line\(s\); no copy of it could be kept; they stay in the log as they are'

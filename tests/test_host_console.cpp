@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QSettings>
 
 #include "Host.h"
 #include "HostConsole.h"
+#include "HostLayout.h"
 #include "HostScript.h"
 
 namespace {
@@ -32,7 +35,8 @@ class HostConsole : public ::testing::Test {
     const qsizetype before = FLog->toPlainText().size();
     FInput->setText(FInput->text() + strText);
     for (int k : Keys) Key(k);
-    return FLog->toPlainText().mid(before);
+    QString shown = FLog->toPlainText().mid(before);
+    return shown.startsWith(QLatin1Char('\n')) ? shown.mid(1) : shown;
   }
 };
 
@@ -73,6 +77,23 @@ TEST_F(HostConsole, UpAndDownGoThroughTheHistory) {
   EXPECT_EQ(FInput->text(), QString());
 }
 
+TEST_F(HostConsole, EachLineShowsAboveItsAnswer) {
+  struct {
+    const char* FLine;
+    const char* FAnswer;
+  } const cases[] = {
+      {"help sav", "save FILE"},
+      {"comple", "unknown command \"comple\""},
+      {"expect loaded True", "expected loaded True, got False"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.FLine);
+    const QString shown = Type(QString::fromUtf8(c.FLine));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("> ") + QString::fromUtf8(c.FLine) + QLatin1Char('\n')))
+        << shown.toStdString();
+  }
+}
+
 TEST_F(HostConsole, EveryAnswerShowsInTheConsole) {
   EXPECT_TRUE(Type(QStringLiteral("help")).contains(QStringLiteral("Expectations")));
   EXPECT_TRUE(Type(QStringLiteral("help sav")).contains(QStringLiteral("save FILE")));
@@ -93,6 +114,51 @@ TEST_F(HostConsole, EveryAnswerShowsInTheConsole) {
   EXPECT_FALSE(unloaded.contains(QStringLiteral("call ide")));
   EXPECT_TRUE(Type(QStringLiteral("call ide FileNotification ofnFileOpened x False"))
                   .contains(QStringLiteral("no plug-in is loaded: the call reaches no notifier")));
+}
+
+// The plug-in's dock at a first start, after a resize, and at the next start from the kept layout.
+TEST(HostLayout, TheListGetsHalfTheWindowAndKeepsItsPlace) {
+  QSettings(QStringLiteral("idehost"), QStringLiteral("idehost")).clear();
+  const auto logDock = [](THost& Host) {
+    QApplication::processEvents();
+    return qobject_cast<QDockWidget*>(Host.LogForm()->parentWidget());
+  };
+  int kept = 0;
+  {
+    THost host(QStringLiteral(TREL_PLUGIN_FILE), false);
+    TScriptRunner runner(host);
+    THostConsole console(host, runner);
+    auto* layout = new THostLayout(host.MainWindow());
+    EXPECT_FALSE(layout->Restore());
+    host.MainWindow()->show();
+    ASSERT_TRUE(host.Load());
+    QDockWidget* dock = logDock(host);
+    layout->Arrange(host.LogForm());
+    QApplication::processEvents();
+    EXPECT_GE(dock->height() * 2, host.MainWindow()->height());
+    host.MainWindow()->resize(1600, 1000);
+    QApplication::processEvents();
+    EXPECT_GE(dock->height() * 2, 1000);
+    // The user drags it smaller; that is what the next start shows.
+    host.MainWindow()->resizeDocks({dock}, {300}, Qt::Vertical);
+    QApplication::processEvents();
+    kept = dock->height();
+    layout->Save();
+    host.Unload();
+  }
+  THost host(QStringLiteral(TREL_PLUGIN_FILE), false);
+  TScriptRunner runner(host);
+  THostConsole console(host, runner);
+  auto* layout = new THostLayout(host.MainWindow());
+  EXPECT_TRUE(layout->Restore());
+  host.MainWindow()->show();
+  ASSERT_TRUE(host.Load());
+  QDockWidget* dock = logDock(host);
+  layout->Arrange(host.LogForm());
+  QApplication::processEvents();
+  EXPECT_EQ(host.MainWindow()->size(), QSize(1600, 1000));
+  EXPECT_NEAR(dock->height(), kept, 2);
+  host.Unload();
 }
 
 }  // namespace

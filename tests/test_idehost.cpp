@@ -114,7 +114,7 @@ const TErrorCase ErrorCases[] = {
     {"menu -1 Copy", "the list has no row -1: 0 rows are visible", 2},
     {"export rows.txt xml", R"(expected csv or jsonl, got "xml")", 2},
     {R"(export "" csv)", R"(expected the file to export to, got "")", 2},
-    {"export . csv", R"(the export dialog did not accept ".*": expected the name of a file)", 2},
+    {"export . csv", R"(the export dialog did not accept ".": expected the name of a file)", 2},
     {"fit-column 2", "the list has no column 2: expected 0 to 1", 2},
     {R"(expect clipboard "a\qb")", R"(unknown escape \\q in "a\\qb": expected \\t, \\n or \\\\)", 2},
     {"expect following False", "expected following False, got True", 1},
@@ -165,6 +165,35 @@ TEST_F(Idehost, AScriptThatIsNoFileIsRefusedAPipeIsRead) {
   const TRun r = Finish(p);
   EXPECT_EQ(r.FStatus, 0) << r.FErr.toStdString();
   EXPECT_EQ(r.FOut, QStringLiteral("/dev/stdin: 2 lines run, 1 expectations held\n"));
+}
+
+// A path is taken as written: an absolute one as it is, a relative one from the working folder; a
+// folder that is not there is named in the error as written.
+TEST_F(Idehost, ExportTakesPathsAsWritten) {
+  ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("sub"))));
+  struct {
+    QString FWritten, FMade;
+    int FStatus;
+  } const cases[] = {
+      {Path(QStringLiteral("sub/abs.csv")), Path(QStringLiteral("sub/abs.csv")), 0},
+      {QStringLiteral("rel.csv"), Path(QStringLiteral("rel.csv")), 0},
+      {QStringLiteral("sub/rel.csv"), Path(QStringLiteral("sub/rel.csv")), 0},
+      {Path(QStringLiteral("missing/x.csv")), QString(), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.FWritten.toStdString());
+    const QString script =
+        Script(QStringLiteral("export.ide"), QStringLiteral("load\nexport \"%1\" csv\n").arg(c.FWritten));
+    const TRun r = Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--script"), script});
+    EXPECT_EQ(r.FStatus, c.FStatus) << r.FErr.toStdString();
+    if (c.FStatus == 0) {
+      EXPECT_TRUE(QFile::exists(c.FMade));
+      continue;
+    }
+    EXPECT_EQ(r.FErr,
+              QStringLiteral("%1:2: the export to \"%2\" failed: Cannot export to %2: No such file or directory\n")
+                  .arg(script, c.FWritten));
+  }
 }
 
 TEST_F(Idehost, AnUnreadableScriptOrABadOptionIsStatusTwo) {

@@ -6,11 +6,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <vector>
 
 #include "TestSupport.h"
@@ -54,6 +58,42 @@ class LogView : public TLogWindowTest {
   }
   TFakeTick FTick;
 };
+
+// The export dialog suggests a name of its time, in the folder the last export went to; the
+// name's ending follows the type picked.
+TEST_F(LogView, ExportSuggestsANewNameInTheLastFolder) {
+  Add(kivWizard, "a");
+  QTemporaryDir folder;
+  const auto open = [] {
+    Form()->findChild<QAction*>(QStringLiteral("actExportVisibleRows"))->trigger();
+    auto* dlg = Form()->findChild<QFileDialog*>(QStringLiteral("dlgExport"));
+    EXPECT_NE(dlg, nullptr);
+    return dlg;
+  };
+  const QRegularExpression name(QStringLiteral("notifications-20[0-9]{6}-[0-9]{6}\\.(csv|jsonl)"));
+  QFileDialog* dlg = open();
+  ASSERT_NE(dlg, nullptr);
+  auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(name.match(edit->text()).hasMatch()) << edit->text().toStdString();
+  dlg->selectFile(folder.filePath(QStringLiteral("first.csv")));
+  static_cast<QDialog*>(dlg)->accept();
+  QApplication::processEvents();
+  ASSERT_TRUE(QFile::exists(folder.filePath(QStringLiteral("first.csv"))));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the dialog deletes itself once closed
+
+  dlg = open();
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->directory().absolutePath(), QDir(folder.path()).absolutePath());
+  edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  EXPECT_TRUE(edit->text().endsWith(QStringLiteral(".csv")));
+  dlg->selectNameFilter(QStringLiteral("JSON Lines (*.jsonl)"));
+  emit dlg->filterSelected(QStringLiteral("JSON Lines (*.jsonl)"));
+  EXPECT_TRUE(name.match(edit->text()).hasMatch() && edit->text().endsWith(QStringLiteral(".jsonl")))
+      << edit->text().toStdString();
+  dlg->reject();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // What the list shows of a row: the texts the rows give (test_logrows), the category's image in
 // the message column only, right-justified dates.
