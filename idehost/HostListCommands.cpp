@@ -191,8 +191,8 @@ void RegisterListCommands() {
         if (chosen->isEmpty()) {
           // The dialog did not take it (a folder's name, say): it would still wait for the user.
           if (open) open->close();
-          ScriptFail(
-              QStringLiteral("the export dialog did not accept %1: expected the name of a file").arg(Quoted(w[1].FText)));
+          ScriptFail(QStringLiteral("the export dialog did not accept %1: expected the name of a file")
+                         .arg(Quoted(w[1].FText)));
         }
         if (auto* box = probe.Form()->findChild<QMessageBox*>(QStringLiteral("msgExportFailed"))) {
           const QString text = box->text();

@@ -139,7 +139,10 @@ wait 3000
 unload
 S
 dd if=/dev/zero of="$data/filler" bs=4k 2>/dev/null
-"$idehost" --headless --script "$work/slow.ide" > "$work/out" 2> "$work/err" &
+# Emptied here, not by the redirection: the host's shell may open it only after the wait below has
+# begun, and the last case's report must not be taken for this one's.
+: > "$work/err"
+"$idehost" --headless --script "$work/slow.ide" > "$work/out" 2>> "$work/err" &
 pid=$!
 # The disk gets its room back only once the host has said that the copy failed: however long a
 # loaded machine takes to start it, the copy is tried on the full disk.
