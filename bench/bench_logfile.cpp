@@ -1,8 +1,13 @@
 // Loading and saving the log file of every record of the run, each beside its baseline measured in
 // the same run: reading the same file and splitting it into lines (warm, and as the first thing a
-// fresh process does), and writing the same bytes through QSaveFile.
+// fresh process does), and writing the same bytes through QSaveFile. The memory a load adds to a
+// fresh process, against what the same file adds to the terminal log navigator lnav.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
@@ -10,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "BenchSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
@@ -66,7 +73,22 @@ double ColdLoad(const char* strWhat) {
   if (f) pclose(f);
   return ms;
 }
+// This process's resident bytes, and the most it has held since the peak was last reset.
+double StatusBytes(const char* strField) {
+  std::ifstream f("/proc/self/status");
+  for (std::string line; std::getline(f, line);)
+    if (line.rfind(strField, 0) == 0) return std::strtod(line.c_str() + std::strlen(strField), nullptr) * 1024.0;
+  return 0;
+}
 int ColdChild(const char* strWhat) {
+  if (std::strcmp(strWhat, "memory") == 0) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const double before = StatusBytes("VmRSS:");
+    TfrmDockableIDENotifications::CreateDockableBrowser();
+    std::printf("%.0f %.0f\n", StatusBytes("VmRSS:") - before, StatusBytes("VmHWM:") - before);
+    std::fflush(stdout);
+    _exit(0);
+  }
   const auto t0 = std::chrono::steady_clock::now();
   if (std::strcmp(strWhat, "ours") == 0) TfrmDockableIDENotifications::CreateDockableBrowser();
   else ReadAndSplit();
@@ -83,6 +105,84 @@ void Cold(benchmark::State& state, const char* strWhat) {
   }
 }
 void BM_LoadLogFileCold_Ours(benchmark::State& state) { Cold(state, "ours"); }
+
+// The resident memory the log adds to a fresh process that builds the window: after the load
+// minus before it, and the peak during it minus before, each less what the window alone adds
+// (the same with no log file, in a home of its own).
+std::pair<double, double> ChildMemory(const QString& strHome) {
+  const QByteArray cmd = "TREL_BENCH_COLD=memory TREL_BENCH_HOME='" + QFile::encodeName(strHome) + "' '" +
+                         QFile::encodeName(QCoreApplication::applicationFilePath()) + "'";
+  double added = -1, peak = -1;
+  FILE* f = popen(cmd.constData(), "r");
+  if (!f || fscanf(f, "%lf %lf", &added, &peak) != 2) added = peak = -1;
+  if (f) pclose(f);
+  return {added, peak};
+}
+void BM_LoadMemory_Ours(benchmark::State& state) {
+  QTemporaryDir emptyHome;
+  double added = 0, peak = 0;
+  for (auto _ : state) {
+    const auto [logAdded, logPeak] = ChildMemory(BenchHomePath());
+    const auto [windowAdded, windowPeak] = ChildMemory(emptyHome.path());
+    if (logAdded < 0 || windowAdded < 0) {
+      state.SkipWithError("the fresh process failed");
+      break;
+    }
+    added = logAdded - windowAdded;
+    peak = logPeak - windowAdded;
+  }
+  state.counters["bytes_added"] = added;
+  state.counters["peak_added"] = peak;
+}
+
+// lnav in headless mode over a file, with a filter that keeps no line (so that it prints
+// nothing): its wall time in seconds and its peak resident bytes; -1 when it cannot run.
+std::pair<double, double> RunLnav(const QString& strFile) {
+  const QByteArray file = QFile::encodeName(strFile);
+  std::string filter = ":filter-in qqq-no-such-line-qqq";
+  char* argv[] = {const_cast<char*>("lnav"),
+                  const_cast<char*>("-n"),
+                  const_cast<char*>("-c"),
+                  filter.data(),
+                  const_cast<char*>(file.constData()),
+                  nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "lnav", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return {-1, -1};
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, -1};
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+          double(usage.ru_maxrss) * 1024.0};
+}
+
+// lnav loading the same log (its wall time from start to exit), and the memory the log adds to it:
+// its peak resident memory on the log minus on an empty file. Once loaded, lnav's resident memory
+// stays at its peak (sampled: within 1%), so its peak is what the log adds after the load.
+void BM_LoadLogFile_Lnav(benchmark::State& state) {
+  const QString empty = GLogFile + QStringLiteral(".empty");
+  QFile(empty).open(QIODevice::WriteOnly);
+  double added = 0;
+  for (auto _ : state) {
+    const auto [seconds, peak] = RunLnav(GLogFile);
+    const auto [emptySeconds, emptyPeak] = RunLnav(empty);
+    if (seconds < 0 || emptySeconds < 0) {
+      state.SkipWithError("lnav did not run (scripts/deps installs it)");
+      break;
+    }
+    added = peak - emptyPeak;
+    state.SetIterationTime(seconds);
+  }
+  QFile::remove(empty);
+  state.counters["bytes_added"] = added;
+}
 void BM_LoadLogFileCold_Baseline(benchmark::State& state) { Cold(state, "baseline"); }
 
 void BM_LoadLogFile_Baseline(benchmark::State& state) {
@@ -115,6 +215,8 @@ BENCHMARK(BM_LoadLogFile_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_LoadLogFile_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLogFileCold_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadLogFileCold_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadMemory_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadLogFile_Lnav)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveLogFile_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLogFile_Baseline)->Unit(benchmark::kMillisecond);
 
