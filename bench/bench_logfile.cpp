@@ -6,12 +6,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -135,8 +135,18 @@ void BM_LoadMemory_Ours(benchmark::State& state) {
   state.counters["peak_added"] = peak;
 }
 
+// A process's peak resident bytes so far (its own, since it started the program it runs); 0 once
+// it has exited.
+double PeakOf(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(f, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) * 1024.0;
+  return 0;
+}
+
 // lnav in headless mode over a file, with a filter that keeps no line (so that it prints
-// nothing): its wall time in seconds and its peak resident bytes; -1 when it cannot run.
+// nothing): its wall time in seconds and its peak resident bytes; -1 when it cannot run. The peak
+// is sampled from /proc while it runs: a spawned child's rusage would count this process's own.
 std::pair<double, double> RunLnav(const QString& strFile) {
   const QByteArray file = QFile::encodeName(strFile);
   std::string filter = ":filter-in qqq-no-such-line-qqq";
@@ -156,11 +166,17 @@ std::pair<double, double> RunLnav(const QString& strFile) {
   const int rc = posix_spawnp(&pid, "lnav", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return {-1, -1};
+  double peak = 0;
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, -1};
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
-          double(usage.ru_maxrss) * 1024.0};
+  for (;;) {
+    peak = std::max(peak, PeakOf(pid));
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) return {-1, -1};
+    usleep(2000);
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, -1};
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), peak};
 }
 
 // lnav loading the same log (its wall time from start to exit), and the memory the log adds to it:
