@@ -23,7 +23,7 @@
 
 #include "BenchSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
-#include "TrelLogFileFormat.h"
+#include "TrelLogFileKeeper.h"
 
 namespace {
 
