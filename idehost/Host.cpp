@@ -1,6 +1,5 @@
 #include "Host.h"
 
-#include "HostAboutBox.h"
 #include "HostFileNames.h"
 
 #include <dlfcn.h>

@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include "HostCommands.h"
+#include "HostCommandTable.h"
 #include "HostProbe.h"
 #include "HostScript.h"
 

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "HostCommands.h"
+#include "HostCommandTable.h"
 
 namespace {
 const char* const strAbout =

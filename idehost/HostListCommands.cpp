@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <memory>
 
-#include "HostCommands.h"
+#include "HostCommandTable.h"
 #include "HostProbe.h"
 #include "HostScript.h"
 

@@ -1,5 +1,5 @@
 // The script runner of idehost: runs a script's lines, one command a line, through the command
-// table (HostCommands.h); the words of a line are cut by HostWords.h.
+// table (HostCommandTable.h); the words of a line are cut by HostWords.h.
 #pragma once
 
 #include <QElapsedTimer>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Host.h"
-#include "HostCommands.h"
+#include "HostCommandTable.h"
 #include "HostWords.h"
 
 class TScriptRunner {

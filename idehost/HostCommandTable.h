@@ -1,15 +1,20 @@
 // The one table of the script language: every command, the IDE's actions and the expectations,
 // each with its usage, its help and how many words it takes. The script runner, `--help`, the
-// console's `help` and the manual page all read it.
+// console's `help` and the manual page all read it; the commands themselves are in the files
+// named beside their parts below, on top of the table and the runner.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
 #include "HostWords.h"
 
 class TScriptRunner;
+
+// Runs a command's line; W holds all its words, the name included.
+using TRunCommand = std::function<void(TScriptRunner& Runner, const TWords& W)>;
 
 // Where a command belongs, as the help lists them.
 enum class TCommandGroup { Host, Callback, User, Expectation, Action };
@@ -27,7 +32,7 @@ struct TCommand {
   size_t FMin = 0;
   size_t FMax = 0;
   // Runs the line; W holds all its words, the name included.
-  std::function<void(TScriptRunner& Runner, const TWords& W)> FRun;
+  TRunCommand FRun;
 };
 
 // Words a command may take at most when it takes a list.
@@ -37,6 +42,8 @@ constexpr size_t iManyWords = 100000;
 const std::vector<TCommand>& Commands();
 // Adds a command; a second one of the same name and group replaces the first.
 void AddCommand(TCommand Command);
+void AddCommand(const char* strName, const char* strUsage, const char* strHelp, TCommandGroup Group, size_t iMin,
+                size_t iMax, TRunCommand Run);
 // The command NAME (an expectation's name for the Expectation group), or nullptr.
 const TCommand* FindCommand(const QString& strName, bool boolExpectation = false);
 // The names of the commands, or of the expectations, for messages and completion.
@@ -44,13 +51,13 @@ QStringList CommandNames(bool boolExpectation = false);
 
 // Fills the table: host commands, callbacks, acting as the user, expectations, IDE actions.
 void RegisterCommands();
-// Each part of the table, registered by RegisterCommands.
-void RegisterHostCommands();
-void RegisterUserCommands();
-void RegisterExpectations();
+// Each part of the table, registered by RegisterCommands, each in a file of its own.
+void RegisterHostCommands();  // HostCommands.cpp
+void RegisterUserCommands();  // HostUserCommands.cpp
+void RegisterExpectations();  // HostExpect.cpp
 // The user's commands and expectations for selection, scrolling, the context menu and export.
-void RegisterListCommands();
-void RegisterHostActions();
+void RegisterListCommands();  // HostListCommands.cpp
+void RegisterHostActions();   // HostActions.cpp
 
 // TEXT cut into lines of at most WIDTH characters, each indented by INDENT.
 QString Wrapped(const QString& strText, int iIndent, int iWidth);
