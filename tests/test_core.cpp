@@ -1,24 +1,15 @@
 // The notifier base's line convention, the moments of its construction and destruction lines,
-// the sink every line goes to, and the log window as that sink: capture and clear.
+// and the sink every line goes to. The log window as that sink is test_logwindow's.
 #include <gtest/gtest.h>
 
-#include <QTableView>
+#include <QDateTime>
+#include <QStringList>
+#include <vector>
 
-#include "TestSupport.h"
-#include "TrelDockableIDENotificationsForm.h"
+#include "TestNotifier.h"
 #include "TrelIDENotificationTypes.h"
 
 namespace {
-
-// A notifier with nothing of its own, as the base makes every notifier.
-class TTestNotifier : public TTrelNotifierObject {
- public:
-  using TTrelNotifierObject::DoNotification;
-  using TTrelNotifierObject::GetFileName;
-  using TTrelNotifierObject::TTrelNotifierObject;
-};
-
-using LogWindow = TLogWindowTest;
 
 // A sink of core's own that keeps every line, in place of the window for the length of a test.
 class Sink : public ::testing::Test, protected INotificationSink {
@@ -88,21 +79,6 @@ TEST(DateTime, NowIsTheLocalClock) {
   EXPECT_LE(now, after + 0.002 / 86400);
 }
 
-// Before the window exists, and after it is gone, a line goes nowhere; while it exists it is the
-// sink.
-TEST(WindowSink, InstalledOnlyWhileTheWindowExists) {
-  ASSERT_EQ(TfrmDockableIDENotifications::Instance(), nullptr);
-  ASSERT_EQ(NotificationSink(), nullptr);
-  auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAIDENotifier"), QString(), kivIDENotifier);
-  n->AfterSave();  // dropped: no window
-  TfrmDockableIDENotifications::CreateDockableBrowser();
-  EXPECT_EQ(TfrmDockableIDENotifications::Instance()->Rows().MessageList().Count(), 0);
-  EXPECT_NE(NotificationSink(), nullptr);
-  TfrmDockableIDENotifications::RemoveDockableBrowser();
-  EXPECT_EQ(NotificationSink(), nullptr);
-  n->Modified();  // dropped: the window is gone
-}
-
 TEST_F(Sink, BaseCallbacksAndLifetimeLines) {
   {
     auto n = MakeInterfaced<TTestNotifier>(QString::fromLatin1("IOTAModuleNotifier"),
@@ -146,53 +122,6 @@ TEST_F(Sink, DestructionLineOnlyWhenTheLastReferenceGoes) {
   EXPECT_EQ(FLines.size(), 1);  // construction only
   asNotifier.Reset();
   EXPECT_EQ(FLines.last(), QString::fromLatin1("IOTANotifier.BeforeDestruction"));
-}
-
-TEST_F(LogWindow, CaptureOffDropsLinesAndClearEmpties) {
-  TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QString::fromLatin1("one"));
-  Form()->actCaptureExecute(nullptr);
-  EXPECT_FALSE(Form()->Rows().Capture());
-  TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QString::fromLatin1("dropped"));
-  Form()->actCaptureExecute(nullptr);
-  TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QString::fromLatin1("two"));
-  EXPECT_EQ(Messages(), (QStringList{"one", "two"}));
-  EXPECT_EQ(Form()->Rows().RowCount(), 2);
-  Form()->actClearExecute(nullptr);
-  EXPECT_EQ(Form()->Rows().MessageList().Count(), 0);
-  EXPECT_EQ(Form()->Rows().RowCount(), 0);
-  EXPECT_EQ(Form()->LogView()->model()->rowCount(), 0);
-  EXPECT_TRUE(Form()->Rows().Capture());
-}
-
-TEST_F(LogWindow, SecondCreateKeepsOneWindow) {
-  TfrmDockableIDENotifications* first = Form();
-  TfrmDockableIDENotifications::CreateDockableBrowser();
-  EXPECT_EQ(Form(), first);
-}
-
-TEST(Store, TextsAcrossChunks) {
-  TMsgNotificationList l;
-  const QString big(700000, QChar(u'x'));
-  l.Add(1.0, big, kivWizard);
-  l.Add(2.0, QString(), kivIDENotifier);
-  l.Add(3.0, big, kivCompileNotifier);  // does not fit the first chunk
-  l.Add(4.0, QString(), kivMessageNotifier);
-  l.Add(5.0, QString(3000000, QChar(u'y')), kivEditorNotifier);  // larger than a chunk
-  l.Add(6.0, QString::fromLatin1("last"), TTrelIDENotification(42));
-  ASSERT_EQ(l.Count(), 6);
-  EXPECT_EQ(l.Message(0), big);
-  EXPECT_TRUE(l.Message(1).isEmpty());
-  EXPECT_EQ(l.Message(2), big);
-  EXPECT_TRUE(l.Message(3).isEmpty());
-  EXPECT_EQ(l.Message(4).size(), 3000000);
-  EXPECT_EQ(l.Message(5), QString::fromLatin1("last"));
-  EXPECT_EQ(l.NotificationType(5), TTrelIDENotification(42));
-  EXPECT_DOUBLE_EQ(l.DateTime(4), 5.0);
-  const TMsgNotification r = l.Item(2);
-  EXPECT_EQ(r.FMessage, big);
-  EXPECT_EQ(r.FNotificationType, kivCompileNotifier);
-  l.Clear();
-  EXPECT_EQ(l.Count(), 0);
 }
 
 }  // namespace

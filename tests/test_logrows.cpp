@@ -1,6 +1,7 @@
 // The log's rows without a window: which records have a row under a category set, which rows an
 // expression leaves visible, lines recorded while an expression is active, the status texts of
-// both panels, the rows the view has not yet been told of, the status refresh, and Clear.
+// both panels, the rows the view has not yet been told of, the status refresh, and Clear; and the
+// store's texts across its chunks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "TestRows.h"
 #include "TrelLogRows.h"
+#include "TrelMsgNotificationList.h"
 
 namespace {
 
@@ -459,4 +461,29 @@ TEST_F(LogRows, CountsByCategory) {
   EXPECT_EQ(FRows.CategoryCount(kivDebuggerNotifier), 0);
   FRows.Clear();
   EXPECT_EQ(FRows.CategoryCount(kivEditorNotifier), 0);
+}
+
+TEST(Store, TextsAcrossChunks) {
+  TMsgNotificationList l;
+  const QString big(700000, QChar(u'x'));
+  l.Add(1.0, big, kivWizard);
+  l.Add(2.0, QString(), kivIDENotifier);
+  l.Add(3.0, big, kivCompileNotifier);  // does not fit the first chunk
+  l.Add(4.0, QString(), kivMessageNotifier);
+  l.Add(5.0, QString(3000000, QChar(u'y')), kivEditorNotifier);  // larger than a chunk
+  l.Add(6.0, QString::fromLatin1("last"), TTrelIDENotification(42));
+  ASSERT_EQ(l.Count(), 6);
+  EXPECT_EQ(l.Message(0), big);
+  EXPECT_TRUE(l.Message(1).isEmpty());
+  EXPECT_EQ(l.Message(2), big);
+  EXPECT_TRUE(l.Message(3).isEmpty());
+  EXPECT_EQ(l.Message(4).size(), 3000000);
+  EXPECT_EQ(l.Message(5), QString::fromLatin1("last"));
+  EXPECT_EQ(l.NotificationType(5), TTrelIDENotification(42));
+  EXPECT_DOUBLE_EQ(l.DateTime(4), 5.0);
+  const TMsgNotification r = l.Item(2);
+  EXPECT_EQ(r.FMessage, big);
+  EXPECT_EQ(r.FNotificationType, kivCompileNotifier);
+  l.Clear();
+  EXPECT_EQ(l.Count(), 0);
 }
