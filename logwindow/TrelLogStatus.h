@@ -11,7 +11,7 @@ class QAction;
 class QLabel;
 class QStatusBar;
 
-class TLogStatusPanels : private TLogRows::IListener {
+class TLogStatusPanels final : private TLogRows::IListener {
  public:
   // Panels are the status bar's two labels, in order.
   TLogStatusPanels(TLogRows& Rows, QStatusBar* StatusBar, QLabel* Panel0, QLabel* Panel1);
@@ -32,7 +32,7 @@ class TLogStatusPanels : private TLogRows::IListener {
 
 // The hints are written when made, after every change of the rows as a whole (a Clear among them)
 // and at each refresh; a hint is set only when its text changes.
-class TLogCategoryHints : private TLogRows::IListener {
+class TLogCategoryHints final : private TLogRows::IListener {
  public:
   // Actions are the category toggles, by category.
   TLogCategoryHints(TLogRows& Rows, std::vector<QAction*> Actions);
