@@ -68,7 +68,7 @@ void OneThreadPass(benchmark::State& state, const char* strPattern) {
   const TRegExFilterEngine engine(QString::fromLatin1(strPattern));
   const TMsgNotificationList& store = Form()->Rows().MessageList();
   std::vector<int32_t> rows(size_t(Form()->Rows().RowCount()));
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->Rows().RowRecord(int(i));
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->Rows().RowRecord(TRowIndex(int32_t(i))).Value();
   TLineClock clock;
   size_t n = 0;
   for (auto _ : state) {
@@ -180,7 +180,7 @@ void BM_KeyPress_Baseline(benchmark::State& state) {
   const QString p = QString::fromLatin1(strWord);
   const TMsgNotificationList& store = Form()->Rows().MessageList();
   std::vector<int32_t> rows(size_t(Form()->Rows().RowCount()));
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->Rows().RowRecord(int(i));
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->Rows().RowRecord(TRowIndex(int32_t(i))).Value();
   size_t n = 0;
   for (auto _ : state) {
     const TRegExFilterEngine engine(p);

@@ -141,8 +141,8 @@ void TfrmDockableIDENotifications::actClearExecute(QObject*) {
 
 void TfrmDockableIDENotifications::actFilterExecute(QObject* Sender) {
   if (auto* a = qobject_cast<QAction*>(Sender)) FRows.ToggleCategory(TTrelIDENotification(a->data().toInt()));
-  const int lastRow = FRows.RebuildRows();
-  if (lastRow >= 0) FLogView->FocusRow(lastRow);
+  // Every row of the rebuilt list is visible: the last row is the last visible one.
+  if (FRows.RebuildRows().Valid()) FLogView->FocusRow(FRows.LastVisibleRow());
 }
 
 void TfrmDockableIDENotifications::actFilterUpdate(QObject* Sender) {

@@ -33,14 +33,14 @@ TLogCommands::TLogCommands(TLogRows& Rows, TLogView* View, QWidget* Parent)
   // The menu's shortcuts are the list's own keys; shown in the menu, not taken a second time.
   for (QAction* a : {actCopy, actSelectAll}) a->setShortcutContext(Qt::WidgetShortcut);
   actShowOnlyCategory = MakeAction("actShowOnlyCategory", "Show only this row's category", [this] {
-    if (FMenuRow < 0 || FMenuRow >= FRows.VisibleRowCount() || !OnCategories) return;
+    if (!MenuOnRow() || !OnCategories) return;
     const TTrelIDENotification c = FRows.MessageList().NotificationType(FRows.VisibleRecord(FMenuRow));
     TTrelIDENotifications only;
     only.Include(c);
     OnCategories(only);
   });
   actHideCategory = MakeAction("actHideCategory", "Hide this row's category", [this] {
-    if (FMenuRow < 0 || FMenuRow >= FRows.VisibleRowCount() || !OnCategories) return;
+    if (!MenuOnRow() || !OnCategories) return;
     TTrelIDENotifications shown = FRows.MessageFilter();
     shown.Exclude(FRows.MessageList().NotificationType(FRows.VisibleRecord(FMenuRow)));
     OnCategories(shown);
@@ -62,8 +62,10 @@ QAction* TLogCommands::MakeAction(const char* strName, const char* strText, std:
   return a;
 }
 
-std::vector<int> TLogCommands::SelectedRows() const {
-  std::vector<int> rows;
+bool TLogCommands::MenuOnRow() const { return FMenuRow.Valid() && FMenuRow.Value() < FRows.VisibleRowCount(); }
+
+std::vector<TVisibleRow> TLogCommands::SelectedRows() const {
+  std::vector<TVisibleRow> rows;
   const QItemSelectionModel* sel = FView->selectionModel();
   if (!sel) return rows;
   const int count = FRows.VisibleRowCount();
@@ -74,20 +76,20 @@ std::vector<int> TLogCommands::SelectedRows() const {
   int next = 0;
   for (const auto& [top, bottom] : runs)
     for (int row = std::max(top, next); row <= bottom && row < count; ++row) {
-      rows.push_back(row);
+      rows.push_back(TVisibleRow(row));
       next = row + 1;
     }
   return rows;
 }
 
 void TLogCommands::Copy(bool boolMessageOnly) {
-  const std::vector<int> rows = SelectedRows();
+  const std::vector<TVisibleRow> rows = SelectedRows();
   if (rows.empty()) return;
   const TMsgNotificationList& store = FRows.MessageList();
   const QString text = TLogExport::CopyText(
       qsizetype(rows.size()),
       [&](qsizetype i) {
-        const int32_t rec = FRows.VisibleRecord(rows[size_t(i)]);
+        const TRecordIndex rec = FRows.VisibleRecord(rows[size_t(i)]);
         return TLogExportRow{store.DateTime(rec), store.NotificationType(rec), store.Message(rec)};
       },
       boolMessageOnly);
@@ -105,11 +107,11 @@ QString TLogCommands::EscapeRegEx(QStringView strText) {
 }
 
 void TLogCommands::FilterOnSelection() {
-  const std::vector<int> rows = SelectedRows();
+  const std::vector<TVisibleRow> rows = SelectedRows();
   if (rows.empty()) return;
   QStringList parts;
   QSet<QString> seen;
-  for (int row : rows) {
+  for (TVisibleRow row : rows) {
     const QString part = EscapeRegEx(FRows.MessageList().Message(FRows.VisibleRecord(row)));
     if (!seen.contains(part)) {
       seen.insert(part);
@@ -123,7 +125,7 @@ void TLogCommands::FilterOnSelection() {
 QString TLogCommands::Export(const QString& strFileName, TLogExportFormat eFormat) const {
   const TMsgNotificationList& store = FRows.MessageList();
   return TLogExport::WriteFile(strFileName, eFormat, FRows.VisibleRowCount(), [&](qsizetype i) {
-    const int32_t rec = FRows.VisibleRecord(int(i));
+    const TRecordIndex rec = FRows.VisibleRecord(TVisibleRow(int32_t(i)));
     return TLogExportRow{store.DateTime(rec), store.NotificationType(rec), store.Message(rec)};
   });
 }
@@ -180,8 +182,8 @@ void TLogCommands::ExportWithDialog() {
 
 void TLogCommands::ShowMenu(const QPoint& Pos) {
   const QModelIndex at = FView->indexAt(Pos);
-  FMenuRow = at.isValid() ? at.row() : FView->currentIndex().row();
-  const bool onRow = FMenuRow >= 0 && FMenuRow < FRows.VisibleRowCount();
+  FMenuRow = TVisibleRow(at.isValid() ? at.row() : FView->currentIndex().row());
+  const bool onRow = MenuOnRow();
   const bool anySelected = FView->selectionModel() && FView->selectionModel()->hasSelection();
   for (QAction* a : {actCopy, actCopyMessage, actFilterOnSelection}) a->setEnabled(anySelected);
   for (QAction* a : {actShowOnlyCategory, actHideCategory}) a->setEnabled(onRow);

@@ -11,6 +11,7 @@
 
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogExport.h"
+#include "TrelLogIndex.h"
 
 class QAction;
 class QDateTime;
@@ -47,13 +48,15 @@ class TLogCommands : public QObject {
 
  private:
   // The selected rows of the list (visible rows), in row order.
-  std::vector<int> SelectedRows() const;
+  std::vector<TVisibleRow> SelectedRows() const;
+  // Whether the context menu was opened on a row the list still shows.
+  bool MenuOnRow() const;
   QAction* MakeAction(const char* strName, const char* strText, std::function<void()> Run);
 
   TLogRows& FRows;
   TLogView* FView;
   QWidget* FParent;
-  int FMenuRow = -1;      // the visible row the context menu was opened on
+  TVisibleRow FMenuRow;   // the visible row the context menu was opened on
   QString FExportFolder;  // where the last export went; empty before the first
   QAction* actCopy;
   QAction* actCopyMessage;

@@ -12,8 +12,9 @@ int TLogRowsModel::columnCount(const QModelIndex& parent) const { return parent.
 
 QVariant TLogRowsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= FRows.RowCount()) return {};
-  if (role == Qt::DisplayRole) return FRows.LogViewGetText(FRows.RowRecord(index.row()), index.column());
-  if (role == Qt::UserRole) return FRows.RowVisible(index.row());
+  const TRowIndex row(index.row());
+  if (role == Qt::DisplayRole) return FRows.LogViewGetText(FRows.RowRecord(row), index.column());
+  if (role == Qt::UserRole) return FRows.RowVisible(row);
   return {};
 }
 
@@ -29,7 +30,7 @@ int TLogViewModel::columnCount(const QModelIndex& parent) const { return parent.
 
 QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= FRows.ToldRows()) return {};
-  const int32_t rec = FRows.VisibleRecord(index.row());
+  const TRecordIndex rec = FRows.VisibleRecord(TVisibleRow(index.row()));
   switch (role) {
     case Qt::DisplayRole: return FRows.LogViewGetText(rec, index.column());
     case Qt::DecorationRole: {

@@ -45,7 +45,9 @@ class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
  private:
   void BeginRowsChange() override { beginResetModel(); }
   void EndRowsChange() override { endResetModel(); }
-  void BeginRowsTold(int iFirst, int iLast) override { beginInsertRows(QModelIndex(), iFirst, iLast); }
+  void BeginRowsTold(TVisibleRow First, TVisibleRow Last) override {
+    beginInsertRows(QModelIndex(), First.Value(), Last.Value());
+  }
   void EndRowsTold() override { endInsertRows(); }
   TLogRows& FRows;
   const std::vector<QIcon>& FImages;

@@ -52,7 +52,7 @@ int TLogView::sizeHintForColumn(int iColumn) const {
   last = std::max(first, last);  // a list lower than a row still shows one
   int widest = 0;
   for (int row = first; row <= last; ++row) {
-    const int32_t rec = FRowsOf.VisibleRecord(row);
+    const TRecordIndex rec = FRowsOf.VisibleRecord(TVisibleRow(row));
     widest =
         std::max(widest, iColumn == 0 ? TLogColumnWidths::DateCellWidth(FRowsOf.LogViewGetText(rec, 0), font(), this)
                                       : TLogColumnWidths::MessageCellWidth(FRowsOf.MessageList().Message(rec), font()));
@@ -122,11 +122,11 @@ void TLogView::UserMoved(bool boolAtNewest) {
 void TLogView::PauseFollowing(bool boolPaused) {
   FFollow.SetPaused(boolPaused);
   if (OnFollowChanged) OnFollowChanged();
-  if (FFollow.Following()) SelectNewest(FRowsOf.VisibleRowCount() - 1);
+  if (FFollow.Following()) SelectNewest(FRowsOf.LastVisibleRow());
 }
 
 void TLogView::RowsRefreshed() {
-  if (FFollow.Following()) SelectNewest(FRowsOf.VisibleRowCount() - 1);
+  if (FFollow.Following()) SelectNewest(FRowsOf.LastVisibleRow());
 }
 
 bool TLogView::AtNewestRow() const {
@@ -135,12 +135,12 @@ bool TLogView::AtNewestRow() const {
   return currentIndex().row() == rows - 1 && SelectedRowCount() <= 1;
 }
 
-void TLogView::SelectNewest(int iRow) {
-  if (iRow < 0) {
+void TLogView::SelectNewest(TVisibleRow Row) {
+  if (!Row.Valid()) {
     selectionModel()->clear();
     return;
   }
-  const QModelIndex last = model()->index(iRow, 0);
+  const QModelIndex last = model()->index(Row.Value(), 0);
   selectionModel()->select(last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   selectionModel()->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
   // The rows just told are laid out first: the scroll range must reach the new last row.
@@ -148,8 +148,8 @@ void TLogView::SelectNewest(int iRow) {
   scrollTo(last);
 }
 
-void TLogView::FocusRow(int iRow) {
-  const QModelIndex last = model()->index(iRow, 0);
+void TLogView::FocusRow(TVisibleRow Row) {
+  const QModelIndex last = model()->index(Row.Value(), 0);
   selectionModel()->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
   selectionModel()->select(last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   scrollTo(last);

@@ -42,9 +42,9 @@ class TLogView : public QTableView, private TLogRows::IListener {
 
   // The newest row after a burst: selected, then made current and scrolled to; with iRow -1
   // nothing is selected.
-  void SelectNewest(int iRow);
+  void SelectNewest(TVisibleRow Row);
   // The last row of a rebuilt list: made current, then selected and scrolled to.
-  void FocusRow(int iRow);
+  void FocusRow(TVisibleRow Row);
 
   // Qt lays a table view out again, and repaints all of it, whenever its row count changes; rows
   // appended after the last one change nothing shown but the scroll bar and the rows that land on

@@ -188,19 +188,19 @@ void TLogViewDelegate::PaintMessageCell(QPainter* painter, const QStyleOptionVie
   else clBackground = opt.palette.color(QPalette::Active, QPalette::Base);
   const int row = index.row();
   if (row < 0 || row >= FRows.VisibleRowCount()) return;
-  LogViewAfterCellPaint(painter, option, clBackground, FRows.RowRecord(FRows.RowOfVisible(row)));
+  LogViewAfterCellPaint(painter, option, clBackground, FRows.VisibleRecord(TVisibleRow(row)));
 }
 
 void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOptionViewItem& option,
-                                             const QColor& clBackground, int32_t iRecord) const {
+                                             const QColor& clBackground, TRecordIndex Record) const {
   const TMsgNotificationList& list = FRows.MessageList();
-  if (iRecord < 0 || iRecord >= list.Count()) return;
+  if (!Record.Valid() || Record.Value() >= list.Count()) return;
   QRect r = option.rect;
   r.setLeft(r.left() + TLogViewPainter::iTextIndent);
   if (r.width() <= 0 || r.height() <= 0) return;
   // The record's text as it lies in the store, and the filter's compiled expression: no copy for
   // the tokenizer to read, no compiling per cell.
-  const QStringView msg = list.Message(iRecord);
+  const QStringView msg = list.Message(Record);
   const TRegExFilterEngine* engine = FRows.RegExEng();
   const TTrelRegEx* regEx = engine ? &engine->FRegEx : nullptr;
 

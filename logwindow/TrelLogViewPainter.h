@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include "TrelIDENotificationTypes.h"
+#include "TrelLogIndex.h"
 
 class QTableView;
 class TLogRows;
@@ -38,7 +39,7 @@ class TLogViewDelegate : public QStyledItemDelegate {
   void PaintMessageCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   // The tokens over the text part of the cell, the message column's after-paint.
   void LogViewAfterCellPaint(QPainter* painter, const QStyleOptionViewItem& option, const QColor& clBackground,
-                             int32_t iRecord) const;
+                             TRecordIndex Record) const;
   const TLogRows& FRows;
   bool FClipLongMessages = true;
 };

@@ -136,7 +136,8 @@ TEST_F(Filters, MatchErrorPartWayKeepsRowsDone) {
       if (i < firstEvil ? x : (x || evil)) expected.push_back(i);
     }
     ASSERT_EQ(Form()->Rows().VisibleRowCount(), int(expected.size())) << c.rows;
-    for (size_t v = 0; v < expected.size(); ++v) ASSERT_EQ(Form()->Rows().RowOfVisible(int(v)), expected[v]);
+    for (size_t v = 0; v < expected.size(); ++v)
+      ASSERT_EQ(Form()->Rows().RowOfVisible(TVisibleRow(int(v))).Value(), expected[v]);
     EXPECT_TRUE(Form()->Rows().IsFiltering());
     Type(L1("\x1b"));
   }
@@ -165,12 +166,14 @@ TEST_F(Filters, PathologicalExpressionEndsAndTheWindowAnswers) {
     const QString pattern = L1(c.pattern);
     Type(pattern.chopped(1));
     std::vector<int> before;
-    for (int v = 0; v < Form()->Rows().VisibleRowCount(); ++v) before.push_back(Form()->Rows().RowOfVisible(v));
+    for (int v = 0; v < Form()->Rows().VisibleRowCount(); ++v)
+      before.push_back(Form()->Rows().RowOfVisible(TVisibleRow(v)).Value());
     Type(pattern.right(1));
     ASSERT_EQ(Panel(1), QString::fromLatin1("(%1) match limit exceeded").arg(pattern)) << c.name;
     // No row matches, so the rows done are hidden: what stays visible is the end of what was.
     std::vector<int> after;
-    for (int v = 0; v < Form()->Rows().VisibleRowCount(); ++v) after.push_back(Form()->Rows().RowOfVisible(v));
+    for (int v = 0; v < Form()->Rows().VisibleRowCount(); ++v)
+      after.push_back(Form()->Rows().RowOfVisible(TVisibleRow(v)).Value());
     ASSERT_LE(after.size(), before.size()) << c.name;
     EXPECT_TRUE(std::equal(after.begin(), after.end(), before.end() - ptrdiff_t(after.size()))) << c.name;
     // The window answers: the next key takes the last character off, and Escape ends filtering.

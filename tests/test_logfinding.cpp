@@ -86,7 +86,7 @@ class Finding : public ::testing::Test {
   QString Visible() const {
     QStringList out;
     for (int v = 0; v < FRows.VisibleRowCount(); ++v)
-      out << FRows.MessageList().Message(FRows.VisibleRecord(v)).toString();
+      out << FRows.MessageList().Message(FRows.VisibleRecord(TVisibleRow(v))).toString();
     return out.join(QLatin1Char('|'));
   }
   TLogRows FRows;
@@ -223,11 +223,11 @@ TEST_F(Finding, BookmarksStayWithTheirRecords) {
   EXPECT_EQ(marks.Records(), (std::vector<int32_t>{1})) << "all marked: all unmarked";
   // A row hidden and shown again keeps its mark, and its visible row follows it.
   FRows.HideKind(U("a"));
-  EXPECT_EQ(FRows.VisibleRowOfRecord(1), 0);
-  EXPECT_EQ(FRows.VisibleRowOfRecord(0), -1);
+  EXPECT_EQ(FRows.VisibleRowOfRecord(TRecordIndex(1)).Value(), 0);
+  EXPECT_EQ(FRows.VisibleRowOfRecord(TRecordIndex(0)).Value(), -1);
   FRows.ShowAllKinds();
   EXPECT_TRUE(marks.Contains(1));
-  EXPECT_EQ(FRows.VisibleRowOfRecord(1), 1);
+  EXPECT_EQ(FRows.VisibleRowOfRecord(TRecordIndex(1)).Value(), 1);
   // Clear drops them; records put back in front bring theirs back, and the later ones move up.
   marks.Toggle({3});
   const std::vector<int32_t> cleared = marks.Take();
@@ -245,7 +245,7 @@ TEST_F(Finding, TimeShownOfDayRelativeOrDelta) {
   AddAll({"a", "b", "c", "d"});  // at 09:00:00.000, 09:00:01.500, 09:00:03.000, 09:00:04.500
   SetExpression("[abd]");
   TLogTimeDisplay time;
-  EXPECT_EQ(time.Text(FRows, 1), FRows.LogViewGetText(1, 0)) << "the time of day by default";
+  EXPECT_EQ(time.Text(FRows, 1), FRows.LogViewGetText(TRecordIndex(1), 0)) << "the time of day by default";
   const struct {
     const char* FName;
     TLogTimeMode FMode;

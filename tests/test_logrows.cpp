@@ -16,14 +16,32 @@ namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
+// The rows and the store take each kind of index only where it is meant.
+template <class TIndex>
+concept CReadsRecord = requires(const TLogRows& r, TIndex i) {
+  r.LogViewGetText(i, 0);
+};
+template <class TIndex>
+concept CMapsVisible = requires(const TLogRows& r, TIndex i) {
+  r.RowOfVisible(i);
+};
+template <class TIndex>
+concept CReadsStore = requires(const TMsgNotificationList& s, TIndex i) {
+  s.Message(i);
+};
+static_assert(CReadsRecord<TRecordIndex> && !CReadsRecord<TRowIndex> && !CReadsRecord<TVisibleRow> &&
+              !CReadsRecord<int>);
+static_assert(CMapsVisible<TVisibleRow> && !CMapsVisible<TRowIndex> && !CMapsVisible<TRecordIndex>);
+static_assert(CReadsStore<TRecordIndex> && !CReadsStore<TRowIndex> && !CReadsStore<TVisibleRow>);
+
 // What the views would be told, in order.
 struct TRecorder : TLogRows::IListener {
   void BeginRowsChange() override { FEvents += "begin "; }
   void EndRowsChange() override { FEvents += "end "; }
   void RowAppended() override { FEvents += "append "; }
   void FilterTextChanged() override { FEvents += "text "; }
-  void BeginRowsTold(int iFirst, int iLast) override {
-    FEvents += "tell " + std::to_string(iFirst) + "-" + std::to_string(iLast) + " ";
+  void BeginRowsTold(TVisibleRow First, TVisibleRow Last) override {
+    FEvents += "tell " + std::to_string(First.Value()) + "-" + std::to_string(Last.Value()) + " ";
   }
   void EndRowsTold() override { FEvents += "told "; }
   void RowsRefreshed() override { FEvents += "refresh "; }
@@ -43,12 +61,12 @@ class LogRows : public ::testing::Test {
   QString Visible() const {
     QStringList out;
     for (int v = 0; v < FRows.VisibleRowCount(); ++v)
-      out << FRows.MessageList().Message(FRows.VisibleRecord(v)).toString();
+      out << FRows.MessageList().Message(FRows.VisibleRecord(TVisibleRow(v))).toString();
     return out.join(QLatin1Char('|'));
   }
   std::vector<int32_t> Records() const {
     std::vector<int32_t> out;
-    for (int r = 0; r < FRows.RowCount(); ++r) out.push_back(FRows.RowRecord(r));
+    for (int r = 0; r < FRows.RowCount(); ++r) out.push_back(FRows.RowRecord(TRowIndex(r)).Value());
     return out;
   }
   TFakeTick FTick;
@@ -89,9 +107,9 @@ TEST_F(LogRows, RowsUnderCategorySets) {
     for (TTrelIDENotification h : c.hidden) set.Exclude(h);
     FRows.SetMessageFilter(set);
     FSeen.Take();
-    const int last = FRows.RebuildRows();
+    const TRowIndex last = FRows.RebuildRows();
     EXPECT_EQ(Records(), c.records);
-    EXPECT_EQ(last, int(c.records.size()) - 1);
+    EXPECT_EQ(last.Value(), int(c.records.size()) - 1);
     EXPECT_EQ(FRows.VisibleRowCount(), int(c.records.size()));
     EXPECT_EQ(FSeen.Take(), "text begin end ");  // the expression cleared, then one change of the rows
     EXPECT_EQ(FRows.FilterText(), U("No filtering in effect"));
@@ -158,7 +176,7 @@ TEST_F(LogRows, VisibilityUnderExpressions) {
     EXPECT_EQ(FRows.RowCount(), 5) << "rows are hidden, never removed";
     for (int r = 0; r < FRows.RowCount(); ++r) {
       const bool shown = Visible().split(QLatin1Char('|')).contains(FRows.MessageList().Message(r).toString());
-      EXPECT_EQ(FRows.RowVisible(r), shown && !Visible().isEmpty()) << r;
+      EXPECT_EQ(FRows.RowVisible(TRowIndex(r)), shown && !Visible().isEmpty()) << r;
     }
   }
 }
@@ -307,7 +325,7 @@ TEST_F(LogRows, PendingRowsAndTheRefresh) {
   EXPECT_FALSE(FRows.RefreshDue());
   // A rebuild without rows arms nothing; a Clear leaves a pending refresh pending.
   FRows.SetMessageFilter(TTrelIDENotifications());
-  EXPECT_EQ(FRows.RebuildRows(), -1);
+  EXPECT_EQ(FRows.RebuildRows().Value(), -1);
   FTick.Advance(1000);
   EXPECT_FALSE(FRows.RefreshDue());
   FRows.SetMessageFilter(TTrelIDENotifications::All());
@@ -404,16 +422,17 @@ TEST_F(LogRows, CellTextsAndImages) {
   for (const auto& c : cases) FRows.MessageList().Add(DateTimeToDays(c.when), U(c.message), c.category);
   for (int32_t i = 0; i < int32_t(std::size(cases)); ++i) {
     SCOPED_TRACE(cases[i].message);
-    EXPECT_EQ(FRows.LogViewGetText(i, 0), U(cases[i].date));
-    EXPECT_EQ(FRows.LogViewGetText(i, 1), U(cases[i].message));
-    EXPECT_EQ(FRows.LogViewGetText(i, 2), QString());
-    EXPECT_EQ(FRows.LogViewGetImageIndex(i, 0), -1);
-    EXPECT_EQ(FRows.LogViewGetImageIndex(i, 1), int(cases[i].category) + 2);
+    const TRecordIndex rec(i);
+    EXPECT_EQ(FRows.LogViewGetText(rec, 0), U(cases[i].date));
+    EXPECT_EQ(FRows.LogViewGetText(rec, 1), U(cases[i].message));
+    EXPECT_EQ(FRows.LogViewGetText(rec, 2), QString());
+    EXPECT_EQ(FRows.LogViewGetImageIndex(rec, 0), -1);
+    EXPECT_EQ(FRows.LogViewGetImageIndex(rec, 1), int(cases[i].category) + 2);
   }
-  EXPECT_EQ(FRows.LogViewGetImageIndex(1, 1), 13);  // the last category
+  EXPECT_EQ(FRows.LogViewGetImageIndex(TRecordIndex(1), 1), 13);  // the last category
   for (int32_t i : {-1, 4}) {
-    EXPECT_EQ(FRows.LogViewGetText(i, 1), QString());
-    EXPECT_EQ(FRows.LogViewGetImageIndex(i, 1), -1);
+    EXPECT_EQ(FRows.LogViewGetText(TRecordIndex(i), 1), QString());
+    EXPECT_EQ(FRows.LogViewGetImageIndex(TRecordIndex(i), 1), -1);
   }
 }
 

@@ -103,15 +103,16 @@ TEST_F(LogView, TextAndImagePerColumn) {
   for (int32_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const QModelIndex date = View()->model()->index(i, 0), msg = View()->model()->index(i, 1);
-    EXPECT_EQ(date.data(Qt::DisplayRole).toString(), Form()->Rows().LogViewGetText(i, 0));
-    EXPECT_EQ(msg.data(Qt::DisplayRole).toString(), Form()->Rows().LogViewGetText(i, 1));
+    EXPECT_EQ(date.data(Qt::DisplayRole).toString(), Form()->Rows().LogViewGetText(TRecordIndex(i), 0));
+    EXPECT_EQ(msg.data(Qt::DisplayRole).toString(), Form()->Rows().LogViewGetText(TRecordIndex(i), 1));
     EXPECT_FALSE(date.data(Qt::DecorationRole).isValid());
     const QIcon icon = msg.data(Qt::DecorationRole).value<QIcon>();
-    EXPECT_EQ(icon.cacheKey(), Form()->Images()[size_t(Form()->Rows().LogViewGetImageIndex(i, 1))].cacheKey());
+    EXPECT_EQ(icon.cacheKey(),
+              Form()->Images()[size_t(Form()->Rows().LogViewGetImageIndex(TRecordIndex(i), 1))].cacheKey());
     EXPECT_EQ(date.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
     EXPECT_EQ(msg.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
   }
-  EXPECT_EQ(Form()->Rows().LogViewGetImageIndex(1, 1), 13);  // the last category
+  EXPECT_EQ(Form()->Rows().LogViewGetImageIndex(TRecordIndex(1), 1), 13);  // the last category
 }
 
 TEST_F(LogView, ListAndHeaderLook) {

@@ -94,7 +94,7 @@ const std::vector<int32_t>& TLogFind::Matches(const TLogRows& Rows) {
     // The records of the visible rows not matched yet, in increasing order as the pass wants.
     std::vector<int32_t> records;
     records.reserve(size_t(visible - FVisibleDone));
-    for (int v = FVisibleDone; v < visible; ++v) records.push_back(Rows.VisibleRecord(v));
+    for (int v = FVisibleDone; v < visible; ++v) records.push_back(Rows.VisibleRecord(TVisibleRow(v)).Value());
     TRegExFilterResult r = MatchStoreRows(*FEngine, store, records);
     // A literal never fails to match: a failure (no more than a limit) counts the rows before it.
     for (int32_t m : r.FMatched) FMatches.push_back(m + FVisibleDone);

@@ -52,20 +52,20 @@ bool TLogRows::AddNotification(TTrelIDENotification iNotification, const QString
   const qsizetype i = FMessageList.Add(dtNow, boolHasCR ? strMsg : strMessage, iNotification);
   if (FMessageFilter.Contains(iNotification) &&
       (FHiddenKinds.IsEmpty() || !FHiddenKinds.Hides(FMessageList.Message(i))))
-    AddViewItem(int32_t(i));
+    AddViewItem(TRecordIndex(int32_t(i)));
   return true;
 }
 
-int TLogRows::AddViewItem(int32_t iRecord) {
+TRowIndex TLogRows::AddViewItem(TRecordIndex Record) {
   const int row = int(FRows.size());
-  FRows.push_back(iRecord);
-  if (!FAllVisible && MatchesKeptFilter(iRecord)) FVisibleRows.push_back(row);
+  FRows.push_back(Record.Value());
+  if (!FAllVisible && MatchesKeptFilter(Record)) FVisibleRows.push_back(row);
   // Only the first row waiting for the refresh reads the clock; the row is pending before the
   // timers are armed for it.
   FRefresh.RowsAdded();
   FRefresh.RowAppended();
   Tell([](IListener& l) { l.RowAppended(); });
-  return row;
+  return TRowIndex(row);
 }
 
 void TLogRows::Clear() {
@@ -83,14 +83,14 @@ void TLogRows::ToggleCategory(TTrelIDENotification iCategory) {
   else FMessageFilter.Include(iCategory);
 }
 
-int TLogRows::RebuildRows() {
+TRowIndex TLogRows::RebuildRows() {
   FRegExFilter.clear();
   FilterMessages();
   return BuildRows();
 }
 
-int TLogRows::BuildRows() {
-  int lastRow = -1;
+TRowIndex TLogRows::BuildRows() {
+  TRowIndex lastRow;
   const TRowsChange change(*this);
   FRows.clear();
   FVisibleRows.clear();
@@ -117,7 +117,7 @@ int TLogRows::BuildRows() {
                 FRows.end());
   // As AddViewItem does for each row it adds: the timer refreshes once the rows pause.
   if (!FRows.empty()) {
-    lastRow = int(FRows.size()) - 1;
+    lastRow = TRowIndex(int32_t(FRows.size()) - 1);
     FRefresh.RowsAdded();
   }
   return lastRow;
@@ -148,23 +148,23 @@ void TLogRows::KindsChanged() {
   if (!FRegExFilter.isEmpty()) FilterMessages();
 }
 
-int TLogRows::VisibleRowOfRecord(int32_t iRecord) const {
+TVisibleRow TLogRows::VisibleRowOfRecord(TRecordIndex Record) const {
   // Rows are in store order.
-  const auto it = std::lower_bound(FRows.begin(), FRows.end(), iRecord);
-  if (it == FRows.end() || *it != iRecord) return -1;
-  const int row = int(it - FRows.begin());
-  if (FAllVisible) return row;
-  const auto v = std::lower_bound(FVisibleRows.begin(), FVisibleRows.end(), int32_t(row));
-  return v != FVisibleRows.end() && *v == row ? int(v - FVisibleRows.begin()) : -1;
+  const auto it = std::lower_bound(FRows.begin(), FRows.end(), Record.Value());
+  if (it == FRows.end() || *it != Record.Value()) return TVisibleRow();
+  const auto row = int32_t(it - FRows.begin());
+  if (FAllVisible) return TVisibleRow(row);
+  const auto v = std::lower_bound(FVisibleRows.begin(), FVisibleRows.end(), row);
+  return v != FVisibleRows.end() && *v == row ? TVisibleRow(int32_t(v - FVisibleRows.begin())) : TVisibleRow();
 }
 
-bool TLogRows::MatchesKeptFilter(int32_t iRecord) const {
+bool TLogRows::MatchesKeptFilter(TRecordIndex Record) const {
   // Without a kept expression a new row is visible; so it is while the expression does not
   // compile, or when matching it fails (the rows keep their visibility then, and a new row had
   // none to keep).
   if (!FKeepFilter || !FIsFiltering || !FRegExEng) return true;
   try {
-    return FRegExEng->FRegEx.IsMatch(FMessageList.Message(iRecord));
+    return FRegExEng->FRegEx.IsMatch(FMessageList.Message(Record));
   } catch (const ERegularExpressionError&) {
     return true;
   }
@@ -252,7 +252,7 @@ void TLogRows::AnnounceRows() {
   const bool boolPending = HasPendingRows();
   FRefresh.RowsTold(boolPending);
   if (!boolPending) return;
-  const int first = FToldRows, last = VisibleRowCount() - 1;
+  const TVisibleRow first(FToldRows), last = LastVisibleRow();
   Tell([&](IListener& l) { l.BeginRowsTold(first, last); });
   MarkRowsTold();
   Tell([](IListener& l) { l.EndRowsTold(); });
@@ -269,21 +269,21 @@ void TLogRows::UpdateTimerEvent() {
   FRefresh.Refreshed();
 }
 
-bool TLogRows::RowVisible(int iRow) const {
+bool TLogRows::RowVisible(TRowIndex Row) const {
   if (FAllVisible) return true;
-  return std::binary_search(FVisibleRows.begin(), FVisibleRows.end(), int32_t(iRow));
+  return std::binary_search(FVisibleRows.begin(), FVisibleRows.end(), Row.Value());
 }
 
-QString TLogRows::LogViewGetText(int32_t iRecord, int iColumn) const {
-  if (iRecord < 0 || iRecord >= FMessageList.Count()) return {};
-  if (iColumn == 0) return TLogTexts::FormatDateTime(FMessageList.DateTime(iRecord));
-  if (iColumn == 1) return FMessageList.Message(iRecord).toString();
+QString TLogRows::LogViewGetText(TRecordIndex Record, int iColumn) const {
+  if (!Record.Valid() || Record.Value() >= FMessageList.Count()) return {};
+  if (iColumn == 0) return TLogTexts::FormatDateTime(FMessageList.DateTime(Record));
+  if (iColumn == 1) return FMessageList.Message(Record).toString();
   return {};
 }
 
-int TLogRows::LogViewGetImageIndex(int32_t iRecord, int iColumn) const {
-  if (iColumn != 1 || iRecord < 0 || iRecord >= FMessageList.Count()) return -1;
-  return int(FMessageList.NotificationType(iRecord)) + 2;
+int TLogRows::LogViewGetImageIndex(TRecordIndex Record, int iColumn) const {
+  if (iColumn != 1 || !Record.Valid() || Record.Value() >= FMessageList.Count()) return -1;
+  return int(FMessageList.NotificationType(Record)) + 2;
 }
 
 QString TLogRows::CountsText() const {

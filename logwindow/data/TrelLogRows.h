@@ -12,6 +12,7 @@
 
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogBookmarks.h"
+#include "TrelLogIndex.h"
 #include "TrelLogKinds.h"
 #include "TrelLogRefresh.h"
 #include "TrelMsgNotificationList.h"
@@ -31,7 +32,7 @@ class TLogRows {
     // A row was appended; the views learn of it with the next announce.
     virtual void RowAppended() {}
     // Around the announce of the visible rows iFirst..iLast, appended since the last ones told.
-    virtual void BeginRowsTold(int /*iFirst*/, int /*iLast*/) {}
+    virtual void BeginRowsTold(TVisibleRow /*First*/, TVisibleRow /*Last*/) {}
     virtual void EndRowsTold() {}
     // Status panel 1's text (FilterText) changed.
     virtual void FilterTextChanged() {}
@@ -60,8 +61,9 @@ class TLogRows {
   // category is shown, given a row.
   bool AddNotification(TTrelIDENotification iNotification, const QString& strMessage);
   // Appends a row for a store index and arms the announce and the status refresh; returns the
-  // row. The row is visible, unless the expression is kept while capturing and the message does not match it.
-  int AddViewItem(int32_t iRecord);
+  // row. The row is visible, unless the expression is kept while capturing and the message does
+  // not match it.
+  TRowIndex AddViewItem(TRecordIndex Record);
   // Empties the store and the rows; capture, categories, expression and status texts stay.
   void Clear();
 
@@ -75,8 +77,8 @@ class TLogRows {
   void SetMessageFilter(TTrelIDENotifications Filter) { FMessageFilter = Filter; }
   void ToggleCategory(TTrelIDENotification iCategory);
   // Clears the expression, then gives every record of a shown category a row, in store order, all
-  // visible, and arms the status refresh when there is a row. Returns the last row, or -1.
-  int RebuildRows();
+  // visible, and arms the status refresh when there is a row. Returns the last row, or none.
+  TRowIndex RebuildRows();
 
   // The kinds "Hide Lines Like This" hid: a record of a hidden kind has no row, as one of a hidden
   // category has none, but the expression stays and is applied to the rows built again.
@@ -106,21 +108,25 @@ class TLogRows {
   // Rows: each holds a store index; RowOfVisible maps the visible rows onto them.
   int RowCount() const { return int(FRows.size()); }
   int VisibleRowCount() const { return FAllVisible ? int(FRows.size()) : int(FVisibleRows.size()); }
-  int RowOfVisible(int iVisible) const { return FAllVisible ? iVisible : FVisibleRows[size_t(iVisible)]; }
-  bool RowVisible(int iRow) const;
-  int32_t RowRecord(int iRow) const { return FRows[size_t(iRow)]; }
+  TRowIndex RowOfVisible(TVisibleRow Visible) const {
+    return TRowIndex(FAllVisible ? Visible.Value() : FVisibleRows[size_t(Visible.Value())]);
+  }
+  bool RowVisible(TRowIndex Row) const;
+  TRecordIndex RowRecord(TRowIndex Row) const { return TRecordIndex(FRows[size_t(Row.Value())]); }
   // The record shown at a visible row.
-  int32_t VisibleRecord(int iVisible) const { return RowRecord(RowOfVisible(iVisible)); }
+  TRecordIndex VisibleRecord(TVisibleRow Visible) const { return RowRecord(RowOfVisible(Visible)); }
+  // The last visible row, or none when no row is visible.
+  TVisibleRow LastVisibleRow() const { return TVisibleRow(VisibleRowCount() - 1); }
   // The visible row that shows a record, or -1 when none does.
-  int VisibleRowOfRecord(int32_t iRecord) const;
+  TVisibleRow VisibleRowOfRecord(TRecordIndex Record) const;
   // Counts the changes of the rows as a whole (a rebuild, a filter pass, a clear); rows appended
   // leave it as it is. What is worked out from the rows stays valid while it does.
   uint64_t RowsVersion() const { return FRowsVersion; }
 
   // The text of a cell of the record at a store index (column 0 the date, 1 the message), and its
   // image (-1 or the index into the window's images: a category c has image c + 2).
-  QString LogViewGetText(int32_t iRecord, int iColumn) const;
-  int LogViewGetImageIndex(int32_t iRecord, int iColumn) const;
+  QString LogViewGetText(TRecordIndex Record, int iColumn) const;
+  int LogViewGetImageIndex(TRecordIndex Record, int iColumn) const;
 
   // Status panel 0, "Showing ROWS of RECORDS Messages", as of now.
   QString CountsText() const;
@@ -170,7 +176,7 @@ class TLogRows {
   };
   void SetFilterText(const QString& strText);
   // Gives every record of a shown category and a shown kind a row, all visible; the last row or -1.
-  int BuildRows();
+  TRowIndex BuildRows();
   // The rows built again for other hidden kinds, the expression applied to them again.
   void KindsChanged();
   void MarkRowsTold() { FToldRows = VisibleRowCount(); }
@@ -180,7 +186,7 @@ class TLogRows {
     for (IListener* l : FListeners) Notice(*l);
   }
   // Whether a row added now for the record is visible under a kept expression.
-  bool MatchesKeptFilter(int32_t iRecord) const;
+  bool MatchesKeptFilter(TRecordIndex Record) const;
 
   std::vector<IListener*> FListeners;
   TMsgNotificationList FMessageList;
@@ -194,6 +200,7 @@ class TLogRows {
   TLogRefresh FRefresh;
   QString FFilterText;
   int FToldRows = 0;
+  // Plain numbers inside, for the passes over them: each row's record, and the visible rows' rows.
   std::vector<int32_t> FRows;
   std::vector<int32_t> FVisibleRows;  // row numbers, when not every row is visible
   bool FAllVisible = true;

@@ -31,12 +31,13 @@ int64_t TLogTimeTexts::TimelineMSecs(double dtDays) {
 }
 
 QString TLogTimeDisplay::Text(const TLogRows& Rows, int iVisible) const {
-  const int32_t rec = Rows.VisibleRecord(iVisible);
+  const TRecordIndex rec = Rows.VisibleRecord(TVisibleRow(iVisible));
   if (FMode == TLogTimeMode::TimeOfDay) return Rows.LogViewGetText(rec, 0);
   const TMsgNotificationList& store = Rows.MessageList();
-  int32_t from = -1;
-  if (FMode == TLogTimeMode::DeltaFromPrevious) from = iVisible > 0 ? Rows.VisibleRecord(iVisible - 1) : rec;
-  else from = FAnchor >= 0 && FAnchor < store.Count() ? FAnchor : Rows.VisibleRecord(0);
+  TRecordIndex from;
+  if (FMode == TLogTimeMode::DeltaFromPrevious)
+    from = iVisible > 0 ? Rows.VisibleRecord(TVisibleRow(iVisible - 1)) : rec;
+  else from = FAnchor >= 0 && FAnchor < store.Count() ? TRecordIndex(FAnchor) : Rows.VisibleRecord(TVisibleRow(0));
   return TLogTimeTexts::Offset(TLogTimeTexts::TimelineMSecs(store.DateTime(rec)) -
                                TLogTimeTexts::TimelineMSecs(store.DateTime(from)));
 }

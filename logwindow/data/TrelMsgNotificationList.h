@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TrelIDENotificationTypes.h"
+#include "TrelLogIndex.h"
 
 // One log record, as copied into and out of the store.
 struct TMsgNotification {
@@ -35,6 +36,8 @@ class TMsgNotificationList {
   TMsgNotificationList(const TMsgNotificationList&) = delete;
   TMsgNotificationList& operator=(const TMsgNotificationList&) = delete;
 
+  // Records are read by their index, a TRecordIndex; a pass over the whole store may count them
+  // as plain positions, 0 to Count().
   // Appends a record and returns its index.
   qsizetype Add(double dtDateTime, QStringView strMsg, TTrelIDENotification eNotificationType);
   qsizetype Add(const TMsgNotification& Rec) { return Add(Rec.FDateTime, Rec.FMessage, Rec.FNotificationType); }
@@ -48,12 +51,18 @@ class TMsgNotificationList {
   qsizetype Count() const { return qsizetype(FRecords.size()); }
   // A copy of record i (its message owns its text).
   TMsgNotification Item(qsizetype i) const;
+  TMsgNotification Item(TRecordIndex Record) const { return Item(qsizetype(Record.Value())); }
   // The message of record i; valid until the store is cleared.
   QStringView Message(qsizetype i) const;
+  QStringView Message(TRecordIndex Record) const { return Message(qsizetype(Record.Value())); }
   double DateTime(qsizetype i) const { return FRecords[size_t(i)].FDateTime; }
+  double DateTime(TRecordIndex Record) const { return DateTime(qsizetype(Record.Value())); }
   // The raw category byte: a log file may carry a number outside the twelve categories.
   TTrelIDENotification NotificationType(qsizetype i) const {
     return TTrelIDENotification(FRecords[size_t(i)].FPacked >> 56);
+  }
+  TTrelIDENotification NotificationType(TRecordIndex Record) const {
+    return NotificationType(qsizetype(Record.Value()));
   }
   // Every record's category byte, in record order (Count() of them): a pass over the categories
   // reads one byte a record instead of a whole record.
