@@ -31,15 +31,13 @@ using TLogFileWriter::WriteLines;
 using TLogLineFormat::LooksCanonical;
 using TLogLineFormat::RawLineHash;
 
-namespace {
-QString L1(const char* s) { return QString::fromLatin1(s); }
-}  // namespace
-
 int TLogFileKeeper::iQuietMs = 2000;
 int TLogFileKeeper::iMaxDelayMs = 30000;
 int TLogFileKeeper::iLockWaitMs = 20000;
 
 namespace {
+
+QString L1(const char* s) { return QString::fromLatin1(s); }
 
 // A lock older than this is taken for one left by an instance that hangs; a lock left by a
 // process that is gone is taken over at once.
