@@ -141,8 +141,9 @@ void TfrmDockableIDENotifications::actClearExecute(QObject*) {
 
 void TfrmDockableIDENotifications::actFilterExecute(QObject* Sender) {
   if (auto* a = qobject_cast<QAction*>(Sender)) FRows.ToggleCategory(TTrelIDENotification(a->data().toInt()));
-  // Every row of the rebuilt list is visible: the last row is the last visible one.
-  if (FRows.RebuildRows().Valid()) FLogView->FocusRow(FRows.LastVisibleRow());
+  // Every row of the rebuilt list is visible: the last row is the last visible one. While paused
+  // the rebuilt list keeps the user's place instead (the list's own doing).
+  if (FRows.RebuildRows().Valid() && FLogView->Follow().Following()) FLogView->FocusRow(FRows.LastVisibleRow());
 }
 
 void TfrmDockableIDENotifications::actFilterUpdate(QObject* Sender) {

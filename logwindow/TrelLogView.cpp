@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <algorithm>
+#include <utility>
 
 #include "TrelLogColumns.h"
 #include "TrelLogLook.h"
@@ -127,6 +129,49 @@ void TLogView::PauseFollowing(bool boolPaused) {
 
 void TLogView::RowsRefreshed() {
   if (FFollow.Following()) SelectNewest(FRowsOf.LastVisibleRow());
+}
+
+void TLogView::BeginRowsChange() {
+  if (FChanges++ > 0) return;
+  FPlace = TPlace();
+  // While following, the rows go as they always went: the refresh shows the newest.
+  if (FFollow.Following() || !selectionModel() || !model()) return;
+  const int told = model()->rowCount();
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && current.row() < told) {
+    FPlace.FCurrent = FRowsOf.VisibleRecord(TVisibleRow(current.row()));
+    FPlace.FFromTop = current.row() - std::max(0, rowAt(0));
+  }
+  // A selection of a few thousand rows is kept row by row; Ctrl+A over a million is not.
+  constexpr qsizetype iMostKept = 5000;
+  if (SelectedRowCount() > iMostKept) return;
+  for (const QItemSelectionRange& r : selectionModel()->selection())
+    for (int row = r.top(); row <= r.bottom() && row < told; ++row)
+      FPlace.FSelected.push_back(FRowsOf.VisibleRecord(TVisibleRow(row)));
+}
+
+void TLogView::EndRowsChange() {
+  if (--FChanges > 0) return;
+  const TPlace place = std::exchange(FPlace, TPlace());
+  if (!place.FCurrent.Valid() || !selectionModel() || !model() || FRowsOf.VisibleRowCount() == 0) return;
+  // The models have been told the new rows before this listener.
+  const int rows = model()->rowCount();
+  const int row = std::clamp(FRowsOf.VisibleRowAtOrBefore(place.FCurrent).Value(), 0, rows - 1);
+  QItemSelection kept;
+  for (TRecordIndex rec : place.FSelected)
+    if (const int r = FRowsOf.VisibleRowOfRecord(rec).Value(); r >= 0 && r < rows)
+      kept.select(model()->index(r, 0), model()->index(r, model()->columnCount() - 1));
+  if (kept.isEmpty()) kept.select(model()->index(row, 0), model()->index(row, model()->columnCount() - 1));
+  selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
+  selectionModel()->select(kept, QItemSelectionModel::ClearAndSelect);
+  executeDelayedItemsLayout();
+  verticalScrollBar()->setValue(std::max(0, row - place.FFromTop));
+  scrollTo(model()->index(row, 0));
+}
+
+void TLogView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  if (FFollow.Following() && model() && model()->rowCount() > 0) scrollToBottom();
 }
 
 bool TLogView::AtNewestRow() const {

@@ -58,6 +58,8 @@ class TLogView : public QTableView, private TLogRows::IListener {
 
  protected:
   bool event(QEvent* event) override;
+  // While the list follows, the newest row stays in view whatever the list's new height.
+  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   // Home and End go to the first and the last row, not the row's first and last column; the Page
@@ -76,6 +78,11 @@ class TLogView : public QTableView, private TLogRows::IListener {
   TLayout Current() const;
   // TLogRows::IListener: each refresh selects the newest row while the list follows.
   void RowsRefreshed() override;
+  // While paused, a change of the rows as a whole (a category, an expression, a hidden kind)
+  // keeps the user's place: the selected records stay selected where they are still visible, the current one (or
+  // the nearest visible row before it) current, at the same height in the list.
+  void BeginRowsChange() override;
+  void EndRowsChange() override;
   // The user moved the selection (a click, a key) or scrolled the list: to the newest row (the
   // last row alone selected, or the list's bottom) or away from it.
   void UserMoved(bool boolAtNewest);
@@ -89,4 +96,13 @@ class TLogView : public QTableView, private TLogRows::IListener {
   TLayout FLast;
   bool FValid = false;
   bool FFull = true;
+  // The place kept across a change of the rows: the current record, its distance in rows from
+  // the top of the list, and the other selected records (none when too many to keep).
+  struct TPlace {
+    TRecordIndex FCurrent;
+    int FFromTop = 0;
+    std::vector<TRecordIndex> FSelected;
+  };
+  TPlace FPlace;
+  int FChanges = 0;  // changes of the rows begun and not ended
 };

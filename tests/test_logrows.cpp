@@ -183,6 +183,37 @@ TEST_F(LogRows, VisibilityUnderExpressions) {
 
 // Keys the expression takes (Backspace, Escape, U+0020..U+20AC) are set to NUL; others reach the
 // list unchanged and change nothing.
+// Where the user's place goes once the rows change under it: the record's own row while it is
+// visible, else the nearest visible row before it.
+TEST_F(LogRows, PlaceOfARecordAfterTheRowsChange) {
+  // Records 0..5: wizard, IDE, wizard, IDE, wizard ("b" from record 3 on).
+  const TTrelIDENotification cats[] = {kivWizard, kivIDENotifier, kivWizard, kivIDENotifier, kivWizard, kivIDENotifier};
+  for (int i = 0; i < 6; ++i) FRows.MessageList().Add(1.0, U(i < 3 ? "a" : "b"), cats[i]);
+  struct {
+    const char* name;
+    bool hideIde;
+    const char* expression;
+    std::vector<int> places;  // for records 0..5
+  } cases[] = {
+      {"all visible", false, "", {0, 1, 2, 3, 4, 5}},
+      {"a category hidden", true, "", {0, 0, 1, 1, 2, 2}},
+      {"an expression", false, "b", {-1, -1, -1, 0, 1, 2}},
+      {"both", true, "a", {0, 0, 1, 1, 1, 1}},
+      {"nothing visible", false, "zzz", {-1, -1, -1, -1, -1, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTrelIDENotifications shown = TTrelIDENotifications::All();
+    if (c.hideIde) shown.Exclude(kivIDENotifier);
+    FRows.SetMessageFilter(shown);
+    FRows.RebuildRows();
+    FRows.SetRegExFilter(U(c.expression));
+    FRows.FilterMessages();
+    for (int32_t r = 0; r < 6; ++r)
+      EXPECT_EQ(FRows.VisibleRowAtOrBefore(TRecordIndex(r)).Value(), c.places[size_t(r)]) << "record " << r;
+  }
+}
+
 TEST_F(LogRows, KeysTakenAndLeftAlone) {
   struct {
     char16_t key;

@@ -135,6 +135,23 @@ TEST_F(LogView, ListAndHeaderLook) {
             p.color(QPalette::Active, QPalette::HighlightedText));
 }
 
+// While the list follows, the newest row stays in view when the list grows lower or higher.
+TEST_F(LogView, AResizeKeepsTheNewestRowInView) {
+  Add(kivWizard, "row", 300);
+  Form()->resize(600, 400);
+  Form()->show();
+  TickAfter(300);
+  QTableView* v = View();
+  ASSERT_TRUE(Form()->LogView()->Follow().Following());
+  for (int height : {200, 600, 300}) {
+    SCOPED_TRACE(height);
+    Form()->resize(600, height);
+    QApplication::processEvents();
+    EXPECT_EQ(v->rowAt(v->viewport()->height() - 1), 299);
+  }
+  Form()->hide();
+}
+
 // A burst of rows moves the selection and writes the status once, 250 ms after its first row;
 // counts carry the thousands separator.
 TEST_F(LogView, ABurstIsRefreshedOnce) {

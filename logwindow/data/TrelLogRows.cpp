@@ -158,6 +158,14 @@ TVisibleRow TLogRows::VisibleRowOfRecord(TRecordIndex Record) const {
   return v != FVisibleRows.end() && *v == row ? TVisibleRow(int32_t(v - FVisibleRows.begin())) : TVisibleRow();
 }
 
+TVisibleRow TLogRows::VisibleRowAtOrBefore(TRecordIndex Record) const {
+  // Rows are in store order, visible rows in row order.
+  const auto row = int32_t(std::upper_bound(FRows.begin(), FRows.end(), Record.Value()) - FRows.begin()) - 1;
+  if (row < 0 || FAllVisible) return TVisibleRow(row);
+  return TVisibleRow(int32_t(std::upper_bound(FVisibleRows.begin(), FVisibleRows.end(), row) - FVisibleRows.begin()) -
+                     1);
+}
+
 bool TLogRows::MatchesKeptFilter(TRecordIndex Record) const {
   // Without a kept expression a new row is visible; so it is while the expression does not
   // compile, or when matching it fails (the rows keep their visibility then, and a new row had

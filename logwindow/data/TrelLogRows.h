@@ -119,6 +119,9 @@ class TLogRows {
   TVisibleRow LastVisibleRow() const { return TVisibleRow(VisibleRowCount() - 1); }
   // The visible row that shows a record, or -1 when none does.
   TVisibleRow VisibleRowOfRecord(TRecordIndex Record) const;
+  // The visible row that shows a record, or else the nearest visible row before it: where the
+  // user's place is once the rows changed under it. None when no visible row is at or before it.
+  TVisibleRow VisibleRowAtOrBefore(TRecordIndex Record) const;
   // Counts the changes of the rows as a whole (a rebuild, a filter pass, a clear); rows appended
   // leave it as it is. What is worked out from the rows stays valid while it does.
   uint64_t RowsVersion() const { return FRowsVersion; }
