@@ -50,6 +50,7 @@ void RegisterCommands() {
   RegisterUserCommands();
   RegisterExpectations();
   RegisterListCommands();
+  RegisterFindCommands();
   RegisterHostActions();
 }
 

@@ -57,6 +57,8 @@ void RegisterUserCommands();  // HostUserCommands.cpp
 void RegisterExpectations();  // HostExpect.cpp
 // The user's commands and expectations for selection, scrolling, the context menu and export.
 void RegisterListCommands();  // HostListCommands.cpp
+// Find, bookmarks, the header's and a tool button's menus; the find bar's keys (after the list's).
+void RegisterFindCommands();  // HostFindCommands.cpp
 void RegisterHostActions();   // HostActions.cpp
 
 // TEXT cut into lines of at most WIDTH characters, each indented by INDENT.

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -10,6 +12,8 @@
 #include "TrelLogColumns.h"
 #include "TrelLogCommands.h"
 #include "TrelLogFileKeeper.h"
+#include "TrelLogFindBar.h"
+#include "TrelLogFinding.h"
 #include "TrelLogModels.h"
 #include "TrelLogPersistence.h"
 #include "TrelLogSettings.h"
@@ -117,8 +121,13 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   };
   FCommands->OnClear = [this] { actClearExecute(actClear); };
   FStatusPanels = std::make_unique<TLogStatusPanels>(FRows, stbStatusBar, FPanels[0], FPanels[1]);
+  FFinding = new TLogFinding(FRows, FLogView, FViewModel, this);
+  FLogView->OnShortcutKey = [this](QKeyEvent* Event) { return FFinding->HandleKey(Event); };
+  FCommands->MenuItems.push_back([this](QMenu* Menu, int iRow) { FFinding->AddMenuItems(Menu, iRow); });
+  FCommands->SetTimeDisplay(&FFinding->TimeDisplay());
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
     layout->addWidget(FLogView, 1);
+    layout->addWidget(FFinding->FindBar());
     layout->addWidget(stbStatusBar);
   }
 }
@@ -166,6 +175,9 @@ void TfrmDockableIDENotifications::LoadSettings() {
   actKeepFilter->setChecked(v.FKeepFilter);
   FLogView->Follow().SetPaused(v.FPauseFollowing);
   FollowChanged();
+  FRows.SetHiddenKinds(v.FHiddenKinds);
+  FFinding->KindsChanged();
+  FFinding->SetTimeMode(TLogTimeMode(v.FTimeDisplay));
 }
 
 void TfrmDockableIDENotifications::SaveSettings() {
@@ -177,6 +189,8 @@ void TfrmDockableIDENotifications::SaveSettings() {
   v.FMessageWidth = FLogView->Columns().Width(1);
   v.FKeepFilter = FRows.KeepFilter();
   v.FPauseFollowing = FLogView->Follow().PausedByUser();
+  v.FHiddenKinds = FRows.HiddenKinds().Kinds();
+  v.FTimeDisplay = int(FFinding->TimeMode());
   SaveLogSettings(v);
 }
 

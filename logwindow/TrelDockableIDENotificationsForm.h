@@ -26,6 +26,7 @@ class QToolButton;
 class TLogCategoryHints;
 class TLogCommands;
 class TLogFileKeeper;
+class TLogFinding;
 class TLogRowsModel;
 class TLogStatusPanels;
 class TLogViewModel;
@@ -104,6 +105,7 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   QAction* actKeepFilter = nullptr;      // Keep Filter While Capturing
   QAction* actPauseFollowing = nullptr;  // Pause Following
   TLogCommands* FCommands = nullptr;     // copy, the context menu, export
+  TLogFinding* FFinding = nullptr;       // find, bookmarks, hidden kinds, the time display
 
   // The store, capture, the category set, the expression and the rows.
   TLogRows FRows;

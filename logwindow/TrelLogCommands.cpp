@@ -16,6 +16,7 @@
 
 #include "TrelLogRows.h"
 #include "TrelLogTexts.h"
+#include "TrelLogTimeDisplay.h"
 #include "TrelLogView.h"
 
 namespace {
@@ -86,6 +87,18 @@ void TLogCommands::Copy(bool boolMessageOnly) {
   const std::vector<TVisibleRow> rows = SelectedRows();
   if (rows.empty()) return;
   const TMsgNotificationList& store = FRows.MessageList();
+  if (!boolMessageOnly && FTime && FTime->Mode() != TLogTimeMode::TimeOfDay) {
+    // Relative or delta times: each row's date as the column shows it.
+    QString text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (i > 0) text.append(u'\n');
+      text.append(FTime->Text(FRows, rows[i]));
+      text.append(u'\t');
+      text.append(store.Message(FRows.VisibleRecord(rows[i])));
+    }
+    QApplication::clipboard()->setText(text);
+    return;
+  }
   const QString text = TLogExport::CopyText(
       qsizetype(rows.size()),
       [&](qsizetype i) {
@@ -201,6 +214,7 @@ void TLogCommands::ShowMenu(const QPoint& Pos) {
   menu->addSeparator();
   menu->addAction(actClearLog);
   menu->addAction(actExport);
+  for (const auto& items : MenuItems) items(menu, onRow ? FMenuRow : -1);
   // Not blocking: lines keep arriving while the menu is open.
   menu->popup(FView->viewport()->mapToGlobal(Pos));
 }

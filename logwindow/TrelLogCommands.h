@@ -17,6 +17,7 @@ class QAction;
 class QDateTime;
 class QMenu;
 class TLogRows;
+class TLogTimeDisplay;
 class TLogView;
 
 class TLogCommands : public QObject {
@@ -27,6 +28,10 @@ class TLogCommands : public QObject {
   // The window's own answers: a new category set (the list rebuilt), and its Clear action.
   std::function<void(TTrelIDENotifications)> OnCategories;
   std::function<void()> OnClear;
+  // More items for the context menu on visible row iRow (-1: none), each after the ones before.
+  std::vector<std::function<void(QMenu* Menu, int iRow)>> MenuItems;
+  // What the date column shows: copy takes the date as shown (the time of day without one).
+  void SetTimeDisplay(const TLogTimeDisplay* Time) { FTime = Time; }
 
   // The selected rows, in row order, as the clipboard's text.
   void Copy(bool boolMessageOnly);
@@ -58,6 +63,7 @@ class TLogCommands : public QObject {
   QWidget* FParent;
   TVisibleRow FMenuRow;   // the visible row the context menu was opened on
   QString FExportFolder;  // where the last export went; empty before the first
+  const TLogTimeDisplay* FTime = nullptr;
   QAction* actCopy;
   QAction* actCopyMessage;
   QAction* actSelectAll;

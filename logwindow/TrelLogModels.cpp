@@ -1,5 +1,7 @@
 #include "TrelLogModels.h"
 
+#include "TrelLogTimeDisplay.h"
+
 TLogRowsModel::TLogRowsModel(TLogRows& Rows, QObject* Parent) : QAbstractTableModel(Parent), FRows(Rows) {
   setObjectName(QString::fromLatin1("LogRows"));
   FRows.AddListener(this);
@@ -32,7 +34,10 @@ QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= FRows.ToldRows()) return {};
   const TRecordIndex rec = FRows.VisibleRecord(TVisibleRow(index.row()));
   switch (role) {
-    case Qt::DisplayRole: return FRows.LogViewGetText(rec, index.column());
+    case Qt::DisplayRole:
+      if (index.column() == 0 && FTime) return FTime->Text(FRows, index.row());
+      return FRows.LogViewGetText(rec, index.column());
+    case iBookmarkedRole: return index.column() == 0 ? QVariant(FRows.Bookmarks().Contains(rec)) : QVariant();
     case Qt::DecorationRole: {
       const int img = FRows.LogViewGetImageIndex(rec, index.column());
       if (img >= 0 && size_t(img) < FImages.size()) return FImages[size_t(img)];

@@ -8,6 +8,8 @@
 
 #include "TrelLogRows.h"
 
+class TLogTimeDisplay;
+
 // Every row, hidden or not. Its object name is "LogRows" so that a host can inspect every row:
 // column 0 and 1 give the texts, Qt::UserRole tells whether the row is visible.
 class TLogRowsModel : public QAbstractTableModel, private TLogRows::IListener {
@@ -31,8 +33,12 @@ class TLogRowsModel : public QAbstractTableModel, private TLogRows::IListener {
 // do, and so does a host before it inspects it.
 class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
  public:
+  // A date cell's Qt::UserRole + 1: whether its row's record carries a bookmark.
+  static constexpr int iBookmarkedRole = Qt::UserRole + 1;
   TLogViewModel(TLogRows& Rows, const std::vector<QIcon>& Images, QObject* Parent);
   ~TLogViewModel() override;
+  // What the date column shows (the time of day without one).
+  void SetTimeDisplay(const TLogTimeDisplay* Time) { FTime = Time; }
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -51,4 +57,5 @@ class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
   void EndRowsTold() override { endInsertRows(); }
   TLogRows& FRows;
   const std::vector<QIcon>& FImages;
+  const TLogTimeDisplay* FTime = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <algorithm>
 #include <utility>
@@ -36,6 +37,20 @@ TLogView::TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent) :
   header->resizeSection(1, 640);
   setItemDelegate(new TLogViewDelegate(Rows, this));
   FColumns = new TLogColumns(this);
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    QHeaderView* h = horizontalHeader();
+    auto* menu = new QMenu(h);
+    menu->setObjectName(QString::fromLatin1("mnuLogHeader"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int column = h->logicalIndexAt(p);
+    for (const auto& items : HeaderMenuItems) items(menu, column);
+    if (menu->isEmpty()) {
+      delete menu;
+      return;
+    }
+    menu->popup(h->viewport()->mapToGlobal(p));
+  });
   // The user's wheel or scroll bar: at the bottom the list follows the newest row again.
   QObject::connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int) {
     const QScrollBar* bar = verticalScrollBar();
@@ -85,6 +100,10 @@ TLogView::~TLogView() {
 }
 
 void TLogView::keyPressEvent(QKeyEvent* event) {
+  if (OnShortcutKey && OnShortcutKey(event)) {
+    event->accept();
+    return;
+  }
   if (event->matches(QKeySequence::Copy)) {
     if (OnCopy) OnCopy();
     event->accept();
@@ -198,6 +217,18 @@ void TLogView::FocusRow(TVisibleRow Row) {
   selectionModel()->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
   selectionModel()->select(last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   scrollTo(last);
+}
+
+void TLogView::GoToRow(int iRow, bool boolAsUser) {
+  // The row must be one the list has been told of.
+  model()->submit();
+  if (iRow < 0 || iRow >= model()->rowCount()) return;
+  const QModelIndex row = model()->index(iRow, 0);
+  selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  // Rows just told are laid out first, so that the scroll range reaches them.
+  executeDelayedItemsLayout();
+  scrollTo(row);
+  if (boolAsUser) UserMoved(AtNewestRow());
 }
 
 bool TLogView::event(QEvent* event) {

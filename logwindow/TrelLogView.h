@@ -10,6 +10,7 @@
 #include "TrelLogRefresh.h"
 #include "TrelLogRows.h"
 
+class QMenu;
 class TLogColumns;
 class TLogViewDelegate;
 
@@ -36,6 +37,10 @@ class TLogView : public QTableView, private TLogRows::IListener {
   std::function<void()> OnFollowChanged;
   // Pressed pauses; released resumes and goes back to the newest row at once.
   void PauseFollowing(bool boolPaused);
+  // A key pressed in the list before the list acts on it (find, bookmarks): true when taken.
+  std::function<bool(QKeyEvent*)> OnShortcutKey;
+  // The header's context menu on column iColumn: each adds its items; an empty menu is not shown.
+  std::vector<std::function<void(QMenu* Menu, int iColumn)>> HeaderMenuItems;
 
   // The columns' own widths, the last column stretched over the rest of the list.
   TLogColumns& Columns() const { return *FColumns; }
@@ -45,6 +50,9 @@ class TLogView : public QTableView, private TLogRows::IListener {
   void SelectNewest(TVisibleRow Row);
   // The last row of a rebuilt list: made current, then selected and scrolled to.
   void FocusRow(TVisibleRow Row);
+  // A row gone to (a match, a bookmark): selected alone, made current and scrolled into view; as
+  // the user's move (boolAsUser), it pauses following unless it is the newest row.
+  void GoToRow(TVisibleRow Row, bool boolAsUser = true);
 
   // Qt lays a table view out again, and repaints all of it, whenever its row count changes; rows
   // appended after the last one change nothing shown but the scroll bar and the rows that land on

@@ -1,6 +1,7 @@
 #include "TrelLogViewPainter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QApplication>
 #include <QBitmap>
@@ -9,6 +10,8 @@
 #include <QTableView>
 
 #include "TrelIDENotifiersMessageTokens.h"
+#include "TrelLogFind.h"
+#include "TrelLogModels.h"
 #include "TrelLogRows.h"
 #include "TrelRegExFilter.h"
 
@@ -136,6 +139,20 @@ bool HasRightToLeft(QStringView strText) {
   return false;
 }
 QColor MatchColour() { return QColor(0, 255, 255); }  // clAqua
+QColor FindColour() { return QColor(255, 255, 0); }   // yellow, apart from the filter's aqua
+
+// A bookmark's marker at the left of the date cell (whose text is right-justified): a small blue
+// flag, visible on the light base and on the selection alike.
+void DrawBookmark(QPainter* painter, const QRect& Cell) {
+  const int h = std::max(4, Cell.height() - 6);
+  const QRect flag(Cell.left() + 3, Cell.top() + (Cell.height() - h) / 2, 7, h);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setPen(QColor(0, 0, 96));
+  painter->setBrush(QColor(30, 110, 230));
+  painter->drawRect(flag.adjusted(0, 0, -1, -1));
+  painter->restore();
+}
 }  // namespace
 
 TLogViewDelegate::TLogViewDelegate(const TLogRows& Rows, QObject* Parent) : QStyledItemDelegate(Parent), FRows(Rows) {}
@@ -153,6 +170,7 @@ void TLogViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   opt.rect.adjust(0, 0, -1, -1);
   if (index.column() == 1) PaintMessageCell(painter, opt, index);
   else QStyledItemDelegate::paint(painter, opt, index);
+  if (index.column() == 0 && index.data(TLogViewModel::iBookmarkedRole).toBool()) DrawBookmark(painter, opt.rect);
   painter->save();
   painter->setPen(GridLineColour());
   const QRect& r = option.rect;
@@ -222,6 +240,10 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
     if (limit > 0 && QChar::isHighSurrogate(msg[limit - 1].unicode())) ++limit;
     const TKoMessageTokenizer tokenizer(msg, regEx, limit);
     const QStringView text = tokenizer.Text();
+    // The find's occurrences, in order: a token they cover part of is drawn in pieces.
+    const std::vector<std::pair<qsizetype, qsizetype>> found =
+        FFind ? FFind->Occurrences(text) : std::vector<std::pair<qsizetype, qsizetype>>();
+    size_t next = 0;
     painter->fillRect(r, clBackground);
     int current = -1;
     qreal x = r.left();
@@ -239,13 +261,29 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
         painter->setFont(fonts[f]);
         current = f;
       }
-      // An opaque background: aqua for a match, else the cell's own.
-      painter->setBackground(token.FRegExMatch ? MatchColour() : clBackground);
+      // An opaque background: yellow for what the find found, aqua for a match, else the cell's own.
+      const QColor tokenBackground = token.FRegExMatch ? MatchColour() : clBackground;
       painter->setPen(TokenColour(token.FTokenType, option.palette));
-      QRectF drawn;
-      painter->drawText(QRectF(x, r.top(), right - x, r.height()), iFlags,
-                        QString::fromRawData(text.data() + token.FPos, token.FLength), &drawn);
-      x += drawn.width();
+      auto piece = [&](qsizetype iPos, qsizetype iLength, const QColor& clPiece) {
+        painter->setBackground(clPiece);
+        QRectF drawn;
+        painter->drawText(QRectF(x, r.top(), right - x, r.height()), iFlags,
+                          QString::fromRawData(text.data() + iPos, iLength), &drawn);
+        x += drawn.width();
+      };
+      qsizetype pos = token.FPos;
+      const qsizetype end = token.FPos + token.FLength;
+      do {
+        while (next < found.size() && found[next].first + found[next].second <= pos) ++next;
+        if (next == found.size() || found[next].first >= end) {
+          piece(pos, end - pos, tokenBackground);
+          break;
+        }
+        const bool inside = found[next].first <= pos;
+        const qsizetype to = std::min(end, inside ? found[next].first + found[next].second : found[next].first);
+        piece(pos, to - pos, inside ? FindColour() : tokenBackground);
+        pos = to;
+      } while (pos < end && x < right);
     }
     if (limit < 0 || i < tokenizer.Count() || x >= right + slack) break;
     limit *= 4;

@@ -9,6 +9,7 @@
 #include "TrelLogIndex.h"
 
 class QTableView;
+class TLogFind;
 class TLogRows;
 
 namespace TLogViewPainter {
@@ -34,6 +35,8 @@ class TLogViewDelegate : public QStyledItemDelegate {
   // Whether a long message is tokenized and drawn only as far as the cell shows (the default),
   // or whole: the pixels are the same either way.
   void SetClipLongMessages(bool boolClip) { FClipLongMessages = boolClip; }
+  // The open find bar's text: each of its occurrences in view is drawn on yellow (nullptr: none).
+  void SetFind(const TLogFind* Find) { FFind = Find; }
 
  private:
   void PaintMessageCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
@@ -42,4 +45,5 @@ class TLogViewDelegate : public QStyledItemDelegate {
                              TRecordIndex Record) const;
   const TLogRows& FRows;
   bool FClipLongMessages = true;
+  const TLogFind* FFind = nullptr;
 };

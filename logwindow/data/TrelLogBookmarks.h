@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class TLogRows;
+
 class TLogBookmarks {
  public:
   bool IsEmpty() const { return FRecords.empty(); }
@@ -28,3 +30,7 @@ class TLogBookmarks {
  private:
   std::vector<int32_t> FRecords;  // sorted, no duplicates
 };
+
+// The nearest visible row after visible row iFrom (before it, going back) whose record carries a
+// bookmark, wrapping at the ends; from -1 the first (the last); -1 when no visible row carries one.
+int NextBookmarkedRow(const TLogRows& Rows, int iFrom, bool boolForward);

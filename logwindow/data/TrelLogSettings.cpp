@@ -93,6 +93,9 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth, int iDateTimeWidth) {
   v.FMessageWidth = ReadRange(s, L1("LogView/MessageWidth"), d.FMessageWidth, iMinWidth, iMaxColumnWidth);
   v.FKeepFilter = ReadBool(s, L1("LogView/KeepFilterWhileCapturing"), d.FKeepFilter);
   v.FPauseFollowing = ReadBool(s, L1("LogView/PauseFollowing"), d.FPauseFollowing);
+  // A list as the settings store keeps one; an empty kind hides nothing a user could pick.
+  v.FHiddenKinds = s.value(L1("LogView/HiddenKinds")).toStringList();
+  v.FTimeDisplay = ReadRange(s, L1("LogView/TimeDisplay"), d.FTimeDisplay, 0, 2, true);
   return v;
 }
 
@@ -105,6 +108,11 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   s.setValue(L1("LogView/MessageWidth"), QString::number(v.FMessageWidth));
   s.setValue(L1("LogView/KeepFilterWhileCapturing"), QString::number(v.FKeepFilter ? 1 : 0));
   s.setValue(L1("LogView/PauseFollowing"), QString::number(v.FPauseFollowing ? 1 : 0));
+  // Written only once the user has used them: a window left as it came keeps the file as it was.
+  if (v.FHiddenKinds.isEmpty()) s.remove(L1("LogView/HiddenKinds"));
+  else s.setValue(L1("LogView/HiddenKinds"), v.FHiddenKinds);
+  if (v.FTimeDisplay == 0) s.remove(L1("LogView/TimeDisplay"));
+  else s.setValue(L1("LogView/TimeDisplay"), QString::number(v.FTimeDisplay));
 }
 
 TLogSettings LoadLogSettings(int iMinColumnWidth, int iDateTimeWidth) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QSettings>
+#include <QStringList>
 
 #include "TrelIDENotificationTypes.h"
 
@@ -16,11 +17,10 @@ struct TLogSettings {
   // The opt-ins of the list, off unless the user switched them on.
   bool FKeepFilter = false;      // "LogView" / "KeepFilterWhileCapturing"
   bool FPauseFollowing = false;  // "LogView" / "PauseFollowing"
-  bool operator==(const TLogSettings& o) const {
-    return FCapture == o.FCapture && FMessageFilter == o.FMessageFilter && FRetention == o.FRetention &&
-           FDateTimeWidth == o.FDateTimeWidth && FMessageWidth == o.FMessageWidth && FKeepFilter == o.FKeepFilter &&
-           FPauseFollowing == o.FPauseFollowing;
-  }
+  // What the user hid and how the date column reads: none hidden and the time of day unless set.
+  QStringList FHiddenKinds;  // "LogView" / "HiddenKinds", a list of texts
+  int FTimeDisplay = 0;      // "LogView" / "TimeDisplay": 0 time of day, 1 relative, 2 delta
+  bool operator==(const TLogSettings& o) const = default;
 };
 
 // The retention's range, as the window's up-down offers it.
