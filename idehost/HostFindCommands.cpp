@@ -104,7 +104,8 @@ std::optional<TFindKey> FindKey(const QString& strName) {
   }
   if (k == QLatin1String("Return")) out = {Qt::Key_Return, out.FModifiers, QStringLiteral("\r")};
   else if (k == QLatin1String("Escape")) out = {Qt::Key_Escape, out.FModifiers, QStringLiteral("\x1b")};
-  else if (k == QLatin1String("F") && out.FModifiers == Qt::ControlModifier) out = {Qt::Key_F, out.FModifiers, QString(QChar(6))};
+  else if (k == QLatin1String("F") && out.FModifiers == Qt::ControlModifier)
+    out = {Qt::Key_F, out.FModifiers, QString(QChar(6))};
   else return std::nullopt;
   return out;
 }
@@ -121,7 +122,9 @@ void PickFrom(QMenu* menu, const QString& strItem, const QString& strWhat) {
     if (!pick && plain(a->text()) == strItem) pick = a;
   }
   menu->close();
-  if (!pick) ScriptFail(QStringLiteral("%1 has no item %2: expected one of %3").arg(strWhat, Quoted(strItem), items.join(QStringLiteral(", "))));
+  if (!pick)
+    ScriptFail(QStringLiteral("%1 has no item %2: expected one of %3")
+                   .arg(strWhat, Quoted(strItem), items.join(QStringLiteral(", "))));
   if (!pick->isEnabled()) ScriptFail(QStringLiteral("%1's item %2 is disabled").arg(strWhat, Quoted(strItem)));
   pick->trigger();
   QApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "TrelLogFindBar.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,7 +33,11 @@ TLogFindBar::TLogFindBar(QWidget* Parent) : QFrame(Parent) {
   tbtnFindPrevious = button("tbtnFindPrevious", "Find Previous", "Shift+F3", QStyle::SP_ArrowUp);
   tbtnFindNext = button("tbtnFindNext", "Find Next", "F3", QStyle::SP_ArrowDown);
   tbtnMatchCase = button("tbtnMatchCase", "Match Case", "", QStyle::SP_CustomBase);
-  tbtnMatchCase->setCheckable(true);
+  // Found by its caption, as the toolbar's toggles are.
+  auto* actMatchCase = new QAction(QStringLiteral("Match Case"), this);
+  actMatchCase->setObjectName(QStringLiteral("actMatchCase"));
+  actMatchCase->setCheckable(true);
+  tbtnMatchCase->setDefaultAction(actMatchCase);
   tbtnMatchCase->setToolButtonStyle(Qt::ToolButtonTextOnly);
   lblFindStatus = new QLabel(this);
   lblFindStatus->setObjectName(QStringLiteral("lblFindStatus"));

@@ -73,8 +73,8 @@ TLogFinding::TLogFinding(TLogRows& Rows, TLogView* View, TLogViewModel* Model, Q
   auto* group = new QActionGroup(this);
   group->setExclusive(true);
   for (int m = 0; m < iTimeModeCount; ++m) {
-    QAction* a = MakeAction(QString::fromLatin1("actTimeDisplay%1").arg(m).toLatin1().constData(),
-                            strTimeCaptions[m], {}, [this, m] { SetTimeMode(TLogTimeMode(m)); });
+    QAction* a = MakeAction(QString::fromLatin1("actTimeDisplay%1").arg(m).toLatin1().constData(), strTimeCaptions[m],
+                            {}, [this, m] { SetTimeMode(TLogTimeMode(m)); });
     a->setCheckable(true);
     a->setChecked(m == 0);
     group->addAction(a);

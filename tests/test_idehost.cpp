@@ -120,6 +120,15 @@ const TErrorCase ErrorCases[] = {
     {"expect following False", "expected following False, got True", 1},
     {R"(expect hint tbtnClear "Clear")", R"(expected hint "tbtnClear" "Clear", got "actClear")", 1},
     {"expect loaded False", "expected loaded False, got True", 1},
+    // Finding one's way: the header's and the tool buttons' menus, and what the find bar reads.
+    {"header-menu 3 \"Time of Day\"", "the list has no column 3: expected 0 to 1", 2},
+    {"header-menu 0 Seconds", R"(the header's context menu has no item "Seconds": expected one of "Time of Day", .*)",
+     2},
+    {"button-menu tbtnClear Undo", R"(the tool button "tbtnClear" has no drop-down menu)", 2},
+    {"button-menu \"Hidden Kinds\" \"Show All Kinds\"",
+     R"(the menu of "Hidden Kinds"'s item "Show All Kinds" is disabled)", 2},
+    {"expect bookmarked 0 True", R"(expected bookmarked 0 True, got no such row \(0 visible\))", 1},
+    {"expect find \"1 of 1\"", R"(expected find "1 of 1", got "")", 1},
 };
 
 TEST_F(Idehost, ScriptErrorsGiveTheLineTheReasonAndTheStatus) {
@@ -340,6 +349,30 @@ TEST_F(Idehost, TheListKeepsALightBaseUnderTheDarkPalette) {
   // The list: more than a strip of rows wide and high; the selected row: most of a row's width.
   EXPECT_GT(white, 20000);
   EXPECT_GT(highlight, 2000);
+}
+
+// The find bar's occurrences are drawn on yellow while it is open, and not once Escape closed it
+// (a category's picture on the toolbar is yellow too, in both).
+TEST_F(Idehost, FindDrawsItsOccurrencesOnYellow) {
+  int yellow[2] = {0, 0};
+  for (int closed : {0, 1}) {
+    const QString script =
+        Script(QStringLiteral("find.ide"),
+               QStringLiteral("load\ncapture on\nopen C:\\Src\\Unit1.pas\nwait 400\n"
+                              "find Unit1\n%1screenshot %2\n")
+                   .arg(closed ? QStringLiteral("key Escape\n") : QString(), Path(QStringLiteral("find.png"))));
+    ASSERT_EQ(Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--quiet"),
+                   QStringLiteral("--script"), script})
+                  .FStatus,
+              0);
+    const QImage shot = QImage(Path(QStringLiteral("find.png"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shot.isNull());
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) yellow[closed] += shot.pixel(x, y) == qRgb(255, 255, 0);
+  }
+  // "Unit1" in three rows, each occurrence some 30 by 15 pixels.
+  EXPECT_GT(yellow[0], yellow[1] + 3 * 200);
+  EXPECT_LT(yellow[1], 200);
 }
 
 TEST_F(Idehost, ACallWithNothingLoadedAndASecondLoadSaySo) {

@@ -2,12 +2,17 @@
 // kinds, find, bookmarks and the time the date column shows.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSettings>
 #include <cstdint>
 #include <vector>
 
+#include "TestHome.h"
+#include "TrelLogBookmarks.h"
 #include "TrelLogFind.h"
 #include "TrelLogKinds.h"
 #include "TrelLogRows.h"
+#include "TrelLogSettings.h"
 #include "TrelLogTimeDisplay.h"
 
 namespace {
@@ -286,6 +291,78 @@ TEST(TimeTexts, OffsetsAndTheTimeLine) {
   EXPECT_EQ(TLogTimeTexts::TimelineMSecs(1.0) - TLogTimeTexts::TimelineMSecs(0.0), 86400000);
   EXPECT_EQ(TLogTimeTexts::TimelineMSecs(46000.5 + 0.0004 / 86400) - TLogTimeTexts::TimelineMSecs(46000.5), 0);
   EXPECT_EQ(TLogTimeTexts::TimelineMSecs(46000.5 + 0.0006 / 86400) - TLogTimeTexts::TimelineMSecs(46000.5), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Finding, NextBookmarkWrapsAndPassesOverHiddenRows) {
+  AddAll({"a", "b", "c", "d", "e"});
+  FRows.Bookmarks().Toggle({1, 2, 4});
+  SetExpression("[abde]");  // c, marked, is hidden: visible a b d e
+  const struct {
+    const char* FName;
+    int FFrom;
+    bool FForward;
+    int FWant;
+  } cases[] = {
+      {"next", 0, true, 1},
+      {"next, past the hidden mark", 1, true, 3},
+      {"next wraps", 3, true, 1},
+      {"previous", 3, false, 1},
+      {"previous wraps", 1, false, 3},
+      {"previous from a row between", 2, false, 1},
+      {"none selected: the first", -1, true, 1},
+      {"none selected, back: the last", -1, false, 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NextBookmarkedRow(FRows, c.FFrom, c.FForward), c.FWant) << c.FName;
+  FRows.Bookmarks().Toggle({1, 4});
+  EXPECT_EQ(NextBookmarkedRow(FRows, 0, true), -1) << "the one mark left is on a hidden row";
+  SetExpression("");
+  EXPECT_EQ(NextBookmarkedRow(FRows, 2, true), 2) << "the only one, from itself: itself";
+}
+
+// Hidden kinds are a list of texts in the settings, whatever they hold; the time display a number.
+// Neither is written until the user has used it.
+TEST(FindingSettings, KeptOnlyOnceUsedAndReadBackAsWritten) {
+  const QString path = TestHome() + QStringLiteral("/finding.ini");
+  const struct {
+    const char* FName;
+    QStringList FKinds;
+    int FTimeDisplay;
+  } cases[] = {
+      {"none", {}, 0},
+      {"one, delta", {U("IOTAIDENotifier.FileNotification")}, 2},
+      {"awkward texts, relative",
+       {U("a, b"), U("\"quoted\""), U("@Invalid()"), U("x\\y;z=1"), U("IOTAModuleNotifier(Unit1.pas).AfterSave"),
+        U("é ü")},
+       1},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(path);
+    TLogSettings v;
+    v.FHiddenKinds = c.FKinds;
+    v.FTimeDisplay = c.FTimeDisplay;
+    {
+      QSettings s(path, QSettings::IniFormat);
+      WriteLogSettings(s, v);
+    }
+    QSettings s(path, QSettings::IniFormat);
+    EXPECT_EQ(s.contains(U("LogView/HiddenKinds")), !c.FKinds.isEmpty()) << c.FName;
+    EXPECT_EQ(s.contains(U("LogView/TimeDisplay")), c.FTimeDisplay != 0) << c.FName;
+    const TLogSettings back = ReadLogSettings(s);
+    EXPECT_EQ(back.FHiddenKinds, c.FKinds) << c.FName;
+    EXPECT_EQ(back.FTimeDisplay, c.FTimeDisplay) << c.FName;
+  }
+  // A time display that is none of the three is the time of day.
+  {
+    QSettings s(path, QSettings::IniFormat);
+    s.setValue(U("LogView/TimeDisplay"), U("7"));
+  }
+  QSettings s(path, QSettings::IniFormat);
+  EXPECT_EQ(ReadLogSettings(s).FTimeDisplay, 0);
+  QFile::remove(path);
 }
 
 }  // namespace
