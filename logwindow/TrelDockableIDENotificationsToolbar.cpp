@@ -152,6 +152,9 @@ void TfrmDockableIDENotifications::CreateOptionButtons() {
   actKeepFilter = option("KeepFilter", "Keep Filter While Capturing", TLogLook::KeepFilterBitmap());
   QObject::connect(actKeepFilter, &QAction::toggled, this, [this](bool boolOn) { FRows.SetKeepFilter(boolOn); });
   actPauseFollowing = option("PauseFollowing", "Pause Following", TLogLook::PauseFollowingBitmap());
+  // Released: back to the newest row at once.
+  QObject::connect(actPauseFollowing, &QAction::triggered, this,
+                   [this](bool boolOn) { FLogView->PauseFollowing(boolOn); });
   FFinding->AddToolButtons(tbrMessageFilter);
   // Every picture pixel for pixel: the buttons at the pictures' own size, and room for them in the
   // 26 pixels of the top panel (the style's toolbar frame and item margins would leave 16).
