@@ -256,7 +256,7 @@ void TLogFinding::ToggleBookmark() {
 
 void TLogFinding::GoToBookmark(bool boolForward) {
   FModel->submit();
-  const int row = NextBookmarkedRow(FRows, CurrentRow(), boolForward);
+  const int row = FRows.NextBookmarkedRow(CurrentRow(), boolForward);
   if (row >= 0) GoTo(row);
 }
 

@@ -316,11 +316,11 @@ TEST_F(Finding, NextBookmarkWrapsAndPassesOverHiddenRows) {
       {"none selected: the first", -1, true, 1},
       {"none selected, back: the last", -1, false, 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(NextBookmarkedRow(FRows, c.FFrom, c.FForward), c.FWant) << c.FName;
+  for (const auto& c : cases) EXPECT_EQ(FRows.NextBookmarkedRow(c.FFrom, c.FForward), c.FWant) << c.FName;
   FRows.Bookmarks().Toggle({1, 4});
-  EXPECT_EQ(NextBookmarkedRow(FRows, 0, true), -1) << "the one mark left is on a hidden row";
+  EXPECT_EQ(FRows.NextBookmarkedRow(0, true), -1) << "the one mark left is on a hidden row";
   SetExpression("");
-  EXPECT_EQ(NextBookmarkedRow(FRows, 2, true), 2) << "the only one, from itself: itself";
+  EXPECT_EQ(FRows.NextBookmarkedRow(2, true), 2) << "the only one, from itself: itself";
 }
 
 // Hidden kinds are a list of texts in the settings, whatever they hold; the time display a number.

@@ -4,8 +4,6 @@
 #include <iterator>
 #include <utility>
 
-#include "TrelLogRows.h"
-
 bool TLogBookmarks::Contains(int32_t iRecord) const {
   return std::binary_search(FRecords.begin(), FRecords.end(), iRecord);
 }
@@ -35,26 +33,4 @@ void TLogBookmarks::Restore(const std::vector<int32_t>& Earlier, int32_t iShift)
   out.erase(std::unique(out.begin(), out.end()), out.end());
   for (int32_t r : FRecords) out.push_back(r + iShift);
   FRecords = std::move(out);
-}
-
-int NextBookmarkedRow(const TLogRows& Rows, int iFrom, bool boolForward) {
-  const std::vector<int32_t>& marks = Rows.Bookmarks().Records();
-  const int32_t from = iFrom >= 0 && iFrom < Rows.VisibleRowCount() ? Rows.VisibleRecord(iFrom) : -1;
-  // Marks are records in increasing order, as the visible rows are: the ones past the current
-  // record first, then round from the other end; a mark on a hidden row is passed over.
-  const auto split = std::upper_bound(marks.begin(), marks.end(), from);
-  if (boolForward) {
-    for (auto it = split; it != marks.end(); ++it)
-      if (const int row = Rows.VisibleRowOfRecord(*it); row >= 0) return row;
-    for (auto it = marks.begin(); it != split; ++it)
-      if (const int row = Rows.VisibleRowOfRecord(*it); row >= 0) return row;
-    return -1;
-  }
-  // Back: the ones before the current record, nearest first, then round from the end.
-  auto before = from >= 0 ? std::lower_bound(marks.begin(), marks.end(), from) : marks.end();
-  for (auto it = before; it != marks.begin();)
-    if (const int row = Rows.VisibleRowOfRecord(*--it); row >= 0) return row;
-  for (auto it = marks.end(); it != before;)
-    if (const int row = Rows.VisibleRowOfRecord(*--it); row >= 0) return row;
-  return -1;
 }

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-class TLogRows;
-
 class TLogBookmarks {
  public:
   bool IsEmpty() const { return FRecords.empty(); }
@@ -30,7 +28,3 @@ class TLogBookmarks {
  private:
   std::vector<int32_t> FRecords;  // sorted, no duplicates
 };
-
-// The nearest visible row after visible row iFrom (before it, going back) whose record carries a
-// bookmark, wrapping at the ends; from -1 the first (the last); -1 when no visible row carries one.
-int NextBookmarkedRow(const TLogRows& Rows, int iFrom, bool boolForward);

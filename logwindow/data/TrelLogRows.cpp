@@ -298,3 +298,25 @@ QString TLogRows::CountsText() const {
   return QString::fromLatin1("Showing %1 of %2 Messages")
       .arg(TLogTexts::FormatCount(double(RowCount())), TLogTexts::FormatCount(double(FMessageList.Count())));
 }
+
+int TLogRows::NextBookmarkedRow(int iFrom, bool boolForward) const {
+  const std::vector<int32_t>& marks = FBookmarks.Records();
+  const int32_t from = iFrom >= 0 && iFrom < VisibleRowCount() ? VisibleRecord(iFrom) : -1;
+  // Marks are records in increasing order, as the visible rows are: the ones past the current
+  // record first, then round from the other end; a mark on a hidden row is passed over.
+  const auto split = std::upper_bound(marks.begin(), marks.end(), from);
+  if (boolForward) {
+    for (auto it = split; it != marks.end(); ++it)
+      if (const int row = VisibleRowOfRecord(*it); row >= 0) return row;
+    for (auto it = marks.begin(); it != split; ++it)
+      if (const int row = VisibleRowOfRecord(*it); row >= 0) return row;
+    return -1;
+  }
+  // Back: the ones before the current record, nearest first, then round from the end.
+  auto before = from >= 0 ? std::lower_bound(marks.begin(), marks.end(), from) : marks.end();
+  for (auto it = before; it != marks.begin();)
+    if (const int row = VisibleRowOfRecord(*--it); row >= 0) return row;
+  for (auto it = marks.end(); it != before;)
+    if (const int row = VisibleRowOfRecord(*--it); row >= 0) return row;
+  return -1;
+}
