@@ -123,7 +123,7 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FStatusPanels = std::make_unique<TLogStatusPanels>(FRows, stbStatusBar, FPanels[0], FPanels[1]);
   FFinding = new TLogFinding(FRows, FLogView, FViewModel, this);
   FLogView->OnShortcutKey = [this](QKeyEvent* Event) { return FFinding->HandleKey(Event); };
-  FCommands->MenuItems.push_back([this](QMenu* Menu, int iRow) { FFinding->AddMenuItems(Menu, iRow); });
+  FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FFinding->AddMenuItems(Menu, Row); });
   FCommands->SetTimeDisplay(&FFinding->TimeDisplay());
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
     layout->addWidget(FLogView, 1);

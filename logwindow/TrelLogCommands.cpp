@@ -214,7 +214,7 @@ void TLogCommands::ShowMenu(const QPoint& Pos) {
   menu->addSeparator();
   menu->addAction(actClearLog);
   menu->addAction(actExport);
-  for (const auto& items : MenuItems) items(menu, onRow ? FMenuRow : -1);
+  for (const auto& items : MenuItems) items(menu, onRow ? FMenuRow : TVisibleRow());
   // Not blocking: lines keep arriving while the menu is open.
   menu->popup(FView->viewport()->mapToGlobal(Pos));
 }

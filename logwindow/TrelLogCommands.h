@@ -28,8 +28,9 @@ class TLogCommands : public QObject {
   // The window's own answers: a new category set (the list rebuilt), and its Clear action.
   std::function<void(TTrelIDENotifications)> OnCategories;
   std::function<void()> OnClear;
-  // More items for the context menu on visible row iRow (-1: none), each after the ones before.
-  std::vector<std::function<void(QMenu* Menu, int iRow)>> MenuItems;
+  // More items for the context menu on a visible row (none: not on a row), each after the ones
+  // before.
+  std::vector<std::function<void(QMenu* Menu, TVisibleRow Row)>> MenuItems;
   // What the date column shows: copy takes the date as shown (the time of day without one).
   void SetTimeDisplay(const TLogTimeDisplay* Time) { FTime = Time; }
 

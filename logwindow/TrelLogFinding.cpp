@@ -110,8 +110,8 @@ TLogFinding::TLogFinding(TLogRows& Rows, TLogView* View, TLogViewModel* Model, Q
     FFind.SetText(s);
     if (!s.isEmpty()) {
       // Typing goes to the first match at or after the selected row.
-      const int row = FFind.Find(FRows, CurrentRow(), true, true);
-      if (row >= 0) GoTo(row);
+      const TVisibleRow row = FFind.Find(FRows, CurrentRow(), true, true);
+      if (row.Valid()) GoTo(row);
     }
     FindHighlightChanged();
   };
@@ -168,9 +168,9 @@ void TLogFinding::AddToolButtons(QToolBar* Bar) {
   Bar->addWidget(btn);
 }
 
-void TLogFinding::AddMenuItems(QMenu* Menu, int iRow) {
-  const bool onRow = iRow >= 0 && iRow < FRows.VisibleRowCount();
-  FMenuRow = onRow ? iRow : -1;
+void TLogFinding::AddMenuItems(QMenu* Menu, TVisibleRow Row) {
+  const bool onRow = Row.Valid() && Row.Value() < FRows.VisibleRowCount();
+  FMenuRow = onRow ? Row : TVisibleRow();
   actHideKind->setEnabled(onRow);
   actShowAllKinds->setEnabled(!FRows.HiddenKinds().IsEmpty());
   actToggleBookmark->setEnabled(FRows.VisibleRowCount() > 0);
@@ -225,8 +225,8 @@ void TLogFinding::FindNext(bool boolForward) {
     OpenFind();
     return;
   }
-  const int row = FFind.Find(FRows, CurrentRow(), boolForward, false);
-  if (row >= 0) GoTo(row);
+  const TVisibleRow row = FFind.Find(FRows, CurrentRow(), boolForward, false);
+  if (row.Valid()) GoTo(row);
   UpdateFindStatus();
 }
 
@@ -245,19 +245,19 @@ void TLogFinding::FindHighlightChanged() {
 // ---------------------------------------------------------------------------------------------
 
 void TLogFinding::ToggleBookmark() {
-  std::vector<int> rows = SelectedRows();
-  if (rows.empty() && CurrentRow() >= 0) rows.push_back(CurrentRow());
-  std::vector<int32_t> records;
+  std::vector<TVisibleRow> rows = SelectedRows();
+  if (rows.empty() && CurrentRow().Valid()) rows.push_back(CurrentRow());
+  std::vector<TRecordIndex> records;
   records.reserve(rows.size());
-  for (int v : rows) records.push_back(FRows.VisibleRecord(v));
+  for (TVisibleRow v : rows) records.push_back(FRows.VisibleRecord(v));
   FRows.Bookmarks().Toggle(std::move(records));
   FView->viewport()->update();
 }
 
 void TLogFinding::GoToBookmark(bool boolForward) {
   FModel->submit();
-  const int row = FRows.NextBookmarkedRow(CurrentRow(), boolForward);
-  if (row >= 0) GoTo(row);
+  const TVisibleRow row = FRows.NextBookmarkedRow(CurrentRow(), boolForward);
+  if (row.Valid()) GoTo(row);
 }
 
 void TLogFinding::ClearBookmarks() {
@@ -265,24 +265,23 @@ void TLogFinding::ClearBookmarks() {
   FView->viewport()->update();
 }
 
-void TLogFinding::HideKind(int iRow) {
-  if (iRow < 0) iRow = CurrentRow();
-  if (iRow < 0 || iRow >= FRows.VisibleRowCount()) return;
-  const int32_t rec = FRows.VisibleRecord(iRow);
-  const QString kind = MessageKind(FRows.MessageList().Message(rec)).toString();
-  const int32_t current = CurrentRow() >= 0 ? FRows.VisibleRecord(CurrentRow()) : -1;
+void TLogFinding::HideKind(TVisibleRow Row) {
+  if (!Row.Valid()) Row = CurrentRow();
+  if (!Row.Valid() || Row.Value() >= FRows.VisibleRowCount()) return;
+  const QString kind = MessageKind(FRows.MessageList().Message(FRows.VisibleRecord(Row))).toString();
+  const TRecordIndex current = CurrentRow().Valid() ? FRows.VisibleRecord(CurrentRow()) : TRecordIndex();
   if (!FRows.HideKind(kind)) return;
   FKindsShownByButton.clear();
   KindsChanged();
   // The user's place: the row that was current, or the first one after it still shown.
-  if (current < 0) return;
+  if (!current.Valid()) return;
   int lo = 0, hi = FRows.VisibleRowCount();
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
-    if (FRows.VisibleRecord(mid) < current) lo = mid + 1;
+    if (FRows.VisibleRecord(TVisibleRow(mid)) < current) lo = mid + 1;
     else hi = mid;
   }
-  if (FRows.VisibleRowCount() > 0) GoTo(std::min(lo, FRows.VisibleRowCount() - 1), false);
+  if (FRows.VisibleRowCount() > 0) GoTo(TVisibleRow(std::min(lo, FRows.VisibleRowCount() - 1)), false);
 }
 
 void TLogFinding::KindsChanged() {
@@ -327,7 +326,8 @@ void TLogFinding::UpdateAnchor() {
     if (current.isValid() && sel->isRowSelected(current.row(), QModelIndex())) row = current.row();
     else if (sel->hasSelection()) row = sel->selection().first().top();
   }
-  const int32_t anchor = row >= 0 && row < FRows.VisibleRowCount() ? FRows.VisibleRecord(row) : -1;
+  const TRecordIndex anchor =
+      row >= 0 && row < FRows.VisibleRowCount() ? FRows.VisibleRecord(TVisibleRow(row)) : TRecordIndex();
   if (anchor == FTime.Anchor()) return;
   FTime.SetAnchor(anchor);
   if (FTime.Mode() == TLogTimeMode::RelativeToSelected) FView->viewport()->update();
@@ -337,23 +337,23 @@ void TLogFinding::UpdateAnchor() {
 // The list's rows
 // ---------------------------------------------------------------------------------------------
 
-void TLogFinding::GoTo(int iRow, bool boolAsUser) { FView->GoToRow(iRow, boolAsUser); }
+void TLogFinding::GoTo(TVisibleRow Row, bool boolAsUser) { FView->GoToRow(Row, boolAsUser); }
 
-int TLogFinding::CurrentRow() const {
+TVisibleRow TLogFinding::CurrentRow() const {
   const QModelIndex current = FView->currentIndex();
-  if (current.isValid() && current.row() < FRows.VisibleRowCount()) return current.row();
+  if (current.isValid() && current.row() < FRows.VisibleRowCount()) return TVisibleRow(current.row());
   const QItemSelectionModel* sel = FView->selectionModel();
-  if (sel && sel->hasSelection()) return sel->selection().first().top();
-  return -1;
+  if (sel && sel->hasSelection()) return TVisibleRow(sel->selection().first().top());
+  return TVisibleRow();
 }
 
-std::vector<int> TLogFinding::SelectedRows() const {
-  std::vector<int> rows;
+std::vector<TVisibleRow> TLogFinding::SelectedRows() const {
+  std::vector<TVisibleRow> rows;
   const QItemSelectionModel* sel = FView->selectionModel();
   if (!sel) return rows;
   const int count = FRows.VisibleRowCount();
   for (const QItemSelectionRange& r : sel->selection())
-    for (int row = r.top(); row <= r.bottom() && row < count; ++row) rows.push_back(row);
+    for (int row = r.top(); row <= r.bottom() && row < count; ++row) rows.push_back(TVisibleRow(row));
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   return rows;

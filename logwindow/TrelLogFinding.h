@@ -32,8 +32,8 @@ class TLogFinding : public QObject {
   TLogFindBar* FindBar() const { return FFindBar; }
   // Adds the Hidden Kinds tool button to the toolbar.
   void AddToolButtons(QToolBar* Bar);
-  // The context menu's items for visible row iRow (-1: none).
-  void AddMenuItems(QMenu* Menu, int iRow);
+  // The context menu's items for a visible row (none: not on a row).
+  void AddMenuItems(QMenu* Menu, TVisibleRow Row);
   // A key pressed in the list or the find bar: the find and bookmark keys are taken (true).
   bool HandleKey(QKeyEvent* Event);
 
@@ -52,16 +52,16 @@ class TLogFinding : public QObject {
   void ToggleBookmark();
   void GoToBookmark(bool boolForward);
   void ClearBookmarks();
-  // Hides the kind of visible row iRow (the current row when -1).
-  void HideKind(int iRow);
+  // Hides the kind of a visible row (the current row with none).
+  void HideKind(TVisibleRow Row);
 
  private:
   QAction* MakeAction(const char* strName, const char* strText, const QKeySequence& Key, std::function<void()> Run);
   // Selects visible row iRow alone, makes it current and scrolls to it, as picking it would: the
   // list pauses following unless it is the newest row.
-  void GoTo(int iRow, bool boolAsUser = true);
-  int CurrentRow() const;
-  std::vector<int> SelectedRows() const;
+  void GoTo(TVisibleRow Row, bool boolAsUser = true);
+  TVisibleRow CurrentRow() const;
+  std::vector<TVisibleRow> SelectedRows() const;
   void UpdateFindStatus();
   void FindHighlightChanged();
   void UpdateAnchor();
@@ -77,7 +77,7 @@ class TLogFinding : public QObject {
   TLogTimeDisplay FTime;
   QStringList FKindsShownByButton;  // what a click on the pressed button showed, for the next click
   bool FStatusPending = false;
-  int FMenuRow = -1;  // the visible row the context menu was opened on
+  TVisibleRow FMenuRow;  // the visible row the context menu was opened on
   QAction* actFind;
   QAction* actFindNext;
   QAction* actFindPrevious;

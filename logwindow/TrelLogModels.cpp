@@ -35,7 +35,7 @@ QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
   const TRecordIndex rec = FRows.VisibleRecord(TVisibleRow(index.row()));
   switch (role) {
     case Qt::DisplayRole:
-      if (index.column() == 0 && FTime) return FTime->Text(FRows, index.row());
+      if (index.column() == 0 && FTime) return FTime->Text(FRows, TVisibleRow(index.row()));
       return FRows.LogViewGetText(rec, index.column());
     case iBookmarkedRole: return index.column() == 0 ? QVariant(FRows.Bookmarks().Contains(rec)) : QVariant();
     case Qt::DecorationRole: {

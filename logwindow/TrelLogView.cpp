@@ -219,11 +219,11 @@ void TLogView::FocusRow(TVisibleRow Row) {
   scrollTo(last);
 }
 
-void TLogView::GoToRow(int iRow, bool boolAsUser) {
+void TLogView::GoToRow(TVisibleRow Row, bool boolAsUser) {
   // The row must be one the list has been told of.
   model()->submit();
-  if (iRow < 0 || iRow >= model()->rowCount()) return;
-  const QModelIndex row = model()->index(iRow, 0);
+  if (!Row.Valid() || Row.Value() >= model()->rowCount()) return;
+  const QModelIndex row = model()->index(Row.Value(), 0);
   selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   // Rows just told are laid out first, so that the scroll range reaches them.
   executeDelayedItemsLayout();

@@ -71,6 +71,20 @@ double FakeNow() {
   return t;
 }
 
+// Indexes from numbers, and numbers from indexes, for tables of cases.
+TVisibleRow V(int i) { return TVisibleRow(i); }
+std::vector<TRecordIndex> Recs(std::initializer_list<int32_t> Records) {
+  std::vector<TRecordIndex> out;
+  for (int32_t r : Records) out.push_back(TRecordIndex(r));
+  return out;
+}
+template <class T>
+std::vector<int32_t> Values(const std::vector<T>& Indexes) {
+  std::vector<int32_t> out;
+  for (T i : Indexes) out.push_back(i.Value());
+  return out;
+}
+
 class Finding : public ::testing::Test {
  protected:
   Finding() {
@@ -141,7 +155,7 @@ TEST_F(Finding, FindWrapsOverTheVisibleRowsAndSkipsHiddenOnes) {
   AddAll({"AfterSave = a", "x", "aftersave = b", "y", "AFTERSAVE = c", "z"});
   TLogFind find;
   find.SetText(U("AfterSave"));
-  EXPECT_EQ(find.Matches(FRows), (std::vector<int32_t>{0, 2, 4}));
+  EXPECT_EQ(Values(find.Matches(FRows)), (std::vector<int32_t>{0, 2, 4}));
   const struct {
     const char* FName;
     int FFrom;
@@ -158,22 +172,23 @@ TEST_F(Finding, FindWrapsOverTheVisibleRowsAndSkipsHiddenOnes) {
       {"none selected: the first", -1, true, true, 0},
       {"none selected, back: the last", -1, false, false, 4},
   };
-  for (const auto& c : cases) EXPECT_EQ(find.Find(FRows, c.FFrom, c.FForward, c.FIncludeFrom), c.FWant) << c.FName;
-  EXPECT_EQ(find.Status(FRows, 2), U("2 of 3"));
-  EXPECT_EQ(find.Status(FRows, 3), U("3 matches")) << "the current row holds none";
+  for (const auto& c : cases)
+    EXPECT_EQ(find.Find(FRows, V(c.FFrom), c.FForward, c.FIncludeFrom).Value(), c.FWant) << c.FName;
+  EXPECT_EQ(find.Status(FRows, V(2)), U("2 of 3"));
+  EXPECT_EQ(find.Status(FRows, V(3)), U("3 matches")) << "the current row holds none";
   // A match in a row the expression hides is not counted, nor gone to.
   SetExpression("= [ac]");
   EXPECT_EQ(Visible(), U("AfterSave = a|AFTERSAVE = c"));
-  EXPECT_EQ(find.Status(FRows, 1), U("2 of 2"));
-  EXPECT_EQ(find.Find(FRows, 1, true, false), 0);
+  EXPECT_EQ(find.Status(FRows, V(1)), U("2 of 2"));
+  EXPECT_EQ(find.Find(FRows, V(1), true, false).Value(), 0);
   // Nor one in a hidden kind or category.
   SetExpression("");
   FRows.HideKind(U("AFTERSAVE"));
-  EXPECT_EQ(find.Matches(FRows), (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(Values(find.Matches(FRows)), (std::vector<int32_t>{0, 2}));
   FRows.ToggleCategory(kivEditorNotifier);
   FRows.RebuildRows();
-  EXPECT_EQ(find.Status(FRows, -1), U("No matches"));
-  EXPECT_EQ(find.Find(FRows, -1, true, true), -1);
+  EXPECT_EQ(find.Status(FRows, V(-1)), U("No matches"));
+  EXPECT_EQ(find.Find(FRows, V(-1), true, true).Value(), -1);
 }
 
 TEST_F(Finding, FindMatchesCaseWhenAskedAndCountsRowsAddedSince) {
@@ -191,18 +206,18 @@ TEST_F(Finding, FindMatchesCaseWhenAskedAndCountsRowsAddedSince) {
   for (const auto& c : cases) {
     find.SetMatchCase(c.FMatchCase);
     find.SetText(U(c.FText));
-    EXPECT_EQ(find.Matches(FRows), c.FWant) << c.FText << (c.FMatchCase ? " with case" : "");
+    EXPECT_EQ(Values(find.Matches(FRows)), c.FWant) << c.FText << (c.FMatchCase ? " with case" : "");
   }
   find.SetMatchCase(false);
   find.SetText(U("foo"));
-  EXPECT_EQ(find.Status(FRows, 0), U("1 of 3"));
+  EXPECT_EQ(find.Status(FRows, V(0)), U("1 of 3"));
   Add("more foo");
   Add("none");
-  EXPECT_EQ(find.Status(FRows, 4), U("4 of 4")) << "rows appended since are matched too";
+  EXPECT_EQ(find.Status(FRows, V(4)), U("4 of 4")) << "rows appended since are matched too";
   FRows.Clear();
-  EXPECT_EQ(find.Status(FRows, -1), U("No matches"));
+  EXPECT_EQ(find.Status(FRows, V(-1)), U("No matches"));
   Add("foo again");
-  EXPECT_EQ(find.Matches(FRows), (std::vector<int32_t>{0}));
+  EXPECT_EQ(Values(find.Matches(FRows)), (std::vector<int32_t>{0}));
 }
 
 TEST_F(Finding, FindOccurrencesInAMessage) {
@@ -220,28 +235,28 @@ TEST_F(Finding, FindOccurrencesInAMessage) {
 TEST_F(Finding, BookmarksStayWithTheirRecords) {
   AddAll({"a", "b", "c", "d"});
   TLogBookmarks& marks = FRows.Bookmarks();
-  marks.Toggle({1, 3});
-  EXPECT_EQ(marks.Records(), (std::vector<int32_t>{1, 3}));
-  marks.Toggle({3, 2});
-  EXPECT_EQ(marks.Records(), (std::vector<int32_t>{1, 2, 3})) << "one unmarked among them: all marked";
-  marks.Toggle({2, 3});
-  EXPECT_EQ(marks.Records(), (std::vector<int32_t>{1})) << "all marked: all unmarked";
+  marks.Toggle(Recs({1, 3}));
+  EXPECT_EQ(Values(marks.Records()), (std::vector<int32_t>{1, 3}));
+  marks.Toggle(Recs({3, 2}));
+  EXPECT_EQ(Values(marks.Records()), (std::vector<int32_t>{1, 2, 3})) << "one unmarked among them: all marked";
+  marks.Toggle(Recs({2, 3}));
+  EXPECT_EQ(Values(marks.Records()), (std::vector<int32_t>{1})) << "all marked: all unmarked";
   // A row hidden and shown again keeps its mark, and its visible row follows it.
   FRows.HideKind(U("a"));
   EXPECT_EQ(FRows.VisibleRowOfRecord(TRecordIndex(1)).Value(), 0);
   EXPECT_EQ(FRows.VisibleRowOfRecord(TRecordIndex(0)).Value(), -1);
   FRows.ShowAllKinds();
-  EXPECT_TRUE(marks.Contains(1));
+  EXPECT_TRUE(marks.Contains(TRecordIndex(1)));
   EXPECT_EQ(FRows.VisibleRowOfRecord(TRecordIndex(1)).Value(), 1);
   // Clear drops them; records put back in front bring theirs back, and the later ones move up.
-  marks.Toggle({3});
-  const std::vector<int32_t> cleared = marks.Take();
+  marks.Toggle(Recs({3}));
+  const std::vector<TRecordIndex> cleared = marks.Take();
   FRows.Clear();
   EXPECT_TRUE(marks.IsEmpty());
   Add("e");
-  marks.Toggle({0});
+  marks.Toggle(Recs({0}));
   marks.Restore(cleared, 4);
-  EXPECT_EQ(marks.Records(), (std::vector<int32_t>{1, 3, 4}));
+  EXPECT_EQ(Values(marks.Records()), (std::vector<int32_t>{1, 3, 4}));
   FRows.Clear();
   EXPECT_TRUE(FRows.Bookmarks().IsEmpty());
 }
@@ -250,7 +265,7 @@ TEST_F(Finding, TimeShownOfDayRelativeOrDelta) {
   AddAll({"a", "b", "c", "d"});  // at 09:00:00.000, 09:00:01.500, 09:00:03.000, 09:00:04.500
   SetExpression("[abd]");
   TLogTimeDisplay time;
-  EXPECT_EQ(time.Text(FRows, 1), FRows.LogViewGetText(TRecordIndex(1), 0)) << "the time of day by default";
+  EXPECT_EQ(time.Text(FRows, V(1)), FRows.LogViewGetText(TRecordIndex(1), 0)) << "the time of day by default";
   const struct {
     const char* FName;
     TLogTimeMode FMode;
@@ -268,9 +283,9 @@ TEST_F(Finding, TimeShownOfDayRelativeOrDelta) {
   };
   for (const auto& c : cases) {
     time.SetMode(c.FMode);
-    time.SetAnchor(c.FAnchor);
+    time.SetAnchor(TRecordIndex(c.FAnchor));
     QStringList texts;
-    for (int v = 0; v < FRows.VisibleRowCount(); ++v) texts << time.Text(FRows, v);
+    for (int v = 0; v < FRows.VisibleRowCount(); ++v) texts << time.Text(FRows, V(v));
     EXPECT_EQ(texts.join(QLatin1Char(' ')), U(c.FTexts)) << c.FName;
   }
 }
@@ -299,7 +314,7 @@ namespace {
 
 TEST_F(Finding, NextBookmarkWrapsAndPassesOverHiddenRows) {
   AddAll({"a", "b", "c", "d", "e"});
-  FRows.Bookmarks().Toggle({1, 2, 4});
+  FRows.Bookmarks().Toggle(Recs({1, 2, 4}));
   SetExpression("[abde]");  // c, marked, is hidden: visible a b d e
   const struct {
     const char* FName;
@@ -316,11 +331,11 @@ TEST_F(Finding, NextBookmarkWrapsAndPassesOverHiddenRows) {
       {"none selected: the first", -1, true, 1},
       {"none selected, back: the last", -1, false, 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(FRows.NextBookmarkedRow(c.FFrom, c.FForward), c.FWant) << c.FName;
-  FRows.Bookmarks().Toggle({1, 4});
-  EXPECT_EQ(FRows.NextBookmarkedRow(0, true), -1) << "the one mark left is on a hidden row";
+  for (const auto& c : cases) EXPECT_EQ(FRows.NextBookmarkedRow(V(c.FFrom), c.FForward).Value(), c.FWant) << c.FName;
+  FRows.Bookmarks().Toggle(Recs({1, 4}));
+  EXPECT_EQ(FRows.NextBookmarkedRow(V(0), true).Value(), -1) << "the one mark left is on a hidden row";
   SetExpression("");
-  EXPECT_EQ(FRows.NextBookmarkedRow(2, true), 2) << "the only one, from itself: itself";
+  EXPECT_EQ(FRows.NextBookmarkedRow(V(2), true).Value(), 2) << "the only one, from itself: itself";
 }
 
 // Hidden kinds are a list of texts in the settings, whatever they hold; the time display a number.

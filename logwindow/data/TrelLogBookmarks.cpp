@@ -4,16 +4,16 @@
 #include <iterator>
 #include <utility>
 
-bool TLogBookmarks::Contains(int32_t iRecord) const {
-  return std::binary_search(FRecords.begin(), FRecords.end(), iRecord);
+bool TLogBookmarks::Contains(TRecordIndex Record) const {
+  return std::binary_search(FRecords.begin(), FRecords.end(), Record);
 }
 
-void TLogBookmarks::Toggle(std::vector<int32_t> Records) {
+void TLogBookmarks::Toggle(std::vector<TRecordIndex> Records) {
   std::sort(Records.begin(), Records.end());
   Records.erase(std::unique(Records.begin(), Records.end()), Records.end());
   if (Records.empty()) return;
   const bool allMarked = std::includes(FRecords.begin(), FRecords.end(), Records.begin(), Records.end());
-  std::vector<int32_t> out;
+  std::vector<TRecordIndex> out;
   out.reserve(allMarked ? FRecords.size() : FRecords.size() + Records.size());
   // Sorted sets both: one merge, also for a million rows selected.
   if (allMarked)
@@ -22,15 +22,15 @@ void TLogBookmarks::Toggle(std::vector<int32_t> Records) {
   FRecords = std::move(out);
 }
 
-std::vector<int32_t> TLogBookmarks::Take() { return std::exchange(FRecords, {}); }
+std::vector<TRecordIndex> TLogBookmarks::Take() { return std::exchange(FRecords, {}); }
 
-void TLogBookmarks::Restore(const std::vector<int32_t>& Earlier, int32_t iShift) {
-  std::vector<int32_t> out;
+void TLogBookmarks::Restore(const std::vector<TRecordIndex>& Earlier, int32_t iShift) {
+  std::vector<TRecordIndex> out;
   out.reserve(Earlier.size() + FRecords.size());
-  for (int32_t r : Earlier)
-    if (r >= 0 && r < iShift) out.push_back(r);
+  for (TRecordIndex r : Earlier)
+    if (r.Valid() && r.Value() < iShift) out.push_back(r);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
-  for (int32_t r : FRecords) out.push_back(r + iShift);
+  for (TRecordIndex r : FRecords) out.push_back(TRecordIndex(r.Value() + iShift));
   FRecords = std::move(out);
 }

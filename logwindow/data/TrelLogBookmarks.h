@@ -8,23 +8,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "TrelLogIndex.h"
+
 class TLogBookmarks {
  public:
   bool IsEmpty() const { return FRecords.empty(); }
   size_t Count() const { return FRecords.size(); }
-  bool Contains(int32_t iRecord) const;
+  bool Contains(TRecordIndex Record) const;
   // The marked records, in increasing order.
-  const std::vector<int32_t>& Records() const { return FRecords; }
+  const std::vector<TRecordIndex>& Records() const { return FRecords; }
   // Marks the records unless every one of them is marked already, in which case it unmarks them
   // all: a toggle of several rows never leaves them half marked.
-  void Toggle(std::vector<int32_t> Records);
+  void Toggle(std::vector<TRecordIndex> Records);
   void Clear() { FRecords.clear(); }
   // Hands the marks over and clears them: a clear of the store that may be undone keeps them.
-  std::vector<int32_t> Take();
+  std::vector<TRecordIndex> Take();
   // The marks of records put back in front of the store: the marks held now move up by iShift
   // (the records put back), and Earlier (marks Take gave, of records [0, iShift)) come first.
-  void Restore(const std::vector<int32_t>& Earlier, int32_t iShift);
+  void Restore(const std::vector<TRecordIndex>& Earlier, int32_t iShift);
 
  private:
-  std::vector<int32_t> FRecords;  // sorted, no duplicates
+  std::vector<TRecordIndex> FRecords;  // sorted, no duplicates
 };

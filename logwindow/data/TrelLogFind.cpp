@@ -77,7 +77,7 @@ std::vector<std::pair<qsizetype, qsizetype>> TLogFind::Occurrences(QStringView s
   }
 }
 
-const std::vector<int32_t>& TLogFind::Matches(const TLogRows& Rows) {
+const std::vector<TVisibleRow>& TLogFind::Matches(const TLogRows& Rows) {
   if (!FEngine) {
     FMatches.clear();
     return FMatches;
@@ -97,7 +97,7 @@ const std::vector<int32_t>& TLogFind::Matches(const TLogRows& Rows) {
     for (int v = FVisibleDone; v < visible; ++v) records.push_back(Rows.VisibleRecord(TVisibleRow(v)).Value());
     TRegExFilterResult r = MatchStoreRows(*FEngine, store, records);
     // A literal never fails to match: a failure (no more than a limit) counts the rows before it.
-    for (int32_t m : r.FMatched) FMatches.push_back(m + FVisibleDone);
+    for (int32_t m : r.FMatched) FMatches.push_back(TVisibleRow(m + FVisibleDone));
   }
   FValid = true;
   FRowsVersion = Rows.RowsVersion();
@@ -106,27 +106,27 @@ const std::vector<int32_t>& TLogFind::Matches(const TLogRows& Rows) {
   return FMatches;
 }
 
-int TLogFind::Find(const TLogRows& Rows, int iFrom, bool boolForward, bool boolIncludeFrom) {
-  const std::vector<int32_t>& m = Matches(Rows);
-  if (m.empty()) return -1;
+TVisibleRow TLogFind::Find(const TLogRows& Rows, TVisibleRow From, bool boolForward, bool boolIncludeFrom) {
+  const std::vector<TVisibleRow>& m = Matches(Rows);
+  if (m.empty()) return TVisibleRow();
   if (boolForward) {
-    if (iFrom < 0) return m.front();
+    if (!From.Valid()) return m.front();
     const auto it =
-        boolIncludeFrom ? std::lower_bound(m.begin(), m.end(), iFrom) : std::upper_bound(m.begin(), m.end(), iFrom);
+        boolIncludeFrom ? std::lower_bound(m.begin(), m.end(), From) : std::upper_bound(m.begin(), m.end(), From);
     return it == m.end() ? m.front() : *it;
   }
-  if (iFrom < 0) return m.back();
+  if (!From.Valid()) return m.back();
   const auto it =
-      boolIncludeFrom ? std::upper_bound(m.begin(), m.end(), iFrom) : std::lower_bound(m.begin(), m.end(), iFrom);
+      boolIncludeFrom ? std::upper_bound(m.begin(), m.end(), From) : std::lower_bound(m.begin(), m.end(), From);
   return it == m.begin() ? m.back() : *(it - 1);
 }
 
-QString TLogFind::Status(const TLogRows& Rows, int iCurrent) {
-  const std::vector<int32_t>& m = Matches(Rows);
+QString TLogFind::Status(const TLogRows& Rows, TVisibleRow Current) {
+  const std::vector<TVisibleRow>& m = Matches(Rows);
   if (m.empty()) return QStringLiteral("No matches");
   const QString count = TLogTexts::FormatCount(double(m.size()));
-  const auto it = std::lower_bound(m.begin(), m.end(), iCurrent);
-  if (iCurrent >= 0 && it != m.end() && *it == iCurrent)
+  const auto it = std::lower_bound(m.begin(), m.end(), Current);
+  if (Current.Valid() && it != m.end() && *it == Current)
     return QStringLiteral("%1 of %2").arg(TLogTexts::FormatCount(double(it - m.begin() + 1)), count);
   return m.size() == 1 ? QStringLiteral("1 match") : QStringLiteral("%1 matches").arg(count);
 }

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "TrelLogIndex.h"
+
 class TLogRows;
 struct TRegExFilterEngine;
 
@@ -33,14 +35,14 @@ class TLogFind {
   std::vector<std::pair<qsizetype, qsizetype>> Occurrences(QStringView strMessage, qsizetype iStartsBefore = -1) const;
 
   // The visible rows whose message holds the text, in increasing order, as the rows are now.
-  const std::vector<int32_t>& Matches(const TLogRows& Rows);
-  // The nearest visible row holding the text from iFrom on, forward or back, iFrom itself only
-  // when boolIncludeFrom; past the last row it wraps to the first, and back again. With iFrom -1
-  // the search starts before the first row (forward) or after the last (back). -1: no match.
-  int Find(const TLogRows& Rows, int iFrom, bool boolForward, bool boolIncludeFrom);
-  // "N of M" when visible row iCurrent holds the N-th of M matches, "No matches" when there is
-  // none, and "M matches" when iCurrent holds none of them.
-  QString Status(const TLogRows& Rows, int iCurrent);
+  const std::vector<TVisibleRow>& Matches(const TLogRows& Rows);
+  // The nearest visible row holding the text from From on, forward or back, From itself only
+  // when boolIncludeFrom; past the last row it wraps to the first, and back again. From no row
+  // the search starts before the first row (forward) or after the last (back). No row: no match.
+  TVisibleRow Find(const TLogRows& Rows, TVisibleRow From, bool boolForward, bool boolIncludeFrom);
+  // "N of M" when visible row Current holds the N-th of M matches, "No matches" when there is
+  // none, and "M matches" when Current holds none of them.
+  QString Status(const TLogRows& Rows, TVisibleRow Current);
 
  private:
   void Compile();
@@ -49,7 +51,7 @@ class TLogFind {
   bool FMatchCase = false;
   // The matches as of a state of the rows: the change count of the rows, the store's generation,
   // and how many visible rows have been matched (rows appended since are matched on their own).
-  std::vector<int32_t> FMatches;
+  std::vector<TVisibleRow> FMatches;
   bool FValid = false;
   uint64_t FRowsVersion = 0;
   uint64_t FStoreGeneration = 0;

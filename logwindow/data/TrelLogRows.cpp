@@ -299,24 +299,24 @@ QString TLogRows::CountsText() const {
       .arg(TLogTexts::FormatCount(double(RowCount())), TLogTexts::FormatCount(double(FMessageList.Count())));
 }
 
-int TLogRows::NextBookmarkedRow(int iFrom, bool boolForward) const {
-  const std::vector<int32_t>& marks = FBookmarks.Records();
-  const int32_t from = iFrom >= 0 && iFrom < VisibleRowCount() ? VisibleRecord(iFrom) : -1;
+TVisibleRow TLogRows::NextBookmarkedRow(TVisibleRow From, bool boolForward) const {
+  const std::vector<TRecordIndex>& marks = FBookmarks.Records();
+  const TRecordIndex from = From.Valid() && From.Value() < VisibleRowCount() ? VisibleRecord(From) : TRecordIndex();
   // Marks are records in increasing order, as the visible rows are: the ones past the current
   // record first, then round from the other end; a mark on a hidden row is passed over.
   const auto split = std::upper_bound(marks.begin(), marks.end(), from);
   if (boolForward) {
     for (auto it = split; it != marks.end(); ++it)
-      if (const int row = VisibleRowOfRecord(*it); row >= 0) return row;
+      if (const TVisibleRow row = VisibleRowOfRecord(*it); row.Valid()) return row;
     for (auto it = marks.begin(); it != split; ++it)
-      if (const int row = VisibleRowOfRecord(*it); row >= 0) return row;
-    return -1;
+      if (const TVisibleRow row = VisibleRowOfRecord(*it); row.Valid()) return row;
+    return TVisibleRow();
   }
   // Back: the ones before the current record, nearest first, then round from the end.
-  auto before = from >= 0 ? std::lower_bound(marks.begin(), marks.end(), from) : marks.end();
+  const auto before = from.Valid() ? std::lower_bound(marks.begin(), marks.end(), from) : marks.end();
   for (auto it = before; it != marks.begin();)
-    if (const int row = VisibleRowOfRecord(*--it); row >= 0) return row;
+    if (const TVisibleRow row = VisibleRowOfRecord(*--it); row.Valid()) return row;
   for (auto it = marks.end(); it != before;)
-    if (const int row = VisibleRowOfRecord(*--it); row >= 0) return row;
-  return -1;
+    if (const TVisibleRow row = VisibleRowOfRecord(*--it); row.Valid()) return row;
+  return TVisibleRow();
 }

@@ -93,9 +93,9 @@ class TLogRows {
   // The records the user marked; cleared with the store.
   const TLogBookmarks& Bookmarks() const { return FBookmarks; }
   TLogBookmarks& Bookmarks() { return FBookmarks; }
-  // The nearest visible row after visible row iFrom (before it, going back) whose record carries
-  // a bookmark, wrapping at the ends; from -1 the first (the last); -1 when no visible row has one.
-  int NextBookmarkedRow(int iFrom, bool boolForward) const;
+  // The nearest visible row after From (before it, going back) whose record carries a bookmark,
+  // wrapping at the ends; from no row the first (the last); no row when no visible row has one.
+  TVisibleRow NextBookmarkedRow(TVisibleRow From, bool boolForward) const;
 
   // The expression filter: FilterMessages applies RegExFilter to the rows and writes FilterText.
   const QString& RegExFilter() const { return FRegExFilter; }

@@ -30,14 +30,14 @@ int64_t TLogTimeTexts::TimelineMSecs(double dtDays) {
   return day * iDay + ms;
 }
 
-QString TLogTimeDisplay::Text(const TLogRows& Rows, int iVisible) const {
-  const TRecordIndex rec = Rows.VisibleRecord(TVisibleRow(iVisible));
+QString TLogTimeDisplay::Text(const TLogRows& Rows, TVisibleRow Visible) const {
+  const TRecordIndex rec = Rows.VisibleRecord(Visible);
   if (FMode == TLogTimeMode::TimeOfDay) return Rows.LogViewGetText(rec, 0);
   const TMsgNotificationList& store = Rows.MessageList();
   TRecordIndex from;
   if (FMode == TLogTimeMode::DeltaFromPrevious)
-    from = iVisible > 0 ? Rows.VisibleRecord(TVisibleRow(iVisible - 1)) : rec;
-  else from = FAnchor >= 0 && FAnchor < store.Count() ? TRecordIndex(FAnchor) : Rows.VisibleRecord(TVisibleRow(0));
+    from = Visible.Value() > 0 ? Rows.VisibleRecord(Visible.Previous()) : rec;
+  else from = FAnchor.Valid() && FAnchor.Value() < store.Count() ? FAnchor : Rows.VisibleRecord(TVisibleRow(0));
   return TLogTimeTexts::Offset(TLogTimeTexts::TimelineMSecs(store.DateTime(rec)) -
                                TLogTimeTexts::TimelineMSecs(store.DateTime(from)));
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "TrelLogIndex.h"
+
 class TLogRows;
 
 enum class TLogTimeMode : int { TimeOfDay = 0, RelativeToSelected = 1, DeltaFromPrevious = 2 };
@@ -23,14 +25,14 @@ class TLogTimeDisplay {
  public:
   TLogTimeMode Mode() const { return FMode; }
   void SetMode(TLogTimeMode eMode) { FMode = eMode; }
-  // The record relative times count from: the selected row's (the current one of several), or -1
-  // with none selected, when they count from the first visible row.
-  int32_t Anchor() const { return FAnchor; }
-  void SetAnchor(int32_t iRecord) { FAnchor = iRecord; }
-  // The date column's text of visible row iVisible.
-  QString Text(const TLogRows& Rows, int iVisible) const;
+  // The record relative times count from: the selected row's (the current one of several), or
+  // none with none selected, when they count from the first visible row.
+  TRecordIndex Anchor() const { return FAnchor; }
+  void SetAnchor(TRecordIndex Record) { FAnchor = Record; }
+  // The date column's text of a visible row.
+  QString Text(const TLogRows& Rows, TVisibleRow Visible) const;
 
  private:
   TLogTimeMode FMode = TLogTimeMode::TimeOfDay;
-  int32_t FAnchor = -1;
+  TRecordIndex FAnchor;
 };
