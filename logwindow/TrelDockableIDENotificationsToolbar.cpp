@@ -162,4 +162,13 @@ void TfrmDockableIDENotifications::CreateOptionButtons() {
   for (QToolButton* b : tbrMessageFilter->findChildren<QToolButton*>()) b->setIconSize(QSize(16, 16));
 }
 
-void TfrmDockableIDENotifications::FollowChanged() { actPauseFollowing->setChecked(FLogView->Follow().Paused()); }
+void TfrmDockableIDENotifications::FollowChanged() {
+  const TLogFollow& follow = FLogView->Follow();
+  actPauseFollowing->setChecked(follow.Paused());
+  // While paused the hint says what has come since, refreshed with the status bar.
+  const QString hint =
+      follow.Paused()
+          ? QString::fromLatin1("Pause Following: %1 new rows").arg(TLogTexts::FormatCount(double(follow.NewRows())))
+          : QString::fromLatin1("Pause Following");
+  if (actPauseFollowing->toolTip() != hint) actPauseFollowing->setToolTip(hint);
+}

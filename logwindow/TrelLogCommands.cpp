@@ -46,6 +46,9 @@ TLogCommands::TLogCommands(TLogRows& Rows, TLogView* View, QWidget* Parent)
     shown.Exclude(FRows.MessageList().NotificationType(FRows.VisibleRecord(FMenuRow)));
     OnCategories(shown);
   });
+  actShowAllCategories = MakeAction("actShowAllCategories", "Show All Categories", [this] {
+    if (OnCategories) OnCategories(TTrelIDENotifications::All());
+  });
   actFilterOnSelection =
       MakeAction("actFilterOnSelection", "Filter on the selected text", [this] { FilterOnSelection(); });
   actClearLog = MakeAction("actClearLog", "Clear", [this] {
@@ -210,6 +213,7 @@ void TLogCommands::ShowMenu(const QPoint& Pos) {
   menu->addSeparator();
   menu->addAction(actShowOnlyCategory);
   menu->addAction(actHideCategory);
+  menu->addAction(actShowAllCategories);
   menu->addAction(actFilterOnSelection);
   menu->addSeparator();
   menu->addAction(actClearLog);

@@ -70,6 +70,7 @@ class TLogCommands : public QObject {
   QAction* actSelectAll;
   QAction* actShowOnlyCategory;
   QAction* actHideCategory;
+  QAction* actShowAllCategories;
   QAction* actFilterOnSelection;
   QAction* actClearLog;
   QAction* actExport;

@@ -26,11 +26,17 @@ TLogCategoryHints::TLogCategoryHints(TLogRows& Rows, std::vector<QAction*> Actio
     : FRows(Rows), FActions(std::move(Actions)) {
   UpdateCategoryHints();
   FRows.AddListener(this);
+  FTimer.setInterval(250);
+  QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
+    if (FRows.MessageList().Count() != FCounted) UpdateCategoryHints();
+  });
+  FTimer.start();
 }
 
 TLogCategoryHints::~TLogCategoryHints() { FRows.RemoveListener(this); }
 
 void TLogCategoryHints::UpdateCategoryHints() {
+  FCounted = FRows.MessageList().Count();
   for (int c = 0; c < int(FActions.size()); ++c) {
     const auto cat = TTrelIDENotification(c);
     const QString hint = QString::fromLatin1("%1: %2").arg(NotificationLabel(cat),

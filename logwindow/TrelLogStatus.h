@@ -3,6 +3,7 @@
 // changes) and the category buttons' hints (how many records of each category the store holds).
 #pragma once
 
+#include <QTimer>
 #include <vector>
 
 #include "TrelLogRows.h"
@@ -30,8 +31,9 @@ class TLogStatusPanels final : private TLogRows::IListener {
   QLabel* FPanels[2];
 };
 
-// The hints are written when made, after every change of the rows as a whole (a Clear among them)
-// and at each refresh; a hint is set only when its text changes.
+// The hints are written when made, after every change of the rows as a whole (a Clear among them),
+// at each refresh, and every 250 ms while records come that have no row (their category hidden),
+// so that every hint counts every record of its category; a hint is set only when its text changes.
 class TLogCategoryHints final : private TLogRows::IListener {
  public:
   // Actions are the category toggles, by category.
@@ -47,4 +49,6 @@ class TLogCategoryHints final : private TLogRows::IListener {
 
   TLogRows& FRows;
   std::vector<QAction*> FActions;
+  qsizetype FCounted = 0;  // the store's records when the hints were last written
+  QTimer FTimer;
 };

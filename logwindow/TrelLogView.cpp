@@ -148,6 +148,7 @@ void TLogView::PauseFollowing(bool boolPaused) {
 
 void TLogView::RowsRefreshed() {
   if (FFollow.Following()) SelectNewest(FRowsOf.LastVisibleRow());
+  else if (OnFollowChanged) OnFollowChanged();
 }
 
 void TLogView::BeginRowsChange() {

@@ -84,8 +84,10 @@ class TLogView : public QTableView, private TLogRows::IListener {
     bool SameExceptRows(const TLayout& o) const;
   };
   TLayout Current() const;
-  // TLogRows::IListener: each refresh selects the newest row while the list follows.
+  // TLogRows::IListener: each refresh selects the newest row while the list follows; while it is
+  // paused, the window hears how many rows came since (OnFollowChanged).
   void RowsRefreshed() override;
+  void RowAppended() override { FFollow.RowArrived(); }
   // While paused, a change of the rows as a whole (a category, an expression, a hidden kind)
   // keeps the user's place: the selected records stay selected where they are still visible, the current one (or
   // the nearest visible row before it) current, at the same height in the list.

@@ -96,19 +96,37 @@ class TLogFollow {
 
   // The button: pressed pauses; released resumes, wherever the user had gone.
   void SetPaused(bool boolPaused) {
+    const bool was = Following();
     FPausedByUser = boolPaused;
     if (!boolPaused) FAway = false;
+    Changed(was);
   }
   // The user moved the selection or scrolled the list: to the newest row (the last row, or the
   // bottom of the list) or away from it.
   void UserMoved(bool boolAtNewest) {
+    const bool was = Following();
     if (boolAtNewest) FPausedByUser = false;
     FAway = !boolAtNewest;
+    Changed(was);
   }
   // The rows are gone (cleared): there is nothing older to stay on.
-  void RowsCleared() { FAway = false; }
+  void RowsCleared() {
+    const bool was = Following();
+    FAway = false;
+    Changed(was);
+  }
+  // A row was appended; while paused it is one more that the user has not been shown.
+  void RowArrived() {
+    if (Paused()) ++FNewRows;
+  }
+  // The rows appended since the list last paused; 0 while it follows.
+  qint64 NewRows() const { return Paused() ? FNewRows : 0; }
 
  private:
+  void Changed(bool boolWasFollowing) {
+    if (boolWasFollowing != Following()) FNewRows = 0;
+  }
   bool FPausedByUser = false;
   bool FAway = false;
+  qint64 FNewRows = 0;
 };
