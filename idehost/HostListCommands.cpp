@@ -231,6 +231,17 @@ void RegisterListCommands() {
         const bool got = !PauseButton(TWindowProbe(r.Host()))->isChecked();
         if (ParseBool(w[2]) != got) ExpectFail(QStringLiteral("following"), w[2].FText, BoolWord(got));
       });
+  Add("tooltip", "expect tooltip N TEXT",
+      "the tooltip of the message cell of the N-th row that is not hidden reads TEXT (the message alone; \\t, \\n "
+      "and \\\\ as for clipboard)",
+      G::Expectation, 2, 3, [](TScriptRunner& r, const TWords& w) {
+        const TWindowProbe probe(r.Host());
+        const int row = probe.VisibleRow(ParseInteger(w[2], QStringLiteral("the row")));
+        if (row < 0) ScriptFail(QStringLiteral("the list has no row %1").arg(w[2].FText));
+        const QString got = probe.View()->model()->index(row, 1).data(Qt::ToolTipRole).toString();
+        QString shown;
+        if (!Matches(w, 3, got, &shown)) ExpectFail(QStringLiteral("tooltip %1").arg(w[2].FText), shown, Escaped(got));
+      });
   Add("top", "expect top N", "the N-th row that is not hidden (negative from the end) is the first one in view",
       G::Expectation, 1, 1, [](TScriptRunner& r, const TWords& w) {
         const TWindowProbe probe(r.Host());

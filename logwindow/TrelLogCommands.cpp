@@ -4,14 +4,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QStatusBar>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "TrelLogRows.h"
@@ -46,6 +51,7 @@ TLogCommands::TLogCommands(TLogRows& Rows, TLogView* View, QWidget* Parent)
     shown.Exclude(FRows.MessageList().NotificationType(FRows.VisibleRecord(FMenuRow)));
     OnCategories(shown);
   });
+  actShowMessage = MakeAction("actShowMessage", "Show Message...", [this] { ShowMessage(); });
   actShowAllCategories = MakeAction("actShowAllCategories", "Show All Categories", [this] {
     if (OnCategories) OnCategories(TTrelIDENotifications::All());
   });
@@ -146,6 +152,34 @@ QString TLogCommands::Export(const QString& strFileName, TLogExportFormat eForma
   });
 }
 
+void TLogCommands::ShowMessage() {
+  if (!MenuOnRow()) return;
+  const TRecordIndex rec = FRows.VisibleRecord(FMenuRow);
+  // Not modal, and a copy of the text: the log goes on, and may be cleared, while it is open.
+  auto* dlg = new QDialog(FParent);
+  dlg->setObjectName(QString::fromLatin1("dlgShowMessage"));
+  dlg->setAttribute(Qt::WA_DeleteOnClose);
+  dlg->setWindowTitle(QString::fromLatin1("Message"));
+  auto* layout = new QVBoxLayout(dlg);
+  auto* about =
+      new QLabel(QString::fromLatin1("%1   %2").arg(FRows.LogViewGetText(rec, 0),
+                                                    NotificationLabel(FRows.MessageList().NotificationType(rec))),
+                 dlg);
+  about->setObjectName(QString::fromLatin1("lblMessageAbout"));
+  about->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* text = new QPlainTextEdit(dlg);
+  text->setObjectName(QString::fromLatin1("edtMessage"));
+  text->setReadOnly(true);
+  text->setPlainText(FRows.MessageList().Message(rec).toString());
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dlg);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::close);
+  layout->addWidget(about);
+  layout->addWidget(text, 1);
+  layout->addWidget(buttons);
+  dlg->resize(640, 360);
+  dlg->open();
+}
+
 QString TLogCommands::SuggestedExportName(const QDateTime& Now) {
   return QString::fromLatin1("notifications-%1.csv").arg(Now.toString(QString::fromLatin1("yyyyMMdd-HHmmss")));
 }
@@ -202,7 +236,7 @@ void TLogCommands::ShowMenu(const QPoint& Pos) {
   const bool onRow = MenuOnRow();
   const bool anySelected = FView->selectionModel() && FView->selectionModel()->hasSelection();
   for (QAction* a : {actCopy, actCopyMessage, actFilterOnSelection}) a->setEnabled(anySelected);
-  for (QAction* a : {actShowOnlyCategory, actHideCategory}) a->setEnabled(onRow);
+  for (QAction* a : {actShowOnlyCategory, actHideCategory, actShowMessage}) a->setEnabled(onRow);
   actSelectAll->setEnabled(FRows.VisibleRowCount() > 0);
   auto* menu = new QMenu(FView);
   menu->setObjectName(QString::fromLatin1("mnuLogView"));
@@ -210,6 +244,7 @@ void TLogCommands::ShowMenu(const QPoint& Pos) {
   menu->addAction(actCopy);
   menu->addAction(actCopyMessage);
   menu->addAction(actSelectAll);
+  menu->addAction(actShowMessage);
   menu->addSeparator();
   menu->addAction(actShowOnlyCategory);
   menu->addAction(actHideCategory);

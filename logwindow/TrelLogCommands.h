@@ -46,6 +46,9 @@ class TLogCommands : public QObject {
   void ExportWithDialog();
   // notifications-YYYYMMDD-HHMMSS.csv for the local time NOW.
   static QString SuggestedExportName(const QDateTime& Now);
+  // The message of the row the menu was opened on, whole, with its time and category, in a
+  // read-only view whose text can be selected ("dlgShowMessage").
+  void ShowMessage();
   // The context menu at a point of the list's viewport.
   void ShowMenu(const QPoint& Pos);
 
@@ -71,6 +74,7 @@ class TLogCommands : public QObject {
   QAction* actShowOnlyCategory;
   QAction* actHideCategory;
   QAction* actShowAllCategories;
+  QAction* actShowMessage;
   QAction* actFilterOnSelection;
   QAction* actClearLog;
   QAction* actExport;

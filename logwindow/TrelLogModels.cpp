@@ -1,5 +1,6 @@
 #include "TrelLogModels.h"
 
+#include "TrelLogTexts.h"
 #include "TrelLogTimeDisplay.h"
 
 TLogRowsModel::TLogRowsModel(TLogRows& Rows, QObject* Parent) : QAbstractTableModel(Parent), FRows(Rows) {
@@ -37,6 +38,8 @@ QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       if (index.column() == 0 && FTime) return FTime->Text(FRows, TVisibleRow(index.row()));
       return FRows.LogViewGetText(rec, index.column());
+    case Qt::ToolTipRole:
+      return index.column() == 1 ? QVariant(TLogTexts::MessageToolTip(FRows.MessageList().Message(rec))) : QVariant();
     case iBookmarkedRole: return index.column() == 0 ? QVariant(FRows.Bookmarks().Contains(rec)) : QVariant();
     case Qt::DecorationRole: {
       const int img = FRows.LogViewGetImageIndex(rec, index.column());

@@ -1,9 +1,11 @@
 #include "TrelLogView.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 #include <utility>
 
@@ -187,6 +189,22 @@ void TLogView::EndRowsChange() {
   executeDelayedItemsLayout();
   verticalScrollBar()->setValue(std::max(0, row - place.FFromTop));
   scrollTo(model()->index(row, 0));
+}
+
+bool TLogView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !model()) return QTableView::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex at = indexAt(help->pos());
+  const QString text = at.isValid() ? at.data(Qt::ToolTipRole).toString() : QString();
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  QToolTip::showText(help->globalPos(),
+                     QString::fromLatin1("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped()),
+                     viewport(), visualRect(at));
+  return true;
 }
 
 void TLogView::resizeEvent(QResizeEvent* event) {

@@ -12,6 +12,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -133,6 +135,36 @@ TEST_F(LogView, ListAndHeaderLook) {
   EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Active, QPalette::Highlight));
   EXPECT_EQ(p.color(QPalette::Inactive, QPalette::HighlightedText),
             p.color(QPalette::Active, QPalette::HighlightedText));
+}
+
+// "Show Message..." shows the row's whole message, selectable and read-only, with its time and
+// category.
+TEST_F(LogView, ShowMessageShowsTheWholeMessage) {
+  const QString whole = QString(6000, QLatin1Char('m')) + QStringLiteral("<b>end</b>");
+  Add(kivEditorNotifier, whole);
+  QTableView* v = View();
+  QMetaObject::invokeMethod(v, "customContextMenuRequested",
+                            Q_ARG(QPoint, v->visualRect(v->model()->index(0, 1)).center()));
+  auto* menu = v->findChild<QMenu*>(QStringLiteral("mnuLogView"));
+  ASSERT_NE(menu, nullptr);
+  QAction* show = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text() == QStringLiteral("Show Message...")) show = a;
+  ASSERT_NE(show, nullptr);
+  menu->close();
+  show->trigger();
+  auto* dlg = Form()->findChild<QDialog*>(QStringLiteral("dlgShowMessage"));
+  ASSERT_NE(dlg, nullptr);
+  auto* text = dlg->findChild<QPlainTextEdit*>(QStringLiteral("edtMessage"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->toPlainText(), whole);
+  EXPECT_TRUE(text->isReadOnly());
+  EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+  const QString about = dlg->findChild<QLabel*>(QStringLiteral("lblMessageAbout"))->text();
+  EXPECT_TRUE(about.contains(Form()->Rows().LogViewGetText(TRecordIndex(0), 0))) << about.toStdString();
+  EXPECT_TRUE(about.contains(QStringLiteral("Editor Notifications"))) << about.toStdString();
+  dlg->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // While the list follows, the newest row stays in view when the list grows lower or higher.

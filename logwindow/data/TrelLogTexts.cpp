@@ -34,3 +34,12 @@ QString TLogTexts::FormatCount(double dValue) {
   loc.setNumberOptions(loc.numberOptions() & ~QLocale::OmitGroupSeparator);
   return loc.toString(dValue, 'f', 0);
 }
+
+QString TLogTexts::MessageToolTip(QStringView strMessage) {
+  if (strMessage.size() <= iToolTipChars) return strMessage.toString();
+  qsizetype cut = iToolTipChars;
+  if (strMessage[cut - 1].isHighSurrogate()) --cut;
+  return strMessage.left(cut).toString() +
+         QString::fromLatin1("... (%1 more characters: Show Message... shows them all)")
+             .arg(FormatCount(double(strMessage.size() - cut)));
+}
