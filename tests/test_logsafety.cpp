@@ -1,7 +1,11 @@
 // The log's and the settings' files as the user's own: private modes for what the plug-in makes,
-// the modes the user gave kept.
+// the modes the user gave kept; only regular files read or written, never through a link, never
+// without end; only the plug-in's own temporary files removed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +14,7 @@
 #include "TestHome.h"
 #include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
+#include "TrelPrivateFiles.h"
 
 namespace {
 
@@ -70,6 +75,173 @@ TEST_F(LogSafety, WhatThePlugInMakesIsPrivateWhatItFindsKeepsItsMode) {
     EXPECT_EQ(ModeOf(f.FPath), f.FUsers);
   }
   EXPECT_EQ(ModeOf(LogFile() + U(".lock")), -1) << "no lock file left behind";
+}
+
+// A folder of its own for each test of the file helpers, with a regular file, a FIFO, a
+// directory and links in it.
+class OwnFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FDir = TestHome() + U("/own-files");
+    QDir(FDir).removeRecursively();
+    QDir().mkpath(FDir);
+    Put(U("file"), "text\n");
+    ::mkfifo(Enc(U("fifo")).constData(), 0600);
+    QDir().mkpath(At(U("dir")));
+    ::symlink("/dev/zero", Enc(U("to-zero")).constData());
+    ::symlink(Enc(U("file")).constData(), Enc(U("to-file")).constData());
+  }
+  void TearDown() override { QDir(FDir).removeRecursively(); }
+  QString At(const QString& strName) const { return FDir + u'/' + strName; }
+  QByteArray Enc(const QString& strName) const { return QFile::encodeName(At(strName)); }
+  void Put(const QString& strName, const QByteArray& Bytes) const {
+    QFile f(At(strName));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(Bytes);
+  }
+  // A regular file's bytes; what anything else is, without opening it (a FIFO would block).
+  QByteArray Get(const QString& strName) const {
+    if (FileKindAt(At(strName)) != TFileKind::Regular) return FileKindText(FileKindAt(At(strName))).toUtf8();
+    QFile f(At(strName));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+  }
+  QString FDir;
+};
+
+// Nothing but a regular file is read, and none of them blocks or reads without end.
+TEST_F(OwnFiles, OnlyRegularFilesAreRead) {
+  struct {
+    const char* FName;
+    TFileKind FKind;
+    const char* FError;
+  } const cases[] = {
+      {"file", TFileKind::Regular, ""},
+      {"fifo", TFileKind::Fifo, "it is a named pipe (FIFO), not a regular file"},
+      {"dir", TFileKind::Directory, "it is a directory, not a regular file"},
+      {"to-zero", TFileKind::Symlink, "it is a symbolic link, not a regular file"},
+      {"to-file", TFileKind::Symlink, "it is a symbolic link, not a regular file"},
+      {"none", TFileKind::Missing, "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.FName);
+    QByteArray bytes("left");
+    QString error;
+    EXPECT_EQ(ReadRegularFile(At(U(c.FName)), bytes, error), c.FKind);
+    EXPECT_EQ(error, U(c.FError));
+    EXPECT_EQ(bytes, c.FKind == TFileKind::Regular ? QByteArray("text\n") : QByteArray("left"));
+  }
+  // A device named directly, not through a link, is no regular file either.
+  QByteArray bytes;
+  QString error;
+  EXPECT_EQ(ReadRegularFile(U("/dev/zero"), bytes, error), TFileKind::Device);
+}
+
+// Appends go to a regular file only, whole; a new one is private.
+TEST_F(OwnFiles, AppendsGoToRegularFilesOnly) {
+  QString error;
+  EXPECT_TRUE(AppendToRegularFile(At(U("file")), "more\n", error)) << error.toStdString();
+  EXPECT_EQ(Get(U("file")), QByteArray("text\nmore\n"));
+  EXPECT_TRUE(AppendToRegularFile(At(U("new")), "first\n", error));
+  EXPECT_EQ(ModeOf(At(U("new"))), 0600);
+  for (const char* name : {"fifo", "dir", "to-zero", "to-file"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(AppendToRegularFile(At(U(name)), "x", error));
+    EXPECT_TRUE(error.endsWith(U(", not a regular file")) || error == U("Is a directory")) << error.toStdString();
+  }
+  EXPECT_EQ(Get(U("file")), QByteArray("text\nmore\n")) << "not written through the link";
+}
+
+// A file written whole replaces a regular file only, keeps its mode, and leaves no temporary
+// file behind, committed or not.
+TEST_F(OwnFiles, AtomicFilesReplaceRegularFilesOnly) {
+  ::chmod(Enc(U("file")).constData(), 0640);
+  struct {
+    const char* FName;
+    bool FCommit;
+    bool FWritten;
+    int FMode;
+  } const cases[] = {
+      {"file", true, true, 0640}, {"new", true, true, 0600},    {"file", false, false, 0640},
+      {"fifo", true, false, -2},  {"to-file", true, false, -2}, {"dir", true, false, -2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.FName);
+    const QByteArray before = Get(U(c.FName));
+    QString error;
+    {
+      TAtomicFile f(At(U(c.FName)));
+      const bool ok = f.Open(error) && f.Write(QByteArray("whole\n"), error) && (!c.FCommit || f.Commit(error));
+      EXPECT_EQ(ok, c.FWritten || !c.FCommit) << error.toStdString();
+    }
+    EXPECT_EQ(Get(U(c.FName)), c.FWritten ? QByteArray("whole\n") : before);
+    if (c.FMode != -2) {
+      EXPECT_EQ(ModeOf(At(U(c.FName))), c.FMode);
+    }
+    EXPECT_EQ(QDir(FDir).entryList({U("*trel-tmp*")}, QDir::Files | QDir::Hidden).size(), 0);
+  }
+  EXPECT_EQ(FileKindAt(At(U("to-file"))), TFileKind::Symlink) << "the link stays a link";
+  EXPECT_EQ(FileKindAt(At(U("fifo"))), TFileKind::Fifo);
+}
+
+// A name is the plug-in's own only by its exact pattern: no user's file beside the log matches.
+TEST(OwnNames, ExactPatterns) {
+  const QString log = U("TrelIDENotifiers.log");
+  EXPECT_TRUE(IsOwnTemporaryName(log, TemporaryNameFor(log)));
+  EXPECT_TRUE(IsOwnSideName(log, SideNameFor(log)));
+  int64_t pid = 0;
+  EXPECT_TRUE(IsOwnTemporaryName(log, U(".TrelIDENotifiers.log.trel-tmp-4711-0a1b2c3d"), &pid));
+  EXPECT_EQ(pid, 4711);
+  struct {
+    const char* FName;
+  } const notOurs[] = {
+      {"TrelIDENotifiers.log.backup"},
+      {"TrelIDENotifiers.log.2026-1"},
+      {"TrelIDENotifiers.log.AbC123"},
+      {"TrelIDENotifiers.log.trel-tmp-4711-0a1b2c3d"},    // without the dot
+      {".TrelIDENotifiers.log.trel-tmp-4711-0A1B2C3D"},   // not our digits
+      {".TrelIDENotifiers.log.trel-tmp-0-0a1b2c3d"},      // no process
+      {".TrelIDENotifiers.log.trel-tmp-4711-0a1b2c3d~"},  // an editor's backup of one
+      {".TrelIDENotifiers.log.trel-tmp-4711-0a1b2c3"},
+      {".Other.log.trel-tmp-4711-0a1b2c3d"},
+  };
+  for (const auto& c : notOurs) {
+    SCOPED_TRACE(c.FName);
+    EXPECT_FALSE(IsOwnTemporaryName(log, U(c.FName)));
+    EXPECT_FALSE(IsOwnSideName(log, U(c.FName)));
+  }
+}
+
+// Only temporary files of the exact name, regular, old and of a process that is gone are
+// removed.
+TEST_F(OwnFiles, OnlyDeadOwnTemporariesAreRemoved) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);  // a process that is gone
+  const QString dead = QString::number(child), live = QString::number(::getpid());
+  struct {
+    QString FName;
+    bool FOld;
+    bool FRemoved;
+  } const cases[] = {
+      {U(".x.log.trel-tmp-%1-0a1b2c3d").arg(dead), true, true},
+      {U(".x.log.trel-tmp-%1-0a1b2c3e").arg(dead), false, false},  // young: a save under way elsewhere?
+      {U(".x.log.trel-tmp-%1-0a1b2c3f").arg(live), true, false},   // its process runs
+      {U("x.log.AbC123"), true, false},                            // the user's
+      {U(".x.log.trel-tmp-%1-0a1b2c3d.keep").arg(dead), true, false},
+  };
+  for (const auto& c : cases) {
+    Put(c.FName, "lines\n");
+    if (c.FOld) {
+      const struct timespec old[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+      ::utimensat(AT_FDCWD, Enc(c.FName).constData(), old, AT_SYMLINK_NOFOLLOW);
+    }
+  }
+  // A link of our name is not ours.
+  const QString link = U(".x.log.trel-tmp-%1-0a1b2c40").arg(dead);
+  ::symlink(Enc(U("file")).constData(), Enc(link).constData());
+  EXPECT_EQ(RemoveDeadTemporaries(FDir, U("x.log"), 600), 1);
+  for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(At(c.FName)), !c.FRemoved) << c.FName.toStdString();
+  EXPECT_EQ(FileKindAt(At(link)), TFileKind::Symlink);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The user's log and settings are the user's alone: what this plug-in creates for them is
 // private (folders 0700, as the XDG base directory convention asks of the folders it has us
 // create; files 0600). A folder or file that already exists keeps the mode its owner gave it.
+// Nothing at a path of ours that the plug-in did not write is trusted: only regular files are
+// read (never through a symbolic link, never a FIFO or a device that could block or never end),
+// and only files the plug-in can prove are its own are ever removed.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 class QSaveFile;
 
@@ -13,3 +18,82 @@ bool MakePrivateFolder(const QString& strFolder);
 // Makes the new file of a QSaveFile just opened 0600 when no file stood at its name (a file that
 // stands there has its mode carried over by QSaveFile itself).
 void MakeNewFilePrivate(QSaveFile& File, bool boolExisted);
+
+// What stands at a path, not following a symbolic link there.
+enum class TFileKind { Missing, Regular, Directory, Symlink, Fifo, Device, Socket, Other, Unknown };
+TFileKind FileKindAt(const QString& strPath);
+// "a directory", "a symbolic link", "a named pipe (FIFO)", "a device"...: for messages.
+QString FileKindText(TFileKind eKind);
+
+// A regular file opened for reading: without blocking (a FIFO put there meanwhile does not hang
+// the open), without following a symbolic link, checked with fstat. Read reads it to the size it
+// had at open, never further (a file that grows meanwhile, or /dev/zero behind a link, is not
+// read without end).
+class TRegularFile {
+ public:
+  TRegularFile() = default;
+  ~TRegularFile();
+  TRegularFile(const TRegularFile&) = delete;
+  TRegularFile& operator=(const TRegularFile&) = delete;
+
+  // False with the reason (a kind of file, or the system's) otherwise; eKind says what was there.
+  bool Open(const QString& strPath, QString& strError, TFileKind* eKind = nullptr);
+  bool Read(QByteArray& Bytes, QString& strError);
+  int Handle() const { return FFd; }
+  uint64_t SizeAtOpen() const { return FSize; }
+  void Close();
+
+ private:
+  int FFd = -1;
+  uint64_t FSize = 0;
+};
+
+// Reads the regular file at Path (as TRegularFile): Missing, Regular or what stands there.
+TFileKind ReadRegularFile(const QString& strPath, QByteArray& Bytes, QString& strError);
+
+// Appends Bytes to the regular file at Path in one write, creating it 0600 when missing; a path
+// holding anything but a regular file is refused. A write that does not go through in full is
+// undone (the file is cut back to its size before), so the file never holds part of Bytes.
+bool AppendToRegularFile(const QString& strPath, const QByteArray& Bytes, QString& strError);
+
+// A file written whole, then put at its name in one step (rename): a reader sees the old file or
+// the new one, never part of one. Its temporary file lies beside the final one under a name of
+// this plug-in's own (see IsOwnTemporary); the final file's mode is kept, a new one is 0600. A
+// final path holding anything but a regular file is never replaced.
+class TAtomicFile {
+ public:
+  explicit TAtomicFile(QString strFinal);
+  ~TAtomicFile();  // a file not committed is removed
+  TAtomicFile(const TAtomicFile&) = delete;
+  TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+  bool Open(QString& strError);
+  bool Write(const char* pData, qsizetype iSize, QString& strError);
+  bool Write(const QByteArray& Bytes, QString& strError) { return Write(Bytes.constData(), Bytes.size(), strError); }
+  // Flushes to the disk and renames over the final file.
+  bool Commit(QString& strError);
+  void Cancel();
+  // The file this writes; valid until Commit or Cancel.
+  int Handle() const { return FFd; }
+
+ private:
+  QString FFinal, FTemporary;
+  int FFd = -1;
+};
+
+// The name of a temporary file of this plug-in for the file FileName (a name only): a dot, the
+// name, ".trel-tmp-", the writing process's id and eight hexadecimal digits.
+QString TemporaryNameFor(const QString& strFileName);
+// Whether Name is one of those for FileName, and the process id in it.
+bool IsOwnTemporaryName(const QString& strFileName, const QString& strName, int64_t* iPid = nullptr);
+// The name of a side file of this process for the log file FileName: the name, ".trel-side-",
+// the process id and eight hexadecimal digits.
+QString SideNameFor(const QString& strFileName);
+bool IsOwnSideName(const QString& strFileName, const QString& strName, int64_t* iPid = nullptr);
+// Whether the process iPid runs on this machine (a process this user may not signal counts as
+// running).
+bool ProcessRuns(int64_t iPid);
+// Removes, in Folder, the temporary files of FileName that saves killed while writing left: only
+// names of the exact pattern, regular files owned by this user, of a process that no longer runs
+// and older than iMinAgeSeconds. Returns how many went.
+int RemoveDeadTemporaries(const QString& strFolder, const QString& strFileName, int iMinAgeSeconds);
