@@ -1,6 +1,7 @@
 #include "TrelDockableIDENotificationsForm.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "TrelLogColumns.h"
 #include "TrelLogCommands.h"
@@ -202,8 +204,28 @@ void TfrmDockableIDENotifications::LoadLogFile() {
   std::function<void(const QString&)> progress;
   if (TComPtr<IOTASplashScreenServices> splash = SplashScreenServices())
     progress = [splash](const QString& strMessage) { splash->StatusMessage(strMessage); };
+  // What the keeper must tell the user (a log that is not written over, the records kept in a
+  // side file, a lock that cannot be used) shows in a line above the list, as well as on standard
+  // error.
+  FLogFile->OnNotice = [this](const QString& strNotice) {
+    auto* label = findChild<QLabel*>(QString::fromLatin1("lblLogFileNotice"));
+    if (!label) {
+      label = new QLabel(this);
+      label->setObjectName(QString::fromLatin1("lblLogFileNotice"));
+      label->setWordWrap(true);
+      label->setTextFormat(Qt::PlainText);
+      label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      label->setFrameShape(QFrame::StyledPanel);
+      if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout()))
+        layout->insertWidget(std::max(0, layout->indexOf(FLogView)), label);
+    }
+    label->setText(strNotice);
+    label->setToolTip(label->toolTip().isEmpty() ? strNotice : label->toolTip() + u'\n' + strNotice);
+    label->show();
+  };
   if (LoadLogRecords(*FLogFile, FRows.MessageList(), udLogRetention->value(), TLogRows::NowFunction, progress))
     actFilterExecute(nullptr);
+  FLogFile->DeliverNotices();
   // A crash loses no more than the last few seconds.
   FLogFile->StartBackgroundSaves(FRows.MessageList());
 }

@@ -117,17 +117,18 @@ cp "$log" "$work/log.whole"
 head -c -7 "$work/log.whole" > "$log"
 cp "$log" "$work/log.cut"
 run "$work/reload.ide"
-reported 'the log file ".*TrelIDENotifiers\.log" has 1 malformed line\(s\); a copy of it is kept as ".*TrelIDENotifiers\.log\.bad"'
-cmp -s "$log.bad" "$work/log.cut" || failed "the copy kept is not the file as it was"
+reported 'the log file ".*TrelIDENotifiers\.log" has 1 malformed line\(s\); they are added to ".*TrelIDENotifiers\.log\.bad"'
+{ tail -n 1 "$work/log.cut"; printf '\r\n'; } | cmp -s - "$log.bad" || failed "the .bad file is not the torn line as it was"
 # What was whole is kept: the saved log begins with every whole line.
 whole=$(($(grep -c '' "$work/log.cut") - 1))
 head -n "$whole" "$work/log.cut" > "$work/lines.whole"
 head -n "$whole" "$log" | cmp -s - "$work/lines.whole" || failed "whole lines were lost"
 rm -f "$log.bad"
 
-# The copy of a log with malformed lines fails on the full disk: those lines stay in the log as
-# they were, in their places, and the save at the end (the disk has room again) writes them back.
-case="no room for the copy of malformed lines"
+# The malformed lines of a log cannot be added to .bad on the full disk: those lines stay in the
+# log as they were, in their places, and the save at the end (the disk has room again) writes
+# them back.
+case="no room for the malformed lines"
 cp "$work/log.whole" "$log"
 printf 'one separator|x\r\n' >> "$log"
 cat "$work/log.whole" >> "$log"
@@ -149,8 +150,8 @@ pid=$!
 until grep -q 'malformed' "$work/err" || ! kill -0 $pid 2>/dev/null; do sleep 0.05; done
 rm -f "$data/filler"
 wait $pid || failed "the host exited with $?"
-reported 'has 2 malformed line\(s\); no copy of it could be kept; they stay in the log as they are'
-[ -e "$log.bad" ] && failed "a copy was kept after all"
+reported 'has 2 malformed line\(s\); they cannot be added to ".*\.bad" \(No space left on device\); they stay in the log as they are'
+[ -e "$log.bad" ] && failed "a .bad file was made after all"
 cmp -s "$log" <(cat "$work/log.before"; printf '\r\n') || failed "the log is not as it was: $(diff <(cat -A "$work/log.before") <(cat -A "$log") | head -5)"
 
 # A 50 MB line: a record with a 50 MB message, recent enough to be kept, loads and is saved
@@ -184,8 +185,8 @@ expect row 0 after
 unload
 S
 run "$work/big.ide"
-reported 'has 1 malformed line\(s\); a copy of it is kept as'
-cmp -s "$log.bad" "$work/log.before" || failed "the copy kept is not the file as it was"
+reported 'has 1 malformed line\(s\); they are added to'
+{ make_line; printf '\r\n'; } | cmp -s - "$log.bad" || failed "the .bad file is not the line as it was"
 rm -f "$work/log.before" "$work/log.whole"
 
 exit $fail

@@ -47,12 +47,21 @@ for round in $(seq 1 "$rounds"); do
   fi
   echo "round $round: $n burst records and $(grep -c 'GetName = ' "$log") of the stream kept"
 done
-# A save killed while writing leaves its temporary file; the next save removes those that are
-# old, and leaves a young one (another instance's save under way) alone.
-touch -d '2 hours ago' "$log.AbC123"
-touch "$log.XyZ789"
+# A save killed while writing leaves its temporary file (a dot, the log's name, ".trel-tmp-", the
+# process id and eight hexadecimal digits); the next save removes those of processes that are gone
+# once they are old, and leaves a young one (a save under way on another machine) alone, and any
+# file of the user's beside the log.
+sh -c 'exit 0' &
+dead=$!
+wait $dead
+folder=$(dirname "$log")
+old=$folder/.TrelIDENotifiers.log.trel-tmp-$dead-0a1b2c3d young=$folder/.TrelIDENotifiers.log.trel-tmp-$dead-0a1b2c3e
+: > "$old"
+: > "$young"
+touch -d '2 hours ago' "$old" "$log.AbC123" "$log.backup"
 printf 'load\nunload\n' > "$work/again.ide"
 "$idehost" --headless --script "$work/again.ide" > /dev/null 2>&1 || { echo "FAIL: the host did not run" >&2; fail=1; }
-[ -e "$log.AbC123" ] && { echo "FAIL: an old temporary file stays" >&2; fail=1; }
-[ -e "$log.XyZ789" ] || { echo "FAIL: a young temporary file was removed" >&2; fail=1; }
+[ -e "$old" ] && { echo "FAIL: an old temporary file stays" >&2; fail=1; }
+[ -e "$young" ] || { echo "FAIL: a young temporary file was removed" >&2; fail=1; }
+[ -e "$log.AbC123" ] && [ -e "$log.backup" ] || { echo "FAIL: a file of the user's beside the log was removed" >&2; fail=1; }
 exit $fail

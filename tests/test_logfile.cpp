@@ -133,7 +133,8 @@ TEST_F(Persist, LoadKeepsOrderSkipsBadLinesAndSelectsLast) {
   EXPECT_EQ(Form()->LogView()->selectionModel()->currentIndex().row(), 3);
   ASSERT_EQ(GWarnings.size(), 1) << GWarnings.join(U("\n")).toStdString();
   EXPECT_TRUE(GWarnings[0].contains(U("2 malformed line(s)")));
-  EXPECT_EQ(ReadFile(LogFile() + U(".bad")), file) << "the file as read is kept";
+  EXPECT_EQ(ReadFile(LogFile() + U(".bad")), QByteArray("44000.2|one sep\r\n44000.2|a|b|0\r\n"))
+      << "the malformed lines, as they were";
   Close();
   EXPECT_EQ(ReadFile(LogFile()),
             QByteArray("44000.125000000000|first|0\r\n44000.250000000000||2\r\n44000.375000000000|hidden|3\r\n"
@@ -242,8 +243,8 @@ TEST_F(Persist, MalformedLinesStayWhenNoCopyCanBeKept) {
   Open();
   EXPECT_EQ(Messages(), QStringList({U("first"), U("second"), U("third")}));
   ASSERT_EQ(GWarnings.size(), 2) << GWarnings.join(U("\n")).toStdString();
-  EXPECT_TRUE(
-      GWarnings[1].contains(U("4 malformed line(s); no copy of it could be kept; they stay in the log as they are")))
+  EXPECT_TRUE(GWarnings[1].contains(U("4 malformed line(s); they cannot be added to")) &&
+              GWarnings[1].endsWith(U("(it is a directory, not a regular file); they stay in the log as they are")))
       << GWarnings[1].toStdString();
   Form()->actCaptureExecute(nullptr);
   TfrmDockableIDENotifications::AddNotification(kivWizard, U("new"));
@@ -265,8 +266,8 @@ bool Until(const std::function<bool()>& Done) {
   return true;
 }
 
-// The background save writes, while the window lives, the bytes its end writes; it follows a
-// clear; and a steady stream of lines still gets saved.
+// The background save writes, while the window lives, the bytes its end writes; after a clear it
+// keeps the cleared records until the end; and a steady stream of lines still gets saved.
 TEST_F(Persist, BackgroundSaves) {
   struct TDelays {
     int quiet, max;
@@ -282,11 +283,15 @@ TEST_F(Persist, BackgroundSaves) {
   Close();
   EXPECT_TRUE(ReadFile(LogFile()) == background) << "the same bytes as the save at the end";
 
+  // The records cleared stay on disk while the window lives (a clear can be undone); the save at
+  // the end writes the store alone.
   Open();  // capture stays on
   Form()->actClearExecute(nullptr);
   TfrmDockableIDENotifications::AddNotification(kivWizard, U("after the clear"));
-  ASSERT_TRUE(Until([&] { return FileMessages(LogFile()) == QStringList({U("after the clear")}); }));
+  ASSERT_TRUE(Until([&] { return FileMessages(LogFile()).size() == 5; }));
+  EXPECT_EQ(FileMessages(LogFile()), QStringList({U("old"), U("one"), U("two|bar"), U("three"), U("after the clear")}));
   Close();
+  EXPECT_EQ(FileMessages(LogFile()), QStringList({U("after the clear")}));
 
   TLogFileKeeper::iQuietMs = 60000;
   TLogFileKeeper::iMaxDelayMs = 300;

@@ -150,7 +150,8 @@ TEST(LogMerge, LinesTakenInByASnapshotStayInTimeOrder) {
   }
 }
 
-// A save waits for another instance's lock, and takes over one left by a process that is gone.
+// A save waits for another instance's lock (and then keeps the records in its side file, never
+// writing without the lock), and takes over one left by a process that is gone.
 TEST(LogMerge, Lock) {
   QTemporaryDir dir;
   const QString file = dir.path() + U("/log.log");
@@ -163,8 +164,10 @@ TEST(LogMerge, Lock) {
     TLogFileKeeper::iLockWaitMs = 300;
     QElapsedTimer t;
     t.start();
-    a.Save();  // at the end, the log is written even so
+    a.Save();
     EXPECT_GE(t.elapsed(), 250);
+    EXPECT_FALSE(QFile::exists(file)) << "not written without the lock";
+    EXPECT_EQ(FileMessages(a.FKeeper.SideFileName()), QStringList({U("a")}));
     TLogFileKeeper::iLockWaitMs = old;
   }
   {
@@ -178,6 +181,7 @@ TEST(LogMerge, Lock) {
   a.Save();
   EXPECT_LT(t.elapsed(), 5000);
   EXPECT_EQ(FileMessages(file), QStringList({U("a"), U("b")}));
+  EXPECT_FALSE(QFile::exists(a.FKeeper.SideFileName())) << "taken in, and removed";
 }
 
 }  // namespace

@@ -33,21 +33,26 @@ using TLogLineFormat::RawLineHash;
 
 int TLogFileKeeper::iQuietMs = 2000;
 int TLogFileKeeper::iMaxDelayMs = 30000;
+int TLogFileKeeper::iAppendDelayMs = 500;
 int TLogFileKeeper::iLockWaitMs = 20000;
 
 namespace {
 
 QString L1(const char* s) { return QString::fromLatin1(s); }
 
-// A lock older than this is taken for one left by an instance that hangs; a lock left by a
-// process that is gone is taken over at once.
-constexpr int iStaleLockMs = 120000;
+// A temporary file younger than this may be a save under way on another machine sharing the
+// folder, whose process this one cannot see.
 constexpr int iStaleTemporarySeconds = 600;
 constexpr qsizetype iTailBytes = 65536;
 
-int64_t MonotonicMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+// The union of two multisets of hashes, each hash as often as in the one that has it more often.
+std::vector<uint64_t> UnionOf(std::vector<uint64_t> a, std::vector<uint64_t> b) {
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  std::vector<uint64_t> out;
+  out.reserve(std::max(a.size(), b.size()));
+  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
 }
 
 // A multiset of hashes: each Take takes one copy not yet taken. The copies of a hash lie side by
@@ -72,13 +77,16 @@ class THashBag {
 
 }  // namespace
 
-TLogFileKeeper::TLogFileKeeper(QString strFileName) : FFileName(std::move(strFileName)) {}
+TLogFileKeeper::TLogFileKeeper(QString strFileName)
+    : FFileName(std::move(strFileName)),
+      FSideFileName(QFileInfo(FFileName).absolutePath() + u'/' + SideNameFor(QFileInfo(FFileName).fileName())) {}
 
 TLogFileKeeper::~TLogFileKeeper() { StopBackgroundSaves(); }
 
 TLogFileKeeper::TIdentity TLogFileKeeper::IdentityOf() const {
+  // Never blocks (a FIFO put there), never follows a link: neither is the file this one wrote.
   const QByteArray path = QFile::encodeName(FFileName);
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return TIdentity();
   const TIdentity id = IdentityOf(fd);
   ::close(fd);
@@ -88,7 +96,7 @@ TLogFileKeeper::TIdentity TLogFileKeeper::IdentityOf() const {
 TLogFileKeeper::TIdentity TLogFileKeeper::IdentityOf(int fd) {
   TIdentity id;
   struct stat st {};
-  if (::fstat(fd, &st) == 0) {
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     id.FExists = true;
     id.FDev = uint64_t(st.st_dev);
     id.FIno = uint64_t(st.st_ino);
@@ -104,32 +112,66 @@ TLogFileKeeper::TIdentity TLogFileKeeper::IdentityOf(int fd) {
   return id;
 }
 
+void TLogFileKeeper::Notice(const QString& strText) {
+  qCWarning(lcTrelIDENotifications, "%s", qPrintable(strText));
+  const std::lock_guard<std::mutex> guard(FNoticeMutex);
+  FNotices << strText;
+}
+
+void TLogFileKeeper::DeliverNotices() {
+  QStringList notices;
+  {
+    const std::lock_guard<std::mutex> guard(FNoticeMutex);
+    if (!OnNotice) return;
+    notices.swap(FNotices);
+  }
+  for (const QString& n : notices) OnNotice(n);
+}
+
 TLogFileKeeper::TReadResult TLogFileKeeper::Read(std::deque<TLogPiece>& Pieces, QString& strError) {
   const std::lock_guard<std::mutex> guard(FMutex);
   Pieces.clear();
-  QFile file(FFileName);
-  if (!file.exists()) {
-    FIdentity = TIdentity();
-    FKnown.clear();
-    return TReadResult::Missing;
-  }
-  errno = 0;
-  if (!file.open(QIODevice::ReadOnly)) {
-    // Not known: at the next save every line found there is kept.
-    strError = ReasonOf(file, errno);
-    return TReadResult::Failed;
+  TRegularFile file;
+  TFileKind kind = TFileKind::Unknown;
+  if (!file.Open(FFileName, strError, &kind)) {
+    if (kind == TFileKind::Missing) {
+      FIdentity = TIdentity();
+      FKnown.clear();
+      return TReadResult::Missing;
+    }
+    // Not ours to replace: whatever stands there stays, and the records go to the side file.
+    const bool boolFailed = kind == TFileKind::Regular || kind == TFileKind::Unknown;
+    FRefused = boolFailed ? L1("it could not be read (") + strError + L1(")") : strError;
+    Notice(boolFailed ? QString::fromLatin1("cannot read the log file \"%1\": %2; it is not written over: this "
+                                            "session's records are kept in \"%3\"")
+                            .arg(FFileName, strError, FSideFileName)
+                      : QString::fromLatin1("the log file \"%1\" is not read: %2; it is left as it is, and this "
+                                            "session's records are kept in \"%3\"")
+                            .arg(FFileName, strError, FSideFileName));
+    FSideReported = true;  // said already, with where the records go
+    FSideReason = FRefused;
+    return boolFailed ? TReadResult::Failed : TReadResult::Refused;
   }
   // The identity of the file as opened: one put in its place meanwhile is not taken for it.
-  const TIdentity before = IdentityOf(file.handle());
-  const QByteArray bytes = file.readAll();
-  const TIdentity after = IdentityOf(file.handle());
-  file.close();
+  const TIdentity before = IdentityOf(file.Handle());
+  QByteArray bytes;
+  if (!file.Read(bytes, strError)) {
+    FRefused = L1("it could not be read (") + strError + L1(")");
+    Notice(QString::fromLatin1("cannot read the log file \"%1\": %2; it is not written over: this session's records "
+                               "are kept in \"%3\"")
+               .arg(FFileName, strError, FSideFileName));
+    FSideReported = true;
+    return TReadResult::Failed;
+  }
+  const TIdentity after = IdentityOf(file.Handle());
+  file.Close();
   Pieces = ParseLogFile(bytes);
   FKnown.clear();
   for (const TLogPiece& p : Pieces) FKnown.insert(FKnown.end(), p.FHashes.begin(), p.FHashes.end());
   FKnownSorted = false;
   // Written to in place while being read: the next save reads it again.
   FIdentity = before == after && before.FSize == uint64_t(bytes.size()) ? before : TIdentity();
+  FWroteLast = false;
   return TReadResult::Read;
 }
 
@@ -137,34 +179,202 @@ void TLogFileKeeper::KeepLine(const TMsgNotificationList& List, QByteArray Line)
   const std::lock_guard<std::mutex> guard(FMutex);
   if (List.Generation() != FGeneration)
     for (TLogExtraLine& e : FExtra) e.FBefore = 0;
-  FGeneration = List.Generation();
+  FGeneration = FReadGeneration = List.Generation();
   const double order = List.Count() ? List.DateTime(List.Count() - 1) : -HUGE_VAL;
   FExtra.push_back(TLogExtraLine{List.Count(), std::move(Line), order});
 }
 
 bool TLogFileKeeper::Save(const TMsgNotificationList& List, QString& strError) {
-  return SaveLocked(List, false, strError);
+  return SaveLocked(List, TMode::AtEnd, strError);
 }
 
-bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, bool boolBackground, QString& strError) {
+bool TLogFileKeeper::LockUsable(QString& strWhy) const {
+  // A lock another instance holds is a regular file holding its process id on the first line
+  // (QLockFile's form). Anything else never goes away by itself: waiting for it is pointless.
+  const QString lockPath = FFileName + L1(".lock");
+  for (int attempt = 0;; ++attempt) {
+    const TFileKind kind = FileKindAt(lockPath);
+    if (kind == TFileKind::Missing) return true;
+    if (kind != TFileKind::Regular) {
+      strWhy = L1("it is ") + FileKindText(kind);
+      return false;
+    }
+    QByteArray bytes;
+    QString err;
+    if (ReadRegularFile(lockPath, bytes, err) != TFileKind::Regular) {
+      if (FileKindAt(lockPath) == TFileKind::Missing) return true;  // released meanwhile
+      strWhy = L1("it cannot be read: ") + err;
+      return false;
+    }
+    const QByteArray first = bytes.left(bytes.indexOf('\n'));
+    bool ok = false;
+    if (first.toLongLong(&ok) > 0 && ok) return true;
+    // Made by an instance that has not written its id yet: a moment later it has.
+    if (attempt < 10 && bytes.isEmpty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
+    strWhy = L1("it holds no process id");
+    return false;
+  }
+}
+
+bool TLogFileKeeper::WriteSide(const TMsgNotificationList& List, const QString& strWhy, QString& strError) {
+  const qsizetype n = List.Count();
+  std::vector<TLogExtraLine> extra = FExtra;
+  if (List.Generation() != FGeneration)
+    for (TLogExtraLine& e : extra) e.FBefore = 0;
+  for (TLogExtraLine& e : extra) e.FBefore = std::min(e.FBefore, n);
+  std::vector<uint64_t> written;
+  if (!WriteLines(FSideFileName, List, extra, &written, strError, 0)) return false;
+  // Its lines are this instance's: found in the log later (merged in by another), they are not
+  // taken for another instance's.
+  FKnown = UnionOf(std::move(FKnown), std::move(written));
+  FKnownSorted = true;
+  const QString text =
+      QString::fromLatin1("the log file \"%1\" is not written: %2; the records are kept in \"%3\"%4")
+          .arg(FFileName, strWhy, FSideFileName,
+               FRefused.isEmpty() ? L1(", and a later save holding the lock takes them in") : QString());
+  if (!FSideReported || (strWhy != FSideReason && text != FSideReason)) {
+    FSideReported = true;
+    FSideReason = text;
+    Notice(text);
+  }
+  return true;
+}
+
+bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, TMode eMode, QString& strError) {
   const std::lock_guard<std::mutex> guard(FMutex);
   const QString folder = QFileInfo(FFileName).absolutePath();
   if (!MakePrivateFolder(folder)) {
     strError = QString::fromLatin1("cannot create the folder \"%1\"").arg(folder);
     return false;
   }
-  // One instance at a time reads, merges and replaces the file. A lock that cannot be made (a
-  // read-only or full folder) does not stop the save: the write itself says what is wrong.
+  // A path that held no regular file, or a file that could not be read, is never written over.
+  if (!FRefused.isEmpty()) return WriteSide(List, FRefused, strError);
+  QString why;
+  if (!LockUsable(why)) {
+    if (!FLockReported) {
+      FLockReported = true;
+      Notice(QString::fromLatin1("the lock file \"%1.lock\" cannot be used (%2); remove it to let the log be "
+                                 "written again")
+                 .arg(FFileName, why));
+    }
+    return WriteSide(List, L1("its lock cannot be used"), strError);
+  }
+  FLockReported = false;
+  // One instance at a time reads, merges and replaces the file. The lock is never taken from a
+  // live holder, however long it holds it (stopped, or a slow disk); one left by a process that
+  // is gone is taken over at once.
   QLockFile lock(FFileName + L1(".lock"));
-  lock.setStaleLockTime(iStaleLockMs);
-  const bool boolLocked = lock.tryLock(iLockWaitMs);
-  if (!boolLocked && lock.error() == QLockFile::LockFailedError && boolBackground) {
-    strError = L1("another instance holds its lock");
+  lock.setStaleLockTime(0);
+  if (!lock.tryLock(iLockWaitMs)) {
+    if (lock.error() == QLockFile::LockFailedError)
+      return WriteSide(List,
+                       QString::fromLatin1("another instance has held its lock for more than %1 s")
+                           .arg(iLockWaitMs / 1000.0, 0, 'g', 3),
+                       strError);
+    // No lock can be made here (a read-only or full folder): nor can a side file, but its
+    // failure says why.
+    QString sideError;
+    if (WriteSide(List, L1("no lock can be made beside it"), sideError)) return true;
+    strError = sideError;
     return false;
   }
-  if (boolLocked) RemoveStaleTemporaries();
+  ::chmod(QFile::encodeName(FFileName + L1(".lock")).constData(), 0600);
+  RemoveDeadTemporaries(folder, QFileInfo(FFileName).fileName(), iStaleTemporarySeconds);
+  const TFileKind kind = FileKindAt(FFileName);
+  if (kind != TFileKind::Regular && kind != TFileKind::Missing) {
+    FRefused = L1("it is ") + FileKindText(kind) + L1(", not a regular file");
+    Notice(QString::fromLatin1("the log file \"%1\" is not read nor written over: %2").arg(FFileName, FRefused));
+    return WriteSide(List, FRefused, strError);
+  }
+  return MergeAndWrite(List, eMode, strError);
+}
+
+namespace {
+// A side file another instance left (or keeps) beside the log, as read for a merge.
+struct TSideFile {
+  QString FPath;
+  QByteArray FBytes;
+  uint64_t FDev = 0, FIno = 0, FSize = 0, FMtime = 0;
+};
+
+// The side files of the log File in its folder, but Own: regular files of this user of the exact
+// name, read as they are.
+std::vector<TSideFile> OtherSideFiles(const QString& strFile, const QString& strOwn) {
+  std::vector<TSideFile> out;
+  const QFileInfo log(strFile);
+  const QString folder = log.absolutePath();
+  for (const QString& name :
+       QDir(folder).entryList({log.fileName() + L1(".trel-side-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+    if (!IsOwnSideName(log.fileName(), name)) continue;
+    TSideFile side;
+    side.FPath = folder + u'/' + name;
+    if (side.FPath == strOwn) continue;
+    TRegularFile f;
+    QString err;
+    if (!f.Open(side.FPath, err)) continue;
+    struct stat st {};
+    if (::fstat(f.Handle(), &st) != 0 || st.st_uid != ::geteuid() || !f.Read(side.FBytes, err)) continue;
+    side.FDev = uint64_t(st.st_dev), side.FIno = uint64_t(st.st_ino), side.FSize = uint64_t(st.st_size);
+    side.FMtime = uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec);
+    out.push_back(std::move(side));
+  }
+  return out;
+}
+
+// Removes a side file merged in, unless it was replaced since it was read (its instance lives and
+// saved again: that newer one is merged next time).
+void RemoveMerged(const TSideFile& Side) {
+  struct stat st {};
+  const QByteArray path = QFile::encodeName(Side.FPath);
+  if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const uint64_t mtime = uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec);
+  if (uint64_t(st.st_dev) == Side.FDev && uint64_t(st.st_ino) == Side.FIno && uint64_t(st.st_size) == Side.FSize &&
+      mtime == Side.FMtime)
+    ::unlink(path.constData());
+}
+
+// The lines of a file's bytes that are not empty, as views into them (UTF-16 made UTF-8 first, a
+// UTF-8 byte-order mark left out).
+std::vector<QByteArrayView> NonEmptyLines(QByteArray& Bytes) {
+  if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")) Bytes = DecodeLogFile(Bytes).toUtf8();
+  const QByteArrayView body = Bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Bytes).sliced(3) : Bytes;
+  std::vector<QByteArrayView> lines;
+  const auto spans = SplitLineBytes(body);
+  lines.reserve(spans.size());
+  for (const auto& [from, len] : spans)
+    if (len) lines.push_back(body.sliced(from, len));
+  return lines;
+}
+
+// The identity of each line of a store, as the writer gives it.
+std::vector<uint64_t> StoreHashes(const TMsgNotificationList& List, unsigned iThreads) {
+  std::vector<uint64_t> out(size_t(List.Count()));
+  constexpr qsizetype iBlock = 32768;
+  ParallelFor(int64_t((List.Count() + iBlock - 1) / iBlock), iThreads, [&](int64_t k, unsigned) {
+    QByteArray buf;
+    const qsizetype to = std::min(List.Count(), qsizetype(k + 1) * iBlock);
+    for (qsizetype i = qsizetype(k) * iBlock; i < to; ++i) {
+      buf.resize(0);
+      AppendLogLine(buf, List.DateTime(i), List.Message(i), uint8_t(List.NotificationType(i)));
+      out[size_t(i)] = RawLineHash(QByteArrayView(buf).chopped(2));
+    }
+  });
+  return out;
+}
+}  // namespace
+
+bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode, QString& strError) {
+  const bool boolBackground = eMode == TMode::Background;
+  // In the background one core is left to the GUI thread.
+  const unsigned threads = boolBackground ? std::max(1u, UsableCores() - 1) : 0;
   const qsizetype n = List.Count();
-  std::vector<TLogExtraLine> extra = FExtra;
+  // Records cleared from the store stay on disk until the save at the end: a background save
+  // then keeps every line of the file that is not one of the store's records.
+  const bool boolKeepAll = boolBackground && List.Generation() != FReadGeneration;
+  std::vector<TLogExtraLine> extra = boolKeepAll ? std::vector<TLogExtraLine>() : FExtra;
   if (List.Generation() != FGeneration)
     for (TLogExtraLine& e : extra) e.FBefore = 0;  // the store was cleared: its records are gone
   for (TLogExtraLine& e : extra) e.FBefore = std::min(e.FBefore, n);
@@ -180,54 +390,68 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, bool boolBackg
                      [](const TLogExtraLine& x, const TLogExtraLine& y) { return x.FBefore < y.FBefore; });
   }
 
+  std::vector<TSideFile> sides = OtherSideFiles(FFileName, FSideFileName);
   const TIdentity current = IdentityOf();
-  if (current.FExists && !(current == FIdentity)) {
+  if (current.FExists && (!(current == FIdentity) || !sides.empty() || boolKeepAll)) {
     // Written by another instance since this one last read or wrote it: its lines that this one
     // never read nor wrote are kept; the lines kept before stay while the file still has them.
-    QFile file(FFileName);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-      strError = L1("it cannot be read to keep what another instance wrote: ") + ReasonOf(file, errno);
+    // The side files of others are taken in likewise, but for the lines the log has already.
+    QByteArray bytes;
+    if (ReadRegularFile(FFileName, bytes, strError) != TFileKind::Regular) {
+      strError = L1("it cannot be read to keep what another instance wrote: ") + strError;
       return false;
     }
-    QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) bytes = DecodeLogFile(bytes).toUtf8();
-    const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : bytes;
-    // The lines that are not empty, as views into the file's bytes.
-    std::vector<QByteArrayView> lines;
-    {
-      const auto spans = SplitLineBytes(body);
-      lines.reserve(spans.size());
-      for (const auto& [from, len] : spans)
-        if (len) lines.push_back(body.sliced(from, len));
+    std::vector<QByteArrayView> lines = NonEmptyLines(bytes);
+    const size_t iLogLines = lines.size();
+    for (TSideFile& side : sides) {
+      const std::vector<QByteArrayView> more = NonEmptyLines(side.FBytes);
+      lines.insert(lines.end(), more.begin(), more.end());
     }
     std::vector<uint64_t> fileHashes(lines.size());
     constexpr size_t iHashBlock = 65536;
-    ParallelFor(int64_t((lines.size() + iHashBlock - 1) / iHashBlock),
-                boolBackground ? std::max(1u, UsableCores() - 1) : 0, [&](int64_t k, unsigned) {
-                  const size_t to = std::min(lines.size(), size_t(k + 1) * iHashBlock);
-                  for (size_t i = size_t(k) * iHashBlock; i < to; ++i) fileHashes[i] = RawLineHash(lines[i]);
-                });
-    if (!FKnownSorted) {
+    ParallelFor(int64_t((lines.size() + iHashBlock - 1) / iHashBlock), threads, [&](int64_t k, unsigned) {
+      const size_t to = std::min(lines.size(), size_t(k + 1) * iHashBlock);
+      for (size_t i = size_t(k) * iHashBlock; i < to; ++i) fileHashes[i] = RawLineHash(lines[i]);
+    });
+    std::vector<uint64_t> storeHashes;
+    if (boolKeepAll) {
+      storeHashes = StoreHashes(List, threads);
+      std::sort(storeHashes.begin(), storeHashes.end());
+    } else if (!FKnownSorted) {
       std::sort(FKnown.begin(), FKnown.end());
       FKnownSorted = true;
     }
-    THashBag known(FKnown);
+    THashBag known(boolKeepAll ? storeHashes : FKnown);
+    std::vector<uint64_t> sortedLog(fileHashes.begin(), fileHashes.begin() + qsizetype(iLogLines));
+    std::sort(sortedLog.begin(), sortedLog.end());
+    THashBag inLog(sortedLog);
     std::vector<size_t> foreign;
-    for (size_t i = 0; i < lines.size(); ++i)
+    for (size_t i = 0; i < lines.size(); ++i) {
+      // A side file's line is new only if the log does not have it already.
+      if (i >= iLogLines && inLog.Take(fileHashes[i])) continue;
       if (!known.Take(fileHashes[i])) foreign.push_back(i);
+    }
+    // Kept for all that: this instance's own records cleared from its store (before anything it
+    // recorded since, and not again at the end).
+    std::vector<bool> cleared(lines.size(), false);
+    if (boolKeepAll) {
+      if (!FKnownSorted) {
+        std::sort(FKnown.begin(), FKnown.end());
+        FKnownSorted = true;
+      }
+      THashBag ours(FKnown);
+      for (size_t i : foreign) cleared[i] = i < iLogLines && ours.Take(fileHashes[i]);
+    }
     std::vector<TLogExtraLine> kept;
     if (!extra.empty()) {
-      std::vector<uint64_t> sortedFile = fileHashes;
-      std::sort(sortedFile.begin(), sortedFile.end());
-      THashBag inFile(sortedFile);
+      THashBag inFile(sortedLog);
       for (TLogExtraLine& e : extra)
         if (inFile.Take(RawLineHash(e.FLine))) kept.push_back(std::move(e));
     }
     // Each new line goes before the first record stamped later, in the order of the file.
     qsizetype at = 0;
     double order = kept.empty() ? -HUGE_VAL : kept.back().FOrder;
+    bool boolInSide = false;
     for (size_t i : foreign) {
       QByteArray line = lines[i].toByteArray();
       // A record is written as this writer writes it, any other line as it was (in UTF-8).
@@ -235,6 +459,10 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, bool boolBackg
       TLogLine parsed;
       const TLogLineResult r = ParseLogLine(text, parsed);
       if (r == TLogLineResult::Record) {
+        if (i >= iLogLines && !boolInSide) {
+          boolInSide = true;
+          at = 0;  // the side files' lines are placed by time on their own
+        }
         while (at < n && List.DateTime(at) <= parsed.FDateTime) ++at;
         order = parsed.FDateTime;
         if (!LooksCanonical(line)) {
@@ -245,134 +473,49 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, bool boolBackg
       } else if (!ValidUtf8(line)) {
         line = text.toUtf8();
       }
-      kept.push_back(TLogExtraLine{at, std::move(line), order});
+      if (cleared[i]) kept.push_back(TLogExtraLine{0, std::move(line), -HUGE_VAL, true});
+      else kept.push_back(TLogExtraLine{at, std::move(line), order});
     }
     // In time order where they go before the same record; ties keep the order they had.
     std::stable_sort(kept.begin(), kept.end(), [](const TLogExtraLine& x, const TLogExtraLine& y) {
       return x.FBefore != y.FBefore ? x.FBefore < y.FBefore : x.FOrder < y.FOrder;
     });
     extra = std::move(kept);
+  } else if (!current.FExists) {
+    if (!sides.empty()) {
+      // No log, but side files: theirs are all new.
+      for (TSideFile& side : sides)
+        for (QByteArrayView l : NonEmptyLines(side.FBytes)) {
+          const QString text = ValidUtf8(l) ? DecodeUtf8(l) : DecodeCp1252(l);
+          TLogLine parsed;
+          qsizetype at = 0;
+          double order = -HUGE_VAL;
+          if (ParseLogLine(text, parsed) == TLogLineResult::Record) {
+            while (at < n && List.DateTime(at) <= parsed.FDateTime) ++at;
+            order = parsed.FDateTime;
+          }
+          extra.push_back(TLogExtraLine{at, l.toByteArray(), order});
+        }
+      std::stable_sort(extra.begin(), extra.end(), [](const TLogExtraLine& x, const TLogExtraLine& y) {
+        return x.FBefore != y.FBefore ? x.FBefore < y.FBefore : x.FOrder < y.FOrder;
+      });
+    }
   }
   std::vector<uint64_t> written;
-  // In the background one core is left to the GUI thread.
-  const unsigned threads = boolBackground ? std::max(1u, UsableCores() - 1) : 0;
   if (!WriteLines(FFileName, List, extra, &written, strError, threads)) return false;
+  for (const TSideFile& side : sides) RemoveMerged(side);
+  // This instance's own side file holds nothing the log does not have now.
+  if (FileKindAt(FSideFileName) == TFileKind::Regular) ::unlink(QFile::encodeName(FSideFileName).constData());
+  FSideReported = false;
   FKnown = std::move(written);
   FKnownSorted = false;
+  // Lines cleared are kept by background saves alone: the save at the end leaves them out.
+  extra.erase(std::remove_if(extra.begin(), extra.end(), [](const TLogExtraLine& e) { return e.FCleared; }),
+              extra.end());
   FExtra = std::move(extra);
   FGeneration = List.Generation();
   FSettled = n;
   FIdentity = IdentityOf();
+  FWroteLast = true;
   return true;
-}
-
-void TLogFileKeeper::RemoveStaleTemporaries() const {
-  // A save killed while writing leaves its temporary file (the log's name and six characters)
-  // beside the log. Under the lock no save of another instance is under way; one this old is
-  // a dead one's.
-  const QFileInfo log(FFileName);
-  const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-iStaleTemporarySeconds);
-  const QFileInfoList found =
-      QDir(log.absolutePath()).entryInfoList({log.fileName() + L1(".??????")}, QDir::Files | QDir::Hidden);
-  for (const QFileInfo& f : found)
-    if (f.suffix() != L1("lock") && f.lastModified().toUTC() < before) QFile::remove(f.absoluteFilePath());
-}
-
-void TLogFileKeeper::StartBackgroundSaves(const TMsgNotificationList& List) {
-  StopBackgroundSaves();
-  FWatched = &List;
-  FSeen = FSaved = {List.Count(), List.Generation()};
-  FDirtySince = 0;
-  FStop = false;
-  FWorker = std::thread([this] { WorkerLoop(); });
-  FTimer = std::make_unique<QTimer>();
-  FTimer->setInterval(250);
-  QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] { Tick(); });
-  FTimer->start();
-}
-
-void TLogFileKeeper::StopBackgroundSaves() {
-  FTimer.reset();
-  if (FWorker.joinable()) {
-    {
-      const std::lock_guard<std::mutex> guard(FJobMutex);
-      FStop = true;
-    }
-    FWake.notify_all();
-    FWorker.join();
-  }
-  FJob.reset();
-  FWatched = nullptr;
-}
-
-int TLogFileKeeper::BackgroundSaves() const {
-  const std::lock_guard<std::mutex> guard(const_cast<std::mutex&>(FJobMutex));
-  return FBackgroundSaves;
-}
-
-void TLogFileKeeper::Tick() {
-  if (!FWatched) return;
-  const int64_t now = MonotonicMs();
-  const std::pair<qsizetype, uint64_t> state{FWatched->Count(), FWatched->Generation()};
-  if (state != FSeen) {
-    FSeen = state;
-    FLastChange = now;
-  }
-  {
-    const std::lock_guard<std::mutex> guard(FJobMutex);
-    if (FBusy) return;
-    if (FFailed) {
-      // Tried again after another quiet period.
-      FFailed = false;
-      FSaved = {-1, 0};
-      FLastChange = now;
-      FDirtySince = now;
-    }
-  }
-  if (state == FSaved) {
-    FDirtySince = 0;
-    return;
-  }
-  if (!FDirtySince) FDirtySince = now;
-  if (now - FLastChange < iQuietMs && now - FDirtySince < iMaxDelayMs) return;
-  // Records are only appended: the snapshot copies 16 bytes a record and shares the texts.
-  std::unique_ptr<const TMsgNotificationList> job = FWatched->Snapshot();
-  FSaved = state;
-  FDirtySince = 0;
-  {
-    const std::lock_guard<std::mutex> guard(FJobMutex);
-    FJob = std::move(job);
-    FBusy = true;
-  }
-  FWake.notify_all();
-}
-
-void TLogFileKeeper::GiveWay() { setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10); }
-
-void TLogFileKeeper::WorkerLoop() {
-  GiveWay();
-  std::unique_lock<std::mutex> lock(FJobMutex);
-  for (;;) {
-    FWake.wait(lock, [this] { return FStop || FJob; });
-    if (FStop) return;
-    std::unique_ptr<const TMsgNotificationList> job = std::move(FJob);
-    lock.unlock();
-    QString strError;
-    const bool ok = SaveLocked(*job, true, strError);
-    job.reset();
-    lock.lock();
-    FBusy = false;
-    ++FBackgroundSaves;
-    if (ok) {
-      FFailReported = false;
-      continue;
-    }
-    FFailed = true;
-    // Said once until a save succeeds again; a lock held by another instance is only waited out.
-    if (!FFailReported && strError != L1("another instance holds its lock")) {
-      FFailReported = true;
-      qCWarning(lcTrelIDENotifications, "cannot write the log file \"%s\" (%s); the file there is left as it was",
-                qPrintable(FFileName), qPrintable(strError));
-    }
-  }
 }

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -38,14 +37,10 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
     strError = QString::fromLatin1("cannot create the folder \"%1\"").arg(folder);
     return false;
   }
-  const bool boolExisted = QFileInfo::exists(strFileName);
-  QSaveFile file(strFileName);
-  errno = 0;
-  if (!file.open(QIODevice::WriteOnly)) {
-    strError = ReasonOf(file, errno);
-    return false;
-  }
-  MakeNewFilePrivate(file, boolExisted);
+  // Written whole beside it under a name of our own, then renamed over it: a reader sees the old
+  // file or the new one. A path holding anything but a regular file is never replaced.
+  TAtomicFile file(strFileName);
+  if (!file.Open(strError)) return false;
   // Blocks of records are formatted side by side, a round at a time, and written in order.
   const qsizetype n = List.Count();
   const qsizetype blocks = std::max<qsizetype>(1, (n + iBlockRecords - 1) / iBlockRecords);
@@ -99,21 +94,11 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
     });
     for (qsizetype k = 0; k < count; ++k) {
       const QByteArray& buf = bufs[size_t(k)];
-      errno = 0;
-      if (file.write(buf) != buf.size()) {
-        strError = ReasonOf(file, errno);
-        file.cancelWriting();
-        return false;
-      }
+      if (!file.Write(buf, strError)) return false;  // the temporary file goes with it
       if (Hashes) Hashes->insert(Hashes->end(), hashes[size_t(k)].begin(), hashes[size_t(k)].end());
     }
   }
-  errno = 0;
-  if (!file.commit()) {
-    strError = ReasonOf(file, errno);
-    return false;
-  }
-  return true;
+  return file.Commit(strError);
 }
 
 }  // namespace TLogFileWriter

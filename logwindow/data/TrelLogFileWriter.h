@@ -19,8 +19,9 @@ bool WriteLogFile(const QString& strFileName, const TMsgNotificationList& List, 
 // A line of the file that is not one of the store's records, written before store record FBefore.
 struct TLogExtraLine {
   qsizetype FBefore = 0;
-  QByteArray FLine;   // without its line end
-  double FOrder = 0;  // its time stamp, or that of the line before it: its place among the others
+  QByteArray FLine;       // without its line end
+  double FOrder = 0;      // its time stamp, or that of the line before it: its place among the others
+  bool FCleared = false;  // a record of this instance's cleared from its store, kept until the end
 };
 
 namespace TLogFileWriter {

@@ -52,7 +52,8 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
                     const std::function<void(const QString&)>& Progress) {
   const QString& strFileName = Keeper.FileName();
   const QString strName = QFileInfo(strFileName).fileName();
-  if (!QFile::exists(strFileName)) return false;
+  // A dangling link is something at the path too: it is refused, not taken for no file.
+  if (FileKindAt(strFileName) == TFileKind::Missing) return false;
   const bool boolProgress = bool(Progress);
   if (boolProgress) Progress(QString::fromLatin1("Loading log file: \"%1\"").arg(strName));
   // Decoded and read in pieces side by side; the records are then taken in file order.
@@ -61,9 +62,7 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
   switch (Keeper.Read(pieces, strError)) {
     case TLogFileKeeper::TReadResult::Missing: return false;
     case TLogFileKeeper::TReadResult::Failed:
-      qCWarning(lcTrelIDENotifications, "cannot read the log file \"%s\": %s", qPrintable(strFileName),
-                qPrintable(strError));
-      return false;
+    case TLogFileKeeper::TReadResult::Refused: return false;  // the keeper said why
     case TLogFileKeeper::TReadResult::Read: break;
   }
   qsizetype count = 0;
@@ -75,13 +74,18 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
     for (const TParsedLogLine& line : p.FLines)
       if (!line.FEmpty && line.FResult != TLogLineResult::Record) ++iMalformed;
   }
-  // The next save replaces the file with the store: keep the file as read, so nothing is lost;
-  // when no copy can be kept, the malformed lines themselves stay in the log as they are.
+  // The next save replaces the file with the store: the malformed lines are added to FILE.bad as
+  // they were, after what it holds already (it only grows); when they cannot be added there,
+  // they stay in the log as they are.
   const QString keep = strFileName + L1(".bad");
   bool boolKept = false;
+  QString strKeepError;
   if (iMalformed > 0) {
-    QFile::remove(keep);
-    boolKept = QFile::copy(strFileName, keep);
+    QByteArray bad;
+    for (const TLogPiece& p : pieces)
+      for (const TParsedLogLine& line : p.FLines)
+        if (!line.FEmpty && line.FResult != TLogLineResult::Record) bad += LogLineBytes(line) + "\r\n";
+    boolKept = AppendToRegularFile(keep, bad, strKeepError);
   }
   const double dRetention = iRetention;
   List.Reserve(List.Count() + count);
@@ -114,8 +118,10 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
   if (iMalformed > 0)
     qCWarning(lcTrelIDENotifications, "the log file \"%s\" has %lld malformed line(s); %s", qPrintable(strFileName),
               qlonglong(iMalformed),
-              boolKept ? qPrintable(QString::fromLatin1("a copy of it is kept as \"%1\"").arg(keep))
-                       : "no copy of it could be kept; they stay in the log as they are");
+              qPrintable(boolKept ? QString::fromLatin1("they are added to \"%1\"").arg(keep)
+                                  : QString::fromLatin1("they cannot be added to \"%1\" (%2); they stay in the log "
+                                                        "as they are")
+                                        .arg(keep, strKeepError)));
   return true;
 }
 

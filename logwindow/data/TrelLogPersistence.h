@@ -16,8 +16,9 @@ QString LogFilePath();
 // which the caller posts. True when the file was read (the rows are then to be built from the
 // store); false when there is none, or it cannot be read (a warning says why). Lines that are
 // not UTF-8 are read in the legacy code page, and a warning counts them. Malformed lines are
-// skipped, and a copy of such a file is kept beside it as FILE.bad; when no copy can be kept,
-// they stay in the log as they are.
+// skipped and added, as they were, to FILE.bad beside it (which only grows); when they cannot be
+// added there, they stay in the log as they are. A path that holds no regular file is not read
+// (the keeper says so, and keeps the records in a side file).
 bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRetention, double (*Now)(),
                     const std::function<void(const QString&)>& Progress = {});
 

@@ -53,6 +53,18 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot() con
   return s;
 }
 
+std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot(qsizetype iFrom) const {
+  auto s = std::make_unique<TMsgNotificationList>();
+  iFrom = std::clamp<qsizetype>(iFrom, 0, Count());
+  s->FRecords.assign(FRecords.begin() + iFrom, FRecords.end());
+  s->FCategories.assign(FCategories.begin() + iFrom, FCategories.end());
+  s->FChunks = FChunks;
+  if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
+  s->FNextBase = FNextBase;
+  s->FGeneration = FGeneration;
+  return s;
+}
+
 const TMsgNotificationList::TChunk& TMsgNotificationList::ChunkOf(uint64_t iPos) const {
   auto it =
       std::upper_bound(FChunks.begin(), FChunks.end(), iPos, [](uint64_t p, const TChunk& c) { return p < c.FBase; });

@@ -76,6 +76,9 @@ class TMsgNotificationList {
   // A store of its own holding the records as they are now; it copies 16 bytes a record and
   // shares the texts. Read-only: nothing may be added to it.
   std::unique_ptr<const TMsgNotificationList> Snapshot() const;
+  // The records from iFrom on, as records 0, 1...: the same, copying 16 bytes only for each of
+  // them (the texts shared, CountOf not kept).
+  std::unique_ptr<const TMsgNotificationList> Snapshot(qsizetype iFrom) const;
 
   // The text of record i as it lies in its chunk, and the end of the chunk's text: the records
   // after i in the same chunk lie right behind it, so that a scan can run over many messages as

@@ -166,8 +166,13 @@ TFileKind ReadRegularFile(const QString& strPath, QByteArray& Bytes, QString& st
 
 bool AppendToRegularFile(const QString& strPath, const QByteArray& Bytes, QString& strError) {
   const QByteArray path = QFile::encodeName(strPath);
-  const int fd =
-      ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  constexpr int iFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  bool boolCreated = false;
+  int fd = ::open(path.constData(), iFlags);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.constData(), iFlags | O_CREAT | O_EXCL, 0600);
+    boolCreated = fd >= 0;
+  }
   if (fd < 0) {
     const int e = errno;
     const TFileKind k = e == ELOOP ? TFileKind::Symlink : FileKindAt(strPath);
@@ -191,6 +196,7 @@ bool AppendToRegularFile(const QString& strPath, const QByteArray& Bytes, QStrin
       // Nothing half: the file is cut back to where it ended.
       if (done > 0) (void)!::ftruncate(fd, before);
       ::close(fd);
+      if (boolCreated) ::unlink(path.constData());  // made here for nothing
       return false;
     }
     done += n;

@@ -1,0 +1,221 @@
+// The keeper's saves while the window lives: the watch on the GUI thread, which hands a snapshot
+// of the new records (or of the whole store) to a thread of its own, and that thread's appends
+// and whole rewrites.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QLockFile>
+#include <QTimer>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "TrelLogFileKeeper.h"
+#include "TrelLogging.h"
+#include "TrelMsgNotificationList.h"
+#include "TrelPrivateFiles.h"
+
+namespace {
+QString L1(const char* s) { return QString::fromLatin1(s); }
+
+int64_t MonotonicMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The longest an append waits for the lock before the save is done whole (which waits the full
+// time, then goes to the side file).
+constexpr int iAppendLockWaitMs = 1000;
+}  // namespace
+
+void TLogFileKeeper::StartBackgroundSaves(const TMsgNotificationList& List) {
+  StopBackgroundSaves();
+  FWatched = &List;
+  FSeen = FSaved = {List.Count(), List.Generation()};
+  FDirtySince = 0;
+  FStop = false;
+  {
+    const std::lock_guard<std::mutex> guard(FMutex);
+    FReadGeneration = List.Generation();
+  }
+  FWorker = std::thread([this] { WorkerLoop(); });
+  FTimer = std::make_unique<QTimer>();
+  FTimer->setInterval(250);
+  QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] { Tick(); });
+  FTimer->start();
+}
+
+void TLogFileKeeper::StopBackgroundSaves() {
+  FTimer.reset();
+  if (FWorker.joinable()) {
+    {
+      const std::lock_guard<std::mutex> guard(FJobMutex);
+      FStop = true;
+    }
+    FWake.notify_all();
+    FWorker.join();
+  }
+  FJob.reset();
+  FWatched = nullptr;
+}
+
+void TLogFileKeeper::RecordsRestored() {
+  const std::lock_guard<std::mutex> guard(FJobMutex);
+  FNeedWhole = true;
+}
+
+int TLogFileKeeper::BackgroundSaves() const {
+  const std::lock_guard<std::mutex> guard(const_cast<std::mutex&>(FJobMutex));
+  return FBackgroundSaves;
+}
+
+int TLogFileKeeper::Appends() const {
+  const std::lock_guard<std::mutex> guard(const_cast<std::mutex&>(FJobMutex));
+  return FAppends;
+}
+
+void TLogFileKeeper::Tick() {
+  if (!FWatched) return;
+  DeliverNotices();
+  const int64_t now = MonotonicMs();
+  const std::pair<qsizetype, uint64_t> state{FWatched->Count(), FWatched->Generation()};
+  if (state != FSeen) {
+    FSeen = state;
+    FLastChange = now;
+  }
+  bool whole = false;
+  {
+    const std::lock_guard<std::mutex> guard(FJobMutex);
+    if (FBusy) return;
+    if (FFailed) {
+      // Tried again, whole, after a quiet period.
+      FFailed = false;
+      FNeedWhole = true;
+      FSaved = {-1, 0};
+      FRetryAt = now + iQuietMs;
+    }
+    whole = FNeedWhole;
+  }
+  if (state == FSaved) {
+    FDirtySince = 0;
+    return;
+  }
+  if (!FDirtySince) FDirtySince = now;
+  // New records wait at most iAppendDelayMs (and a tick): a kill then costs a second or two.
+  if (now < FRetryAt || now - FDirtySince < iAppendDelayMs) return;
+  auto job = std::make_unique<TJob>();
+  job->FGeneration = state.second;
+  job->FWhole = whole;
+  // Records are only appended: a snapshot of the new ones copies 16 bytes each and shares the
+  // texts, so the GUI thread's part does not grow with the store.
+  job->FFrom = whole ? 0 : FSaved.second == state.second && FSaved.first >= 0 ? FSaved.first : 0;
+  job->FList = whole ? FWatched->Snapshot() : FWatched->Snapshot(job->FFrom);
+  FSaved = state;
+  FDirtySince = 0;
+  {
+    const std::lock_guard<std::mutex> guard(FJobMutex);
+    FJob = std::move(job);
+    FBusy = true;
+  }
+  FWake.notify_all();
+}
+
+bool TLogFileKeeper::AppendLocked(const TMsgNotificationList& Tail, qsizetype iFrom, uint64_t iGeneration,
+                                  bool& boolWhole, QString& strError) {
+  const std::lock_guard<std::mutex> guard(FMutex);
+  boolWhole = true;
+  // Only onto the file this instance last wrote, and only right after what it wrote there.
+  if (!FRefused.isEmpty() || !FWroteLast || iFrom != (iGeneration == FGeneration ? FSettled : 0)) return false;
+  QString why;
+  if (!LockUsable(why)) return false;
+  QLockFile lock(FFileName + L1(".lock"));
+  lock.setStaleLockTime(0);
+  if (!lock.tryLock(std::min(iLockWaitMs, iAppendLockWaitMs))) return false;
+  ::chmod(QFile::encodeName(FFileName + L1(".lock")).constData(), 0600);
+  // Read and write: its identity, its end included, is read on the same descriptor.
+  const int fd = ::open(QFile::encodeName(FFileName).constData(),
+                        O_RDWR | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  if (!(IdentityOf(fd) == FIdentity)) {
+    ::close(fd);
+    return false;
+  }
+  QByteArray buf;
+  std::vector<uint64_t> hashes;
+  hashes.reserve(size_t(Tail.Count()));
+  for (qsizetype i = 0; i < Tail.Count(); ++i) {
+    const qsizetype start = buf.size();
+    AppendLogLine(buf, Tail.DateTime(i), Tail.Message(i), uint8_t(Tail.NotificationType(i)));
+    hashes.push_back(TLogLineFormat::RawLineHash(QByteArrayView(buf).sliced(start, buf.size() - start - 2)));
+  }
+  // Whole lines, in one write: a kill leaves them all or none.
+  boolWhole = false;
+  qsizetype done = 0;
+  while (done < buf.size()) {
+    const ssize_t w = ::write(fd, buf.constData() + done, size_t(buf.size() - done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      strError = QString::fromLocal8Bit(std::strerror(w < 0 ? errno : ENOSPC));
+      // Nothing half: the file is cut back to what this instance wrote last.
+      if (done > 0) (void)!::ftruncate(fd, off_t(FIdentity.FSize));
+      ::close(fd);
+      return false;
+    }
+    done += w;
+  }
+  FIdentity = IdentityOf(fd);
+  ::close(fd);
+  if (iGeneration != FGeneration) {
+    for (TLogExtraLine& e : FExtra) e.FBefore = 0;  // the records they stood before are cleared
+    FGeneration = iGeneration;
+  }
+  FKnown.insert(FKnown.end(), hashes.begin(), hashes.end());
+  FKnownSorted = false;
+  FSettled = iFrom + Tail.Count();
+  return true;
+}
+
+void TLogFileKeeper::GiveWay() { setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10); }
+
+void TLogFileKeeper::WorkerLoop() {
+  GiveWay();
+  std::unique_lock<std::mutex> lock(FJobMutex);
+  for (;;) {
+    FWake.wait(lock, [this] { return FStop || FJob; });
+    if (FStop) return;
+    std::unique_ptr<TJob> job = std::move(FJob);
+    lock.unlock();
+    QString strError;
+    bool ok = false, whole = false;
+    const bool boolAppend = !job->FWhole;
+    if (job->FWhole) ok = SaveLocked(*job->FList, TMode::Background, strError);
+    else ok = AppendLocked(*job->FList, job->FFrom, job->FGeneration, whole, strError);
+    job.reset();
+    lock.lock();
+    FBusy = false;
+    if (whole) {
+      // Not appendable: the next tick hands the whole store over at once.
+      FNeedWhole = true;
+      FSaved = {-1, 0};
+      continue;
+    }
+    ++FBackgroundSaves;
+    if (ok) {
+      FNeedWhole = false;
+      if (boolAppend) ++FAppends;
+      FFailReported = false;
+      continue;
+    }
+    FFailed = true;
+    // Said once until a save succeeds again.
+    if (!FFailReported) {
+      FFailReported = true;
+      qCWarning(lcTrelIDENotifications, "cannot write the log file \"%s\" (%s); the file there is left as it was",
+                qPrintable(FFileName), qPrintable(strError));
+    }
+  }
+}
