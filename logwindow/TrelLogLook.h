@@ -12,6 +12,13 @@ namespace TLogLook {
 // colours (navy, maroon, black...) are fixed; the selection highlight and its text stay the
 // given palette's.
 QPalette LightBase(const QPalette& Palette);
+// The selection of the list over its light base: the palette's highlight blended lightly over
+// white, with dark text, so that every token colour keeps a contrast of at least 3:1 on it; the
+// row is framed in the palette's own highlight (SelectionFrame).
+QPalette LightSelection(const QPalette& Palette);
+QColor SelectionFrame(const QPalette& Palette);
+// The contrast ratio of two colours (WCAG's relative luminance), from 1 to 21.
+double Contrast(const QColor& a, const QColor& b);
 // A 16 x 16 picture with lime as the transparent colour, drawn pixel for pixel at every size the
 // toolbar or the list asks for: whole multiples of it without smoothing, never scaled down.
 QIcon PixelIcon(const QImage& Image);

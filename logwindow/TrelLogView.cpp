@@ -20,7 +20,8 @@ TLogView::TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent) :
   setObjectName(QString::fromLatin1("FLogView"));
   TLogViewPainter::StyleLogView(this);
   // The token colours are fixed, so the list keeps a light base of its own on any palette.
-  setPalette(TLogLook::LightBase(palette()));
+  // Its selection a light tint of the palette's highlight, framed in the highlight itself.
+  setPalette(TLogLook::LightSelection(TLogLook::LightBase(palette())));
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   // Click, Shift+click, Ctrl+click and Shift+arrows pick rows; Ctrl+A picks them all.

@@ -11,6 +11,7 @@
 
 #include "TrelIDENotifiersMessageTokens.h"
 #include "TrelLogFind.h"
+#include "TrelLogLook.h"
 #include "TrelLogModels.h"
 #include "TrelLogRows.h"
 #include "TrelRegExFilter.h"
@@ -171,6 +172,16 @@ void TLogViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   if (index.column() == 1) PaintMessageCell(painter, opt, index);
   else QStyledItemDelegate::paint(painter, opt, index);
   if (index.column() == 0 && index.data(TLogViewModel::iBookmarkedRole).toBool()) DrawBookmark(painter, opt.rect);
+  if (option.state & QStyle::State_Selected) {
+    // The frame of a selected row, two pixels of the palette's own highlight around the light tint.
+    const QColor frame = TLogLook::SelectionFrame(QApplication::palette(option.widget));
+    const QRect& c = opt.rect;
+    painter->fillRect(QRect(c.left(), c.top(), c.width(), 2), frame);
+    painter->fillRect(QRect(c.left(), c.bottom() - 1, c.width(), 2), frame);
+    if (index.column() == 0) painter->fillRect(QRect(c.left(), c.top(), 2, c.height()), frame);
+    if (index.model() && index.column() == index.model()->columnCount() - 1)
+      painter->fillRect(QRect(c.right() - 1, c.top(), 2, c.height()), frame);
+  }
   painter->save();
   painter->setPen(GridLineColour());
   const QRect& r = option.rect;

@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
+#include "TrelLogLook.h"
 #include "TrelLogViewPainter.h"
 
 namespace {
@@ -105,4 +106,39 @@ TEST_F(WindowLook, TheListKeepsALightBaseOnADarkPalette) {
   EXPECT_EQ(shot.pixelColor(sel.left() + 2, sel.top() + 1), QColor(42, 130, 218));
   TfrmDockableIDENotifications::RemoveDockableBrowser();
   QApplication::setPalette(saved);
+}
+
+// A selected row keeps every token colour readable on the light and on the dark palette: its base
+// has a contrast of at least 3:1 with each, and it is framed in the palette's own highlight.
+TEST_F(WindowLook, TheSelectionKeepsTheTokenColoursReadable) {
+  const QPalette saved = QApplication::palette();
+  QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+  QApplication::setStyle(fusion);
+  struct {
+    const char* FName;
+    QPalette FPalette;
+  } const cases[] = {{"light", fusion->standardPalette()}, {"dark", DarkPalette()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.FName);
+    TfrmDockableIDENotifications::RemoveDockableBrowser();
+    QApplication::setPalette(c.FPalette);
+    SetUp();
+    TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QStringLiteral("IOTAIDENotifier.AfterSave"));
+    Form()->Rows().AnnounceRows();
+    QTableView* view = Form()->LogView();
+    view->selectionModel()->select(view->model()->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QApplication::processEvents();
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRect cell = view->visualRect(view->model()->index(0, 1));
+    const QColor base = shot.pixelColor(cell.right() - 6, cell.center().y());
+    for (const QColor& token : {QColor(0, 0, 128), QColor(0, 0, 0), QColor(128, 0, 0), QColor(255, 0, 0),
+                                view->palette().color(QPalette::Text)})
+      EXPECT_GE(TLogLook::Contrast(token, base), 3.0)
+          << token.name().toStdString() << " on " << base.name().toStdString();
+    EXPECT_EQ(shot.pixelColor(cell.center().x(), cell.top()), c.FPalette.color(QPalette::Active, QPalette::Highlight));
+  }
+  TfrmDockableIDENotifications::RemoveDockableBrowser();
+  QApplication::setPalette(saved);
+  SetUp();
 }
