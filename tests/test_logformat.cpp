@@ -46,8 +46,11 @@ TEST(LogLine, Parse) {
       {"time with a comma", "43891,5|m|2", TLogLineResult::BadNumber, 0, "m", 2},
       {"time nan", "nan|m|2", TLogLineResult::BadNumber, 0, "m", 2},
       {"category not a number", "43891.5|m|x", TLogLineResult::BadNumber, 43891.5, "m", 255},
-      {"category too large", "43891.5|m|300", TLogLineResult::BadNumber, 43891.5, "m", 255},
-      {"category negative", "43891.5|m|-1", TLogLineResult::BadNumber, 43891.5, "m", 255},
+      // A number the store cannot hold as written: malformed, kept as it is, not rewritten as 255.
+      {"category too large", "43891.5|m|300", TLogLineResult::Skipped, 0, "", 0},
+      {"category far too large", "43891.5|m|99999999999999999999", TLogLineResult::Skipped, 0, "", 0},
+      {"category negative", "43891.5|m|-1", TLogLineResult::Skipped, 0, "", 0},
+      {"category at the byte's end", "43891.5|m|255", TLogLineResult::Record, 43891.5, "m", 255},
       {"escaped bar", "43891.5|a\\pb|2|\\", TLogLineResult::Record, 43891.5, "a|b", 2},
       {"escaped backslash", "43891.5|C:\\\\x\\\\n|2|\\", TLogLineResult::Record, 43891.5, "C:\\x\\n", 2},
       {"escaped CR and LF", "43891.5|a\\rb\\nc\\r\\n|2|\\", TLogLineResult::Record, 43891.5, "a\rb\nc\r\n", 2},
@@ -66,6 +69,10 @@ TEST(LogLine, Parse) {
     EXPECT_EQ(l.FMessage.toString(), U(c.msg)) << c.name;
     EXPECT_EQ(int(l.FCategory), c.cat) << c.name;
   }
+  // Another file's start appended to the log: its byte-order mark spoils no record.
+  TLogLine l;
+  EXPECT_EQ(ParseLogLine(QChar(0xFEFF) + U("43891.5|m|2"), l), TLogLineResult::Record);
+  EXPECT_EQ(l.FDateTime, 43891.5);
 }
 
 TEST(LogLine, Format) {

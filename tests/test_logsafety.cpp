@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -242,6 +243,43 @@ TEST_F(OwnFiles, OnlyDeadOwnTemporariesAreRemoved) {
   EXPECT_EQ(RemoveDeadTemporaries(FDir, U("x.log"), 600), 1);
   for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(At(c.FName)), !c.FRemoved) << c.FName.toStdString();
   EXPECT_EQ(FileKindAt(At(link)), TFileKind::Symlink);
+}
+
+// The .bad file only grows: the malformed lines of each start are added, as they were, after
+// those of the starts before. A time stamp that is no date and a category the store cannot hold
+// are malformed too (not shown as no date, not rewritten as another category).
+TEST_F(LogSafety, MalformedLinesOfEveryStartAreKept) {
+  const QString now = QString::number(QDateTime::currentDateTime().toMSecsSinceEpoch() / 86400000.0 + 25569.0, 'f', 6);
+  struct {
+    QByteArray FLine;
+    bool FMalformed;
+  } const starts[] = {
+      {"MALFORMED-A", true},
+      {"1e300|absurd time|2", true},
+      {now.toUtf8() + "|category over 255|300", true},
+      {now.toUtf8() + "|kept|2", false},
+  };
+  QDir().mkpath(DataFolder());
+  QByteArray bad;
+  for (const auto& c : starts) {
+    SCOPED_TRACE(c.FLine.constData());
+    {
+      QFile f(LogFile());
+      ASSERT_TRUE(f.open(QIODevice::Append));
+      f.write(c.FLine + "\r\n");
+    }
+    Session();
+    if (c.FMalformed) bad += c.FLine + "\r\n";
+    QFile b(LogFile() + U(".bad"));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), bad);
+    EXPECT_EQ(ModeOf(LogFile() + U(".bad")), 0600);
+  }
+  QFile f(LogFile());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray log = f.readAll();
+  EXPECT_TRUE(log.contains("|kept|2")) << log.constData();
+  EXPECT_FALSE(log.contains("absurd") || log.contains("over 255") || log.contains("MALFORMED")) << log.constData();
 }
 
 }  // namespace

@@ -169,6 +169,17 @@ TEST(SideFiles, ALogThatIsNoRegularFileIsLeftAsItIs) {
        TLogFileKeeper::TReadResult::Refused, "it is a symbolic link, not a regular file"},
       {"a directory", [](const QString& p, const QString&) { QDir().mkpath(p); }, TLogFileKeeper::TReadResult::Refused,
        "it is a directory, not a regular file"},
+      // A text this reader does not read is not one to replace with its own either.
+      {"a file in UTF-32",
+       [](const QString& p, const QString&) {
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write(
+             QByteArray("\xFF\xFE\0\0"
+                        "4\0\0\0",
+                        8));
+       },
+       TLogFileKeeper::TReadResult::Refused, "it is in UTF-32, which is not read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.FName);
@@ -182,6 +193,13 @@ TEST(SideFiles, ALogThatIsNoRegularFileIsLeftAsItIs) {
     a.Add(1, "kept");
     a.Save();
     EXPECT_EQ(FileKindAt(file), kind) << "left as it is";
+    if (kind == TFileKind::Regular) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(f.readAll(), QByteArray("\xFF\xFE\0\0"
+                                        "4\0\0\0",
+                                        8));
+    }
     EXPECT_EQ(FileMessages(a.FKeeper.SideFileName()), QStringList({U("kept")}));
     ASSERT_EQ(a.FNotices.size(), 1) << a.FNotices.join(U("\n")).toStdString();
     EXPECT_TRUE(a.FNotices[0].contains(U(c.FWhy)) && a.FNotices[0].contains(a.FKeeper.SideFileName()))

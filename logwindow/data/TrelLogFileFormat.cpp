@@ -142,6 +142,19 @@ bool ReadCategory(QStringView f, uint8_t& c) {
   return true;
 }
 
+// A category field that ReadCategory refused but that is a whole number: one the store cannot
+// hold (negative, or over 255). Such a line was not written by this writer, and rewriting it with
+// another number would change it.
+bool CategoryOutOfRange(QStringView f) {
+  f = f.trimmed();
+  qsizetype i = 0;
+  if (i < f.size() && (f[i] == u'+' || f[i] == u'-')) ++i;
+  if (i == f.size()) return false;
+  for (; i < f.size(); ++i)
+    if (f[i] < u'0' || f[i] > u'9') return false;
+  return true;
+}
+
 constexpr size_t iHashSeed = 0x7e1d0c5a;
 
 }  // namespace
@@ -238,6 +251,8 @@ qsizetype ShortFieldEnd(QStringView strLine, qsizetype from) {
 }  // namespace
 
 TLogLineResult ParseLogLine(QStringView strLine, TLogLine& Line) {
+  // A byte-order mark inside the file (another file's start, appended) is not part of the line.
+  while (!strLine.isEmpty() && strLine.front() == QChar(0xFEFF)) strLine = strLine.sliced(1);
   const qsizetype p1 = ShortFieldEnd(strLine, 0);
   if (p1 < 0) return TLogLineResult::Skipped;
   const qsizetype p2 = strLine.indexOf(u'|', p1 + 1);
@@ -260,6 +275,7 @@ TLogLineResult ParseLogLine(QStringView strLine, TLogLine& Line) {
     ok = false;
   }
   if (!ReadCategory(catField, Line.FCategory)) {
+    if (CategoryOutOfRange(catField)) return TLogLineResult::Skipped;
     Line.FCategory = 255;
     ok = false;
   }

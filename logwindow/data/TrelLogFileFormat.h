@@ -36,10 +36,15 @@ struct TLogLine {
   QString FBuffer;
 };
 
-// Reads one line (without its line end). A time stamp that is not a number gives 0 (so the
-// record is always expired); a category that is not a number 0..255 gives 255, a category no
-// filter shows, so that the record is kept but never shown as something it was not.
+// Reads one line (without its line end; byte-order marks before it left out). A time stamp that
+// is not a number gives 0 (so the record is always expired); a category that is not a number
+// gives 255, a category no filter shows, so that the record is kept but never shown as something
+// it was not. A category that is a whole number the store cannot hold (negative, over 255) makes
+// the line Skipped: it is kept as it is, not rewritten with another number.
 TLogLineResult ParseLogLine(QStringView strLine, TLogLine& Line);
+// Whether a time stamp is a date at all: years 1 to 9999. A record stamped outside them is taken
+// for a malformed line (it would show as no date and never expire).
+constexpr bool PlausibleDateTime(double dtDateTime) { return dtDateTime >= -693593.0 && dtDateTime < 2958466.0; }
 
 // The lines of a text, ended by CR LF, a lone CR or a lone LF: (start, length) each. A line end
 // at the very end of the text does not start another line.

@@ -45,6 +45,11 @@ QString L1(const char* s) { return QString::fromLatin1(s); }
 constexpr int iStaleTemporarySeconds = 600;
 constexpr qsizetype iTailBytes = 65536;
 
+// A UTF-32 byte-order mark (whose little-endian form begins as UTF-16's does).
+bool IsUtf32(const QByteArray& Bytes) {
+  return Bytes.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)) || Bytes.startsWith(QByteArray("\x00\x00\xFE\xFF", 4));
+}
+
 // The union of two multisets of hashes, each hash as often as in the one that has it more often.
 std::vector<uint64_t> UnionOf(std::vector<uint64_t> a, std::vector<uint64_t> b) {
   std::sort(a.begin(), a.end());
@@ -165,6 +170,16 @@ TLogFileKeeper::TReadResult TLogFileKeeper::Read(std::deque<TLogPiece>& Pieces, 
   }
   const TIdentity after = IdentityOf(file.Handle());
   file.Close();
+  if (IsUtf32(bytes)) {
+    // Not a text this reader reads, nor one to replace with its own: left as it is.
+    FRefused = L1("it is in UTF-32, which is not read");
+    Notice(QString::fromLatin1("the log file \"%1\" is not read: %2; it is left as it is, and this session's "
+                               "records are kept in \"%3\"")
+               .arg(FFileName, FRefused, FSideFileName));
+    FSideReported = true;
+    FSideReason = FRefused;
+    return TReadResult::Refused;
+  }
   Pieces = ParseLogFile(bytes);
   FKnown.clear();
   for (const TLogPiece& p : Pieces) FKnown.insert(FKnown.end(), p.FHashes.begin(), p.FHashes.end());
@@ -400,6 +415,11 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
     if (ReadRegularFile(FFileName, bytes, strError) != TFileKind::Regular) {
       strError = L1("it cannot be read to keep what another instance wrote: ") + strError;
       return false;
+    }
+    if (IsUtf32(bytes)) {
+      FRefused = L1("it is in UTF-32, which is not read");
+      Notice(QString::fromLatin1("the log file \"%1\" is not read nor written over: %2").arg(FFileName, FRefused));
+      return WriteSide(List, FRefused, strError);
     }
     std::vector<QByteArrayView> lines = NonEmptyLines(bytes);
     const size_t iLogLines = lines.size();

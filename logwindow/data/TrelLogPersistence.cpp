@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include "TrelLogFileFormat.h"
 #include "TrelLogFileKeeper.h"
 #include "TrelLogTexts.h"
 #include "TrelLogging.h"
@@ -32,6 +33,12 @@ QString LogFileNameOf(const QString& strModule) {
   const qsizetype dot = name.lastIndexOf(u'.');
   if (dot > 0) name.truncate(dot);
   return name + L1(".log");
+}
+
+// A line that is no record as this writer writes one: fields missing, a number that is none, or a
+// time stamp that is no date (it would show as none and never expire).
+bool Malformed(const TParsedLogLine& Line) {
+  return !Line.FEmpty && (Line.FResult != TLogLineResult::Record || !PlausibleDateTime(Line.FDateTime));
 }
 
 }  // namespace
@@ -72,7 +79,7 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
     count += qsizetype(p.FLines.size());
     iLegacy += p.FLegacyLines;
     for (const TParsedLogLine& line : p.FLines)
-      if (!line.FEmpty && line.FResult != TLogLineResult::Record) ++iMalformed;
+      if (Malformed(line)) ++iMalformed;
   }
   // The next save replaces the file with the store: the malformed lines are added to FILE.bad as
   // they were, after what it holds already (it only grows); when they cannot be added there,
@@ -84,7 +91,7 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
     QByteArray bad;
     for (const TLogPiece& p : pieces)
       for (const TParsedLogLine& line : p.FLines)
-        if (!line.FEmpty && line.FResult != TLogLineResult::Record) bad += LogLineBytes(line) + "\r\n";
+        if (Malformed(line)) bad += LogLineBytes(line) + "\r\n";
     boolKept = AppendToRegularFile(keep, bad, strKeepError);
   }
   const double dRetention = iRetention;
@@ -97,7 +104,8 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
       if (boolProgress && i % 100 == 0)
         Progress(QString::fromLatin1("Loading log file (%1%): \"%2\"")
                      .arg(QLocale().toString(double(i + 1) / double(count) * 100.0, 'f', 1), strName));
-      const TLogLineResult r = line.FResult;
+      const TLogLineResult r =
+          Malformed(line) && line.FResult == TLogLineResult::Record ? TLogLineResult::Skipped : line.FResult;
       if (r != TLogLineResult::Record && iMalformed > 0 && !boolKept) {
         Keeper.KeepLine(List, LogLineBytes(line));
         continue;
