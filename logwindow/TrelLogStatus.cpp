@@ -27,16 +27,17 @@ TLogCategoryHints::TLogCategoryHints(TLogRows& Rows, std::vector<QAction*> Actio
   UpdateCategoryHints();
   FRows.AddListener(this);
   FTimer.setInterval(250);
-  QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
-    if (FRows.MessageList().Count() != FCounted) UpdateCategoryHints();
-  });
+  QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] { UpdateCategoryHints(); });
   FTimer.start();
 }
 
 TLogCategoryHints::~TLogCategoryHints() { FRows.RemoveListener(this); }
 
 void TLogCategoryHints::UpdateCategoryHints() {
-  FCounted = FRows.MessageList().Count();
+  const TMsgNotificationList& store = FRows.MessageList();
+  const std::pair<qsizetype, uint64_t> now{store.Count(), store.Generation()};
+  if (now == FCounted) return;
+  FCounted = now;
   for (int c = 0; c < int(FActions.size()); ++c) {
     const auto cat = TTrelIDENotification(c);
     const QString hint = QString::fromLatin1("%1: %2").arg(NotificationLabel(cat),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QTimer>
+#include <utility>
 #include <vector>
 
 #include "TrelLogRows.h"
@@ -31,9 +32,10 @@ class TLogStatusPanels final : private TLogRows::IListener {
   QLabel* FPanels[2];
 };
 
-// The hints are written when made, after every change of the rows as a whole (a Clear among them),
-// at each refresh, and every 250 ms while records come that have no row (their category hidden),
-// so that every hint counts every record of its category; a hint is set only when its text changes.
+// The hints are written when made, after a change of the rows as a whole (a Clear among them), at
+// each refresh, and every 250 ms while records come that have no row (their category hidden), so
+// that every hint counts every record of its category; each time only when the store has changed
+// since (a filter pass leaves them as they are), and a hint is set only when its text changes.
 class TLogCategoryHints final : private TLogRows::IListener {
  public:
   // Actions are the category toggles, by category.
@@ -49,6 +51,6 @@ class TLogCategoryHints final : private TLogRows::IListener {
 
   TLogRows& FRows;
   std::vector<QAction*> FActions;
-  qsizetype FCounted = 0;  // the store's records when the hints were last written
+  std::pair<qsizetype, uint64_t> FCounted{-1, 0};  // the store's count and generation last written
   QTimer FTimer;
 };

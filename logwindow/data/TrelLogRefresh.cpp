@@ -22,22 +22,27 @@ uint64_t TLogRefresh::TickCount() {
 TLogRefresh::TLogRefresh(std::function<void()> Announce, std::function<void()> Refresh) {
   FAnnounceTimer.setSingleShot(true);
   FAnnounceTimer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&FAnnounceTimer, &QTimer::timeout, &FAnnounceTimer, std::move(Announce));
+  QObject::connect(&FAnnounceTimer, &QTimer::timeout, &FAnnounceTimer, [this, Announce = std::move(Announce)] {
+    FAnnounceArmed = false;
+    Announce();
+  });
   FRefreshTimer.setSingleShot(true);
   FRefreshTimer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&FRefreshTimer, &QTimer::timeout, &FRefreshTimer, std::move(Refresh));
+  QObject::connect(&FRefreshTimer, &QTimer::timeout, &FRefreshTimer, [this, Refresh = std::move(Refresh)] {
+    FRefreshArmed = false;
+    Refresh();
+  });
 }
 
-void TLogRefresh::RowAppended() {
-  if (!FAnnounceTimer.isActive()) {
-    const qint64 since = FSinceAnnounce.isValid() ? FSinceAnnounce.elapsed() : iFrameMs;
-    FAnnounceTimer.start(int(std::max<qint64>(0, iFrameMs - since)));
-  }
-  if (!FRefreshTimer.isActive()) ArmRefresh();
+void TLogRefresh::ArmAnnounce() {
+  const qint64 since = FSinceAnnounce.isValid() ? FSinceAnnounce.elapsed() : iFrameMs;
+  FAnnounceTimer.start(int(std::max<qint64>(0, iFrameMs - since)));
+  FAnnounceArmed = true;
 }
 
 void TLogRefresh::RowsTold(bool boolAnnounced) {
   FAnnounceTimer.stop();
+  FAnnounceArmed = false;
   if (boolAnnounced) FSinceAnnounce.start();
 }
 
@@ -45,9 +50,11 @@ void TLogRefresh::ArmRefresh() {
   if (!FSchedule.Pending()) return;
   const uint64_t now = TickFunction(), due = FSchedule.DueAt();
   FRefreshTimer.start(due > now ? int(std::min<uint64_t>(due - now, TLogRefreshSchedule::iInterval)) : 0);
+  FRefreshArmed = true;
 }
 
 void TLogRefresh::Stop() {
   FAnnounceTimer.stop();
   FRefreshTimer.stop();
+  FAnnounceArmed = FRefreshArmed = false;
 }

@@ -58,8 +58,12 @@ class TLogRefresh {
   void RowsAdded() {
     if (!FSchedule.Pending()) FSchedule.RowsAdded(TickFunction());
   }
-  // A row was appended: the announce and the refresh are armed unless they are.
-  void RowAppended();
+  // A row was appended: the announce and the refresh are armed unless they are (a row costs two
+  // flag tests while they are).
+  void RowAppended() {
+    if (!FAnnounceArmed) ArmAnnounce();
+    if (!FRefreshArmed) ArmRefresh();
+  }
   // The views have been told of every row; boolAnnounced when that was an announce, which starts
   // the next frame.
   void RowsTold(bool boolAnnounced);
@@ -75,9 +79,14 @@ class TLogRefresh {
   void Refreshed() { FSchedule.Refreshed(TickFunction()); }
 
  private:
+  void ArmAnnounce();
+
   TLogRefreshSchedule FSchedule;
   QTimer FAnnounceTimer;  // single shot: a frame after the last announce
   QTimer FRefreshTimer;   // single shot: when the refresh is due
+  // Whether each timer runs, kept beside it: cheaper to read for every row than asking the timer.
+  bool FAnnounceArmed = false;
+  bool FRefreshArmed = false;
   QElapsedTimer FSinceAnnounce;
 };
 
