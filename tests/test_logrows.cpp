@@ -4,6 +4,10 @@
 // store's texts across its chunks.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -405,6 +409,34 @@ TEST_F(LogRows, EveryListenerHearsEachNoticeOnce) {
   Add(kivWizard, "eleven");
   EXPECT_EQ(FSeen.Take(), "append ");
   EXPECT_EQ(second.Take(), "") << "removed";
+}
+
+// Nobody calls the rows to finish a change: on the event loop, rows appended are announced by
+// themselves, and the refresh runs once it is due (the clock of the refresh is the test's, the
+// timers are real; each wait is bounded).
+TEST_F(LogRows, TheRowsAnnounceAndRefreshThemselves) {
+  const auto spinUntil = [&](const std::string& seen) {
+    QElapsedTimer waited;
+    waited.start();
+    while (FSeen.FEvents.find(seen) == std::string::npos && waited.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(1);
+    }
+    return FSeen.Take();
+  };
+  Add(kivWizard, "one");
+  Add(kivWizard, "two");
+  EXPECT_EQ(spinUntil("told "), "append append tell 0-1 told ");
+  FTick.Advance(250);
+  EXPECT_EQ(spinUntil("refresh "), "refresh ");
+  EXPECT_FALSE(FRows.RefreshPending());
+  // The window going stops both timers: a row then waits.
+  Add(kivWizard, "three");
+  FRows.StopTimers();
+  FTick.Advance(250);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(FSeen.Take(), "append ");
+  EXPECT_TRUE(FRows.HasPendingRows());
 }
 
 // Clear empties the store and the rows in one change; capture, the categories and the expression
