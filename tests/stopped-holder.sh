@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# An instance stopped (SIGSTOP: a debugger, a slow disk) while it holds the log's lock, and a
+# second one ending meanwhile: the second waits its 20 s, never writes without the lock, keeps
+# its records in a side file and says so; the first, resumed, takes them in. After every round
+# the log holds every record of both.
+#   stopped-holder.sh IDEHOST [ROUNDS]
+set -u
+idehost=$1 rounds=${2:-2}
+. "$(dirname "$0")/fresh-home.sh"
+work=$home/work
+mkdir -p "$work"
+log=$XDG_DATA_HOME/Ombrevale/TrelIDENotifiers.log
+# A: a stream long enough to be caught holding the lock; B: 100 records, then the end.
+{
+  echo load
+  echo "capture on"
+  echo "retention 100"
+  echo "trace on"
+  for i in $(seq 1 12000); do
+    echo "install A$i"
+    [ $((i % 20)) -eq 0 ] && echo "wait 9"
+  done
+  echo unload
+} > "$work/a.ide"
+{
+  echo load
+  echo "capture on"
+  echo "retention 100"
+  for i in $(seq 1 100); do echo "install B$i"; done
+  echo unload
+} > "$work/b.ide"
+fail=0
+failed() { echo "FAIL: round $round: $*" >&2; fail=1; }
+for round in $(seq 1 "$rounds"); do
+  before_a=$( [ -f "$log" ] && grep -c 'ofnPackageInstalled, FileName: A' "$log" || echo 0)
+  before_b=$( [ -f "$log" ] && grep -c 'ofnPackageInstalled, FileName: B' "$log" || echo 0)
+  "$idehost" --headless --script "$work/a.ide" > "$work/a.out" 2> "$work/a.err" &
+  a=$!
+  # Stopped while the lock is its own: the lock file names A's process.
+  caught=0
+  for _ in $(seq 1 2000); do
+    if [ "$(head -n 1 "$log.lock" 2> /dev/null)" = "$a" ]; then
+      kill -STOP $a
+      if [ "$(head -n 1 "$log.lock" 2> /dev/null)" = "$a" ]; then caught=1; break; fi
+      kill -CONT $a
+    fi
+    sleep 0.005
+  done
+  [ $caught -eq 1 ] || { failed "A was never caught holding the lock"; kill -KILL $a; wait $a; continue; }
+  start=$(date +%s)
+  timeout -s KILL 120 "$idehost" --headless --script "$work/b.ide" > /dev/null 2> "$work/b.err"
+  rc=$?
+  took=$(($(date +%s) - start))
+  [ $rc -eq 0 ] || failed "B exited with $rc"
+  [ $took -ge 19 ] || failed "B did not wait for the lock ($took s)"
+  grep -q 'another instance has held its lock for more than 20 s; the records are kept in' "$work/b.err" ||
+    { failed "B does not say where its records are"; sed 's/^/  /' "$work/b.err" >&2; }
+  kill -CONT $a
+  wait $a || failed "A exited with $?"
+  sent_a=$(grep -c 'ofnPackageInstalled A' "$work/a.out")
+  got_a=$(($(grep -c 'ofnPackageInstalled, FileName: A' "$log") - before_a))
+  got_b=$(($(grep -c 'ofnPackageInstalled, FileName: B' "$log") - before_b))
+  [ "$got_a" -eq "$sent_a" ] || failed "$got_a of A's $sent_a records in the log"
+  [ "$got_b" -eq 100 ] || failed "$got_b of B's 100 records in the log"
+  [ -z "$(ls "$(dirname "$log")"/*trel-side-* 2> /dev/null)" ] || failed "a side file stays"
+  echo "round $round: A caught holding the lock, B waited ${took} s; $got_a of A's $sent_a and $got_b of B's 100 records kept, $((sent_a - got_a + 100 - got_b)) lost"
+done
+exit $fail
