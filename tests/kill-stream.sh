@@ -36,12 +36,14 @@ for run in $(seq 1 "$runs"); do
   pid=$!
   # The stream's start: its first record sent.
   for _ in $(seq 1 200); do grep -q 'P1 ' "$work/sent" 2> /dev/null && break; sleep 0.05; done
+  started=$(date +%s.%N)
   sleep "$(awk -v r="$RANDOM" -v l="$longest" 'BEGIN { printf "%.2f", 0.3 + (r / 32768) * (l - 0.3) }')"
   kill -KILL $pid
   killed=$(date +%s.%N)
   wait $pid 2> /dev/null
   sent=$(grep -c 'ofnPackageInstalled P' "$work/sent")
-  kept=0 gap=999  # nothing kept at all
+  # With nothing kept, all the stream so far is lost.
+  kept=0 gap=$(awk -v k="$(days "$killed")" -v s="$(days "$started")" 'BEGIN { printf "%.3f", (k - s) * 86400 }')
   if [ -f "$log" ]; then
     kept=$(grep -c 'ofnPackageInstalled, FileName: P' "$log")
     last=$(grep 'ofnPackageInstalled, FileName: P' "$log" | tail -n 1 | cut -d'|' -f1)
