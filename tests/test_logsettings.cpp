@@ -2,10 +2,12 @@
 // window: what each stored text reads as and the warning it gives, and what is written; and where
 // the log file is kept.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "TestHome.h"
@@ -163,6 +165,30 @@ TEST_F(LogSettings, WrittenAsDecimalTextAndReadBack) {
 
 // The log file: the module's name (here the test program's) with ".log", in "Ombrevale" under the
 // data folder the environment names, which is created.
+// A FIFO or a device at the settings file's path is neither read (the start would hang or read
+// without end) nor written over: the defaults, and a warning each way.
+TEST_F(LogSettings, ASettingsFileThatIsNoFileIsLeftAlone) {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + U("/Ombrevale");
+  const QString path = folder + U("/TrelIDENotifications.conf");
+  QDir().mkpath(folder);
+  QFile::remove(path);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  TLogSettings v = LoadLogSettings(0, 180);
+  EXPECT_EQ(v.FDateTimeWidth, 180);
+  EXPECT_EQ(v.FRetention, 7);
+  v.FCapture = true;
+  SaveLogSettings(v);
+  ASSERT_EQ(FWarnings.size(), 2) << FWarnings.join(U("\n")).toStdString();
+  EXPECT_TRUE(
+      FWarnings[0].endsWith(U("is not read: it is a named pipe (FIFO), not a regular file; using the defaults")))
+      << FWarnings[0].toStdString();
+  EXPECT_TRUE(FWarnings[1].contains(U("(it is a named pipe (FIFO), not a regular file); they are lost")))
+      << FWarnings[1].toStdString();
+  struct stat st {};
+  EXPECT_TRUE(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+  QFile::remove(path);
+}
+
 TEST(LogFileLocation, UnderTheDataFolder) {
   QTemporaryDir dir;
   const QString data = dir.path() + U("/data");

@@ -1,10 +1,12 @@
 #include "TrelLogSettings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <algorithm>
 #include <optional>
 
@@ -115,7 +117,36 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   else s.setValue(L1("LogView/TimeDisplay"), QString::number(v.FTimeDisplay));
 }
 
+namespace {
+// The user's settings file, where the settings store keeps it on this system.
+QString SettingsFilePath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         L1("/Ombrevale/TrelIDENotifications.conf");
+}
+
+// What stands at the settings file's path (through a link: a link to the user's own file is
+// theirs to keep) when it is something the store would block on or read without end: a FIFO, a
+// device, a socket. Empty for a file, a folder (the store says what is wrong with that) or none.
+QString Unreadable(const QString& strPath) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(strPath).constData(), &st) != 0) return {};
+  if (S_ISFIFO(st.st_mode)) return FileKindText(TFileKind::Fifo);
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FileKindText(TFileKind::Device);
+  if (S_ISSOCK(st.st_mode)) return FileKindText(TFileKind::Socket);
+  return {};
+}
+}  // namespace
+
 TLogSettings LoadLogSettings(int iMinColumnWidth, int iDateTimeWidth) {
+  if (const QString what = Unreadable(SettingsFilePath()); !what.isEmpty()) {
+    qCWarning(lcTrelIDENotifications,
+              "the settings file \"%s\" is not read: it is %s, not a regular file; using the "
+              "defaults",
+              qPrintable(SettingsFilePath()), qPrintable(what));
+    TLogSettings v;
+    v.FDateTimeWidth = std::max(iDateTimeWidth, std::max(16, iMinColumnWidth));
+    return v;
+  }
   QSettings s(L1("Ombrevale"), L1("TrelIDENotifications"));
   if (s.status() != QSettings::NoError)
     qCWarning(lcTrelIDENotifications, "the settings file \"%s\" cannot be read (%s); using the defaults",
@@ -124,6 +155,13 @@ TLogSettings LoadLogSettings(int iMinColumnWidth, int iDateTimeWidth) {
 }
 
 void SaveLogSettings(const TLogSettings& Values) {
+  if (const QString what = Unreadable(SettingsFilePath()); !what.isEmpty()) {
+    qCWarning(lcTrelIDENotifications,
+              "the settings cannot be written to \"%s\" (it is %s, not a regular file); they "
+              "are lost",
+              qPrintable(SettingsFilePath()), qPrintable(what));
+    return;
+  }
   QSettings s(L1("Ombrevale"), L1("TrelIDENotifications"));
   // A settings file made here is private, its folder too; the store keeps the mode of a file
   // that is there. Made empty, 0600, before the store writes it (an empty file reads as no
