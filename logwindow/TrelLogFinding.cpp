@@ -269,19 +269,10 @@ void TLogFinding::HideKind(TVisibleRow Row) {
   if (!Row.Valid()) Row = CurrentRow();
   if (!Row.Valid() || Row.Value() >= FRows.VisibleRowCount()) return;
   const QString kind = MessageKind(FRows.MessageList().Message(FRows.VisibleRecord(Row))).toString();
-  const TRecordIndex current = CurrentRow().Valid() ? FRows.VisibleRecord(CurrentRow()) : TRecordIndex();
+  // The list keeps the user's place through the rebuild, as it does for a category toggled.
   if (!FRows.HideKind(kind)) return;
   FKindsShownByButton.clear();
   KindsChanged();
-  // The user's place: the row that was current, or the first one after it still shown.
-  if (!current.Valid()) return;
-  int lo = 0, hi = FRows.VisibleRowCount();
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (FRows.VisibleRecord(TVisibleRow(mid)) < current) lo = mid + 1;
-    else hi = mid;
-  }
-  if (FRows.VisibleRowCount() > 0) GoTo(TVisibleRow(std::min(lo, FRows.VisibleRowCount() - 1)), false);
 }
 
 void TLogFinding::KindsChanged() {
@@ -337,7 +328,7 @@ void TLogFinding::UpdateAnchor() {
 // The list's rows
 // ---------------------------------------------------------------------------------------------
 
-void TLogFinding::GoTo(TVisibleRow Row, bool boolAsUser) { FView->GoToRow(Row, boolAsUser); }
+void TLogFinding::GoTo(TVisibleRow Row) { FView->GoToRow(Row); }
 
 TVisibleRow TLogFinding::CurrentRow() const {
   const QModelIndex current = FView->currentIndex();

@@ -59,7 +59,7 @@ class TLogFinding : public QObject {
   QAction* MakeAction(const char* strName, const char* strText, const QKeySequence& Key, std::function<void()> Run);
   // Selects visible row iRow alone, makes it current and scrolls to it, as picking it would: the
   // list pauses following unless it is the newest row.
-  void GoTo(TVisibleRow Row, bool boolAsUser = true);
+  void GoTo(TVisibleRow Row);
   TVisibleRow CurrentRow() const;
   std::vector<TVisibleRow> SelectedRows() const;
   void UpdateFindStatus();

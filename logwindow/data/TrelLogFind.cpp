@@ -91,11 +91,15 @@ const std::vector<TVisibleRow>& TLogFind::Matches(const TLogRows& Rows) {
     FVisibleDone = 0;
   }
   if (visible > FVisibleDone) {
-    // The records of the visible rows not matched yet, in increasing order as the pass wants.
+    // The records of the visible rows not matched yet, in increasing order as the pass wants:
+    // the rows themselves when all are visible and none is matched yet.
+    const std::vector<int32_t>* all = FVisibleDone == 0 ? Rows.AllVisibleRecords() : nullptr;
     std::vector<int32_t> records;
-    records.reserve(size_t(visible - FVisibleDone));
-    for (int v = FVisibleDone; v < visible; ++v) records.push_back(Rows.VisibleRecord(TVisibleRow(v)).Value());
-    TRegExFilterResult r = MatchStoreRows(*FEngine, store, records);
+    if (!all) {
+      records.reserve(size_t(visible - FVisibleDone));
+      for (int v = FVisibleDone; v < visible; ++v) records.push_back(Rows.VisibleRecord(TVisibleRow(v)).Value());
+    }
+    TRegExFilterResult r = MatchStoreRows(*FEngine, store, all ? *all : records);
     // A literal never fails to match: a failure (no more than a limit) counts the rows before it.
     for (int32_t m : r.FMatched) FMatches.push_back(TVisibleRow(m + FVisibleDone));
   }

@@ -125,6 +125,9 @@ class TLogRows {
   // The visible row that shows a record, or else the nearest visible row before it: where the
   // user's place is once the rows changed under it. None when no visible row is at or before it.
   TVisibleRow VisibleRowAtOrBefore(TRecordIndex Record) const;
+  // The records of the visible rows, in order, when every row is visible (they are the rows); null
+  // when an expression hides some. A pass over the visible rows reads them without a copy.
+  const std::vector<int32_t>* AllVisibleRecords() const { return FAllVisible ? &FRows : nullptr; }
   // Counts the changes of the rows as a whole (a rebuild, a filter pass, a clear); rows appended
   // leave it as it is. What is worked out from the rows stays valid while it does.
   uint64_t RowsVersion() const { return FRowsVersion; }
