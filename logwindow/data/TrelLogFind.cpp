@@ -77,7 +77,7 @@ std::vector<std::pair<qsizetype, qsizetype>> TLogFind::Occurrences(QStringView s
   }
 }
 
-const std::vector<TVisibleRow>& TLogFind::Matches(const TLogRows& Rows) {
+const std::vector<int32_t>& TLogFind::MatchedRows(const TLogRows& Rows) {
   if (!FEngine) {
     FMatches.clear();
     return FMatches;
@@ -101,7 +101,12 @@ const std::vector<TVisibleRow>& TLogFind::Matches(const TLogRows& Rows) {
     }
     TRegExFilterResult r = MatchStoreRows(*FEngine, store, all ? *all : records);
     // A literal never fails to match: a failure (no more than a limit) counts the rows before it.
-    for (int32_t m : r.FMatched) FMatches.push_back(TVisibleRow(m + FVisibleDone));
+    if (FMatches.empty() && FVisibleDone == 0) {
+      FMatches = std::move(r.FMatched);
+    } else {
+      FMatches.reserve(FMatches.size() + r.FMatched.size());
+      for (int32_t m : r.FMatched) FMatches.push_back(m + FVisibleDone);
+    }
   }
   FValid = true;
   FRowsVersion = Rows.RowsVersion();
@@ -110,27 +115,34 @@ const std::vector<TVisibleRow>& TLogFind::Matches(const TLogRows& Rows) {
   return FMatches;
 }
 
+std::vector<TVisibleRow> TLogFind::Matches(const TLogRows& Rows) {
+  std::vector<TVisibleRow> out;
+  for (int32_t m : MatchedRows(Rows)) out.push_back(TVisibleRow(m));
+  return out;
+}
+
 TVisibleRow TLogFind::Find(const TLogRows& Rows, TVisibleRow From, bool boolForward, bool boolIncludeFrom) {
-  const std::vector<TVisibleRow>& m = Matches(Rows);
+  const std::vector<int32_t>& m = MatchedRows(Rows);
   if (m.empty()) return TVisibleRow();
+  const int32_t from = From.Value();
   if (boolForward) {
-    if (!From.Valid()) return m.front();
+    if (!From.Valid()) return TVisibleRow(m.front());
     const auto it =
-        boolIncludeFrom ? std::lower_bound(m.begin(), m.end(), From) : std::upper_bound(m.begin(), m.end(), From);
-    return it == m.end() ? m.front() : *it;
+        boolIncludeFrom ? std::lower_bound(m.begin(), m.end(), from) : std::upper_bound(m.begin(), m.end(), from);
+    return TVisibleRow(it == m.end() ? m.front() : *it);
   }
-  if (!From.Valid()) return m.back();
+  if (!From.Valid()) return TVisibleRow(m.back());
   const auto it =
-      boolIncludeFrom ? std::upper_bound(m.begin(), m.end(), From) : std::lower_bound(m.begin(), m.end(), From);
-  return it == m.begin() ? m.back() : *(it - 1);
+      boolIncludeFrom ? std::upper_bound(m.begin(), m.end(), from) : std::lower_bound(m.begin(), m.end(), from);
+  return TVisibleRow(it == m.begin() ? m.back() : *(it - 1));
 }
 
 QString TLogFind::Status(const TLogRows& Rows, TVisibleRow Current) {
-  const std::vector<TVisibleRow>& m = Matches(Rows);
+  const std::vector<int32_t>& m = MatchedRows(Rows);
   if (m.empty()) return QStringLiteral("No matches");
   const QString count = TLogTexts::FormatCount(double(m.size()));
-  const auto it = std::lower_bound(m.begin(), m.end(), Current);
-  if (Current.Valid() && it != m.end() && *it == Current)
+  const auto it = std::lower_bound(m.begin(), m.end(), Current.Value());
+  if (Current.Valid() && it != m.end() && *it == Current.Value())
     return QStringLiteral("%1 of %2").arg(TLogTexts::FormatCount(double(it - m.begin() + 1)), count);
   return m.size() == 1 ? QStringLiteral("1 match") : QStringLiteral("%1 matches").arg(count);
 }

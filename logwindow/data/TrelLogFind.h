@@ -35,7 +35,7 @@ class TLogFind {
   std::vector<std::pair<qsizetype, qsizetype>> Occurrences(QStringView strMessage, qsizetype iStartsBefore = -1) const;
 
   // The visible rows whose message holds the text, in increasing order, as the rows are now.
-  const std::vector<TVisibleRow>& Matches(const TLogRows& Rows);
+  std::vector<TVisibleRow> Matches(const TLogRows& Rows);
   // The nearest visible row holding the text from From on, forward or back, From itself only
   // when boolIncludeFrom; past the last row it wraps to the first, and back again. From no row
   // the search starts before the first row (forward) or after the last (back). No row: no match.
@@ -46,12 +46,14 @@ class TLogFind {
 
  private:
   void Compile();
+  // The matches as visible row numbers, brought up to date with the rows.
+  const std::vector<int32_t>& MatchedRows(const TLogRows& Rows);
   std::unique_ptr<TRegExFilterEngine> FEngine;  // null for the empty text
   QString FText;
   bool FMatchCase = false;
   // The matches as of a state of the rows: the change count of the rows, the store's generation,
   // and how many visible rows have been matched (rows appended since are matched on their own).
-  std::vector<TVisibleRow> FMatches;
+  std::vector<int32_t> FMatches;  // visible rows, as the pass gives them
   bool FValid = false;
   uint64_t FRowsVersion = 0;
   uint64_t FStoreGeneration = 0;
