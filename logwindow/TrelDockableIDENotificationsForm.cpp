@@ -122,6 +122,11 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
     for (QAction* a : FFilterActions) actFilterUpdate(a);
   };
   FCommands->OnClear = [this] { actClearExecute(actClear); };
+  FCommands->OnUndoClear = [this] {
+    if (!FRows.UndoClear()) return;
+    // The log on disk kept the cleared records; it is written whole again, not appended to.
+    if (FLogFile) FLogFile->RecordsRestored();
+  };
   FStatusPanels = std::make_unique<TLogStatusPanels>(FRows, stbStatusBar, FPanels[0], FPanels[1]);
   FFinding = new TLogFinding(FRows, FLogView, FViewModel, this);
   FLogView->OnShortcutKey = [this](QKeyEvent* Event) { return FFinding->HandleKey(Event); };

@@ -60,8 +60,16 @@ TLogCommands::TLogCommands(TLogRows& Rows, TLogView* View, QWidget* Parent)
   actClearLog = MakeAction("actClearLog", "Clear", [this] {
     if (OnClear) OnClear();
   });
+  actUndoClear = MakeAction("actUndoClear", "Undo Clear", [this] {
+    if (OnUndoClear) OnUndoClear();
+  });
+  actUndoClear->setShortcut(QKeySequence::Undo);
+  actUndoClear->setShortcutContext(Qt::WidgetShortcut);
   actExport = MakeAction("actExportVisibleRows", "Export visible rows...", [this] { ExportWithDialog(); });
   FView->OnCopy = [this] { Copy(false); };
+  FView->OnUndo = [this] {
+    if (FRows.CanUndoClear() && OnUndoClear) OnUndoClear();
+  };
   QObject::connect(FView, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { ShowMenu(p); });
 }
 
@@ -252,6 +260,8 @@ void TLogCommands::ShowMenu(const QPoint& Pos) {
   menu->addAction(actFilterOnSelection);
   menu->addSeparator();
   menu->addAction(actClearLog);
+  // Only while there is something to undo.
+  if (FRows.CanUndoClear()) menu->addAction(actUndoClear);
   menu->addAction(actExport);
   for (const auto& items : MenuItems) items(menu, onRow ? FMenuRow : TVisibleRow());
   // Not blocking: lines keep arriving while the menu is open.

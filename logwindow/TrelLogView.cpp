@@ -112,6 +112,11 @@ void TLogView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (event->matches(QKeySequence::Undo)) {
+    if (OnUndo) OnUndo();
+    event->accept();
+    return;
+  }
   const QModelIndex before = currentIndex();
   const qsizetype selected = SelectedRowCount();
   QTableView::keyPressEvent(event);

@@ -26,8 +26,9 @@ class TLogView : public QTableView, private TLogRows::IListener {
   // U+001B); a character they set to NUL is taken and does not reach the list. Keys held with
   // Ctrl, Alt or Meta are shortcuts, never characters of the expression.
   void LogViewKeyPress(QChar& Key) { FRowsOf.KeyPress(Key); }
-  // Ctrl+C, the platform's copy key.
+  // Ctrl+C, the platform's copy key; Ctrl+Z, its undo key.
   std::function<void()> OnCopy;
+  std::function<void()> OnUndo;
 
   // Whether the list follows the newest row. It pauses by itself when the user moves the
   // selection away from the newest row or scrolls up (OnFollowChanged tells the window, whose

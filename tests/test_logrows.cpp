@@ -464,6 +464,43 @@ TEST_F(LogRows, ClearEmptiesStoreAndRowsOnly) {
   EXPECT_EQ(Visible(), U("again"));
 }
 
+// Undo Clear: the records of the last Clear come back before those that came since, with their
+// bookmarks, under the categories and the expression in force; a Clear of an empty store keeps
+// what the last one removed, an undo is done once.
+TEST_F(LogRows, UndoClearBringsBackTheLastClear) {
+  EXPECT_FALSE(FRows.UndoClear());
+  Add(kivWizard, "a1");
+  Add(kivIDENotifier, "b1");
+  Add(kivWizard, "a2");
+  FRows.Bookmarks().Toggle({TRecordIndex(2)});
+  FRows.Clear();
+  FRows.Clear();  // nothing more to clear: the first is still the one undone
+  EXPECT_TRUE(FRows.CanUndoClear());
+  Add(kivWizard, "a3");
+  FRows.Bookmarks().Toggle({TRecordIndex(0)});
+  FRows.ToggleCategory(kivIDENotifier);
+  FRows.RebuildRows();
+  FRows.SetRegExFilter(U("a"));
+  FRows.FilterMessages();
+  FSeen.Take();
+  EXPECT_TRUE(FRows.UndoClear());
+  EXPECT_EQ(FSeen.Take().substr(0, 6), "begin ");
+  EXPECT_FALSE(FRows.CanUndoClear());
+  EXPECT_FALSE(FRows.UndoClear());
+  QStringList stored;
+  for (qsizetype i = 0; i < FRows.MessageList().Count(); ++i) stored << FRows.MessageList().Message(i).toString();
+  EXPECT_EQ(stored.join(u'|'), U("a1|b1|a2|a3"));
+  EXPECT_EQ(FRows.Bookmarks().Records(), (std::vector<TRecordIndex>{TRecordIndex(2), TRecordIndex(3)}));
+  EXPECT_EQ(Visible(), U("a1|a2|a3"));
+  EXPECT_EQ(FRows.RegExFilter(), U("a"));
+  EXPECT_EQ(FRows.CategoryCount(kivWizard), 3);
+  // The next Clear is the one undone next.
+  FRows.Clear();
+  Add(kivWizard, "a4");
+  EXPECT_TRUE(FRows.UndoClear());
+  EXPECT_EQ(FRows.MessageList().Count(), 5);
+}
+
 // Cell texts: the date as the list shows it (locale names and separators, milliseconds) and the
 // message as stored; an image only in the message column, category c at c + 2; nothing for an
 // index the store does not hold.

@@ -1,5 +1,7 @@
 #include "TrelLogRows.h"
 
+#include <utility>
+
 #include <algorithm>
 
 #include "TrelLogTexts.h"
@@ -69,6 +71,11 @@ TRowIndex TLogRows::AddViewItem(TRecordIndex Record) {
 }
 
 void TLogRows::Clear() {
+  if (FMessageList.Count() > 0) {
+    // 16 bytes a record: the texts are shared with the store's chunks, which the snapshot keeps.
+    FCleared = FMessageList.Snapshot();
+    FClearedMarks = FBookmarks.Take();
+  }
   FMessageList.Clear();
   FBookmarks.Clear();
   const TRowsChange change(*this);
@@ -76,6 +83,20 @@ void TLogRows::Clear() {
   FRows.shrink_to_fit();
   FVisibleRows.clear();
   FAllVisible = true;
+}
+
+bool TLogRows::UndoClear() {
+  if (!CanUndoClear()) return false;
+  const std::unique_ptr<const TMsgNotificationList> cleared = std::move(FCleared);
+  const std::unique_ptr<const TMsgNotificationList> since = FMessageList.Snapshot();
+  FMessageList.Clear();
+  FMessageList.Reserve(cleared->Count() + since->Count());
+  for (const TMsgNotificationList* part : {cleared.get(), since.get()})
+    for (qsizetype i = 0; i < part->Count(); ++i)
+      FMessageList.Add(part->DateTime(i), part->Message(i), part->NotificationType(i));
+  FBookmarks.Restore(std::exchange(FClearedMarks, {}), int32_t(cleared->Count()));
+  KindsChanged();
+  return true;
 }
 
 void TLogRows::ToggleCategory(TTrelIDENotification iCategory) {

@@ -64,8 +64,16 @@ class TLogRows {
   // row. The row is visible, unless the expression is kept while capturing and the message does
   // not match it.
   TRowIndex AddViewItem(TRecordIndex Record);
-  // Empties the store and the rows; capture, categories, expression and status texts stay.
+  // Empties the store and the rows; capture, categories, expression and status texts stay. What
+  // it removed (records and bookmarks) is kept for UndoClear until the next Clear that removes
+  // something (a Clear of an empty store keeps the last one), or until the rows go.
   void Clear();
+  // Whether the last Clear can be undone.
+  bool CanUndoClear() const { return FCleared && FCleared->Count() > 0; }
+  // The records of the last Clear put back before those that came since, with their bookmarks;
+  // the rows built again under the categories, kinds and expression in force. False when there
+  // was nothing to undo.
+  bool UndoClear();
 
   bool Capture() const { return FCapture; }
   // Keep Filter While Capturing: a captured line leaves the expression as it is.
@@ -216,4 +224,6 @@ class TLogRows {
   uint64_t FRowsVersion = 0;
   TLogHiddenKinds FHiddenKinds;
   TLogBookmarks FBookmarks;
+  std::unique_ptr<const TMsgNotificationList> FCleared;  // what the last Clear removed (texts shared)
+  std::vector<TRecordIndex> FClearedMarks;               // and their bookmarks
 };
