@@ -168,16 +168,29 @@ TEST(LogLine, TimeStampDigitsAsToChars) {
 }
 
 // A plain message's bytes are its UTF-8, a lone surrogate as U+FFFD; a message with "|", CR or
-// LF is written escaped and reads back the same. Random texts of every kind of code unit.
+// LF is written escaped and reads back the same. Random texts of every kind of code unit, and
+// ASCII runs of every length up to 70 with one unit of another kind at each position (the runs
+// are narrowed many units a step).
 TEST(LogLine, MessageBytesAsUtf8) {
   std::mt19937 rng(11);
   const char16_t units[] = {u'a',   u'Z',   u' ',   u'\\',  u'|', u'\r', u'\n', 0x00E9, 0x0645,
                             0x4E2D, 0xD83D, 0xDE00, 0xFFFD, 0x7F, 0x80,  0x7FF, 0x800};
+  std::vector<std::u16string> texts;
   for (int k = 0; k < 20000; ++k) {
     std::u16string t;
     const int n = int(rng() % 40);
     for (int i = 0; i < n; ++i) t.push_back(units[rng() % std::size(units)]);
-    const QString msg = QString::fromStdU16String(t);
+    texts.push_back(t);
+  }
+  for (int n = 1; n <= 70; ++n)
+    for (int at = 0; at < n; ++at)
+      for (char16_t u : {u'|', u'\r', u'\n', char16_t(0x7F), char16_t(0x80), char16_t(0xE9), char16_t(0xD83D)}) {
+        std::u16string t(size_t(n), u'x');
+        t[size_t(at)] = u;
+        texts.push_back(t);
+      }
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const QString msg = QString::fromStdU16String(texts[k]);
     QByteArray line;
     AppendLogLine(line, 45000.5, msg, 3);
     const bool special = msg.contains(u'|') || msg.contains(u'\r') || msg.contains(u'\n');

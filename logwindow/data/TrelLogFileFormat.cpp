@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "TrelLogCodecs.h"
 #include "TrelParallel.h"
@@ -22,23 +25,37 @@ namespace {
 // The mark of an escaped line: its fourth field.
 constexpr char16_t chMark = u'\\';
 
-// A message written plainly in one pass: UTF-16 to UTF-8 into room made once (at most three
-// bytes a code unit), looking for the characters that need the escaped form on the way. Returns
-// false, Out as it was, when it finds one. The same bytes as AppendUtf8.
-bool AppendPlainUtf8(QByteArray& Out, QStringView s) {
-  const qsizetype old = Out.size();
+// A message written plainly in one pass: UTF-16 to UTF-8 at d, which has room for three bytes a
+// code unit, looking for the characters that need the escaped form on the way. Returns the end
+// of what it wrote, or nullptr when it finds one. The same bytes as AppendUtf8.
+char* PutPlainUtf8(char* d, QStringView s) {
   const qsizetype n = s.size();
-  Out.resize(old + 3 * n);
-  char* d = Out.data() + old;
   const char16_t* p = s.utf16();
   qsizetype i = 0;
   while (i < n) {
+#if defined(__SSE2__)
+    // Sixteen units a step while they are ASCII: narrowed at once, and searched for the three
+    // characters at once. The room left holds 3 * (n - i) >= 48 bytes more.
+    if (n - i >= 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+      const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+        const __m128i bytes = _mm_packus_epi16(a, b);
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('|')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        if (_mm_movemask_epi8(special) != 0) return nullptr;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
+        d += 16;
+        i += 16;
+        continue;
+      }
+    }
+#endif
     const char16_t u = p[i];
     if (u < 0x80) {
-      if (u == u'|' || u == u'\r' || u == u'\n') {
-        Out.resize(old);
-        return false;
-      }
+      if (u == u'|' || u == u'\r' || u == u'\n') return nullptr;
       *d++ = char(u);
       ++i;
       continue;
@@ -63,8 +80,7 @@ bool AppendPlainUtf8(QByteArray& Out, QStringView s) {
       *d++ = char(0x80 | (cp & 0x3F));
     }
   }
-  Out.resize(d - Out.constData());
-  return true;
+  return d;
 }
 
 void AppendEscaped(QByteArray& Out, QStringView s) {
@@ -197,36 +213,61 @@ char* FormatFixed12(char* Out, double dValue) {
   }
   char* p = Out;
   if (bits >> 63) *p++ = '-';
-  // The integer part, then the point and twelve digits.
-  char digits[32];
-  int nd = 0;
-  do {
-    digits[nd++] = char('0' + q % 10);
-    q /= 10;
-  } while (q);
-  while (nd < 13) digits[nd++] = '0';
-  for (int i = nd - 1; i >= 12; --i) *p++ = digits[i];
+  // The integer part, then the point and twelve digits, two digits a step.
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  uint64_t whole = q / 1000000000000ull, frac = q % 1000000000000ull;
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* w = end;
+  while (whole >= 100) {
+    w -= 2;
+    std::memcpy(w, pairs + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    w -= 2;
+    std::memcpy(w, pairs + 2 * whole, 2);
+  } else {
+    *--w = char('0' + whole);
+  }
+  std::memcpy(p, w, size_t(end - w));
+  p += end - w;
   *p++ = '.';
-  for (int i = 11; i >= 0; --i) *p++ = digits[i];
-  return p;
+  for (int k = 10; k >= 0; k -= 2) {
+    std::memcpy(p + k, pairs + 2 * (frac % 100), 2);
+    frac /= 100;
+  }
+  return p + 12;
 }
 
 void AppendLogLine(QByteArray& Out, double dtDateTime, QStringView strMessage, uint8_t iCategory) {
-  char buf[400];
-  char* end = FormatFixed12(buf, dtDateTime);
-  if (!end) end = buf;  // out of range of any date: an empty field
-  *end++ = '|';
-  Out.append(buf, end - buf);
-  const bool escaped = !AppendPlainUtf8(Out, strMessage);
-  if (escaped) AppendEscaped(Out, strMessage);
+  // Room for the line made once: the time stamp (to_chars needs at most 400 bytes), three bytes a
+  // code unit, and the fields after the message; cut to what was written at the end.
+  const qsizetype old = Out.size();
+  Out.resize(old + 400 + 3 * strMessage.size() + 16);
+  char* const start = Out.data() + old;
+  char* d = FormatFixed12(start, dtDateTime);
+  if (!d) d = start;  // out of range of any date: an empty field
+  *d++ = '|';
+  if (char* e = PutPlainUtf8(d, strMessage)) {
+    *e++ = '|';
+    e = std::to_chars(e, e + 8, int(iCategory)).ptr;
+    *e++ = '\r';
+    *e++ = '\n';
+    Out.resize(e - Out.constData());
+    return;
+  }
+  Out.resize(d - Out.constData());
+  AppendEscaped(Out, strMessage);
   char tail[16];
   char* t = tail;
   *t++ = '|';
   t = std::to_chars(t, tail + sizeof tail, int(iCategory)).ptr;
-  if (escaped) {
-    *t++ = '|';
-    *t++ = char(chMark);
-  }
+  *t++ = '|';
+  *t++ = char(chMark);
   *t++ = '\r';
   *t++ = '\n';
   Out.append(tail, t - tail);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "TrelLogFileFormat.h"
 #include "TrelMsgNotificationList.h"
@@ -41,12 +42,15 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
   // file or the new one. A path holding anything but a regular file is never replaced.
   TAtomicFile file(strFileName);
   if (!file.Open(strError)) return false;
-  // Blocks of records are formatted side by side, a round at a time, and written in order.
+  // Blocks of records are formatted side by side, a round at a time, and written in order; a
+  // round is written on a thread of its own while the next one is formatted into the other set
+  // of buffers.
   const qsizetype n = List.Count();
   const qsizetype blocks = std::max<qsizetype>(1, (n + iBlockRecords - 1) / iBlockRecords);
   const qsizetype width = std::max<qsizetype>(1, std::min<qsizetype>(ThreadsOf(iThreads), blocks));
-  std::vector<QByteArray> bufs(static_cast<size_t>(width));
-  std::vector<std::vector<uint64_t>> hashes(static_cast<size_t>(width));
+  std::vector<QByteArray> bufs[2] = {std::vector<QByteArray>(size_t(width)), std::vector<QByteArray>(size_t(width))};
+  std::vector<std::vector<uint64_t>> hashes[2] = {std::vector<std::vector<uint64_t>>(size_t(width)),
+                                                  std::vector<std::vector<uint64_t>>(size_t(width))};
   if (Hashes) {
     Hashes->clear();
     Hashes->reserve(size_t(n) + Extra.size());
@@ -55,11 +59,36 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
     return std::lower_bound(Extra.begin(), Extra.end(), iBefore,
                             [](const TLogExtraLine& e, qsizetype b) { return e.FBefore < b; });
   };
-  for (qsizetype first = 0; first < blocks; first += width) {
+  std::thread writer;
+  // Joined on every way out, a failure to format included (before the file goes).
+  struct TJoin {
+    std::thread& FThread;
+    ~TJoin() {
+      if (FThread.joinable()) FThread.join();
+    }
+  } join{writer};
+  bool boolWriteFailed = false;
+  QString strWriteError;
+  // Waits for the round being written; false when it failed.
+  auto written = [&] {
+    if (writer.joinable()) writer.join();
+    return !boolWriteFailed;
+  };
+  auto write = [&](int iSet, qsizetype count) {
+    for (qsizetype k = 0; k < count; ++k) {
+      if (!file.Write(bufs[iSet][size_t(k)], strWriteError)) {
+        boolWriteFailed = true;
+        return;
+      }
+      if (Hashes) Hashes->insert(Hashes->end(), hashes[iSet][size_t(k)].begin(), hashes[iSet][size_t(k)].end());
+    }
+  };
+  int set = 0;
+  for (qsizetype first = 0; first < blocks; first += width, set ^= 1) {
     const qsizetype count = std::min(width, blocks - first);
     ParallelFor(count, unsigned(count), [&](qsizetype k, unsigned) {
-      QByteArray& buf = bufs[size_t(k)];
-      std::vector<uint64_t>& h = hashes[size_t(k)];
+      QByteArray& buf = bufs[set][size_t(k)];
+      std::vector<uint64_t>& h = hashes[set][size_t(k)];
       buf.resize(0);
       h.clear();
       const qsizetype from = (first + k) * iBlockRecords;
@@ -92,11 +121,12 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
       }
       if (last) extrasBefore(to);
     });
-    for (qsizetype k = 0; k < count; ++k) {
-      const QByteArray& buf = bufs[size_t(k)];
-      if (!file.Write(buf, strError)) return false;  // the temporary file goes with it
-      if (Hashes) Hashes->insert(Hashes->end(), hashes[size_t(k)].begin(), hashes[size_t(k)].end());
-    }
+    if (!written()) break;
+    writer = std::thread(write, set, count);
+  }
+  if (!written()) {
+    strError = strWriteError;
+    return false;  // the temporary file goes with it
   }
   return file.Commit(strError);
 }
