@@ -151,4 +151,5 @@ class TLogFileKeeper {
   bool FBusy = false, FStop = false, FFailed = false, FFailReported = false;
   bool FNeedWhole = true;  // the next background save rewrites the file whole
   int FBackgroundSaves = 0, FAppends = 0;
+  int64_t FWholeMs = 0, FWholeEnd = 0;  // the last whole rewrite: how long it took, when it ended
 };

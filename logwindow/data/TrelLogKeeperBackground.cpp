@@ -107,6 +107,13 @@ void TLogFileKeeper::Tick() {
   if (!FDirtySince) FDirtySince = now;
   // New records wait at most iAppendDelayMs (and a tick): a kill then costs a second or two.
   if (now < FRetryAt || now - FDirtySince < iAppendDelayMs) return;
+  // Whole rewrites (the file not appendable, or the side file in use) of a large store come no
+  // closer than twice the time the last one took (5 s at the most), so that they never keep the
+  // disk busy.
+  if (whole) {
+    const std::lock_guard<std::mutex> guard(FJobMutex);
+    if (now < FWholeEnd + std::min<int64_t>(2 * FWholeMs, 5000)) return;
+  }
   auto job = std::make_unique<TJob>();
   job->FGeneration = state.second;
   job->FWhole = whole;
@@ -192,11 +199,17 @@ void TLogFileKeeper::WorkerLoop() {
     QString strError;
     bool ok = false, whole = false;
     const bool boolAppend = !job->FWhole;
+    const int64_t started = MonotonicMs();
     if (job->FWhole) ok = SaveLocked(*job->FList, TMode::Background, strError);
     else ok = AppendLocked(*job->FList, job->FFrom, job->FGeneration, whole, strError);
+    const int64_t ended = MonotonicMs();
     job.reset();
     lock.lock();
     FBusy = false;
+    if (!boolAppend) {
+      FWholeMs = ended - started;
+      FWholeEnd = ended;
+    }
     if (whole) {
       // Not appendable: the next tick hands the whole store over at once.
       FNeedWhole = true;
