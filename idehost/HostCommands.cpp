@@ -62,6 +62,9 @@ void Dump(TScriptRunner& r) {
   out << QStringLiteral("loaded: %1").arg(h.Loaded() ? QStringLiteral("True") : QStringLiteral("False"));
   if (TDockableForm* f = h.LogForm()) {
     out << QStringLiteral("window: %1").arg(f->windowTitle());
+    // What the plug-in must tell the user about its files, in the line above the list.
+    if (auto* notice = f->findChild<QLabel*>(QStringLiteral("lblLogFileNotice")); notice && !notice->isHidden())
+      out << QStringLiteral("notice: %1").arg(notice->text());
     const QList<QLabel*> panels = probe.Panels();
     for (qsizetype i = 0; i < panels.size(); ++i) out << QStringLiteral("panel %1: %2").arg(i).arg(panels[i]->text());
     for (QToolButton* b : probe.Buttons())

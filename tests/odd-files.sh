@@ -42,6 +42,11 @@ run
 reported 'the log file ".*TrelIDENotifiers\.log" is not read: it is a named pipe \(FIFO\), not a regular file; it is left as it is'
 [ -p "$log" ] || failed "the FIFO was replaced"
 in_side
+# The window says it too, in the line above the list.
+printf 'load\ndump\nunload\n' > "$work/dump.ide"
+timeout -s KILL 30 "$idehost" --headless --script "$work/dump.ide" > "$work/out" 2> /dev/null
+grep -q '^notice: the log file ".*TrelIDENotifiers\.log" is not read: it is a named pipe' "$work/out" ||
+  failed "the window does not say it: $(grep -c notice "$work/out")"
 
 case="a link to /dev/zero at the log's path"
 fresh
