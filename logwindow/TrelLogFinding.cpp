@@ -173,7 +173,6 @@ void TLogFinding::AddMenuItems(QMenu* Menu, TVisibleRow Row) {
   FMenuRow = onRow ? Row : TVisibleRow();
   actHideKind->setEnabled(onRow);
   actShowAllKinds->setEnabled(!FRows.HiddenKinds().IsEmpty());
-  actToggleBookmark->setEnabled(FRows.VisibleRowCount() > 0);
   actClearBookmarks->setEnabled(!FRows.Bookmarks().IsEmpty());
   Menu->addSeparator();
   Menu->addAction(actFind);
