@@ -229,6 +229,10 @@ TEST_F(OwnFiles, OnlyDeadOwnTemporariesAreRemoved) {
       {U(".x.log.trel-tmp-%1-0a1b2c3f").arg(live), true, false},   // its process runs
       {U("x.log.AbC123"), true, false},                            // the user's
       {U(".x.log.trel-tmp-%1-0a1b2c3d.keep").arg(dead), true, false},
+      // A side file's temporary file, left by a save killed while writing it.
+      {U(".x.log.trel-side-%1-0a1b2c3d.trel-tmp-%1-0a1b2c3d").arg(dead), true, true},
+      {U(".x.log.trel-side-%1-0a1b2c3d.trel-tmp-%2-0a1b2c3d").arg(dead, live), true, false},
+      {U(".x.log.backup.trel-tmp-%1-0a1b2c3d").arg(dead), true, false},
   };
   for (const auto& c : cases) {
     Put(c.FName, "lines\n");
@@ -240,7 +244,7 @@ TEST_F(OwnFiles, OnlyDeadOwnTemporariesAreRemoved) {
   // A link of our name is not ours.
   const QString link = U(".x.log.trel-tmp-%1-0a1b2c40").arg(dead);
   ::symlink(Enc(U("file")).constData(), Enc(link).constData());
-  EXPECT_EQ(RemoveDeadTemporaries(FDir, U("x.log"), 600), 1);
+  EXPECT_EQ(RemoveDeadTemporaries(FDir, U("x.log"), 600), 2);
   for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(At(c.FName)), !c.FRemoved) << c.FName.toStdString();
   EXPECT_EQ(FileKindAt(At(link)), TFileKind::Symlink);
 }

@@ -319,9 +319,17 @@ int RemoveDeadTemporaries(const QString& strFolder, const QString& strFileName, 
   const QStringList names =
       QDir(strFolder).entryList({u'.' + strFileName + L1(".trel-tmp-*")}, QDir::Files | QDir::Hidden | QDir::System);
   const time_t now = ::time(nullptr);
-  for (const QString& name : names) {
+  // A side file's own temporary files too: ".LOG.trel-side-PID-HEX.trel-tmp-PID-HEX".
+  QStringList all = names;
+  all += QDir(strFolder).entryList({u'.' + strFileName + L1(".trel-side-*.trel-tmp-*")},
+                                   QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : all) {
     int64_t pid = 0;
-    if (!IsOwnTemporaryName(strFileName, name, &pid)) continue;
+    const qsizetype tmp = name.lastIndexOf(L1(".trel-tmp-"));
+    const QString side = tmp > 1 ? name.mid(1, tmp - 1) : QString();
+    if (!IsOwnTemporaryName(strFileName, name, &pid) &&
+        !(IsOwnSideName(strFileName, side) && IsOwnTemporaryName(side, name, &pid)))
+      continue;
     const QByteArray path = QFile::encodeName(strFolder + u'/' + name);
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;

@@ -93,7 +93,7 @@ bool IsOwnSideName(const QString& strFileName, const QString& strName, int64_t* 
 // Whether the process iPid runs on this machine (a process this user may not signal counts as
 // running).
 bool ProcessRuns(int64_t iPid);
-// Removes, in Folder, the temporary files of FileName that saves killed while writing left: only
-// names of the exact pattern, regular files owned by this user, of a process that no longer runs
-// and older than iMinAgeSeconds. Returns how many went.
+// Removes, in Folder, the temporary files of FileName (and of its side files) that saves killed
+// while writing left: only names of the exact pattern, regular files owned by this user, of a
+// process that no longer runs and older than iMinAgeSeconds. Returns how many went.
 int RemoveDeadTemporaries(const QString& strFolder, const QString& strFileName, int iMinAgeSeconds);
