@@ -88,7 +88,9 @@ void THostConsole::Flush() {
 
 void THostConsole::HintCapture() {
   if (FHinted || !FHost.LogForm()) return;
-  auto* capture = FHost.LogForm()->findChild<QToolButton*>(QStringLiteral("tbtnCapture"));
+  // Looked for once a load (the button goes with its window), not once a line.
+  if (!FCapture) FCapture = FHost.LogForm()->findChild<QToolButton*>(QStringLiteral("tbtnCapture"));
+  QToolButton* capture = FCapture;
   if (!capture || capture->isChecked()) return;
   FHinted = true;
   Say(QStringLiteral("    Capture is off, so the list stays empty:"));

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QToolButton>
 #include <QStringList>
 #include <QTimer>
 
@@ -41,6 +43,7 @@ class THostConsole : public QObject {
   QStringList FHistory;
   qsizetype FHistoryAt = 0;
   bool FHinted = false;
+  QPointer<QToolButton> FCapture;  // the plug-in's Capture button, once found
   static constexpr int iFlushMs = 50;
   QStringList FPending;
   QTimer FFlush;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QThread>
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -170,8 +171,13 @@ void TScriptRunner::Wait(int iMs) {
 }
 
 void TScriptRunner::Yield() {
-  if (FSinceYield.isValid() && FSinceYield.elapsed() < FYieldMs) return;
+  if (FSinceYield.isValid() && FSinceYield.elapsed() < FNextYieldMs) return;
+  QElapsedTimer turn;
+  turn.start();
   QApplication::processEvents();
+  // A turn that took long (a loaded machine, a large window) is followed by a longer run of
+  // lines: the window's drawing never takes more than a third of the script's time.
+  FNextYieldMs = std::max<qint64>(FYieldMs, 2 * turn.elapsed());
   FSinceYield.start();
 }
 

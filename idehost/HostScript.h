@@ -34,7 +34,8 @@ class TScriptRunner {
   std::function<void(const QString&)> BeforeLine;
   std::function<void(const QString&)> AfterLine;
   // In the window: while a script runs with no pace, the event loop is given a turn about every
-  // FYieldMs milliseconds so the window keeps drawing; 0 (headless) never between lines.
+  // FYieldMs milliseconds (more when a turn takes long) so the window keeps drawing; 0 (headless)
+  // never between lines.
   int FYieldMs = 0;
   // Milliseconds to wait between commands.
   int FPace = 0;
@@ -74,6 +75,7 @@ class TScriptRunner {
   THost& FHost;
   int FDepth = 0;
   QElapsedTimer FSinceYield;
+  qint64 FNextYieldMs = 0;
   QString FWhere;
 };
 
