@@ -6,9 +6,9 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QToolButton>
 #include <QStringList>
 #include <QTimer>
+#include <QToolButton>
 
 class QLineEdit;
 class QPlainTextEdit;
