@@ -51,6 +51,7 @@ void RegisterCommands() {
   RegisterExpectations();
   RegisterListCommands();
   RegisterFindCommands();
+  RegisterGlanceCommands();
   RegisterHostActions();
 }
 

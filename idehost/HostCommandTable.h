@@ -59,7 +59,9 @@ void RegisterExpectations();  // HostExpect.cpp
 void RegisterListCommands();  // HostListCommands.cpp
 // Find, bookmarks, the header's and a tool button's menus; the find bar's keys (after the list's).
 void RegisterFindCommands();  // HostFindCommands.cpp
-void RegisterHostActions();   // HostActions.cpp
+// The header's Duration Column, highlight rules, the summary, and their expectations.
+void RegisterGlanceCommands();  // HostGlanceCommands.cpp
+void RegisterHostActions();     // HostActions.cpp
 
 // TEXT cut into lines of at most WIDTH characters, each indented by INDENT.
 QString Wrapped(const QString& strText, int iIndent, int iWidth);

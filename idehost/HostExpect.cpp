@@ -118,7 +118,8 @@ void RegisterExpectations() {
         if (row < 0)
           ExpectFail(QStringLiteral("row %1").arg(w[2].FText), e.Shown(),
                      QStringLiteral("no such row (%1 visible)").arg(m->rowCount()));
-        const QString got = m->data(m->index(row, 1), Qt::DisplayRole).toString();
+        // The message column is the last, with or without the Duration column before it.
+        const QString got = m->data(m->index(row, m->columnCount() - 1), Qt::DisplayRole).toString();
         if (!e.Holds(got)) ExpectFail(QStringLiteral("row %1").arg(w[2].FText), e.Shown(), Quoted(got));
       });
   Add("selected", "expect selected N|nil", "the selected row is the N-th row that is not hidden / no row is selected",

@@ -238,7 +238,9 @@ void RegisterListCommands() {
         const TWindowProbe probe(r.Host());
         const int row = probe.VisibleRow(ParseInteger(w[2], QStringLiteral("the row")));
         if (row < 0) ScriptFail(QStringLiteral("the list has no row %1").arg(w[2].FText));
-        const QString got = probe.View()->model()->index(row, 1).data(Qt::ToolTipRole).toString();
+        // The message column is the last, with or without the Duration column before it.
+        const QAbstractItemModel* m = probe.View()->model();
+        const QString got = m->index(row, m->columnCount() - 1).data(Qt::ToolTipRole).toString();
         QString shown;
         if (!Matches(w, 3, got, &shown)) ExpectFail(QStringLiteral("tooltip %1").arg(w[2].FText), shown, Escaped(got));
       });

@@ -16,6 +16,7 @@
 #include "TrelLogFileKeeper.h"
 #include "TrelLogFindBar.h"
 #include "TrelLogFinding.h"
+#include "TrelLogGlance.h"
 #include "TrelLogModels.h"
 #include "TrelLogPersistence.h"
 #include "TrelLogSettings.h"
@@ -132,6 +133,13 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FLogView->OnShortcutKey = [this](QKeyEvent* Event) { return FFinding->HandleKey(Event); };
   FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FFinding->AddMenuItems(Menu, Row); });
   FCommands->SetTimeDisplay(&FFinding->TimeDisplay());
+  FGlance = new TLogGlance(FRows, FLogView, FViewModel, this);
+  FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FGlance->AddRowItems(Menu, Row); });
+  FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FGlance->AddHeaderItems(Menu); });
+  FGlance->OnFilter = [this](const QString& strRegEx) {
+    FRows.SetRegExFilter(strRegEx);
+    FRows.FilterMessages();
+  };
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
     layout->addWidget(FLogView, 1);
     layout->addWidget(FFinding->FindBar());
@@ -185,6 +193,7 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FRows.SetHiddenKinds(v.FHiddenKinds);
   FFinding->KindsChanged();
   FFinding->SetTimeMode(TLogTimeMode(v.FTimeDisplay));
+  FGlance->ApplySettings(v);
 }
 
 void TfrmDockableIDENotifications::SaveSettings() {
@@ -198,6 +207,7 @@ void TfrmDockableIDENotifications::SaveSettings() {
   v.FPauseFollowing = FLogView->Follow().PausedByUser();
   v.FHiddenKinds = FRows.HiddenKinds().Kinds();
   v.FTimeDisplay = int(FFinding->TimeMode());
+  FGlance->StoreSettings(v);
   SaveLogSettings(v);
 }
 

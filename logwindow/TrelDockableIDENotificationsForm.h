@@ -27,6 +27,7 @@ class TLogCategoryHints;
 class TLogCommands;
 class TLogFileKeeper;
 class TLogFinding;
+class TLogGlance;
 class TLogRowsModel;
 class TLogStatusPanels;
 class TLogViewModel;
@@ -106,6 +107,7 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   QAction* actPauseFollowing = nullptr;  // Pause Following
   TLogCommands* FCommands = nullptr;     // copy, the context menu, export
   TLogFinding* FFinding = nullptr;       // find, bookmarks, hidden kinds, the time display
+  TLogGlance* FGlance = nullptr;         // durations, Fold Repeats, highlight rules, the summary
 
   // The store, capture, the category set, the expression and the rows.
   TLogRows FRows;

@@ -14,6 +14,7 @@
 
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelLogFinding.h"
+#include "TrelLogGlance.h"
 #include "TrelLogLook.h"
 #include "TrelLogSettings.h"
 #include "TrelLogTexts.h"
@@ -156,6 +157,16 @@ void TfrmDockableIDENotifications::CreateOptionButtons() {
   QObject::connect(actPauseFollowing, &QAction::triggered, this,
                    [this](bool boolOn) { FLogView->PauseFollowing(boolOn); });
   FFinding->AddToolButtons(tbrMessageFilter);
+  // Fold Repeats: its action is the glance's, off unless the user switches it on.
+  {
+    QAction* act = FGlance->FoldRepeatsAction();
+    FImages.push_back(TLogLook::PixelIcon(TLogLook::FoldRepeatsBitmap()));
+    act->setIcon(FImages.back());
+    auto* btn = new QToolButton(tbrMessageFilter);
+    btn->setObjectName(QString::fromLatin1("tbtnFoldRepeats"));
+    btn->setDefaultAction(act);
+    tbrMessageFilter->addWidget(btn);
+  }
   // Every picture pixel for pixel: the buttons at the pictures' own size, and room for them in the
   // 26 pixels of the top panel (the style's toolbar frame and item margins would leave 16).
   tbrMessageFilter->setStyle(TLogLook::FlatToolBarStyle(tbrMessageFilter));

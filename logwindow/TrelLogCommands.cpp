@@ -101,17 +101,22 @@ std::vector<TVisibleRow> TLogCommands::SelectedRows() const {
 }
 
 void TLogCommands::Copy(bool boolMessageOnly) {
-  const std::vector<TVisibleRow> rows = SelectedRows();
-  if (rows.empty()) return;
+  const std::vector<TVisibleRow> selected = SelectedRows();
+  if (selected.empty()) return;
+  // Every record of a selected row, those folded into it included.
+  std::vector<int> rows;
+  for (TVisibleRow v : selected)
+    for (int m = FRows.FirstMatched(v), end = m + FRows.Repeats(v); m < end; ++m) rows.push_back(m);
   const TMsgNotificationList& store = FRows.MessageList();
   if (!boolMessageOnly && FTime && FTime->Mode() != TLogTimeMode::TimeOfDay) {
-    // Relative or delta times: each row's date as the column shows it.
+    // Relative or delta times: each row's date as the column shows it (a time the list shows
+    // for a row, so a folded row gives its first record).
     QString text;
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = 0; i < selected.size(); ++i) {
       if (i > 0) text.append(u'\n');
-      text.append(FTime->Text(FRows, rows[i]));
+      text.append(FTime->Text(FRows, selected[i]));
       text.append(u'\t');
-      text.append(store.Message(FRows.VisibleRecord(rows[i])));
+      text.append(store.Message(FRows.VisibleRecord(selected[i])));
     }
     QApplication::clipboard()->setText(text);
     return;
@@ -119,7 +124,7 @@ void TLogCommands::Copy(bool boolMessageOnly) {
   const QString text = TLogExport::CopyText(
       qsizetype(rows.size()),
       [&](qsizetype i) {
-        const TRecordIndex rec = FRows.VisibleRecord(rows[size_t(i)]);
+        const TRecordIndex rec = FRows.RowRecord(FRows.MatchedRow(rows[size_t(i)]));
         return TLogExportRow{store.DateTime(rec), store.NotificationType(rec), store.Message(rec)};
       },
       boolMessageOnly);
@@ -154,8 +159,9 @@ void TLogCommands::FilterOnSelection() {
 
 QString TLogCommands::Export(const QString& strFileName, TLogExportFormat eFormat) const {
   const TMsgNotificationList& store = FRows.MessageList();
-  return TLogExport::WriteFile(strFileName, eFormat, FRows.VisibleRowCount(), [&](qsizetype i) {
-    const TRecordIndex rec = FRows.VisibleRecord(TVisibleRow(int32_t(i)));
+  // Every record of the visible rows, those folded into them included.
+  return TLogExport::WriteFile(strFileName, eFormat, FRows.MatchedRowCount(), [&](qsizetype i) {
+    const TRecordIndex rec = FRows.RowRecord(FRows.MatchedRow(int(i)));
     return TLogExportRow{store.DateTime(rec), store.NotificationType(rec), store.Message(rec)};
   });
 }
@@ -225,7 +231,7 @@ void TLogCommands::ExportWithDialog() {
     if (error.isEmpty()) {
       if (auto* bar = FParent->findChild<QStatusBar*>())
         bar->showMessage(QString::fromLatin1("Exported %1 rows to %2")
-                             .arg(TLogTexts::FormatCount(double(FRows.VisibleRowCount())), strFile),
+                             .arg(TLogTexts::FormatCount(double(FRows.MatchedRowCount())), strFile),
                          5000);
       return;
     }

@@ -115,3 +115,21 @@ QImage TLogLook::PauseFollowingBitmap() {
   p.end();
   return img;
 }
+
+QImage TLogLook::FoldRepeatsBitmap() {
+  QImage img = Blank();
+  QPainter p(&img);
+  // Three lines pressed into one: two grey ones behind a dark one, and the fold's bracket.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(160, 160, 160));
+  p.drawRect(1, 2, 9, 2);
+  p.drawRect(1, 6, 9, 2);
+  p.setBrush(QColor(0, 0, 128));
+  p.drawRect(1, 10, 9, 3);
+  p.setPen(QColor(0, 0, 0));
+  p.drawLine(12, 2, 14, 2);
+  p.drawLine(14, 2, 14, 12);
+  p.drawLine(12, 12, 14, 12);
+  p.end();
+  return img;
+}

@@ -28,4 +28,6 @@ QStyle* FlatToolBarStyle(QObject* Owner);
 // Following), lime transparent.
 QImage KeepFilterBitmap();
 QImage PauseFollowingBitmap();
+// Fold Repeats: three lines pressed into one.
+QImage FoldRepeatsBitmap();
 }  // namespace TLogLook

@@ -1,7 +1,10 @@
 #include "TrelLogModels.h"
 
+#include <QColor>
 #include "TrelLogTexts.h"
 #include "TrelLogTimeDisplay.h"
+
+#include "TrelLogHighlights.h"
 
 TLogRowsModel::TLogRowsModel(TLogRows& Rows, QObject* Parent) : QAbstractTableModel(Parent), FRows(Rows) {
   setObjectName(QString::fromLatin1("LogRows"));
@@ -29,26 +32,39 @@ TLogViewModel::TLogViewModel(TLogRows& Rows, const std::vector<QIcon>& Images, Q
 TLogViewModel::~TLogViewModel() { FRows.RemoveListener(this); }
 
 int TLogViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FRows.ToldRows(); }
-int TLogViewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+int TLogViewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : MessageColumn() + 1; }
 
 QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= FRows.ToldRows()) return {};
   const TRecordIndex rec = FRows.VisibleRecord(TVisibleRow(index.row()));
+  // The rows' own columns: 0 the date, 1 the message.
+  const bool duration = index.column() == DurationColumn();
+  const int column = index.column() == MessageColumn() ? 1 : index.column();
   switch (role) {
     case Qt::DisplayRole:
-      if (index.column() == 0 && FTime) return FTime->Text(FRows, TVisibleRow(index.row()));
-      return FRows.LogViewGetText(rec, index.column());
+      if (duration) return FRows.Pairs().Duration(FRows.MessageList(), rec);
+      if (column == 0 && FTime) return FTime->Text(FRows, TVisibleRow(index.row()));
+      return FRows.LogViewGetText(rec, column);
     case Qt::ToolTipRole:
-      return index.column() == 1 ? QVariant(TLogTexts::MessageToolTip(FRows.MessageList().Message(rec))) : QVariant();
+      return index.column() == MessageColumn() ? QVariant(TLogTexts::MessageToolTip(FRows.MessageList().Message(rec)))
+                                               : QVariant();
     case iBookmarkedRole: return index.column() == 0 ? QVariant(FRows.Bookmarks().Contains(rec)) : QVariant();
     case Qt::DecorationRole: {
-      const int img = FRows.LogViewGetImageIndex(rec, index.column());
+      if (duration) return {};
+      const int img = FRows.LogViewGetImageIndex(rec, column);
       if (img >= 0 && size_t(img) < FImages.size()) return FImages[size_t(img)];
       return {};
     }
     case Qt::TextAlignmentRole:
-      return index.column() == 0 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
-                                 : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+      return index.column() == MessageColumn() ? QVariant(int(Qt::AlignLeft | Qt::AlignVCenter))
+                                               : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
+    case Qt::BackgroundRole: {
+      if (!FHighlights || FHighlights->Empty()) return {};
+      const std::optional<uint32_t> c = FHighlights->ColourOf(FRows.MessageList().Message(rec));
+      if (!c) return {};
+      return QColor(int(*c >> 16 & 0xFF), int(*c >> 8 & 0xFF), int(*c & 0xFF));
+    }
+    case RepeatsRole: return FRows.Repeats(TVisibleRow(index.row()));
     default: return {};
   }
 }
@@ -56,10 +72,35 @@ QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
 QVariant TLogViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
     if (section == 0) return QString::fromLatin1("Date & Time");
-    if (section == 1) return QString::fromLatin1("Message");
+    if (section == DurationColumn()) return QString::fromLatin1("Duration");
+    if (section == MessageColumn()) return QString::fromLatin1("Message");
   }
-  // The date column is right-justified, caption included.
+  // The date and the duration are right-justified, captions included.
   if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
-    return int((section == 0 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return int((section == MessageColumn() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
   return {};
+}
+
+void TLogViewModel::SetDurationShown(bool boolShown) {
+  if (boolShown == FDuration) return;
+  if (boolShown) {
+    beginInsertColumns(QModelIndex(), 1, 1);
+    FDuration = true;
+    endInsertColumns();
+  } else {
+    beginRemoveColumns(QModelIndex(), 1, 1);
+    FDuration = false;
+    endRemoveColumns();
+  }
+}
+
+void TLogViewModel::RowsRestyled() {
+  if (FRows.ToldRows() > 0)
+    emit dataChanged(index(0, 0), index(FRows.ToldRows() - 1, MessageColumn()), {Qt::BackgroundRole});
+}
+
+void TLogViewModel::RowRepeated(TVisibleRow Visible) {
+  const int row = Visible.Value();
+  if (row >= 0 && row < FRows.ToldRows())
+    emit dataChanged(index(row, MessageColumn()), index(row, MessageColumn()), {RepeatsRole});
 }

@@ -9,6 +9,7 @@
 #include "TrelLogRows.h"
 
 class TLogTimeDisplay;
+class TLogHighlights;
 
 // Every row, hidden or not. Its object name is "LogRows" so that a host can inspect every row:
 // column 0 and 1 give the texts, Qt::UserRole tells whether the row is visible.
@@ -27,10 +28,13 @@ class TLogRowsModel : public QAbstractTableModel, private TLogRows::IListener {
 };
 
 // What the list view shows: the visible rows the view has been told of, in row order, with the
-// category images (Images, indexed as TLogRows::LogViewGetImageIndex says). New rows are told
-// as the rows announce them, at most once a frame, not once per row. Whoever reads the list calls
-// submit() first, which has the pending rows told at once: the list's own key presses and refresh
-// do, and so does a host before it inspects it.
+// category images (Images, indexed as TLogRows::LogViewGetImageIndex says). Its columns are the
+// date and the message, with the Duration column between them while it is shown; the message
+// column is always the last. A row also tells how many records it stands for (RepeatsRole: more
+// than 1 when repeats are folded into it) and the colour of the highlight rule it matches
+// (Qt::BackgroundRole). New rows are told as the rows announce them, at most once a frame, not
+// once per row. Whoever reads the list calls submit() first, which has the pending rows told at
+// once: the list's own key presses and refresh do, and so does a host before it inspects it.
 class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
  public:
   // A date cell's Qt::UserRole + 1: whether its row's record carries a bookmark.
@@ -43,6 +47,18 @@ class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  static constexpr int RepeatsRole = Qt::UserRole + 2;
+  // The Duration column, between the date and the message; off unless the user shows it.
+  bool DurationShown() const { return FDuration; }
+  void SetDurationShown(bool boolShown);
+  int MessageColumn() const { return FDuration ? 2 : 1; }
+  int DurationColumn() const { return FDuration ? 1 : -1; }
+  // The highlight rules the rows are drawn by; none until set.
+  void SetHighlights(const TLogHighlights* Highlights) { FHighlights = Highlights; }
+  // The rows in view drawn anew (new highlight rules).
+  void RowsRestyled();
+
   bool submit() override {
     FRows.AnnounceRows();
     return true;
@@ -55,7 +71,10 @@ class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
     beginInsertRows(QModelIndex(), First.Value(), Last.Value());
   }
   void EndRowsTold() override { endInsertRows(); }
+  void RowRepeated(TVisibleRow Visible) override;
   TLogRows& FRows;
   const std::vector<QIcon>& FImages;
   const TLogTimeDisplay* FTime = nullptr;
+  const TLogHighlights* FHighlights = nullptr;
+  bool FDuration = false;
 };

@@ -64,7 +64,8 @@ TLogView::TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent) :
 
 int TLogView::sizeHintForColumn(int iColumn) const {
   const int rows = model() ? model()->rowCount() : 0;
-  if (rows == 0 || iColumn < 0 || iColumn > 1) return QTableView::sizeHintForColumn(iColumn);
+  const int lastColumn = model() ? model()->columnCount() - 1 : 1;
+  if (rows == 0 || iColumn < 0 || iColumn > lastColumn) return QTableView::sizeHintForColumn(iColumn);
   // The rows in view: a fit never reads a million messages.
   int first = rowAt(0), last = rowAt(viewport()->height() - 1);
   if (first < 0) first = 0;
@@ -73,9 +74,12 @@ int TLogView::sizeHintForColumn(int iColumn) const {
   int widest = 0;
   for (int row = first; row <= last; ++row) {
     const TRecordIndex rec = FRowsOf.VisibleRecord(TVisibleRow(row));
-    widest =
-        std::max(widest, iColumn == 0 ? TLogColumnWidths::DateCellWidth(FRowsOf.LogViewGetText(rec, 0), font(), this)
-                                      : TLogColumnWidths::MessageCellWidth(FRowsOf.MessageList().Message(rec), font()));
+    // The message column is the last; a column between (the duration) is plain text as the date.
+    widest = std::max(
+        widest, iColumn == lastColumn ? TLogColumnWidths::MessageCellWidth(FRowsOf.MessageList().Message(rec), font())
+                : iColumn == 0
+                    ? TLogColumnWidths::DateCellWidth(FRowsOf.LogViewGetText(rec, 0), font(), this)
+                    : TLogColumnWidths::DateCellWidth(model()->index(row, iColumn).data().toString(), font(), this));
   }
   return widest;
 }

@@ -51,7 +51,7 @@ class TLogView : public QTableView, private TLogRows::IListener {
   void SelectNewest(TVisibleRow Row);
   // The last row of a rebuilt list: made current, then selected and scrolled to.
   void FocusRow(TVisibleRow Row);
-  // A row gone to (a match, a bookmark): selected alone, made current and scrolled into view; as
+  // A row gone to (a match, a bookmark, a pair's other row): selected alone, made current and scrolled into view; as
   // the user's move (boolAsUser), it pauses following unless it is the newest row.
   void GoToRow(TVisibleRow Row, bool boolAsUser = true);
 

@@ -154,6 +154,7 @@ void DrawBookmark(QPainter* painter, const QRect& Cell) {
   painter->drawRect(flag.adjusted(0, 0, -1, -1));
   painter->restore();
 }
+QColor RepeatsColour() { return QColor(128, 128, 128); }  // clGray
 }  // namespace
 
 TLogViewDelegate::TLogViewDelegate(const TLogRows& Rows, QObject* Parent) : QStyledItemDelegate(Parent), FRows(Rows) {}
@@ -169,7 +170,8 @@ void TLogViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   // The grid lines own the right and bottom pixel of every cell.
   QStyleOptionViewItem opt = option;
   opt.rect.adjust(0, 0, -1, -1);
-  if (index.column() == 1) PaintMessageCell(painter, opt, index);
+  // The message column is the last, whichever columns are shown.
+  if (index.model() && index.column() == index.model()->columnCount() - 1) PaintMessageCell(painter, opt, index);
   else QStyledItemDelegate::paint(painter, opt, index);
   if (index.column() == 0 && index.data(TLogViewModel::iBookmarkedRole).toBool()) DrawBookmark(painter, opt.rect);
   if (option.state & QStyle::State_Selected) {
@@ -217,11 +219,12 @@ void TLogViewDelegate::PaintMessageCell(QPainter* painter, const QStyleOptionVie
   else clBackground = opt.palette.color(QPalette::Active, QPalette::Base);
   const int row = index.row();
   if (row < 0 || row >= FRows.VisibleRowCount()) return;
-  LogViewAfterCellPaint(painter, option, clBackground, FRows.VisibleRecord(TVisibleRow(row)));
+  LogViewAfterCellPaint(painter, option, clBackground, FRows.VisibleRecord(TVisibleRow(row)),
+                        FRows.Repeats(TVisibleRow(row)));
 }
 
 void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOptionViewItem& option,
-                                             const QColor& clBackground, TRecordIndex Record) const {
+                                             const QColor& clBackground, TRecordIndex Record, int iRepeats) const {
   const TMsgNotificationList& list = FRows.MessageList();
   if (!Record.Valid() || Record.Value() >= list.Count()) return;
   QRect r = option.rect;
@@ -245,6 +248,7 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
   // a message with any is drawn whole.
   const qreal slack = 2 * option.fontMetrics.height();
   qsizetype limit = qsizetype(r.width()) / 2 + 64;
+  qreal x = r.left();
   for (;;) {
     if (!FClipLongMessages || limit >= msg.size() || HasRightToLeft(msg.left(limit))) limit = -1;
     // Not between the halves of a surrogate pair.
@@ -257,7 +261,7 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
     size_t next = 0;
     painter->fillRect(r, clBackground);
     int current = -1;
-    qreal x = r.left();
+    x = r.left();
     // Each token is drawn with an opaque background, which also gives its width: one shaping of
     // the text a token, not one to measure and one to draw.
     painter->setBackgroundMode(Qt::OpaqueMode);
@@ -298,6 +302,16 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
     }
     if (limit < 0 || i < tokenizer.Count() || x >= right + slack) break;
     limit *= 4;
+  }
+  // The records folded into the row, in grey after the message; over its end when it is cut.
+  if (iRepeats > 1) {
+    const QString count = QString::fromLatin1("  x%1").arg(iRepeats);
+    painter->setFont(fonts[0]);
+    const qreal w = QFontMetricsF(fonts[0]).horizontalAdvance(count);
+    painter->setBackground(clBackground);
+    painter->setPen(RepeatsColour());
+    painter->drawText(QRectF(std::max<qreal>(r.left(), std::min(x, right - w)), r.top(), w, r.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, count);
   }
   painter->restore();
 }

@@ -42,7 +42,7 @@ class TLogViewDelegate : public QStyledItemDelegate {
   void PaintMessageCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   // The tokens over the text part of the cell, the message column's after-paint.
   void LogViewAfterCellPaint(QPainter* painter, const QStyleOptionViewItem& option, const QColor& clBackground,
-                             TRecordIndex Record) const;
+                             TRecordIndex Record, int iRepeats) const;
   const TLogRows& FRows;
   bool FClipLongMessages = true;
   const TLogFind* FFind = nullptr;

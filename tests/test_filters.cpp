@@ -57,8 +57,8 @@ class Filters : public TLogWindowTest {
 };
 
 TEST_F(Filters, ButtonsShowEachCategory) {
-  // Capture, clear, a picture a category, then the two opt-ins.
-  ASSERT_EQ(Form()->Images().size(), size_t(2 + iNotificationCount + 2));
+  // Capture, clear, a picture a category, then the opt-ins: the two toggles and Fold Repeats.
+  ASSERT_EQ(Form()->Images().size(), size_t(2 + iNotificationCount + 3));
   for (int c = 0; c < iNotificationCount; ++c) {
     QAction* a = Action(c);
     ASSERT_NE(a, nullptr) << c;

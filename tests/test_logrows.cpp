@@ -606,3 +606,54 @@ TEST(Store, TextsAcrossChunks) {
   l.Clear();
   EXPECT_EQ(l.Count(), 0);
 }
+
+// Fold Repeats: a run of visible rows with the same message shows as its first row, standing for
+// the run; the others count as hidden. The store and panel 0 keep every record.
+TEST_F(LogRows, FoldRepeats) {
+  // Each visible row's message and how many records it stands for.
+  auto shown = [this] {
+    QStringList out;
+    for (int v = 0; v < FRows.VisibleRowCount(); ++v)
+      out << QString::fromLatin1("%1x%2")
+                 .arg(FRows.MessageList().Message(FRows.VisibleRecord(TVisibleRow(v))).toString())
+                 .arg(FRows.Repeats(TVisibleRow(v)));
+    return out.join(u'|');
+  };
+  for (const char* m : {"a", "a", "a", "b", "b", "a", "c"}) Add(kivEditorNotifier, m);
+  Add(kivWizard, "a");
+  EXPECT_EQ(shown(), U("ax1|ax1|ax1|bx1|bx1|ax1|cx1|ax1"));  // off: the rows as they are
+  FSeen.Take();
+  FRows.SetFoldRepeats(true);
+  EXPECT_EQ(FSeen.Take(), "begin end ");
+  EXPECT_EQ(shown(), U("ax3|bx2|ax1|cx1|ax1"));
+  const bool visible[] = {true, false, false, true, false, true, true, true};
+  for (int row = 0; row < 8; ++row) EXPECT_EQ(FRows.RowVisible(TRowIndex(row)), visible[row]) << row;
+  EXPECT_EQ(FRows.CountsText(), U("Showing 8 of 8 Messages"));
+  EXPECT_EQ(FRows.MatchedRowCount(), 8);
+  // A record folded away is found at its run's first row.
+  EXPECT_EQ(FRows.VisibleRowOfRecord(TRecordIndex(2)), TVisibleRow(0));
+  EXPECT_EQ(FRows.VisibleRowOfRecord(TRecordIndex(4)), TVisibleRow(1));
+  // A stream of repeats: the last row's count grows, no row is added; another message is a row.
+  Add(kivWizard, "a");
+  Add(kivWizard, "a");
+  EXPECT_EQ(FSeen.Take(), "append append ");
+  EXPECT_EQ(shown(), U("ax3|bx2|ax1|cx1|ax3"));
+  Add(kivWizard, "d");
+  EXPECT_EQ(shown(), U("ax3|bx2|ax1|cx1|ax3|dx1"));
+  // The rows the expression hides are not in between: the visible rows around them fold.
+  Type(U("[ac]"));
+  EXPECT_EQ(shown(), U("ax4|cx1|ax3"));
+  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"[ac]\" (8 messages)..."));
+  Type(U("\x1b"));
+  // A category hidden: its rows go, the others fold anew.
+  FRows.ToggleCategory(kivWizard);
+  FRows.RebuildRows();
+  EXPECT_EQ(shown(), U("ax3|bx2|ax1|cx1"));
+  FRows.SetFoldRepeats(false);
+  EXPECT_EQ(shown(), U("ax1|ax1|ax1|bx1|bx1|ax1|cx1"));
+  FRows.SetFoldRepeats(true);
+  FRows.Clear();
+  EXPECT_EQ(FRows.VisibleRowCount(), 0);
+  Add(kivEditorNotifier, "a");
+  EXPECT_EQ(shown(), U("ax1"));
+}

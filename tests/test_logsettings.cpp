@@ -99,6 +99,25 @@ TEST_F(LogSettings, StoredTextsAndWhatTheyReadAs) {
       {"a NUL in a value", "[Setup]\nCapture=on\\0ff\n", [](TLogSettings&) {}, "(\"on\\0ff\" in \"", 0},
       {"control characters in a value", "[Setup]\nCapture=\"a\\x1b[2Jb\\tc\"\n", [](TLogSettings&) {},
        "(\"a\\x1b[2Jb\\tc\" in \"", 0},
+      {"rules in order",
+       "[LogView]\nHighlightRules\\size=2\nHighlightRules\\1\\Expression=b\nHighlightRules\\1\\Colour=#00ff00\n"
+       "HighlightRules\\2\\Expression=a\nHighlightRules\\2\\Colour=#FF0000\n",
+       [](TLogSettings& v) {
+         v.FHighlightRules = {{U("b"), 0x00FF00}, {U("a"), 0xFF0000}};
+       },
+       nullptr},
+      {"a rule that does not compile is left out",
+       "[LogView]\nHighlightRules\\size=2\nHighlightRules\\1\\Expression=(\nHighlightRules\\1\\Colour=#00ff00\n"
+       "HighlightRules\\2\\Expression=a\nHighlightRules\\2\\Colour=#FF0000\n",
+       [](TLogSettings& v) {
+         v.FHighlightRules = {{U("a"), 0xFF0000}};
+       },
+       "its expression \"(\" does not compile"},
+      {"a rule of no colour is left out",
+       "[LogView]\nHighlightRules\\size=1\nHighlightRules\\1\\Expression=a\nHighlightRules\\1\\Colour=red\n",
+       [](TLogSettings&) {}, "its colour \"red\" is not #RRGGBB"},
+      {"the duration column and folding", "[LogView]\nDurationColumn=1\nDurationWidth=120\nFoldRepeats=1\n",
+       [](TLogSettings& v) { v.FDurationColumn = true, v.FDurationWidth = 120, v.FFoldRepeats = true; }, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,12 +155,25 @@ TEST_F(LogSettings, WrittenAsDecimalTextAndReadBack) {
   v.FDateTimeWidth = 210;
   v.FMessageWidth = 10000;
   v.FPauseFollowing = true;
+  v.FDurationColumn = true;
+  v.FDurationWidth = 95;
+  v.FFoldRepeats = true;
+  v.FHighlightRules = {{U("Compile"), 0xFFE0E0}, {U("a, b|c"), 0x00FF7F}};
   {
     QSettings s(Path(), QSettings::IniFormat);
+    // A longer list of rules of before is replaced as a whole.
+    v.FHighlightRules.push_back({U("gone"), 0});
+    WriteLogSettings(s, v);
+    v.FHighlightRules.pop_back();
     WriteLogSettings(s, v);
   }
   QSettings s(Path(), QSettings::IniFormat);
-  EXPECT_EQ(s.allKeys().size(), 18);
+  // The sixteen values, two opt-ins, the duration column's two, folding, two rules and their count.
+  EXPECT_EQ(s.allKeys().size(), 26);
+  EXPECT_EQ(s.value(U("LogView/DurationColumn")).toString(), U("1"));
+  EXPECT_EQ(s.value(U("LogView/DurationWidth")).toString(), U("95"));
+  EXPECT_EQ(s.value(U("LogView/FoldRepeats")).toString(), U("1"));
+  EXPECT_EQ(s.value(U("LogView/HighlightRules/2/Colour")).toString(), U("#00FF7F"));
   EXPECT_EQ(s.value(U("LogView/KeepFilterWhileCapturing")).toString(), U("0"));
   EXPECT_EQ(s.value(U("LogView/PauseFollowing")).toString(), U("1"));
   EXPECT_EQ(s.value(U("Setup/Capture")).toString(), U("1"));
@@ -158,6 +190,8 @@ TEST_F(LogSettings, WrittenAsDecimalTextAndReadBack) {
     QSettings d(FDir.path() + U("/defaults.conf"), QSettings::IniFormat);
     WriteLogSettings(d, TLogSettings());
     EXPECT_EQ(d.value(U("Setup/Capture")).toString(), U("0"));
+    // The additions of the list are written once the user has used them, never as defaults.
+    EXPECT_EQ(d.allKeys().size(), 18);
     EXPECT_TRUE(ReadLogSettings(d) == TLogSettings());
   }
   EXPECT_TRUE(FWarnings.isEmpty());

@@ -61,7 +61,15 @@ bool TLogRows::AddNotification(TTrelIDENotification iNotification, const QString
 TRowIndex TLogRows::AddViewItem(TRecordIndex Record) {
   const int row = int(FRows.size());
   FRows.push_back(Record.Value());
-  if (!FAllVisible && MatchesKeptFilter(Record)) FVisibleRows.push_back(row);
+  const bool matched = FAllVisible || MatchesKeptFilter(Record);
+  if (!FAllVisible && matched) FVisibleRows.push_back(row);
+  // A repeat of the run's message joins the run: no new visible row.
+  if (FFoldRepeats && matched) {
+    if (FFoldStarts.empty() ||
+        FMessageList.Message(RowRecord(MatchedRow(FFoldStarts.back()))) != FMessageList.Message(Record))
+      FFoldStarts.push_back(MatchedRowCount() - 1);
+    else FRepeated = true;
+  }
   // Only the first row waiting for the refresh reads the clock; the row is pending before the
   // timers are armed for it.
   FRefresh.RowsAdded();
@@ -83,6 +91,7 @@ void TLogRows::Clear() {
   FRows.shrink_to_fit();
   FVisibleRows.clear();
   FAllVisible = true;
+  FFoldStarts.clear();
 }
 
 bool TLogRows::UndoClear() {
@@ -137,6 +146,7 @@ TRowIndex TLogRows::BuildRows() {
                                [this](int32_t r) { return FHiddenKinds.Hides(FMessageList.Message(r)); }),
                 FRows.end());
   // As AddViewItem does for each row it adds: the timer refreshes once the rows pause.
+  Refold();
   if (!FRows.empty()) {
     lastRow = TRowIndex(int32_t(FRows.size()) - 1);
     FRefresh.RowsAdded();
@@ -169,21 +179,16 @@ void TLogRows::KindsChanged() {
   if (!FRegExFilter.isEmpty()) FilterMessages();
 }
 
-TVisibleRow TLogRows::VisibleRowOfRecord(TRecordIndex Record) const {
-  // Rows are in store order.
-  const auto it = std::lower_bound(FRows.begin(), FRows.end(), Record.Value());
-  if (it == FRows.end() || *it != Record.Value()) return TVisibleRow();
-  const auto row = int32_t(it - FRows.begin());
-  if (FAllVisible) return TVisibleRow(row);
-  const auto v = std::lower_bound(FVisibleRows.begin(), FVisibleRows.end(), row);
-  return v != FVisibleRows.end() && *v == row ? TVisibleRow(int32_t(v - FVisibleRows.begin())) : TVisibleRow();
-}
-
 TVisibleRow TLogRows::VisibleRowAtOrBefore(TRecordIndex Record) const {
   // Rows are in store order, visible rows in row order.
   const auto row = int32_t(std::upper_bound(FRows.begin(), FRows.end(), Record.Value()) - FRows.begin()) - 1;
-  if (row < 0 || FAllVisible) return TVisibleRow(row);
-  return TVisibleRow(int32_t(std::upper_bound(FVisibleRows.begin(), FVisibleRows.end(), row) - FVisibleRows.begin()) -
+  if (row < 0) return TVisibleRow();
+  const int32_t matched =
+      FAllVisible ? row
+                  : int32_t(std::upper_bound(FVisibleRows.begin(), FVisibleRows.end(), row) - FVisibleRows.begin()) - 1;
+  if (matched < 0 || !FFoldRepeats) return TVisibleRow(matched);
+  // Folded away: the run's first row stands for it.
+  return TVisibleRow(int32_t(std::upper_bound(FFoldStarts.begin(), FFoldStarts.end(), matched) - FFoldStarts.begin()) -
                      1);
 }
 
@@ -202,7 +207,7 @@ bool TLogRows::MatchesKeptFilter(TRecordIndex Record) const {
 void TLogRows::RecountFilterText() {
   if (FIsFiltering && !FFilterFailed)
     SetFilterText(QString::fromLatin1("Filtering for \"%1\" (%2 messages)...")
-                      .arg(FRegExFilter, TLogTexts::FormatCount(double(VisibleRowCount()))));
+                      .arg(FRegExFilter, TLogTexts::FormatCount(double(MatchedRowCount()))));
 }
 
 void TLogRows::FilterMessages() {
@@ -250,6 +255,7 @@ void TLogRows::FilterMessages() {
       FVisibleRows = std::move(r.FMatched);
       FAllVisible = false;
     }
+    Refold();
   }
   FFilterFailed = boolFailed;
   if (boolFailed) SetFilterText(QString::fromLatin1("(%1) %2").arg(FRegExFilter, strError));
@@ -280,6 +286,10 @@ void TLogRows::SetFilterText(const QString& strText) {
 void TLogRows::AnnounceRows() {
   const bool boolPending = HasPendingRows();
   FRefresh.RowsTold(boolPending);
+  if (std::exchange(FRepeated, false) && VisibleRowCount() > 0) {
+    const TVisibleRow last = LastVisibleRow();
+    Tell([last](IListener& l) { l.RowRepeated(last); });
+  }
   if (!boolPending) return;
   const TVisibleRow first(FToldRows), last = LastVisibleRow();
   Tell([&](IListener& l) { l.BeginRowsTold(first, last); });
@@ -299,8 +309,61 @@ void TLogRows::UpdateTimerEvent() {
 }
 
 bool TLogRows::RowVisible(TRowIndex Row) const {
-  if (FAllVisible) return true;
-  return std::binary_search(FVisibleRows.begin(), FVisibleRows.end(), Row.Value());
+  int32_t matched = Row.Value();
+  if (!FAllVisible) {
+    const auto it = std::lower_bound(FVisibleRows.begin(), FVisibleRows.end(), Row.Value());
+    if (it == FVisibleRows.end() || *it != Row.Value()) return false;
+    matched = int32_t(it - FVisibleRows.begin());
+  }
+  return !FFoldRepeats || std::binary_search(FFoldStarts.begin(), FFoldStarts.end(), matched);
+}
+
+void TLogRows::SetFoldRepeats(bool boolFold) {
+  if (boolFold == FFoldRepeats) return;
+  const TRowsChange change(*this);
+  FFoldRepeats = boolFold;
+  Refold();
+}
+
+void TLogRows::Refold() {
+  FFoldStarts.clear();
+  if (!FFoldRepeats) return;
+  QStringView last;
+  const int n = MatchedRowCount();
+  for (int m = 0; m < n; ++m) {
+    const QStringView msg = FMessageList.Message(RowRecord(MatchedRow(m)));
+    if (m == 0 || msg != last) FFoldStarts.push_back(m);
+    last = msg;
+  }
+}
+
+int TLogRows::Repeats(TVisibleRow Visible) const {
+  if (!FFoldRepeats) return 1;
+  const auto v = size_t(Visible.Value());
+  const int next = v + 1 < FFoldStarts.size() ? FFoldStarts[v + 1] : MatchedRowCount();
+  return next - FFoldStarts[v];
+}
+
+const TLogPairs& TLogRows::Pairs() const {
+  FPairs.Update(FMessageList);
+  return FPairs;
+}
+
+TVisibleRow TLogRows::VisibleRowOfRecord(TRecordIndex Record) const {
+  // Rows hold increasing store indexes, and the visible rows increasing row numbers.
+  const auto r = std::lower_bound(FRows.begin(), FRows.end(), Record.Value());
+  if (r == FRows.end() || *r != Record.Value()) return TVisibleRow();
+  const auto row = int32_t(r - FRows.begin());
+  int32_t matched = row;
+  if (!FAllVisible) {
+    const auto it = std::lower_bound(FVisibleRows.begin(), FVisibleRows.end(), row);
+    if (it == FVisibleRows.end() || *it != row) return TVisibleRow();
+    matched = int32_t(it - FVisibleRows.begin());
+  }
+  if (!FFoldRepeats) return TVisibleRow(matched);
+  // Folded away: the run's first row stands for it.
+  return TVisibleRow(int32_t(std::upper_bound(FFoldStarts.begin(), FFoldStarts.end(), matched) - FFoldStarts.begin()) -
+                     1);
 }
 
 QString TLogRows::LogViewGetText(TRecordIndex Record, int iColumn) const {

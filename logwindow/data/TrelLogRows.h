@@ -14,6 +14,7 @@
 #include "TrelLogBookmarks.h"
 #include "TrelLogIndex.h"
 #include "TrelLogKinds.h"
+#include "TrelLogPairs.h"
 #include "TrelLogRefresh.h"
 #include "TrelMsgNotificationList.h"
 
@@ -34,6 +35,8 @@ class TLogRows {
     // Around the announce of the visible rows iFirst..iLast, appended since the last ones told.
     virtual void BeginRowsTold(TVisibleRow /*First*/, TVisibleRow /*Last*/) {}
     virtual void EndRowsTold() {}
+    // A repeat was folded into a visible row (Fold Repeats): the count it shows grew.
+    virtual void RowRepeated(TVisibleRow /*Visible*/) {}
     // Status panel 1's text (FilterText) changed.
     virtual void FilterTextChanged() {}
     // The status refresh ran, at most 250 ms after the first row waiting for it: the newest row
@@ -118,24 +121,41 @@ class TLogRows {
 
   // Rows: each holds a store index; RowOfVisible maps the visible rows onto them.
   int RowCount() const { return int(FRows.size()); }
-  int VisibleRowCount() const { return FAllVisible ? int(FRows.size()) : int(FVisibleRows.size()); }
-  TRowIndex RowOfVisible(TVisibleRow Visible) const {
-    return TRowIndex(FAllVisible ? Visible.Value() : FVisibleRows[size_t(Visible.Value())]);
-  }
+  int VisibleRowCount() const { return FFoldRepeats ? int(FFoldStarts.size()) : MatchedRowCount(); }
+  TRowIndex RowOfVisible(TVisibleRow Visible) const { return MatchedRow(FirstMatched(Visible)); }
   bool RowVisible(TRowIndex Row) const;
   TRecordIndex RowRecord(TRowIndex Row) const { return TRecordIndex(FRows[size_t(Row.Value())]); }
   // The record shown at a visible row.
   TRecordIndex VisibleRecord(TVisibleRow Visible) const { return RowRecord(RowOfVisible(Visible)); }
   // The last visible row, or none when no row is visible.
   TVisibleRow LastVisibleRow() const { return TVisibleRow(VisibleRowCount() - 1); }
-  // The visible row that shows a record, or -1 when none does.
+  // The visible row that shows a record (folded away: the first row of its run), or none when it
+  // has no row or the expression hides it.
   TVisibleRow VisibleRowOfRecord(TRecordIndex Record) const;
   // The visible row that shows a record, or else the nearest visible row before it: where the
   // user's place is once the rows changed under it. None when no visible row is at or before it.
   TVisibleRow VisibleRowAtOrBefore(TRecordIndex Record) const;
   // The records of the visible rows, in order, when every row is visible (they are the rows); null
-  // when an expression hides some. A pass over the visible rows reads them without a copy.
-  const std::vector<int32_t>* AllVisibleRecords() const { return FAllVisible ? &FRows : nullptr; }
+  // when an expression hides some or repeats are folded. A pass over the visible rows reads them without a copy.
+  const std::vector<int32_t>* AllVisibleRecords() const { return FAllVisible && !FFoldRepeats ? &FRows : nullptr; }
+  // The rows the expression leaves visible, folded or not (what export and the summary read),
+  // counted from 0 in row order.
+  int MatchedRowCount() const { return FAllVisible ? int(FRows.size()) : int(FVisibleRows.size()); }
+  TRowIndex MatchedRow(int iMatched) const {
+    return TRowIndex(FAllVisible ? iMatched : FVisibleRows[size_t(iMatched)]);
+  }
+
+  // Fold Repeats: a run of visible rows with the same message shows as its first row, the others
+  // hidden. A visible row then stands for the matched rows [FirstMatched, FirstMatched + Repeats).
+  bool FoldRepeats() const { return FFoldRepeats; }
+  void SetFoldRepeats(bool boolFold);
+  int FirstMatched(TVisibleRow Visible) const {
+    return FFoldRepeats ? FFoldStarts[size_t(Visible.Value())] : Visible.Value();
+  }
+  int Repeats(TVisibleRow Visible) const;
+
+  // The pairs of events over the store's records, brought up to date with the store when asked.
+  const TLogPairs& Pairs() const;
   // Counts the changes of the rows as a whole (a rebuild, a filter pass, a clear); rows appended
   // leave it as it is. What is worked out from the rows stays valid while it does.
   uint64_t RowsVersion() const { return FRowsVersion; }
@@ -226,4 +246,10 @@ class TLogRows {
   TLogBookmarks FBookmarks;
   std::unique_ptr<const TMsgNotificationList> FCleared;  // what the last Clear removed (texts shared)
   std::vector<TRecordIndex> FClearedMarks;               // and their bookmarks
+  bool FFoldRepeats = false;
+  std::vector<int32_t> FFoldStarts;  // the matched rows that begin a run, when folding
+  bool FRepeated = false;            // a repeat joined the last run since the last announce
+  mutable TLogPairs FPairs;
+  // Folds the matched rows anew.
+  void Refold();
 };

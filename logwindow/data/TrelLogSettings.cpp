@@ -77,6 +77,33 @@ int ReadRange(QSettings& s, const QString& strKey, int iDefault, int iMin, int i
   return v;
 }
 
+// The highlight rules in order; one whose colour or expression is unusable is left out, with a
+// warning.
+std::vector<TLogHighlightRule> ReadHighlightRules(QSettings& s) {
+  std::vector<TLogHighlightRule> rules;
+  s.beginGroup(L1("LogView"));
+  const int n = s.beginReadArray(L1("HighlightRules"));
+  for (int i = 0; i < n; ++i) {
+    s.setArrayIndex(i);
+    const QString expression = s.value(L1("Expression")).toString();
+    const QString colour = s.value(L1("Colour")).toString();
+    const std::optional<uint32_t> c = TLogHighlights::ParseColour(colour);
+    const QString error = TLogHighlights::ExpressionError(expression);
+    if (c && error.isEmpty()) {
+      rules.push_back({expression, *c});
+      continue;
+    }
+    qCWarning(
+        lcTrelIDENotifications, "the highlight rule %d in \"%s\" is left out: %s", i + 1, qPrintable(s.fileName()),
+        qPrintable(
+            !c ? QString::fromLatin1("its colour \"%1\" is not #RRGGBB").arg(colour.left(20))
+               : QString::fromLatin1("its expression \"%1\" does not compile (%2)").arg(expression.left(60), error)));
+  }
+  s.endArray();
+  s.endGroup();
+  return rules;
+}
+
 QString NotificationKey(int c) { return L1("Notifications/") + NotificationLabel(TTrelIDENotification(c)); }
 
 }  // namespace
@@ -98,6 +125,10 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth, int iDateTimeWidth) {
   // A list as the settings store keeps one; an empty kind hides nothing a user could pick.
   v.FHiddenKinds = s.value(L1("LogView/HiddenKinds")).toStringList();
   v.FTimeDisplay = ReadRange(s, L1("LogView/TimeDisplay"), d.FTimeDisplay, 0, 2, true);
+  v.FDurationColumn = ReadBool(s, L1("LogView/DurationColumn"), d.FDurationColumn);
+  v.FDurationWidth = ReadRange(s, L1("LogView/DurationWidth"), d.FDurationWidth, iMinWidth, iMaxColumnWidth);
+  v.FFoldRepeats = ReadBool(s, L1("LogView/FoldRepeats"), d.FFoldRepeats);
+  v.FHighlightRules = ReadHighlightRules(s);
   return v;
 }
 
@@ -115,6 +146,26 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   else s.setValue(L1("LogView/HiddenKinds"), v.FHiddenKinds);
   if (v.FTimeDisplay == 0) s.remove(L1("LogView/TimeDisplay"));
   else s.setValue(L1("LogView/TimeDisplay"), QString::number(v.FTimeDisplay));
+  if (v.FDurationColumn) s.setValue(L1("LogView/DurationColumn"), QString::number(1));
+  else s.remove(L1("LogView/DurationColumn"));
+  if (v.FDurationWidth != TLogSettings().FDurationWidth)
+    s.setValue(L1("LogView/DurationWidth"), QString::number(v.FDurationWidth));
+  else s.remove(L1("LogView/DurationWidth"));
+  if (v.FFoldRepeats) s.setValue(L1("LogView/FoldRepeats"), QString::number(1));
+  else s.remove(L1("LogView/FoldRepeats"));
+  // The array as a whole: no rule of an earlier, longer list is left behind.
+  s.remove(L1("LogView/HighlightRules"));
+  if (!v.FHighlightRules.empty()) {
+    s.beginGroup(L1("LogView"));
+    s.beginWriteArray(L1("HighlightRules"), int(v.FHighlightRules.size()));
+    for (int i = 0; i < int(v.FHighlightRules.size()); ++i) {
+      s.setArrayIndex(i);
+      s.setValue(L1("Expression"), v.FHighlightRules[size_t(i)].FExpression);
+      s.setValue(L1("Colour"), TLogHighlights::ColourText(v.FHighlightRules[size_t(i)].FColour));
+    }
+    s.endArray();
+    s.endGroup();
+  }
 }
 
 namespace {

@@ -5,8 +5,10 @@
 
 #include <QSettings>
 #include <QStringList>
+#include <vector>
 
 #include "TrelIDENotificationTypes.h"
+#include "TrelLogHighlights.h"
 
 struct TLogSettings {
   bool FCapture = false;
@@ -18,8 +20,13 @@ struct TLogSettings {
   bool FKeepFilter = false;      // "LogView" / "KeepFilterWhileCapturing"
   bool FPauseFollowing = false;  // "LogView" / "PauseFollowing"
   // What the user hid and how the date column reads: none hidden and the time of day unless set.
-  QStringList FHiddenKinds;  // "LogView" / "HiddenKinds", a list of texts
-  int FTimeDisplay = 0;      // "LogView" / "TimeDisplay": 0 time of day, 1 relative, 2 delta
+  QStringList FHiddenKinds;      // "LogView" / "HiddenKinds", a list of texts
+  int FTimeDisplay = 0;          // "LogView" / "TimeDisplay": 0 time of day, 1 relative, 2 delta
+  bool FDurationColumn = false;  // "LogView" / "DurationColumn"
+  int FDurationWidth = 80;       // "LogView" / "DurationWidth"
+  bool FFoldRepeats = false;     // "LogView" / "FoldRepeats"
+  // "LogView" / "HighlightRules": an array of "Expression" and "Colour" (#RRGGBB), in order.
+  std::vector<TLogHighlightRule> FHighlightRules;
   bool operator==(const TLogSettings& o) const = default;
 };
 

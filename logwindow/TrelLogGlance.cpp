@@ -1,0 +1,126 @@
+#include "TrelLogGlance.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QStatusBar>
+
+#include "TrelLogColumns.h"
+#include "TrelLogCommands.h"
+#include "TrelLogHighlightDialog.h"
+#include "TrelLogModels.h"
+#include "TrelLogRows.h"
+#include "TrelLogSettings.h"
+#include "TrelLogSummaryDialog.h"
+#include "TrelLogView.h"
+
+TLogGlance::TLogGlance(TLogRows& Rows, TLogView* View, TLogViewModel* Model, QWidget* Parent)
+    : QObject(Parent), FRows(Rows), FView(View), FModel(Model), FParent(Parent) {
+  auto make = [this](const char* strName, const char* strText) {
+    auto* a = new QAction(QString::fromLatin1(strText), FParent);
+    a->setObjectName(QString::fromLatin1(strName));
+    return a;
+  };
+  actDurationColumn = make("actDurationColumn", "Duration Column");
+  actDurationColumn->setCheckable(true);
+  QObject::connect(actDurationColumn, &QAction::triggered, this, [this](bool boolOn) { SetDurationShown(boolOn); });
+  actFoldRepeats = make("actFoldRepeats", "Fold Repeats");
+  actFoldRepeats->setCheckable(true);
+  QObject::connect(actFoldRepeats, &QAction::triggered, this, [this](bool boolOn) { SetFoldRepeats(boolOn); });
+  actGoToPair = make("actGoToPair", "Go to Pair");
+  QObject::connect(actGoToPair, &QAction::triggered, this, [this] { GoToPair(FMenuRow); });
+  actSummary = make("actSummary", "Summary...");
+  QObject::connect(actSummary, &QAction::triggered, this, [this] { ShowSummary(); });
+  actHighlightRules = make("actHighlightRules", "Highlight Rules...");
+  QObject::connect(actHighlightRules, &QAction::triggered, this, [this] { ShowHighlightRules(); });
+  FModel->SetHighlights(&FHighlights);
+}
+
+void TLogGlance::AddHeaderItems(QMenu* Menu) {
+  actDurationColumn->setChecked(FModel->DurationShown());
+  Menu->addAction(actDurationColumn);
+}
+
+void TLogGlance::AddRowItems(QMenu* Menu, TVisibleRow Row) {
+  FMenuRow = Row;
+  const bool onRow = Row.Valid() && Row.Value() < FRows.VisibleRowCount();
+  actGoToPair->setEnabled(onRow && FRows.Pairs().Partner(FRows.VisibleRecord(Row)).Valid());
+  Menu->addSeparator();
+  Menu->addAction(actGoToPair);
+  Menu->addAction(actSummary);
+  Menu->addAction(actHighlightRules);
+}
+
+void TLogGlance::ApplySettings(const TLogSettings& Values) {
+  FDurationWidth = Values.FDurationWidth;
+  SetDurationShown(Values.FDurationColumn);
+  SetFoldRepeats(Values.FFoldRepeats);
+  SetHighlightRules(Values.FHighlightRules);
+}
+
+void TLogGlance::StoreSettings(TLogSettings& Values) const {
+  TLogColumns& columns = FView->Columns();
+  Values.FDurationColumn = FModel->DurationShown();
+  Values.FDurationWidth = FModel->DurationShown() ? columns.Width(FModel->DurationColumn()) : FDurationWidth;
+  Values.FMessageWidth = columns.Width(FModel->MessageColumn());
+  Values.FFoldRepeats = FRows.FoldRepeats();
+  Values.FHighlightRules = FHighlights.Rules();
+}
+
+void TLogGlance::SetDurationShown(bool boolShown) {
+  actDurationColumn->setChecked(boolShown);
+  if (boolShown == FModel->DurationShown()) return;
+  // The columns keep their own widths: the message column's goes with it to its new place.
+  TLogColumns& columns = FView->Columns();
+  const int message = columns.Width(FModel->MessageColumn());
+  if (!boolShown) FDurationWidth = columns.Width(FModel->DurationColumn());
+  FModel->SetDurationShown(boolShown);
+  if (boolShown) columns.SetWidth(FModel->DurationColumn(), FDurationWidth);
+  columns.SetWidth(FModel->MessageColumn(), message);
+}
+
+void TLogGlance::SetFoldRepeats(bool boolFold) {
+  actFoldRepeats->setChecked(boolFold);
+  if (boolFold == FRows.FoldRepeats()) return;
+  // The list keeps the user's place through the change of the rows, as through any other.
+  FRows.SetFoldRepeats(boolFold);
+}
+
+void TLogGlance::SetHighlightRules(const std::vector<TLogHighlightRule>& Rules) {
+  FHighlights.SetRules(Rules);
+  FModel->RowsRestyled();
+}
+
+bool TLogGlance::GoToPair(TVisibleRow Row) {
+  if (!Row.Valid() || Row.Value() >= FRows.VisibleRowCount()) return false;
+  const TRecordIndex partner = FRows.Pairs().Partner(FRows.VisibleRecord(Row));
+  if (!partner.Valid()) return false;
+  const TVisibleRow row = FRows.VisibleRowOfRecord(partner);
+  if (!row.Valid()) {
+    if (auto* bar = FParent->findChild<QStatusBar*>())
+      bar->showMessage(QString::fromLatin1("The other row of the pair is hidden"), 5000);
+    return false;
+  }
+  FView->GoToRow(row);
+  return true;
+}
+
+void TLogGlance::ShowSummary() {
+  // The rows the expression leaves visible, each with the records folded into it.
+  auto* dlg = new TLogSummaryDialog(
+      SummarizeRows(FRows.MessageList(), FRows.MatchedRowCount(),
+                    [this](int64_t m) { return FRows.RowRecord(FRows.MatchedRow(int(m))).Value(); }),
+      FParent);
+  dlg->setAttribute(Qt::WA_DeleteOnClose);
+  dlg->OnKind = [this](const QString& strKind) {
+    if (OnFilter) OnFilter(TLogCommands::EscapeRegEx(strKind));
+  };
+  dlg->open();
+}
+
+void TLogGlance::ShowHighlightRules() {
+  auto* dlg = new TLogHighlightDialog(FHighlights.Rules(), FParent);
+  dlg->setAttribute(Qt::WA_DeleteOnClose);
+  dlg->OnRules = [this](const std::vector<TLogHighlightRule>& Rules) { SetHighlightRules(Rules); };
+  dlg->open();
+}

@@ -1,0 +1,61 @@
+// Taking in a long session at a glance: the Duration column of paired events (the header's
+// "Duration Column"), Fold Repeats (a toolbar toggle), "Go to Pair", highlight rules and the
+// Notification Summary (the context menu). Each is off until the user turns it on, except the
+// summary, which is simply there; with none on the list is as it always was.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <vector>
+
+#include "TrelLogHighlights.h"
+#include "TrelLogIndex.h"
+
+class QAction;
+class QMenu;
+class TLogRows;
+class TLogView;
+class TLogViewModel;
+struct TLogSettings;
+
+class TLogGlance : public QObject {
+ public:
+  // The actions are children of Parent (the window), named after their captions.
+  TLogGlance(TLogRows& Rows, TLogView* View, TLogViewModel* Model, QWidget* Parent);
+
+  // The toolbar's toggle, placed by the window.
+  QAction* FoldRepeatsAction() const { return actFoldRepeats; }
+  // The header's menu items, and the context menu's for a visible row (or none).
+  void AddHeaderItems(QMenu* Menu);
+  void AddRowItems(QMenu* Menu, TVisibleRow Row);
+  // A new expression typed for the user (the summary's kind): the window filters the rows.
+  std::function<void(const QString&)> OnFilter;
+
+  // From and into the window's settings; ApplySettings after the columns have their widths.
+  void ApplySettings(const TLogSettings& Values);
+  void StoreSettings(TLogSettings& Values) const;
+
+  void SetDurationShown(bool boolShown);
+  void SetFoldRepeats(bool boolFold);
+  void SetHighlightRules(const std::vector<TLogHighlightRule>& Rules);
+  const TLogHighlights& Highlights() const { return FHighlights; }
+  // Selects the other row of the pair the visible row belongs to; false when it has none shown.
+  bool GoToPair(TVisibleRow Row);
+  // The dialogs, opened without blocking (objects "dlgSummary" and "dlgHighlightRules").
+  void ShowSummary();
+  void ShowHighlightRules();
+
+ private:
+  TLogRows& FRows;
+  TLogView* FView;
+  TLogViewModel* FModel;
+  QWidget* FParent;
+  TLogHighlights FHighlights;
+  int FDurationWidth = 80;  // the Duration column's own width while it is not shown
+  TVisibleRow FMenuRow;
+  QAction* actDurationColumn;
+  QAction* actFoldRepeats;
+  QAction* actGoToPair;
+  QAction* actSummary;
+  QAction* actHighlightRules;
+};

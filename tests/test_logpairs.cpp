@@ -1,0 +1,230 @@
+// The pairs of events and their durations, the kinds the summary counts by, and the highlight
+// rules: the parts of finding one's way through a long session that need no window.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "TrelLogHighlights.h"
+#include "TrelLogKinds.h"
+#include "TrelLogPairs.h"
+#include "TrelLogSummary.h"
+#include "TrelMsgNotificationList.h"
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+constexpr double dSecond = 1.0 / 86400.0;
+constexpr double dStart = 46000.25;
+
+// One record: its message and the seconds since the first.
+struct TLine {
+  const char* FMessage;
+  double FSeconds;
+};
+
+// The Duration column of every record, "" where it ends no pair, joined by "|".
+QString Durations(const std::vector<TLine>& Lines, bool boolOneByOne) {
+  TMsgNotificationList store;
+  TLogPairs pairs;
+  for (const TLine& l : Lines) {
+    store.Add(dStart + l.FSeconds * dSecond, U(l.FMessage), kivIDENotifier);
+    if (boolOneByOne) pairs.Update(store);
+  }
+  pairs.Update(store);
+  QStringList out;
+  for (qsizetype i = 0; i < store.Count(); ++i) out << pairs.Duration(store, TRecordIndex(int32_t(i)));
+  return out.join(u'|');
+}
+
+struct TPairCase {
+  const char* FName;
+  std::vector<TLine> FLines;
+  const char* FDurations;
+};
+
+class PairsOf : public ::testing::TestWithParam<TPairCase> {};
+
+TEST_P(PairsOf, DurationOnTheEndOfEachPair) {
+  const TPairCase& c = GetParam();
+  // Lines taken in one at a time, as captured, or all at once, as a loaded log is.
+  EXPECT_EQ(Durations(c.FLines, true), U(c.FDurations));
+  EXPECT_EQ(Durations(c.FLines, false), U(c.FDurations));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PairsOf,
+    ::testing::Values(
+        TPairCase{"BeforeCompile",
+                  {{"IOTAIDENotifier.BeforeCompile = Project: P.dproj, Cancel: False", 0},
+                   {"IOTAIDENotifier80.AfterCompile = Project: P.dproj, Succeeded: True, IsCodeInsight: False", 2.35}},
+                  "|2.350 s"},
+        TPairCase{"BeforeCompile50",
+                  {{"IOTAIDENotifier50.BeforeCompile = Project: P.dproj, IsCodeInsight: False, Cancel: False", 1},
+                   {"IOTAIDENotifier80.AfterCompile = Project: P.dproj, Succeeded: False, IsCodeInsight: False", 3}},
+                  "|2.000 s"},
+        TPairCase{"EndsNamingNoProjectEndNothing",
+                  {{"IOTAIDENotifier.BeforeCompile = Project: P.dproj, Cancel: False", 0},
+                   {"IOTAIDENotifier.AfterCompile = Succeeded: True", 1},
+                   {"IOTAIDENotifier50.AfterCompile = Succeeded: True, IsCodeInsight: False", 2}},
+                  "||"},
+        TPairCase{"ProjectCompile",
+                  {{"IOTACompileNotifier.ProjectCompileStarted = Project: P.dproj, Mode: cmOTAMake", 0},
+                   {"IOTACompileNotifier.ProjectCompileFinished = Project: P.dproj, Result: crOTASucceeded", 0.001}},
+                  "|0.001 s"},
+        TPairCase{"ProjectGroupCompileMatchesOnNothing",
+                  {{"IOTACompileNotifier.ProjectGroupCompileStarted = Mode: cmOTABuild", 0},
+                   {"IOTACompileNotifier.ProjectGroupCompileFinished = Result: crOTAFailed", 65}},
+                  "|65.000 s"},
+        TPairCase{"Process",
+                  {{"IOTADebufferNotifier90.ProcessCreated = Process: P.exe", 0},
+                   {"IOTADebufferNotifier90.ProcessCreated = Process: Q.exe", 1},
+                   {"IOTADebufferNotifier90.ProcessDestroyed = Process: P.exe", 10}},
+                  "||10.000 s"},
+        TPairCase{"FileOpeningToOpened",
+                  {{"IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpening, FileName: U.pas, Cancel: False", 0},
+                   {"IOTAIDENotifier.FileNotification = NotifyCode: ofnFileClosing, FileName: U.pas, Cancel: False", 1},
+                   {"IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: U.pas, Cancel: False", 2}},
+                  "||2.000 s"},
+        TPairCase{"InsightContext",
+                  {{"IOTAIDEInsightNotifier.RequestingItems = IDEInsightService.CategoryCount: 3, Context: 0x1F", 0},
+                   {"IOTAIDEInsightNotifier.ReleaseItems = Context: 0x2A", 1},
+                   {"IOTAIDEInsightNotifier.ReleaseItems = Context: 0x1F", 1.5}},
+                  "||1.500 s"},
+        TPairCase{"ProjectLoadedToClosing",
+                  {{"IOTAProjectFileStorageNotifier.ProjectLoaded = ProjectOrGroup: P.dproj, Node: IXMLNode", 0},
+                   {"IOTAProjectFileStorageNotifier.ProjectClosing = ProjectOrGroup: P.dproj", 600}},
+                  "|600.000 s"},
+        TPairCase{"MissingEndShowsNothing",
+                  {{"IOTACompileNotifier.ProjectCompileStarted = Project: P.dproj, Mode: cmOTAMake", 0},
+                   {"IOTACompileNotifier.ProjectCompileFinished = Project: Q.dproj, Result: crOTASucceeded", 1}},
+                  "|"},
+        TPairCase{"NestedBeginsPairWithTheLatest",
+                  {{"IOTACompileNotifier.ProjectCompileStarted = Project: P.dproj, Mode: cmOTAMake", 0},
+                   {"IOTACompileNotifier.ProjectCompileStarted = Project: P.dproj, Mode: cmOTAMake", 1},
+                   {"IOTACompileNotifier.ProjectCompileFinished = Project: P.dproj, Result: crOTASucceeded", 3},
+                   {"IOTACompileNotifier.ProjectCompileFinished = Project: P.dproj, Result: crOTASucceeded", 7},
+                   {"IOTACompileNotifier.ProjectCompileFinished = Project: P.dproj, Result: crOTASucceeded", 8}},
+                  "||2.000 s|7.000 s|"},
+        TPairCase{"ClockSetBack",
+                  {{"IOTADebufferNotifier90.ProcessCreated = Process: P.exe", 5},
+                   {"IOTADebufferNotifier90.ProcessDestroyed = Process: P.exe", 4.5}},
+                  "|-0.500 s"}),
+    [](const auto& info) { return std::string(info.param.FName); });
+
+TEST(Pairs, PartnersBothWaysAndClearStartsAfresh) {
+  TMsgNotificationList store;
+  TLogPairs pairs;
+  store.Add(dStart, U("IOTADebufferNotifier90.ProcessCreated = Process: P.exe"), kivDebuggerNotifier);
+  store.Add(dStart, U("IOTAIDENotifier.AfterCompile = Succeeded: True"), kivIDENotifier);
+  store.Add(dStart + dSecond, U("IOTADebufferNotifier90.ProcessDestroyed = Process: P.exe"), kivDebuggerNotifier);
+  pairs.Update(store);
+  const TRecordIndex r0(0), r1(1), r2(2);
+  EXPECT_EQ(pairs.Partner(r0), r2);
+  EXPECT_EQ(pairs.Partner(r2), r0);
+  EXPECT_FALSE(pairs.Partner(r1).Valid());
+  EXPECT_FALSE(pairs.EndsPair(r0));
+  EXPECT_TRUE(pairs.EndsPair(r2));
+  // After a clear, a begin of before the clear ends nothing.
+  store.Clear();
+  store.Add(dStart, U("IOTADebufferNotifier90.ProcessDestroyed = Process: P.exe"), kivDebuggerNotifier);
+  pairs.Update(store);
+  EXPECT_FALSE(pairs.Partner(r0).Valid());
+}
+
+TEST(Pairs, ArgumentsOfALine) {
+  struct {
+    const char* FMessage;
+    const char* FName;
+    const char* FValue;  // nullptr: none
+  } cases[] = {
+      {"X.Y = Project: P.dproj, Cancel: False", "Project", "P.dproj"},
+      {"X.Y = Mode: m, Project: P.dproj", "Project", "P.dproj"},
+      {"X.Y = ProjectOrGroup: G.groupproj", "Project", nullptr},
+      {"X.Y = ProjectOrGroup: G.groupproj", "ProjectOrGroup", "G.groupproj"},
+      {"X.Y = NotifyCode: c, FileName: a, b.pas, Cancel: False", "FileName", "a, b.pas"},
+      {"X.Y = A: 1, B.C: 2", "B.C", "2"},
+      {"X.Y = Project: ", "Project", ""},
+      {"X.Y", "Project", nullptr},
+      {"X.Y = Cancel: Project: P", "Project", nullptr},
+  };
+  for (const auto& c : cases) {
+    const QString msg = U(c.FMessage);
+    const QStringView got = MessageArgument(msg, U(c.FName));
+    if (!c.FValue) EXPECT_TRUE(got.isNull()) << c.FMessage << " " << got.toString().toStdString();
+    else EXPECT_EQ(got.toString(), U(c.FValue)) << c.FMessage;
+  }
+}
+
+TEST(Kinds, TextBeforeTheFirstEquals) {
+  EXPECT_EQ(MessageKind(u"IOTAIDENotifier.AfterCompile = Succeeded: True").toString(),
+            U("IOTAIDENotifier.AfterCompile"));
+  EXPECT_EQ(MessageKind(u"TTrelIDENotifiersWizard.Destroy").toString(), U("TTrelIDENotifiersWizard.Destroy"));
+  EXPECT_EQ(MessageKind(u"a=b = c = d").toString(), U("a=b"));
+  EXPECT_EQ(MessageKind(u"").toString(), QString());
+}
+
+TEST(Summary, CountsFirstAndLastByKindMostFirst) {
+  TMsgNotificationList store;
+  const char* lines[] = {"B.x = 1", "A.y = 2", "B.x = 3", "C", "A.y = 4", "B.x", "D = z"};
+  for (int i = 0; i < 7; ++i) store.Add(dStart + i * dSecond, U(lines[i]), kivIDENotifier);
+  // The rows: every record but "D = z" (a hidden one).
+  const std::vector<int32_t> rows = {0, 1, 2, 3, 4, 5};
+  const std::vector<TLogSummaryLine> got =
+      SummarizeRows(store, int64_t(rows.size()), [&](int64_t r) { return rows[size_t(r)]; });
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].FKind, U("B.x"));
+  EXPECT_EQ(got[0].FCount, 3);
+  EXPECT_DOUBLE_EQ(got[0].FFirst, dStart);
+  EXPECT_DOUBLE_EQ(got[0].FLast, dStart + 5 * dSecond);
+  EXPECT_EQ(got[1].FKind, U("A.y"));  // a count of 2
+  EXPECT_EQ(got[2].FKind, U("C"));
+  EXPECT_EQ(SummaryText(got, [](double d) { return QString::number(qRound((d - dStart) / dSecond)); }),
+            U("Kind\tCount\tFirst\tLast\nB.x\t3\t0\t5\nA.y\t2\t1\t4\nC\t1\t3\t3\n"));
+  EXPECT_TRUE(SummarizeRows(store, 0, [](int64_t) { return 0; }).empty());
+}
+
+TEST(Summary, PiecesOnThreadsGiveWhatOnePassGives) {
+  // More rows than one piece holds, so that pieces are merged; kinds spread over all of them.
+  TMsgNotificationList store;
+  const int n = 200000;
+  for (int i = 0; i < n; ++i)
+    store.Add(dStart + i * dSecond, QString::fromLatin1("K%1 = v").arg((i * 7919) % 97), kivIDENotifier);
+  auto all = [](int64_t r) { return int32_t(r); };
+  const std::vector<TLogSummaryLine> one = SummarizeRows(store, n, all, 1), four = SummarizeRows(store, n, all, 4);
+  ASSERT_EQ(one.size(), 97u);
+  ASSERT_EQ(four.size(), one.size());
+  for (size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(four[i].FKind, one[i].FKind);
+    EXPECT_EQ(four[i].FCount, one[i].FCount);
+    EXPECT_EQ(four[i].FFirst, one[i].FFirst);
+    EXPECT_EQ(four[i].FLast, one[i].FLast);
+  }
+}
+
+TEST(Highlights, FirstMatchingRuleWins) {
+  TLogHighlights h;
+  h.SetRules({{U("compile"), 0xFFE0E0}, {U("("), 0x00FF00}, {U("Project1"), 0xE0E0FF}, {U("."), 0x808080}});
+  // The rule that does not compile is left out.
+  ASSERT_EQ(h.Rules().size(), 3u);
+  EXPECT_EQ(h.ColourOf(u"IOTACompileNotifier.ProjectCompileStarted = Project: Project1.dproj"), 0xFFE0E0u);
+  EXPECT_EQ(h.ColourOf(u"Project1.dproj"), 0xE0E0FFu);
+  EXPECT_EQ(h.ColourOf(u"x"), 0x808080u);
+  EXPECT_EQ(h.ColourOf(u""), std::nullopt);
+  h.SetRules({});
+  EXPECT_EQ(h.ColourOf(u"x"), std::nullopt);
+}
+
+TEST(Highlights, ExpressionsAndColoursAsWritten) {
+  EXPECT_EQ(TLogHighlights::ExpressionError(U("a|b")), QString());
+  EXPECT_FALSE(TLogHighlights::ExpressionError(U("(")).isEmpty());
+  EXPECT_FALSE(TLogHighlights::ExpressionError(QString()).isEmpty());
+  struct {
+    const char* FText;
+    std::optional<uint32_t> FColour;
+  } cases[] = {{"#FF8000", 0xFF8000u},   {"#00ff7f", 0x00FF7Fu},     {"FF8000", std::nullopt},
+               {"#FF800", std::nullopt}, {"#FF80000", std::nullopt}, {"#GG8000", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(TLogHighlights::ParseColour(U(c.FText)), c.FColour) << c.FText;
+  EXPECT_EQ(TLogHighlights::ColourText(0x00ff7f), U("#00FF7F"));
+}
+
+}  // namespace
