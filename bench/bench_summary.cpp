@@ -1,0 +1,56 @@
+// The Notification Summary over every record of the run, in the shown window: "Summary..." until
+// its dialog holds the table (one pass over the visible rows, counting by kind), against a key
+// typed into the list as the expression (one filter pass).
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+
+#include "BenchSupport.h"
+
+namespace {
+
+void BM_Summary_Ours(benchmark::State& state) {
+  auto* act = Form()->findChild<QAction*>(QStringLiteral("actSummary"));
+  int kinds = 0;
+  for (auto _ : state) {
+    act->trigger();
+    state.PauseTiming();
+    auto* dlg = Form()->findChild<QDialog*>(QStringLiteral("dlgSummary"));
+    kinds = dlg ? dlg->findChildren<QObject*>().size() : -1;
+    delete dlg;
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = kinds;
+}
+
+// The last key of a word typed into the list: the expression's filter pass over every row.
+void BM_Summary_FilterPass(benchmark::State& state) {
+  const QString word = QStringLiteral("AfterSave");
+  auto press = [](QChar k) { Form()->Rows().KeyPress(k); };
+  press(QChar(0x1B));
+  for (QChar c : word.chopped(1)) press(c);
+  for (auto _ : state) {
+    press(word.back());
+    state.PauseTiming();
+    press(QChar(0x08));
+    state.ResumeTiming();
+  }
+  press(QChar(0x1B));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Summary_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Summary_FilterPass)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  BenchEnvironment();
+  QApplication app(argc, argv);
+  FillLogWindow(BenchMessages(BenchRecords()));
+  Form()->resize(1000, 800);
+  Form()->show();
+  QApplication::processEvents();
+  return RunBenchmarks(argc, argv);
+}
