@@ -10,34 +10,29 @@
 #include <QToolButton>
 
 #include "HostCommandTable.h"
+#include "HostExpected.h"
 #include "HostProbe.h"
 #include "HostScript.h"
 
-namespace {
-[[noreturn]] void ExpectFail(const QString& strWhat, const QString& strExpected, const QString& strGot) {
+void ExpectFail(const QString& strWhat, const QString& strExpected, const QString& strGot) {
   throw TScriptError{1, QStringLiteral("expected %1 %2, got %3").arg(strWhat, strExpected, strGot)};
 }
 
-// A value for an expectation: TEXT, or `like REGEX` matched as a whole.
-struct TExpected {
-  QString FText;
-  bool FLike = false;
-  bool Holds(const QString& got) const {
-    if (!FLike) return got == FText;
-    const QRegularExpression re(QRegularExpression::anchoredPattern(FText));
-    if (!re.isValid()) ScriptFail(QStringLiteral("bad regular expression %1: %2").arg(Quoted(FText), re.errorString()));
-    return re.match(got).hasMatch();
-  }
-  QString Shown() const { return FLike ? QStringLiteral("like ") + Quoted(FText) : Quoted(FText); }
-};
+bool TExpected::Holds(const QString& got) const {
+  if (!FLike) return got == FText;
+  const QRegularExpression re(QRegularExpression::anchoredPattern(FText));
+  if (!re.isValid()) ScriptFail(QStringLiteral("bad regular expression %1: %2").arg(Quoted(FText), re.errorString()));
+  return re.match(got).hasMatch();
+}
 
-// The TEXT or `like REGEX` that ends the line from word POS on.
 TExpected ExpectedAt(const TWords& w, size_t pos) {
   if (pos + 2 == w.size() && w[pos].Is("like")) return TExpected{w[pos + 1].FText, true};
   if (pos + 1 != w.size())
     ScriptFail(QStringLiteral("wrong number of words: usage: %1").arg(FindCommand(w[1].FText, true)->FUsage));
   return TExpected{w[pos].FText, false};
 }
+
+namespace {
 
 using TRun = std::function<void(TScriptRunner&, const TWords&)>;
 

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "HostCommandTable.h"
+#include "HostExpected.h"
 #include "HostProbe.h"
 #include "HostScript.h"
 
@@ -27,35 +28,6 @@ const char* const strFindEdit = "edtFind";
 const char* const strFindStatus = "lblFindStatus";
 // The list's model answers this role of a date cell with whether its row carries a bookmark.
 constexpr int iBookmarkedRole = Qt::UserRole + 1;
-
-void Add(const char* name, const char* usage, const char* help, TCommandGroup group, size_t iMin, size_t iMax,
-         std::function<void(TScriptRunner&, const TWords&)> run) {
-  AddCommand({QString::fromLatin1(name), QString::fromLatin1(usage), QString::fromUtf8(help), group, iMin, iMax,
-              std::move(run)});
-}
-
-[[noreturn]] void ExpectFail(const QString& strWhat, const QString& strExpected, const QString& strGot) {
-  throw TScriptError{1, QStringLiteral("expected %1 %2, got %3").arg(strWhat, strExpected, strGot)};
-}
-
-// TEXT, or `like REGEX` matched as a whole, from word POS to the end of the line.
-struct TExpected {
-  QString FText;
-  bool FLike = false;
-  bool Holds(const QString& got) const {
-    if (!FLike) return got == FText;
-    const QRegularExpression re(QRegularExpression::anchoredPattern(FText));
-    if (!re.isValid()) ScriptFail(QStringLiteral("bad regular expression %1: %2").arg(Quoted(FText), re.errorString()));
-    return re.match(got).hasMatch();
-  }
-  QString Shown() const { return FLike ? QStringLiteral("like ") + Quoted(FText) : Quoted(FText); }
-};
-TExpected ExpectedAt(const TWords& w, size_t pos) {
-  if (pos + 2 == w.size() && w[pos].Is("like")) return TExpected{w[pos + 1].FText, true};
-  if (pos + 1 != w.size())
-    ScriptFail(QStringLiteral("wrong number of words: usage: %1").arg(FindCommand(w[1].FText, true)->FUsage));
-  return TExpected{w[pos].FText, false};
-}
 
 void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
@@ -133,7 +105,8 @@ void PickFrom(QMenu* menu, const QString& strItem, const QString& strWhat) {
 
 void RegisterFindCommands() {
   using G = TCommandGroup;
-  Add("find", "find TEXT",
+  AddCommand(
+      "find", "find TEXT",
       "opens the find bar (Ctrl+F in the list) and types TEXT into it, as the user would: the first row that is not "
       "hidden at or after the selected row (the first row when none is selected) whose message holds TEXT is selected",
       G::User, 1, 1, [](TScriptRunner& r, const TWords& w) {
@@ -166,32 +139,34 @@ void RegisterFindCommands() {
     };
     AddCommand(std::move(k));
   }
-  Add("header-menu", "header-menu N ITEM",
-      "opens the context menu of the list's header on column N (a right-click on its caption) and picks ITEM", G::User,
-      2, 2, [](TScriptRunner& r, const TWords& w) {
-        QHeaderView* h = TWindowProbe(r.Host()).View()->horizontalHeader();
-        const int64_t n = ParseInteger(w[1], QStringLiteral("the column"));
-        if (n < 0 || n >= h->count())
-          ScriptFail(QStringLiteral("the list has no column %1: expected 0 to %2").arg(n).arg(h->count() - 1));
-        const QPoint pos(h->sectionViewportPosition(int(n)) + h->sectionSize(int(n)) / 2, h->height() / 2);
-        QContextMenuEvent e(QContextMenuEvent::Mouse, pos, h->viewport()->mapToGlobal(pos));
-        QApplication::sendEvent(h->viewport(), &e);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) ScriptFail(QStringLiteral("no context menu opened on the header of column %1").arg(n));
-        PickFrom(menu, w[2].FText, QStringLiteral("the header's context menu"));
-      });
-  Add("button-menu", "button-menu NAME ITEM",
-      "opens the drop-down menu of the tool button NAME (as for click) and picks ITEM", G::User, 2, 2,
-      [](TScriptRunner& r, const TWords& w) {
-        QToolButton* b = TWindowProbe(r.Host()).Button(w[1].FText);
-        QMenu* menu = b->menu() ? b->menu() : b->defaultAction() ? b->defaultAction()->menu() : nullptr;
-        if (!menu) ScriptFail(QStringLiteral("the tool button %1 has no drop-down menu").arg(Quoted(w[1].FText)));
-        // As the button's arrow opens it, without waiting in a loop of its own.
-        menu->popup(b->mapToGlobal(QPoint(0, b->height())));
-        PickFrom(menu, w[2].FText, QStringLiteral("the menu of %1").arg(Quoted(w[1].FText)));
-      });
+  AddCommand("header-menu", "header-menu N ITEM",
+             "opens the context menu of the list's header on column N (a right-click on its caption) and picks ITEM",
+             G::User, 2, 2, [](TScriptRunner& r, const TWords& w) {
+               QHeaderView* h = TWindowProbe(r.Host()).View()->horizontalHeader();
+               const int64_t n = ParseInteger(w[1], QStringLiteral("the column"));
+               if (n < 0 || n >= h->count())
+                 ScriptFail(QStringLiteral("the list has no column %1: expected 0 to %2").arg(n).arg(h->count() - 1));
+               const QPoint pos(h->sectionViewportPosition(int(n)) + h->sectionSize(int(n)) / 2, h->height() / 2);
+               QContextMenuEvent e(QContextMenuEvent::Mouse, pos, h->viewport()->mapToGlobal(pos));
+               QApplication::sendEvent(h->viewport(), &e);
+               auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+               if (!menu) ScriptFail(QStringLiteral("no context menu opened on the header of column %1").arg(n));
+               PickFrom(menu, w[2].FText, QStringLiteral("the header's context menu"));
+             });
+  AddCommand("button-menu", "button-menu NAME ITEM",
+             "opens the drop-down menu of the tool button NAME (as for click) and picks ITEM", G::User, 2, 2,
+             [](TScriptRunner& r, const TWords& w) {
+               QToolButton* b = TWindowProbe(r.Host()).Button(w[1].FText);
+               QMenu* menu = b->menu() ? b->menu() : b->defaultAction() ? b->defaultAction()->menu() : nullptr;
+               if (!menu)
+                 ScriptFail(QStringLiteral("the tool button %1 has no drop-down menu").arg(Quoted(w[1].FText)));
+               // As the button's arrow opens it, without waiting in a loop of its own.
+               menu->popup(b->mapToGlobal(QPoint(0, b->height())));
+               PickFrom(menu, w[2].FText, QStringLiteral("the menu of %1").arg(Quoted(w[1].FText)));
+             });
 
-  Add("find", "expect find TEXT",
+  AddCommand(
+      "find", "expect find TEXT",
       "the find bar's status reads TEXT: N of M (the selected row holds the N-th of the M visible rows that match) or "
       "No matches",
       G::Expectation, 1, 2, [](TScriptRunner& r, const TWords& w) {
@@ -203,29 +178,29 @@ void RegisterFindCommands() {
         const TExpected e = ExpectedAt(w, 2);
         if (!e.Holds(status->text())) ExpectFail(QStringLiteral("find"), e.Shown(), Quoted(status->text()));
       });
-  Add("bookmarked", "expect bookmarked N True|False", "the N-th row that is not hidden carries a bookmark",
-      G::Expectation, 2, 2, [](TScriptRunner& r, const TWords& w) {
-        const TWindowProbe probe(r.Host());
-        const int row = probe.VisibleRow(ParseInteger(w[2], QStringLiteral("the row")));
-        QAbstractItemModel* m = probe.VisibleRows();
-        if (row < 0)
-          ExpectFail(QStringLiteral("bookmarked %1").arg(w[2].FText), w[3].FText,
-                     QStringLiteral("no such row (%1 visible)").arg(m->rowCount()));
-        const bool got = m->data(m->index(row, 0), iBookmarkedRole).toBool();
-        if (ParseBool(w[3]) != got)
-          ExpectFail(QStringLiteral("bookmarked %1").arg(w[2].FText), w[3].FText,
-                     got ? QStringLiteral("True") : QStringLiteral("False"));
-      });
-  Add("date", "expect date N TEXT", "the date column of the N-th row that is not hidden reads exactly TEXT",
-      G::Expectation, 2, 3, [](TScriptRunner& r, const TWords& w) {
-        const TWindowProbe probe(r.Host());
-        const int row = probe.VisibleRow(ParseInteger(w[2], QStringLiteral("the row")));
-        const TExpected e = ExpectedAt(w, 3);
-        QAbstractItemModel* m = probe.VisibleRows();
-        if (row < 0)
-          ExpectFail(QStringLiteral("date %1").arg(w[2].FText), e.Shown(),
-                     QStringLiteral("no such row (%1 visible)").arg(m->rowCount()));
-        const QString got = m->data(m->index(row, 0), Qt::DisplayRole).toString();
-        if (!e.Holds(got)) ExpectFail(QStringLiteral("date %1").arg(w[2].FText), e.Shown(), Quoted(got));
-      });
+  AddCommand("bookmarked", "expect bookmarked N True|False", "the N-th row that is not hidden carries a bookmark",
+             G::Expectation, 2, 2, [](TScriptRunner& r, const TWords& w) {
+               const TWindowProbe probe(r.Host());
+               const int row = probe.VisibleRow(ParseInteger(w[2], QStringLiteral("the row")));
+               QAbstractItemModel* m = probe.VisibleRows();
+               if (row < 0)
+                 ExpectFail(QStringLiteral("bookmarked %1").arg(w[2].FText), w[3].FText,
+                            QStringLiteral("no such row (%1 visible)").arg(m->rowCount()));
+               const bool got = m->data(m->index(row, 0), iBookmarkedRole).toBool();
+               if (ParseBool(w[3]) != got)
+                 ExpectFail(QStringLiteral("bookmarked %1").arg(w[2].FText), w[3].FText,
+                            got ? QStringLiteral("True") : QStringLiteral("False"));
+             });
+  AddCommand("date", "expect date N TEXT", "the date column of the N-th row that is not hidden reads exactly TEXT",
+             G::Expectation, 2, 3, [](TScriptRunner& r, const TWords& w) {
+               const TWindowProbe probe(r.Host());
+               const int row = probe.VisibleRow(ParseInteger(w[2], QStringLiteral("the row")));
+               const TExpected e = ExpectedAt(w, 3);
+               QAbstractItemModel* m = probe.VisibleRows();
+               if (row < 0)
+                 ExpectFail(QStringLiteral("date %1").arg(w[2].FText), e.Shown(),
+                            QStringLiteral("no such row (%1 visible)").arg(m->rowCount()));
+               const QString got = m->data(m->index(row, 0), Qt::DisplayRole).toString();
+               if (!e.Holds(got)) ExpectFail(QStringLiteral("date %1").arg(w[2].FText), e.Shown(), Quoted(got));
+             });
 }

@@ -13,20 +13,11 @@
 #include <QTableWidget>
 
 #include "HostCommandTable.h"
+#include "HostExpected.h"
 #include "HostProbe.h"
 #include "HostScript.h"
 
 namespace {
-void Add(const char* name, const char* usage, const char* help, TCommandGroup group, size_t iMin, size_t iMax,
-         std::function<void(TScriptRunner&, const TWords&)> run) {
-  AddCommand({QString::fromLatin1(name), QString::fromLatin1(usage), QString::fromUtf8(help), group, iMin, iMax,
-              std::move(run)});
-}
-
-[[noreturn]] void ExpectFail(const QString& strWhat, const QString& strExpected, const QString& strGot) {
-  throw TScriptError{1, QStringLiteral("expected %1 %2, got %3").arg(strWhat, strExpected, strGot)};
-}
-
 // How many records the list's row stands for, as its model tells (Fold Repeats).
 constexpr int iRepeatsRole = Qt::UserRole + 2;
 
@@ -68,7 +59,8 @@ int RowOf(const TWindowProbe& probe, const TWord& w, const QString& strWhat, con
 
 void RegisterGlanceCommands() {
   using G = TCommandGroup;
-  Add("highlight", "highlight REGEX COLOUR",
+  AddCommand(
+      "highlight", "highlight REGEX COLOUR",
       "adds a highlight rule, as the Highlight Rules dialog would: the rows whose message matches REGEX are drawn on "
       "COLOUR (#RRGGBB); the first matching rule wins. A rule the dialog refuses is a script error with its reason",
       G::User, 2, 2, [](TScriptRunner& r, const TWords& w) {
@@ -96,66 +88,69 @@ void RegisterGlanceCommands() {
           }
         QApplication::processEvents();
       });
-  Add("summary", "summary",
-      "prints the Notification Summary as its dialog lists it, one line a kind: `summary: KIND`, a tab, `COUNT`",
-      G::User, 0, 0, [](TScriptRunner& r, const TWords&) {
-        QStringList out;
-        for (const auto& [kind, count] : Summary(TWindowProbe(r.Host())))
-          out << QStringLiteral("summary: %1\t%2").arg(kind).arg(count);
-        if (!out.isEmpty()) r.Out(out.join(QLatin1Char('\n')));
-      });
+  AddCommand("summary", "summary",
+             "prints the Notification Summary as its dialog lists it, one line a kind: `summary: KIND`, a tab, `COUNT`",
+             G::User, 0, 0, [](TScriptRunner& r, const TWords&) {
+               QStringList out;
+               for (const auto& [kind, count] : Summary(TWindowProbe(r.Host())))
+                 out << QStringLiteral("summary: %1\t%2").arg(kind).arg(count);
+               if (!out.isEmpty()) r.Out(out.join(QLatin1Char('\n')));
+             });
 
-  Add("duration", "expect duration N TEXT",
-      "the Duration column of the N-th row that is not hidden reads TEXT (empty when the row ends no pair)",
-      G::Expectation, 2, 3, [](TScriptRunner& r, const TWords& w) {
-        const TWindowProbe probe(r.Host());
-        // TEXT, or like REGEX matched as a whole.
-        const bool like = w.size() == 5 && w[3].Is("like");
-        if (w.size() == 5 && !like) ScriptFail(QStringLiteral("wrong number of words: usage: expect duration N TEXT"));
-        const QString want = like ? w[4].FText : w[3].FText;
-        const QString shown = like ? QStringLiteral("like ") + Quoted(want) : Quoted(want);
-        const QRegularExpression re(QRegularExpression::anchoredPattern(want));
-        if (like && !re.isValid())
-          ScriptFail(QStringLiteral("bad regular expression %1: %2").arg(Quoted(want), re.errorString()));
-        const int row = RowOf(probe, w[2], QStringLiteral("duration"), shown);
-        QAbstractItemModel* m = probe.VisibleRows();
-        int column = -1;
-        for (int c = 0; c < m->columnCount(); ++c)
-          if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Duration")) column = c;
-        if (column < 0)
-          ExpectFail(QStringLiteral("duration %1").arg(w[2].FText), shown, QStringLiteral("no Duration column shown"));
-        const QString got = m->index(row, column).data().toString();
-        if (like ? !re.match(got).hasMatch() : got != want)
-          ExpectFail(QStringLiteral("duration %1").arg(w[2].FText), shown, Quoted(got));
-      });
-  Add("repeats", "expect repeats N COUNT",
-      "the N-th row that is not hidden stands for COUNT records (1 when nothing is folded into it)", G::Expectation, 2,
-      2, [](TScriptRunner& r, const TWords& w) {
-        const TWindowProbe probe(r.Host());
-        const int64_t want = ParseInteger(w[3], QStringLiteral("the count"));
-        const int row = RowOf(probe, w[2], QStringLiteral("repeats"), QString::number(want));
-        const QVariant v = probe.VisibleRows()->index(row, 0).data(iRepeatsRole);
-        const int64_t got = v.isValid() ? v.toLongLong() : 1;
-        if (got != want)
-          ExpectFail(QStringLiteral("repeats %1").arg(w[2].FText), QString::number(want), QString::number(got));
-      });
-  Add("summary", "expect summary KIND COUNT",
-      "the Notification Summary lists KIND with COUNT records (0: it does not list KIND)", G::Expectation, 2, 2,
-      [](TScriptRunner& r, const TWords& w) {
-        const int64_t want = ParseInteger(w[3], QStringLiteral("the count"));
-        for (const auto& [kind, count] : Summary(TWindowProbe(r.Host())))
-          if (kind == w[2].FText) {
-            if (count != want)
-              ExpectFail(QStringLiteral("summary %1").arg(Quoted(w[2].FText)), QString::number(want),
-                         QString::number(count));
-            return;
-          }
-        // A kind the summary does not list has no record among the visible rows.
-        if (want != 0)
-          ExpectFail(QStringLiteral("summary %1").arg(Quoted(w[2].FText)), QString::number(want),
-                     QStringLiteral("0 (not listed)"));
-      });
-  Add("background", "expect background N COLOUR",
+  AddCommand("duration", "expect duration N TEXT",
+             "the Duration column of the N-th row that is not hidden reads TEXT (empty when the row ends no pair)",
+             G::Expectation, 2, 3, [](TScriptRunner& r, const TWords& w) {
+               const TWindowProbe probe(r.Host());
+               // TEXT, or like REGEX matched as a whole.
+               const bool like = w.size() == 5 && w[3].Is("like");
+               if (w.size() == 5 && !like)
+                 ScriptFail(QStringLiteral("wrong number of words: usage: expect duration N TEXT"));
+               const QString want = like ? w[4].FText : w[3].FText;
+               const QString shown = like ? QStringLiteral("like ") + Quoted(want) : Quoted(want);
+               const QRegularExpression re(QRegularExpression::anchoredPattern(want));
+               if (like && !re.isValid())
+                 ScriptFail(QStringLiteral("bad regular expression %1: %2").arg(Quoted(want), re.errorString()));
+               const int row = RowOf(probe, w[2], QStringLiteral("duration"), shown);
+               QAbstractItemModel* m = probe.VisibleRows();
+               int column = -1;
+               for (int c = 0; c < m->columnCount(); ++c)
+                 if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Duration")) column = c;
+               if (column < 0)
+                 ExpectFail(QStringLiteral("duration %1").arg(w[2].FText), shown,
+                            QStringLiteral("no Duration column shown"));
+               const QString got = m->index(row, column).data().toString();
+               if (like ? !re.match(got).hasMatch() : got != want)
+                 ExpectFail(QStringLiteral("duration %1").arg(w[2].FText), shown, Quoted(got));
+             });
+  AddCommand("repeats", "expect repeats N COUNT",
+             "the N-th row that is not hidden stands for COUNT records (1 when nothing is folded into it)",
+             G::Expectation, 2, 2, [](TScriptRunner& r, const TWords& w) {
+               const TWindowProbe probe(r.Host());
+               const int64_t want = ParseInteger(w[3], QStringLiteral("the count"));
+               const int row = RowOf(probe, w[2], QStringLiteral("repeats"), QString::number(want));
+               const QVariant v = probe.VisibleRows()->index(row, 0).data(iRepeatsRole);
+               const int64_t got = v.isValid() ? v.toLongLong() : 1;
+               if (got != want)
+                 ExpectFail(QStringLiteral("repeats %1").arg(w[2].FText), QString::number(want), QString::number(got));
+             });
+  AddCommand("summary", "expect summary KIND COUNT",
+             "the Notification Summary lists KIND with COUNT records (0: it does not list KIND)", G::Expectation, 2, 2,
+             [](TScriptRunner& r, const TWords& w) {
+               const int64_t want = ParseInteger(w[3], QStringLiteral("the count"));
+               for (const auto& [kind, count] : Summary(TWindowProbe(r.Host())))
+                 if (kind == w[2].FText) {
+                   if (count != want)
+                     ExpectFail(QStringLiteral("summary %1").arg(Quoted(w[2].FText)), QString::number(want),
+                                QString::number(count));
+                   return;
+                 }
+               // A kind the summary does not list has no record among the visible rows.
+               if (want != 0)
+                 ExpectFail(QStringLiteral("summary %1").arg(Quoted(w[2].FText)), QString::number(want),
+                            QStringLiteral("0 (not listed)"));
+             });
+  AddCommand(
+      "background", "expect background N COLOUR",
       "the message cell of the N-th row that is not hidden is drawn on COLOUR (#RRGGBB) behind its tokens, when it is "
       "not selected",
       G::Expectation, 2, 2, [](TScriptRunner& r, const TWords& w) {

@@ -20,20 +20,11 @@
 #include <memory>
 
 #include "HostCommandTable.h"
+#include "HostExpected.h"
 #include "HostProbe.h"
 #include "HostScript.h"
 
 namespace {
-void Add(const char* name, const char* usage, const char* help, TCommandGroup group, size_t iMin, size_t iMax,
-         std::function<void(TScriptRunner&, const TWords&)> run) {
-  AddCommand({QString::fromLatin1(name), QString::fromLatin1(usage), QString::fromUtf8(help), group, iMin, iMax,
-              std::move(run)});
-}
-
-[[noreturn]] void ExpectFail(const QString& strWhat, const QString& strExpected, const QString& strGot) {
-  throw TScriptError{1, QStringLiteral("expected %1 %2, got %3").arg(strWhat, strExpected, strGot)};
-}
-
 // The visible row N (negative from the end), scrolled into view as a user would before a click.
 QModelIndex RowInView(QTableView* v, const TWindowProbe& probe, const TWord& w) {
   const int row = probe.VisibleRow(ParseInteger(w, QStringLiteral("the row")));
@@ -103,7 +94,8 @@ QToolButton* PauseButton(const TWindowProbe& probe) { return probe.Button(QStrin
 
 void RegisterListCommands() {
   using G = TCommandGroup;
-  Add("select", "select N [M ...]",
+  AddCommand(
+      "select", "select N [M ...]",
       "selects the rows that are not hidden with indexes N, M ... (from 0, negative from the end), as a click on the "
       "first and Ctrl+clicks on the others would",
       G::User, 1, iManyWords, [](TScriptRunner& r, const TWords& w) {
@@ -116,47 +108,48 @@ void RegisterListCommands() {
                 i == 1 ? Qt::NoModifier : Qt::ControlModifier);
         }
       });
-  Add("scroll", "scroll N",
-      "scrolls the list so that the N-th row that is not hidden is at the top (as far as the list goes), as the "
-      "user's wheel would",
-      G::User, 1, 1, [](TScriptRunner& r, const TWords& w) {
-        const TWindowProbe probe(r.Host());
-        const int row = probe.VisibleRow(ParseInteger(w[1], QStringLiteral("the row")));
-        if (row < 0) ScriptFail(QStringLiteral("the list has no row %1").arg(w[1].FText));
-        QScrollBar* bar = probe.View()->verticalScrollBar();
-        // One step a row: the bar's position is the row at the top.
-        bar->setSliderPosition(std::min(row, bar->maximum()));
-      });
-  Add("menu", "menu N ITEM",
-      "opens the context menu on the N-th row that is not hidden (a right-click on it) and picks the item ITEM",
-      G::User, 2, 2, [](TScriptRunner& r, const TWords& w) {
-        const TWindowProbe probe(r.Host());
-        QTableView* v = probe.View();
-        v->setFocus();
-        const QPoint pos = v->visualRect(RowInView(v, probe, w[1])).center();
-        Click(v->viewport(), pos, Qt::RightButton, Qt::NoModifier);
-        QContextMenuEvent e(QContextMenuEvent::Mouse, pos, v->viewport()->mapToGlobal(pos));
-        QApplication::sendEvent(v->viewport(), &e);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) ScriptFail(QStringLiteral("no context menu opened on row %1").arg(w[1].FText));
-        QStringList items;
-        QAction* pick = nullptr;
-        for (QAction* a : menu->actions()) {
-          if (a->isSeparator()) continue;
-          items << Quoted(Plain(a->text()));
-          if (Plain(a->text()) == w[2].FText) pick = a;
-        }
-        if (!pick || !pick->isEnabled()) {
-          menu->close();
-          if (pick) ScriptFail(QStringLiteral("the context menu's item %1 is disabled").arg(Quoted(w[2].FText)));
-          ScriptFail(QStringLiteral("the context menu has no item %1: expected one of %2")
-                         .arg(Quoted(w[2].FText), items.join(QStringLiteral(", "))));
-        }
-        menu->close();
-        pick->trigger();
-        QApplication::processEvents();
-      });
-  Add("export", "export FILE csv|jsonl",
+  AddCommand("scroll", "scroll N",
+             "scrolls the list so that the N-th row that is not hidden is at the top (as far as the list goes), as the "
+             "user's wheel would",
+             G::User, 1, 1, [](TScriptRunner& r, const TWords& w) {
+               const TWindowProbe probe(r.Host());
+               const int row = probe.VisibleRow(ParseInteger(w[1], QStringLiteral("the row")));
+               if (row < 0) ScriptFail(QStringLiteral("the list has no row %1").arg(w[1].FText));
+               QScrollBar* bar = probe.View()->verticalScrollBar();
+               // One step a row: the bar's position is the row at the top.
+               bar->setSliderPosition(std::min(row, bar->maximum()));
+             });
+  AddCommand("menu", "menu N ITEM",
+             "opens the context menu on the N-th row that is not hidden (a right-click on it) and picks the item ITEM",
+             G::User, 2, 2, [](TScriptRunner& r, const TWords& w) {
+               const TWindowProbe probe(r.Host());
+               QTableView* v = probe.View();
+               v->setFocus();
+               const QPoint pos = v->visualRect(RowInView(v, probe, w[1])).center();
+               Click(v->viewport(), pos, Qt::RightButton, Qt::NoModifier);
+               QContextMenuEvent e(QContextMenuEvent::Mouse, pos, v->viewport()->mapToGlobal(pos));
+               QApplication::sendEvent(v->viewport(), &e);
+               auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+               if (!menu) ScriptFail(QStringLiteral("no context menu opened on row %1").arg(w[1].FText));
+               QStringList items;
+               QAction* pick = nullptr;
+               for (QAction* a : menu->actions()) {
+                 if (a->isSeparator()) continue;
+                 items << Quoted(Plain(a->text()));
+                 if (Plain(a->text()) == w[2].FText) pick = a;
+               }
+               if (!pick || !pick->isEnabled()) {
+                 menu->close();
+                 if (pick) ScriptFail(QStringLiteral("the context menu's item %1 is disabled").arg(Quoted(w[2].FText)));
+                 ScriptFail(QStringLiteral("the context menu has no item %1: expected one of %2")
+                                .arg(Quoted(w[2].FText), items.join(QStringLiteral(", "))));
+               }
+               menu->close();
+               pick->trigger();
+               QApplication::processEvents();
+             });
+  AddCommand(
+      "export", "export FILE csv|jsonl",
       "exports the visible rows to FILE, as the context menu's Export visible rows... does with FILE and its type "
       "picked in the dialog; a failed write is a script error with the window's message",
       G::User, 2, 2, [](TScriptRunner& r, const TWords& w) {
@@ -201,17 +194,18 @@ void RegisterListCommands() {
           ScriptFail(QStringLiteral("the export to %1 failed: %2").arg(Quoted(w[1].FText), text));
         }
       });
-  Add("fit-column", "fit-column N", "double-clicks the header divider at the right edge of column N", G::User, 1, 1,
-      [](TScriptRunner& r, const TWords& w) {
-        QHeaderView* h = TWindowProbe(r.Host()).View()->horizontalHeader();
-        const int64_t n = ParseInteger(w[1], QStringLiteral("the column"));
-        if (n < 0 || n >= h->count())
-          ScriptFail(QStringLiteral("the list has no column %1: expected 0 to %2").arg(n).arg(h->count() - 1));
-        // What the header does on a double-click at the divider: it announces the divider's column.
-        emit h->sectionHandleDoubleClicked(int(n));
-      });
+  AddCommand("fit-column", "fit-column N", "double-clicks the header divider at the right edge of column N", G::User, 1,
+             1, [](TScriptRunner& r, const TWords& w) {
+               QHeaderView* h = TWindowProbe(r.Host()).View()->horizontalHeader();
+               const int64_t n = ParseInteger(w[1], QStringLiteral("the column"));
+               if (n < 0 || n >= h->count())
+                 ScriptFail(QStringLiteral("the list has no column %1: expected 0 to %2").arg(n).arg(h->count() - 1));
+               // What the header does on a double-click at the divider: it announces the divider's column.
+               emit h->sectionHandleDoubleClicked(int(n));
+             });
 
-  Add("clipboard", "expect clipboard TEXT",
+  AddCommand(
+      "clipboard", "expect clipboard TEXT",
       "the clipboard holds exactly TEXT, in which \\t, \\n and \\\\ stand for a tab, a line break and a backslash "
       "(with like REGEX the REGEX is taken as written)",
       G::Expectation, 1, 2, [](TScriptRunner&, const TWords& w) {
@@ -219,19 +213,21 @@ void RegisterListCommands() {
         QString shown;
         if (!Matches(w, 2, got, &shown)) ExpectFail(QStringLiteral("clipboard"), shown, Escaped(got));
       });
-  Add("hint", "expect hint NAME TEXT", "the tool button NAME (as for click) has the hint TEXT", G::Expectation, 2, 3,
-      [](TScriptRunner& r, const TWords& w) {
-        const QString got = TWindowProbe(r.Host()).Button(w[2].FText)->toolTip();
-        QString shown;
-        if (!Matches(w, 3, got, &shown))
-          ExpectFail(QStringLiteral("hint %1").arg(Quoted(w[2].FText)), shown, Escaped(got));
-      });
-  Add("following", "expect following True|False", "the list follows the newest row (Pause Following is not pressed)",
-      G::Expectation, 1, 1, [](TScriptRunner& r, const TWords& w) {
-        const bool got = !PauseButton(TWindowProbe(r.Host()))->isChecked();
-        if (ParseBool(w[2]) != got) ExpectFail(QStringLiteral("following"), w[2].FText, BoolWord(got));
-      });
-  Add("tooltip", "expect tooltip N TEXT",
+  AddCommand("hint", "expect hint NAME TEXT", "the tool button NAME (as for click) has the hint TEXT", G::Expectation,
+             2, 3, [](TScriptRunner& r, const TWords& w) {
+               const QString got = TWindowProbe(r.Host()).Button(w[2].FText)->toolTip();
+               QString shown;
+               if (!Matches(w, 3, got, &shown))
+                 ExpectFail(QStringLiteral("hint %1").arg(Quoted(w[2].FText)), shown, Escaped(got));
+             });
+  AddCommand("following", "expect following True|False",
+             "the list follows the newest row (Pause Following is not pressed)", G::Expectation, 1, 1,
+             [](TScriptRunner& r, const TWords& w) {
+               const bool got = !PauseButton(TWindowProbe(r.Host()))->isChecked();
+               if (ParseBool(w[2]) != got) ExpectFail(QStringLiteral("following"), w[2].FText, BoolWord(got));
+             });
+  AddCommand(
+      "tooltip", "expect tooltip N TEXT",
       "the tooltip of the message cell of the N-th row that is not hidden reads TEXT (the message alone; \\t, \\n "
       "and \\\\ as for clipboard)",
       G::Expectation, 2, 3, [](TScriptRunner& r, const TWords& w) {
@@ -244,13 +240,14 @@ void RegisterListCommands() {
         QString shown;
         if (!Matches(w, 3, got, &shown)) ExpectFail(QStringLiteral("tooltip %1").arg(w[2].FText), shown, Escaped(got));
       });
-  Add("top", "expect top N", "the N-th row that is not hidden (negative from the end) is the first one in view",
-      G::Expectation, 1, 1, [](TScriptRunner& r, const TWords& w) {
-        const TWindowProbe probe(r.Host());
-        const int64_t n = ParseInteger(w[2], QStringLiteral("the row"));
-        const int want = probe.VisibleRow(n);
-        const int got = probe.View()->indexAt(QPoint(1, 1)).row();
-        if (want != got || want < 0)
-          ExpectFail(QStringLiteral("top"), w[2].FText, got < 0 ? QStringLiteral("no row") : QString::number(got));
-      });
+  AddCommand("top", "expect top N", "the N-th row that is not hidden (negative from the end) is the first one in view",
+             G::Expectation, 1, 1, [](TScriptRunner& r, const TWords& w) {
+               const TWindowProbe probe(r.Host());
+               const int64_t n = ParseInteger(w[2], QStringLiteral("the row"));
+               const int want = probe.VisibleRow(n);
+               const int got = probe.View()->indexAt(QPoint(1, 1)).row();
+               if (want != got || want < 0)
+                 ExpectFail(QStringLiteral("top"), w[2].FText,
+                            got < 0 ? QStringLiteral("no row") : QString::number(got));
+             });
 }
