@@ -23,6 +23,7 @@
 #include "TrelLogTexts.h"
 #include "TrelLogTimeDisplay.h"
 #include "TrelLogView.h"
+#include "TrelRegExFilter.h"
 
 namespace {
 const char* const strCsvFilter = "CSV (*.csv)";
@@ -131,15 +132,7 @@ void TLogCommands::Copy(bool boolMessageOnly) {
   QApplication::clipboard()->setText(text);
 }
 
-QString TLogCommands::EscapeRegEx(QStringView strText) {
-  QString out;
-  out.reserve(strText.size() * 2);
-  for (QChar c : strText) {
-    if (QStringView(u"\\^$.|?*+()[]{}").contains(c)) out.append(u'\\');
-    out.append(c);
-  }
-  return out;
-}
+QString TLogCommands::EscapeRegEx(QStringView strText) { return RegExLiteral(strText); }
 
 void TLogCommands::FilterOnSelection() {
   const std::vector<TVisibleRow> rows = SelectedRows();

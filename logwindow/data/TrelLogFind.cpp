@@ -6,19 +6,6 @@
 #include "TrelLogTexts.h"
 #include "TrelRegExFilter.h"
 
-namespace {
-// The text as an expression that matches exactly it: every character with a meaning escaped.
-QString Literal(QStringView strText) {
-  QString out;
-  out.reserve(strText.size() * 2);
-  for (QChar c : strText) {
-    if (QStringView(u"\\^$.|?*+()[]{}").contains(c)) out.append(u'\\');
-    out.append(c);
-  }
-  return out;
-}
-}  // namespace
-
 TLogFind::TLogFind() = default;
 TLogFind::~TLogFind() = default;
 
@@ -39,7 +26,7 @@ void TLogFind::Compile() {
   FMatches.clear();
   FEngine.reset();
   if (FText.isEmpty()) return;
-  const QString literal = Literal(FText);
+  const QString literal = RegExLiteral(FText);
   try {
     if (!FMatchCase) {
       FEngine = std::make_unique<TRegExFilterEngine>(literal);

@@ -529,3 +529,13 @@ TRegExFilterResult MatchStoreRows(const TRegExFilterEngine& Engine, const TMsgNo
                          MatchStoreRange(Engine, Matcher, Store, Rows, iFrom, iTo, Deadline, Out);
                        });
 }
+
+QString RegExLiteral(QStringView strText) {
+  QString out;
+  out.reserve(strText.size() * 2);
+  for (QChar c : strText) {
+    if (QStringView(u"\\^$.|?*+()[]{}").contains(c)) out.append(u'\\');
+    out.append(c);
+  }
+  return out;
+}

@@ -77,3 +77,6 @@ TRegExFilterResult MatchStoreRows(
 // so that a pass that only has much to do is not taken for a pathological one. Each row's match
 // is bounded on its own by the match limit.
 std::chrono::steady_clock::time_point PassDeadline(int64_t iRows, unsigned iThreads = 0);
+
+// The text as an expression that matches exactly it: every character with a meaning escaped.
+QString RegExLiteral(QStringView strText);
