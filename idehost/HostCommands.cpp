@@ -10,6 +10,7 @@
 
 #include "HostAboutBox.h"
 #include "HostCommandTable.h"
+#include "HostPrintable.h"
 #include "HostProbe.h"
 #include "HostScript.h"
 
@@ -34,25 +35,7 @@ THostModule* KnownModule(TScriptRunner& r, const TWord& w) {
 }
 
 // What a user sees, as text: the window's panels, buttons, columns and every row; the host's
-// splash, about box and menu entries. A NUL, a line break or a tab in a message shows as \0, \n,
-// \r or \t, so that the row stays one line and goes on past it; any other control character
-// (ESC, DEL, the C1 controls) as \xHH, so that no message drives the terminal that shows the dump
-// (a backslash stays as it is: paths read as the user wrote them).
-QString Printable(const QString& s) {
-  QString out;
-  out.reserve(s.size());
-  for (QChar c : s) {
-    const char16_t u = c.unicode();
-    if (u == 0) out += QLatin1String("\\0");
-    else if (u == u'\n') out += QLatin1String("\\n");
-    else if (u == u'\r') out += QLatin1String("\\r");
-    else if (u == u'\t') out += QLatin1String("\\t");
-    else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-    else out += c;
-  }
-  return out;
-}
-
+// splash, about box and menu entries, each text on one line as PrintableText shows it.
 void Dump(TScriptRunner& r) {
   TWindowProbe::SubmitRows(r.Host());
   QApplication::processEvents();
@@ -86,8 +69,8 @@ void Dump(TScriptRunner& r) {
       out << QStringLiteral("row %1%2: %3 | %4")
                  .arg(row)
                  .arg(vis.isValid() && !vis.toBool() ? QStringLiteral(" (hidden)") : QString())
-                 .arg(Printable(m->data(m->index(row, 0), Qt::DisplayRole).toString()),
-                      Printable(m->data(m->index(row, 1), Qt::DisplayRole).toString()));
+                 .arg(PrintableText(m->data(m->index(row, 0), Qt::DisplayRole).toString()),
+                      PrintableText(m->data(m->index(row, 1), Qt::DisplayRole).toString()));
     }
   } else {
     out << QStringLiteral("window: none");
@@ -101,7 +84,7 @@ void Dump(TScriptRunner& r) {
                .arg(e.FTitle, e.FDescription, e.FLicenseStatus, e.FSKUName);
   for (const QString& s : h.FMenuItems) out << QStringLiteral("menu: %1").arg(s);
   // Panels, titles and entries too may hold what a plug-in or a script put there.
-  for (QString& line : out) line = Printable(line);
+  for (QString& line : out) line = PrintableText(line);
   r.Out(out.join(QLatin1Char('\n')));
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "HostPrintable.h"
 #include "TrelLogging.h"
 #include "TrelPrivateFiles.h"
 
@@ -24,23 +25,6 @@ QString StatusText(QSettings::Status s) {
   return s == QSettings::AccessError ? L1("it cannot be accessed") : L1("it is not a valid settings file");
 }
 
-// A stored text as a warning shows it, on one line: a NUL (which would end the warning there) as
-// \0, line breaks and tabs as \n, \r, \t, any other control character as \xHH.
-QString Printable(const QString& s) {
-  QString out;
-  out.reserve(s.size());
-  for (QChar c : s) {
-    const char16_t u = c.unicode();
-    if (u == 0) out += QLatin1String("\\0");
-    else if (u == u'\n') out += QLatin1String("\\n");
-    else if (u == u'\r') out += QLatin1String("\\r");
-    else if (u == u'\t') out += QLatin1String("\\t");
-    else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-    else out += c;
-  }
-  return out;
-}
-
 // A stored whole number; empty when missing, and a warning when not a number.
 std::optional<qlonglong> ReadNumber(QSettings& s, const QString& strKey, const QString& strDefault) {
   const QVariant v = s.value(strKey);
@@ -53,8 +37,8 @@ std::optional<qlonglong> ReadNumber(QSettings& s, const QString& strKey, const Q
   const QString text = v.toString();
   const QString shown =
       text.size() <= iShown
-          ? QLatin1Char('"') + Printable(text) + QLatin1Char('"')
-          : QStringLiteral("\"%1...\" (%2 characters)").arg(Printable(text.left(iShown))).arg(text.size());
+          ? QLatin1Char('"') + PrintableText(text) + QLatin1Char('"')
+          : QStringLiteral("\"%1...\" (%2 characters)").arg(PrintableText(text.left(iShown))).arg(text.size());
   qCWarning(lcTrelIDENotifications, "the setting \"%s\" (%s in \"%s\") is not a number; using %s", qPrintable(strKey),
             qPrintable(shown), qPrintable(s.fileName()), qPrintable(strDefault));
   return std::nullopt;
