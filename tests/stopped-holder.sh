@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # An instance stopped (SIGSTOP: a debugger, a slow disk) while it holds the log's lock, and a
 # second one ending meanwhile: the second waits its 20 s, never writes without the lock, keeps
-# its records in a side file and says so; the first, resumed, takes them in. After every round
-# the log holds every record of both.
+# its records in a side file and says so; the first, resumed, takes them in. Odd rounds stop the
+# first at any hold (mostly an append), even ones at its save at the end, which has looked for
+# side files before the second wrote its own. After every round the log holds every record of both.
 #   stopped-holder.sh IDEHOST [ROUNDS]
 set -u
 idehost=$1 rounds=${2:-2}
@@ -32,19 +33,25 @@ log=$XDG_DATA_HOME/Ombrevale/TrelIDENotifiers.log
 fail=0
 failed() { echo "FAIL: round $round: $*" >&2; fail=1; }
 for round in $(seq 1 "$rounds"); do
-  before_a=$( [ -f "$log" ] && grep -c 'ofnPackageInstalled, FileName: A' "$log" || echo 0)
-  before_b=$( [ -f "$log" ] && grep -c 'ofnPackageInstalled, FileName: B' "$log" || echo 0)
+  before_a=$( [ -f "$log" ] && grep -c 'ofnPackageInstalled, FileName: A' "$log")
+  before_b=$( [ -f "$log" ] && grep -c 'ofnPackageInstalled, FileName: B' "$log")
+  before_a=${before_a:-0} before_b=${before_b:-0}
   "$idehost" --headless --script "$work/a.ide" > "$work/a.out" 2> "$work/a.err" &
   a=$!
   # Stopped while the lock is its own: the lock file names A's process.
+  if [ $((round % 2)) -eq 0 ]; then
+    until grep -q 'ofnPackageInstalled A12000 ' "$work/a.out" 2> /dev/null || ! kill -0 $a 2> /dev/null; do
+      sleep 0.002
+    done
+  fi
   caught=0
-  for _ in $(seq 1 2000); do
+  for _ in $(seq 1 4000); do
     if [ "$(head -n 1 "$log.lock" 2> /dev/null)" = "$a" ]; then
       kill -STOP $a
       if [ "$(head -n 1 "$log.lock" 2> /dev/null)" = "$a" ]; then caught=1; break; fi
       kill -CONT $a
     fi
-    sleep 0.005
+    [ $((round % 2)) -eq 0 ] || sleep 0.005
   done
   [ $caught -eq 1 ] || { failed "A was never caught holding the lock"; kill -KILL $a; wait $a; continue; }
   start=$(date +%s)

@@ -234,6 +234,39 @@ bool TLogFileKeeper::LockUsable(QString& strWhy) const {
   }
 }
 
+namespace {
+// What tells one side file from another, and from itself rewritten.
+struct TSideIdentity {
+  uint64_t FDev = 0, FIno = 0, FSize = 0, FMtime = 0;
+  bool operator==(const TSideIdentity&) const = default;
+};
+
+// The side files of the log File in its folder, but Own, as they stand now (unread).
+std::vector<TSideIdentity> SideIdentities(const QString& strFile, const QString& strOwn) {
+  std::vector<TSideIdentity> out;
+  const QFileInfo log(strFile);
+  const QString folder = log.absolutePath();
+  for (const QString& name :
+       QDir(folder).entryList({log.fileName() + L1(".trel-side-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString path = folder + u'/' + name;
+    struct stat st {};
+    if (!IsOwnSideName(log.fileName(), name) || path == strOwn ||
+        ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    out.push_back({uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size),
+                   uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec)});
+  }
+  return out;
+}
+
+// Whether Now holds a side file that Before did not (one left unread stays in both).
+bool NewSideFiles(const std::vector<TSideIdentity>& Before, const std::vector<TSideIdentity>& Now) {
+  for (const TSideIdentity& s : Now)
+    if (std::find(Before.begin(), Before.end(), s) == Before.end()) return true;
+  return false;
+}
+}  // namespace
+
 bool TLogFileKeeper::WriteSide(const TMsgNotificationList& List, const QString& strWhy, QString& strError) {
   const qsizetype n = List.Count();
   std::vector<TLogExtraLine> extra = FExtra;
@@ -304,7 +337,13 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, TMode eMode, Q
     Notice(QString::fromLatin1("the log file \"%1\" is not read nor written over: %2").arg(FFileName, FRefused));
     return WriteSide(List, FRefused, strError);
   }
-  return MergeAndWrite(List, eMode, strError);
+  // A side file written while this save held the lock (its instance gave up waiting meanwhile) is
+  // taken in before the lock goes: else it would wait for some later save of some instance.
+  for (int pass = 0;; ++pass) {
+    const std::vector<TSideIdentity> before = SideIdentities(FFileName, FSideFileName);
+    if (!MergeAndWrite(List, eMode, strError)) return false;
+    if (pass == 2 || !NewSideFiles(before, SideIdentities(FFileName, FSideFileName))) return true;
+  }
 }
 
 namespace {
