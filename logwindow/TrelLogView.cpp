@@ -11,6 +11,7 @@
 
 #include "TrelLogColumns.h"
 #include "TrelLogLook.h"
+#include "TrelLogRowHeader.h"
 #include "TrelLogRows.h"
 #include "TrelLogViewPainter.h"
 
@@ -18,6 +19,7 @@ TLogView::TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent) :
   // A table view: a flat list whose rows all have one height costs the same to lay out for a
   // million rows as for ten.
   setObjectName(QString::fromLatin1("FLogView"));
+  setVerticalHeader(new TLogRowHeader(this));
   TLogViewPainter::StyleLogView(this);
   // The token colours are fixed, so the list keeps a light base of its own on any palette.
   // Its selection a light tint of the palette's highlight, framed in the highlight itself.

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 #include "TestSupport.h"
@@ -184,7 +185,51 @@ TEST_F(LogView, AResizeKeepsTheNewestRowInView) {
   Form()->hide();
 }
 
-// A burst of rows moves the selection and writes the status once, 250 ms after its first row;
+// The list's row header is told of every rebuild, fewer rows or more: one section a row, the
+// newest row selected, current and in view at its place, while the list follows; a row hidden
+// in the list (the list never hides one itself) stays hidden.
+TEST_F(LogView, ARebuildKeepsTheRowHeaderAndTheNewestRow) {
+  for (int i = 0; i < 400; ++i) Add(i % 3 == 0 ? kivEditorNotifier : kivWizard, "row");
+  Form()->resize(600, 400);
+  Form()->show();
+  TickAfter(300);
+  QTableView* v = View();
+  const auto toggle = [](int c) {
+    Form()->findChild<QAction*>(QString::fromLatin1("actFilter%1").arg(c))->trigger();
+    QApplication::processEvents();
+  };
+  struct {
+    const char* name;
+    std::function<void()> step;
+    int rows;
+  } steps[] = {
+      {"the editor hidden: fewer rows", [&] { toggle(kivEditorNotifier); }, 266},
+      {"shown again: more", [&] { toggle(kivEditorNotifier); }, 400},
+      {"the wizard hidden", [&] { toggle(kivWizard); }, 134},
+      {"the editor hidden too: none", [&] { toggle(kivEditorNotifier); }, 0},
+      {"both shown", [&] { toggle(kivEditorNotifier), toggle(kivWizard); }, 400},
+      {"a hidden row, then fewer rows", [&] { v->setRowHidden(10, true), toggle(kivEditorNotifier); }, 266},
+  };
+  const int h = v->verticalHeader()->defaultSectionSize();
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.step();
+    ASSERT_EQ(v->model()->rowCount(), s.rows);
+    EXPECT_EQ(v->verticalHeader()->count(), s.rows);
+    if (s.rows == 0) continue;
+    EXPECT_EQ(SelectedRow(), s.rows - 1);
+    EXPECT_EQ(v->currentIndex().row(), s.rows - 1);
+    const int hidden = v->isRowHidden(10) ? 1 : 0;
+    EXPECT_EQ(v->rowViewportPosition(s.rows - 1), (s.rows - 1 - hidden) * h - v->verticalHeader()->offset());
+    EXPECT_EQ(v->rowAt(v->viewport()->height() - 1), s.rows - 1);
+  }
+  EXPECT_TRUE(v->isRowHidden(10));
+  v->setRowHidden(10, false);
+  Form()->hide();
+}
+
+// A burst of rows moves the selection and writes the status once, 234 ms after its first row (a
+// frame before 250 ms, for the paint);
 // counts carry the thousands separator.
 TEST_F(LogView, ABurstIsRefreshedOnce) {
   struct {
@@ -205,7 +250,7 @@ TEST_F(LogView, ABurstIsRefreshedOnce) {
       Add(kivIDENotifier, "IOTAIDENotifier.AfterCompile = Succeeded: True");
       if (i % (c.rows / 20) == 0) TickAfter(5);
     }
-    TickAfter(249 - 5 * 20);  // 249 ms after the first row: not yet
+    TickAfter(233 - 5 * 20);  // 233 ms after the first row: not yet
     EXPECT_EQ(Panel0()->text(), before);
     EXPECT_EQ(selectionChanges, 0);
     TickAfter(1);

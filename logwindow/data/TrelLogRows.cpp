@@ -122,14 +122,14 @@ TRowIndex TLogRows::RebuildRows() {
 TRowIndex TLogRows::BuildRows() {
   TRowIndex lastRow;
   const TRowsChange change(*this);
-  FRows.clear();
   FVisibleRows.clear();
   FAllVisible = true;
   // Rows hold only store indexes: one pass over the categories, no per-row view work.
   const uint32_t shown = FMessageFilter.Bits();
   const qsizetype n = FMessageList.Count();
   // The categories in their own array, and each index written whether or not it is kept: no
-  // branch to mispredict.
+  // branch to mispredict. The old rows are written over, not cleared first: only the room a
+  // longer list needs is zeroed.
   const uint8_t* cats = FMessageList.Categories();
   FRows.resize(size_t(n));
   int32_t* out = FRows.data();
