@@ -1,6 +1,7 @@
 // The status refresh's bound and the list's following, on an injected clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "TrelLogRefresh.h"
@@ -48,14 +49,30 @@ TEST(LogRefresh, AStreamIsRefreshedFourTimesASecondAndNoRowWaitsOver250ms) {
 }
 
 TEST(LogRefresh, ABurstGivesOneRefreshAfterIt) {
-  // Twenty rows within 100 ms after a quiet spell: one refresh, 250 ms after the first.
+  // Twenty rows within 100 ms after a quiet spell: one refresh, 234 ms after the first (a frame
+  // before 250 ms, for the paint).
   std::vector<uint64_t> rows;
   for (uint64_t i = 0; i < 20; ++i) rows.push_back(1000 + i * 5);
-  EXPECT_EQ(Stream(rows, 3000), std::vector<uint64_t>{1250});
+  EXPECT_EQ(Stream(rows, 3000), std::vector<uint64_t>{1234});
   // Two bursts a second apart: one refresh each.
   std::vector<uint64_t> two = rows;
   for (uint64_t r : rows) two.push_back(r + 1000);
-  EXPECT_EQ(Stream(two, 4000), (std::vector<uint64_t>{1250, 2250}));
+  EXPECT_EQ(Stream(two, 4000), (std::vector<uint64_t>{1234, 2234}));
+}
+
+// A row every millisecond: no row waits longer than one after a quiet spell, the first row after
+// a refresh included, so that the paint after the refresh still shows it within 250 ms.
+TEST(LogRefresh, AFastStreamLeavesAFrameForThePaint) {
+  std::vector<uint64_t> rows;
+  for (uint64_t t = 1000; t < 3000; ++t) rows.push_back(t);
+  std::vector<uint64_t> waited;
+  const std::vector<uint64_t> refreshes = Stream(rows, 4000, &waited);
+  ASSERT_EQ(waited.size(), rows.size());
+  EXPECT_EQ(*std::max_element(waited.begin(), waited.end()), TLogRefreshSchedule::iWait);
+  EXPECT_EQ(TLogRefreshSchedule::iWait + TLogRefreshSchedule::iPaintAllowance, 250u);
+  // About four a second: each 234 ms after the row that came just after the one before.
+  ASSERT_GE(refreshes.size(), 2u);
+  for (size_t i = 1; i + 1 < refreshes.size(); ++i) EXPECT_EQ(refreshes[i] - refreshes[i - 1], 235u);
 }
 
 TEST(LogRefresh, NothingPendingIsNeverDue) {
@@ -65,9 +82,9 @@ TEST(LogRefresh, NothingPendingIsNeverDue) {
   EXPECT_FALSE(s.IsDue(100000));
   s.RowsAdded(500);
   s.RowsAdded(700);  // only the first waiting row counts
-  EXPECT_EQ(s.DueAt(), 750u);
-  EXPECT_FALSE(s.IsDue(749));
-  EXPECT_TRUE(s.IsDue(750));
+  EXPECT_EQ(s.DueAt(), 734u);
+  EXPECT_FALSE(s.IsDue(733));
+  EXPECT_TRUE(s.IsDue(734));
   s.Refreshed(760);
   EXPECT_FALSE(s.IsDue(100000));
 }

@@ -328,8 +328,8 @@ TEST_F(LogRows, StatusTextsAtEachState) {
 }
 
 // Rows appended are pending until the view is told of them; a change of the rows as a whole tells
-// it of every row. The status refresh is due 250 ms after the first row waiting for it, however
-// many follow.
+// it of every row. The status refresh is due 234 ms after the first row waiting for it (a frame
+// before 250 ms, for the paint), however many follow.
 TEST_F(LogRows, PendingRowsAndTheRefresh) {
   EXPECT_FALSE(FRows.RefreshDue());
   Add(kivWizard, "one");
@@ -345,14 +345,14 @@ TEST_F(LogRows, PendingRowsAndTheRefresh) {
   Type(U("t"));  // a filter pass is a change of the rows as a whole
   EXPECT_FALSE(FRows.HasPendingRows());
   EXPECT_EQ(FRows.ToldRows(), 2);  // the visible rows: two and three
-  // The refresh: due 250 ms after the first waiting row, a later row does not put it off.
+  // The refresh: due 234 ms after the first waiting row, a later row does not put it off.
   FTick.Advance(1000);
   FRows.RefreshDone();
   FTick.Advance(1000);
   Add(kivWizard, "four");
   FTick.Advance(200);
   Add(kivWizard, "five");
-  FTick.Advance(49);
+  FTick.Advance(33);
   EXPECT_FALSE(FRows.RefreshDue());
   FTick.Advance(1);
   EXPECT_TRUE(FRows.RefreshDue());
@@ -386,7 +386,7 @@ TEST_F(LogRows, EveryListenerHearsEachNoticeOnce) {
       {"two rows", [&] { Add(kivWizard, "one"), Add(kivWizard, "two"); }, "append append "},
       {"the announce", [&] { FRows.AnnounceRows(); }, "tell 0-1 told "},
       {"nothing left to announce", [&] { FRows.AnnounceRows(); }, ""},
-      {"the refresh not yet due", [&] { FTick.Advance(249), FRows.UpdateTimerEvent(); }, ""},
+      {"the refresh not yet due", [&] { FTick.Advance(233), FRows.UpdateTimerEvent(); }, ""},
       {"a third row", [&] { Add(kivWizard, "three"); }, "append "},
       {"the refresh due: the pending row told first", [&] { FTick.Advance(1), FRows.UpdateTimerEvent(); },
        "tell 2-2 told refresh "},

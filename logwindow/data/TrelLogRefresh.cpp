@@ -5,10 +5,13 @@
 
 uint64_t TLogRefreshSchedule::DueAt() const {
   if (FFirstPending == 0) return 0;
-  // Within a stream (the latest refresh was less than an interval before this row) the next
-  // refresh keeps the stream's pace; after a quiet spell the row waits a whole interval.
-  if (FLastRefresh != 0 && FLastRefresh + iInterval >= FFirstPending) return FLastRefresh + iInterval;
-  return FFirstPending + iInterval;
+  // Counted from the first row waiting, whenever it came: a row that came just after a refresh
+  // waits no longer than one after a quiet spell. Within a slower stream (the latest refresh was
+  // less than an interval before this row) the refresh keeps the stream's pace when that is
+  // sooner.
+  const uint64_t bound = FFirstPending + iWait;
+  if (FLastRefresh != 0 && FLastRefresh + iInterval >= FFirstPending) return std::min(FLastRefresh + iInterval, bound);
+  return bound;
 }
 
 uint64_t (*TLogRefresh::TickFunction)() = TLogRefresh::TickCount;

@@ -8,12 +8,18 @@
 #include <cstdint>
 #include <functional>
 
-// The refresh comes at most 250 ms after the first row still waiting for it. After a quiet
-// spell a row waits the full 250 ms, so a burst of rows gives one refresh after the burst; while
-// rows keep coming, refreshes follow one another 250 ms apart, four a second.
+// The rows a refresh selects and counts are on screen at most 250 ms after the first row still
+// waiting for it: the refresh runs a frame before that, as the paint that shows its rows comes
+// after it. After a quiet spell a row waits the whole 234 ms, so a burst of rows gives one refresh
+// after the burst; while rows keep coming, refreshes follow one another 234 ms after the first
+// row each waits for (about four a second), and a slower stream keeps a pace of 250 ms.
 class TLogRefreshSchedule {
  public:
   static constexpr uint64_t iInterval = 250;
+  // The time left for the paint after the refresh: a frame.
+  static constexpr uint64_t iPaintAllowance = 16;
+  // How long the first waiting row waits for its refresh.
+  static constexpr uint64_t iWait = iInterval - iPaintAllowance;
 
   // A row was added (or the rows rebuilt): a refresh is due. Only the first row still waiting
   // counts, so a caller need not read the clock while one is pending.
