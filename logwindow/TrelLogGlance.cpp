@@ -108,8 +108,7 @@ bool TLogGlance::GoToPair(TVisibleRow Row) {
 void TLogGlance::ShowSummary() {
   // The rows the expression leaves visible, each with the records folded into it.
   auto* dlg = new TLogSummaryDialog(
-      SummarizeRows(FRows.MessageList(), FRows.MatchedRowCount(),
-                    [this](int64_t m) { return FRows.RowRecord(FRows.MatchedRow(int(m))).Value(); }),
+      SummarizeRows(FRows.MessageList(), FRows.RowRecords(), FRows.MatchedRows()),
       FParent);
   dlg->setAttribute(Qt::WA_DeleteOnClose);
   dlg->OnKind = [this](const QString& strKind) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <map>
 
 #include "TrelLogHighlights.h"
 #include "TrelLogKinds.h"
@@ -169,8 +170,8 @@ TEST(Summary, CountsFirstAndLastByKindMostFirst) {
   for (int i = 0; i < 7; ++i) store.Add(dStart + i * dSecond, U(lines[i]), kivIDENotifier);
   // The rows: every record but "D = z" (a hidden one).
   const std::vector<int32_t> rows = {0, 1, 2, 3, 4, 5};
-  const std::vector<TLogSummaryLine> got =
-      SummarizeRows(store, int64_t(rows.size()), [&](int64_t r) { return rows[size_t(r)]; });
+  const std::vector<int32_t> records = {0, 1, 2, 3, 4, 5, 6};
+  const std::vector<TLogSummaryLine> got = SummarizeRows(store, records, &rows);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].FKind, U("B.x"));
   EXPECT_EQ(got[0].FCount, 3);
@@ -180,7 +181,9 @@ TEST(Summary, CountsFirstAndLastByKindMostFirst) {
   EXPECT_EQ(got[2].FKind, U("C"));
   EXPECT_EQ(SummaryText(got, [](double d) { return QString::number(qRound((d - dStart) / dSecond)); }),
             U("Kind\tCount\tFirst\tLast\nB.x\t3\t0\t5\nA.y\t2\t1\t4\nC\t1\t3\t3\n"));
-  EXPECT_TRUE(SummarizeRows(store, 0, [](int64_t) { return 0; }).empty());
+  EXPECT_TRUE(SummarizeRows(store, {}, nullptr).empty());
+  const std::vector<int32_t> none;
+  EXPECT_TRUE(SummarizeRows(store, records, &none).empty());
 }
 
 TEST(Summary, PiecesOnThreadsGiveWhatOnePassGives) {
@@ -189,8 +192,10 @@ TEST(Summary, PiecesOnThreadsGiveWhatOnePassGives) {
   const int n = 200000;
   for (int i = 0; i < n; ++i)
     store.Add(dStart + i * dSecond, QString::fromLatin1("K%1 = v").arg((i * 7919) % 97), kivIDENotifier);
-  auto all = [](int64_t r) { return int32_t(r); };
-  const std::vector<TLogSummaryLine> one = SummarizeRows(store, n, all, 1), four = SummarizeRows(store, n, all, 4);
+  std::vector<int32_t> all(n);
+  for (int i = 0; i < n; ++i) all[size_t(i)] = i;
+  const std::vector<TLogSummaryLine> one = SummarizeRows(store, all, nullptr, 1),
+                                     four = SummarizeRows(store, all, nullptr, 4);
   ASSERT_EQ(one.size(), 97u);
   ASSERT_EQ(four.size(), one.size());
   for (size_t i = 0; i < one.size(); ++i) {
@@ -199,6 +204,60 @@ TEST(Summary, PiecesOnThreadsGiveWhatOnePassGives) {
     EXPECT_EQ(four[i].FFirst, one[i].FFirst);
     EXPECT_EQ(four[i].FLast, one[i].FLast);
   }
+}
+
+// Summarizes Messages, each given Times times, spread out (so that each kind has a first and a
+// last row), on one thread and on three, against MessageKind.
+void ExpectKindsAsMessageKind(const QStringList& Messages, int iTimes) {
+  TMsgNotificationList store;
+  std::vector<int32_t> records;
+  for (int round = 0; round < iTimes; ++round)
+    for (int i = round % 2; i < int(Messages.size()); i += 1 + round % 2)
+      records.push_back(int32_t(store.Add(dStart + double(records.size()) * dSecond, Messages[i], kivIDENotifier)));
+  struct TWant {
+    int64_t FCount = 0;
+    double FFirst = 0, FLast = 0;
+  };
+  std::map<QString, TWant> want;
+  for (int32_t r : records) {
+    TWant& w = want[MessageKind(store.Message(r)).toString()];
+    if (w.FCount++ == 0) w.FFirst = store.DateTime(r);
+    w.FLast = store.DateTime(r);
+  }
+  for (unsigned threads : {1u, 3u}) {
+    const std::vector<TLogSummaryLine> got = SummarizeRows(store, records, nullptr, threads);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(got[i].FKind.left(40).toStdString());
+      ASSERT_EQ(want.count(got[i].FKind), 1u);
+      const TWant& w = want[got[i].FKind];
+      EXPECT_EQ(got[i].FCount, w.FCount);
+      EXPECT_EQ(got[i].FFirst, w.FFirst);
+      EXPECT_EQ(got[i].FLast, w.FLast);
+      if (i > 0) {
+        EXPECT_TRUE(got[i - 1].FCount > got[i].FCount ||
+                    (got[i - 1].FCount == got[i].FCount && got[i - 1].FKind < got[i].FKind));
+      }
+    }
+  }
+}
+
+TEST(Summary, KindsAsMessageKindCutsThem) {
+  // " = " and near misses at every place within and across the eight units read at a time, in a
+  // message of a text chunk of its own, and kinds alike at both ends that differ in the middle.
+  QStringList messages;
+  for (int at = 0; at < 24; ++at) {
+    const QString head = QString(at, u'k');
+    for (const char* tail : {" = v", " =", " = ", "= v", " =v", " == v", "  = v", " = = v", "=", ""})
+      messages << head + U(tail);
+    messages << head + U("x") + head;
+  }
+  messages << U("IOTAModuleNotifier(Unit1.pas).AfterSave") << U("IOTAModuleNotifier(Utils.pas).AfterSave")
+           << QString(3 << 19, u'q') + U(" = long") << U("after the long one = v");
+  ExpectKindsAsMessageKind(messages, 3);
+  // Each as the last text of the store, where nothing may be read past it.
+  for (const QString& m : messages)
+    if (m.size() < 100) ExpectKindsAsMessageKind({U("a = b"), m}, 1);
 }
 
 TEST(Highlights, FirstMatchingRuleWins) {

@@ -144,6 +144,10 @@ class TLogRows {
   TRowIndex MatchedRow(int iMatched) const {
     return TRowIndex(FAllVisible ? iMatched : FVisibleRows[size_t(iMatched)]);
   }
+  // The same without a copy, for a pass over them: the rows' records in row order, and the
+  // matched rows' numbers (null when the expression leaves every row).
+  const std::vector<int32_t>& RowRecords() const { return FRows; }
+  const std::vector<int32_t>* MatchedRows() const { return FAllVisible ? nullptr : &FVisibleRows; }
 
   // Fold Repeats: a run of visible rows with the same message shows as its first row, the others
   // hidden. A visible row then stands for the matched rows [FirstMatched, FirstMatched + Repeats).

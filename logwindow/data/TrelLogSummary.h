@@ -16,11 +16,12 @@ struct TLogSummaryLine {
   double FLast = 0;
 };
 
-// Counts the records Record(0) .. Record(iRows - 1) (store indexes, in row order) by kind, sorted
-// by count (highest first), then by kind. One pass over the rows, split over iThreads threads (0:
-// the cores this process may run on) for many rows.
-std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, int64_t iRows,
-                                           const std::function<int32_t(int64_t)>& Record, unsigned iThreads = 0);
+// Counts the rows by kind, sorted by count (highest first), then by kind. Row m's record (a
+// store index) is Records[Matched[m]], for every m of Matched; without Matched every entry of
+// Records is a row. One pass over the rows, split over iThreads threads (0: the cores this
+// process may run on) for many rows.
+std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, const std::vector<int32_t>& Records,
+                                           const std::vector<int32_t>* Matched, unsigned iThreads = 0);
 
 // The summary as a table for the clipboard: a header line, then a line a kind, fields joined by
 // tabs, every line ended by a line break; Times gives a time's text, as the dialog shows it.
