@@ -14,6 +14,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -373,6 +376,53 @@ TEST_F(Idehost, FindDrawsItsOccurrencesOnYellow) {
   // "Unit1" in three rows, each occurrence some 30 by 15 pixels.
   EXPECT_GT(yellow[0], yellow[1] + 3 * 200);
   EXPECT_LT(yellow[1], 200);
+}
+
+// A highlight rule draws the rows whose message matches on its colour, across the row, and no
+// other row: the three rows of Unit1.pas, and not the three of Other.pas after them (the last one
+// newest). The colour is one nothing else in the window is drawn in.
+TEST_F(Idehost, AHighlightRuleDrawsOnlyTheMatchingRowsOnItsColour) {
+  const QString script = Script(QStringLiteral("rule.ide"),
+                                QStringLiteral("load\ncapture on\nopen C:\\Src\\Unit1.pas\nopen C:\\Src\\Other.pas\n"
+                                               "highlight Unit1 #FFD0A0\nexpect background 2 #FFD0A0\n"
+                                               "expect background 3 #FFFFFF\nscreenshot %1\n")
+                                    .arg(Path(QStringLiteral("rule.png"))));
+  ASSERT_EQ(Run({QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--quiet"),
+                 QStringLiteral("--script"), script})
+                .FStatus,
+            0);
+  const QImage shot = QImage(Path(QStringLiteral("rule.png"))).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(shot.isNull());
+  // Per line of the picture: how much of it is on the rule's colour, and on the list's white.
+  std::vector<int> ruled(size_t(shot.height())), white(size_t(shot.height()));
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      ruled[size_t(y)] += shot.pixel(x, y) == qRgb(0xFF, 0xD0, 0xA0);
+      white[size_t(y)] += shot.pixel(x, y) == qRgb(255, 255, 255);
+    }
+  // The lines of a ruled row: the colour across a quarter of the width at least, the text over
+  // it; a grid line between two rows.
+  std::vector<std::pair<int, int>> rows;  // first line, lines
+  for (int y = 0; y < shot.height(); ++y) {
+    if (ruled[size_t(y)] <= shot.width() / 4) continue;
+    if (rows.empty() || rows.back().first + rows.back().second != y) rows.emplace_back(y, 0);
+    ++rows.back().second;
+  }
+  // Three rows, one under the other, and the colour nowhere else.
+  ASSERT_EQ(rows.size(), 3u);
+  const int pitch = rows[1].first - rows[0].first;
+  EXPECT_EQ(rows[2].first - rows[1].first, pitch);
+  for (const auto& r : rows) EXPECT_GE(r.second, pitch - 2);
+  EXPECT_EQ(std::count_if(ruled.begin(), ruled.end(), [](int n) { return n > 0; }),
+            rows[0].second + rows[1].second + rows[2].second);
+  // The three rows after them: nothing on the rule's colour, the first two on the list's white.
+  const int next = rows[2].first + pitch;
+  ASSERT_LT(next + 3 * pitch, shot.height());
+  for (int y = next; y < next + 3 * pitch; ++y) EXPECT_EQ(ruled[size_t(y)], 0) << y;
+  for (int r = 0; r < 2; ++r) {
+    const auto from = white.begin() + next + r * pitch;
+    EXPECT_GT(std::accumulate(from, from + pitch, 0), pitch * shot.width() / 2) << r;
+  }
 }
 
 TEST_F(Idehost, ACallWithNothingLoadedAndASecondLoadSaySo) {
