@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -13,9 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <functional>
 #include <vector>
@@ -23,6 +28,7 @@
 #include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelIDENotifiersMessageTokens.h"
+#include "TrelLogTexts.h"
 #include "TrelLogViewPainter.h"
 
 namespace {
@@ -164,6 +170,63 @@ TEST_F(LogView, ShowMessageShowsTheWholeMessage) {
   const QString about = dlg->findChild<QLabel*>(QStringLiteral("lblMessageAbout"))->text();
   EXPECT_TRUE(about.contains(Form()->Rows().LogViewGetText(TRecordIndex(0), 0))) << about.toStdString();
   EXPECT_TRUE(about.contains(QStringLiteral("Editor Notifications"))) << about.toStdString();
+  dlg->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The Notification Summary's dialog as the user works it: Copy puts the table on the clipboard
+// (tab-separated, a header first, the most frequent kind first); a double-click on a kind makes
+// it, escaped, the filter expression and closes the dialog.
+TEST_F(LogView, SummaryCopiesItsTableAndFiltersOnADoubleClickedKind) {
+  Add(kivModuleNotifier, "IOTAModuleNotifier(Unit1.pas).AfterSave", 2);
+  Add(kivIDENotifier, "IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: U.pas", 3);
+  Add(kivEditorNotifier, "IOTAEditorNotifier.ViewActivated = View: 1");
+  View();
+  auto open = [] {
+    Form()->findChild<QAction*>(QStringLiteral("actSummary"))->trigger();
+    QApplication::processEvents();
+    return QPointer<QDialog>(Form()->findChild<QDialog*>(QStringLiteral("dlgSummary")));
+  };
+  QPointer<QDialog> dlg = open();
+  ASSERT_FALSE(dlg.isNull());
+  EXPECT_TRUE(dlg->isVisible());
+  auto* copy = dlg->findChild<QPushButton*>(QStringLiteral("btnSummaryCopy"));
+  ASSERT_NE(copy, nullptr);
+  copy->click();
+  const TMsgNotificationList& store = Form()->Rows().MessageList();
+  auto times = [&](int iFirst, int iLast) {
+    return TLogTexts::FormatDateTime(store.DateTime(iFirst)) + u'\t' + TLogTexts::FormatDateTime(store.DateTime(iLast));
+  };
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            QStringLiteral("Kind\tCount\tFirst\tLast\n") + QStringLiteral("IOTAIDENotifier.FileNotification\t3\t") +
+                times(2, 4) + QStringLiteral("\nIOTAModuleNotifier(Unit1.pas).AfterSave\t2\t") + times(0, 1) +
+                QStringLiteral("\nIOTAEditorNotifier.ViewActivated\t1\t") + times(5, 5) + u'\n');
+  EXPECT_TRUE(dlg->isVisible());
+
+  // The double-click a user makes: press, release, the second press, release.
+  auto* table = dlg->findChild<QTableWidget*>(QStringLiteral("tblSummary"));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->item(1, 0)->text(), QStringLiteral("IOTAModuleNotifier(Unit1.pas).AfterSave"));
+  const QPoint at = table->visualRect(table->model()->index(1, 0)).center();
+  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                         QEvent::MouseButtonRelease}) {
+    QMouseEvent e(t, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+                  t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &e);
+  }
+  EXPECT_EQ(Form()->Rows().RegExFilter(), QStringLiteral("IOTAModuleNotifier\\(Unit1\\.pas\\)\\.AfterSave"));
+  EXPECT_EQ(Form()->Rows().VisibleRowCount(), 2);
+  ASSERT_FALSE(dlg.isNull());
+  EXPECT_FALSE(dlg->isVisible());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dlg.isNull());
+
+  // Opened again, it counts the rows the expression leaves.
+  dlg = open();
+  ASSERT_FALSE(dlg.isNull());
+  table = dlg->findChild<QTableWidget*>(QStringLiteral("tblSummary"));
+  ASSERT_EQ(table->rowCount(), 1);
+  EXPECT_EQ(table->item(0, 1)->data(Qt::UserRole).toLongLong(), 2);
   dlg->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
