@@ -107,9 +107,8 @@ bool TLogGlance::GoToPair(TVisibleRow Row) {
 
 void TLogGlance::ShowSummary() {
   // The rows the expression leaves visible, each with the records folded into it.
-  auto* dlg = new TLogSummaryDialog(
-      SummarizeRows(FRows.MessageList(), FRows.RowRecords(), FRows.MatchedRows()),
-      FParent);
+  auto* dlg =
+      new TLogSummaryDialog(SummarizeRows(FRows.MessageList(), FRows.RowRecords(), FRows.MatchedRows()), FParent);
   dlg->setAttribute(Qt::WA_DeleteOnClose);
   dlg->OnKind = [this](const QString& strKind) {
     if (OnFilter) OnFilter(TLogCommands::EscapeRegEx(strKind));
