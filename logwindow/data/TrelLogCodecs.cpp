@@ -67,6 +67,38 @@ QString DecodeCp1252(QByteArrayView b) {
   return s;
 }
 
+char16_t* DecodeCp1252To(QByteArrayView b, char16_t* Out) {
+  for (qsizetype i = 0; i < b.size(); ++i) {
+    const uint8_t c = uint8_t(b[i]);
+    *Out++ = (c >= 0x80 && c < 0xA0) ? Cp1252High[c - 0x80] : char16_t(c);
+  }
+  return Out;
+}
+
+char16_t* DecodeValidUtf8To(QByteArrayView b, char16_t* Out) {
+  const auto* p = reinterpret_cast<const uint8_t*>(b.data());
+  const auto* end = p + b.size();
+  while (p < end) {
+    const uint8_t c = *p;
+    if (c < 0x80) {
+      *Out++ = c;
+      ++p;
+    } else if (c < 0xE0) {
+      *Out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+      p += 2;
+    } else if (c < 0xF0) {
+      *Out++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+      p += 3;
+    } else {
+      const char32_t cp = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+      *Out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+      *Out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      p += 4;
+    }
+  }
+  return Out;
+}
+
 // The lines of bytes, split as SplitLogLines splits a text.
 std::vector<std::pair<qsizetype, qsizetype>> SplitLineBytes(QByteArrayView b) {
   std::vector<std::pair<qsizetype, qsizetype>> lines;

@@ -28,6 +28,10 @@ QString DecodeUtf8(QByteArrayView b);
 // Windows-1252 to text and back; a character it cannot hold is written "?".
 QString DecodeCp1252(QByteArrayView b);
 QByteArray EncodeCp1252(QStringView s);
+// The same two decodings straight into Out, which has room for b.size() code units; each returns
+// the end of what it wrote. DecodeValidUtf8To takes well-formed UTF-8 (ValidUtf8) only.
+char16_t* DecodeCp1252To(QByteArrayView b, char16_t* Out);
+char16_t* DecodeValidUtf8To(QByteArrayView b, char16_t* Out);
 // The lines of bytes, ended by CR LF, a lone CR or a lone LF: (start, length) each, split as
 // SplitLogLines splits a text.
 std::vector<std::pair<qsizetype, qsizetype>> SplitLineBytes(QByteArrayView b);

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "TrelLogCodecs.h"
 #include "TrelLogging.h"
@@ -134,8 +135,30 @@ void TLogFileKeeper::DeliverNotices() {
 }
 
 TLogFileKeeper::TReadResult TLogFileKeeper::Read(std::deque<TLogPiece>& Pieces, QString& strError) {
-  const std::lock_guard<std::mutex> guard(FMutex);
   Pieces.clear();
+  return Read(
+      [&Pieces](const TRegularFile& File, QByteArrayView, std::vector<uint64_t>& Hashes, bool& boolWhole,
+                QString& strWhy) {
+        QByteArray bytes;
+        bytes.resize(qsizetype(File.SizeAtOpen()));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+          const qsizetype n = File.ReadAt(uint64_t(got), bytes.data() + got, bytes.size() - got, strWhy);
+          if (n < 0) return false;
+          if (n == 0) break;  // cut shorter meanwhile: what there is
+          got += n;
+        }
+        bytes.truncate(got);
+        boolWhole = uint64_t(got) == File.SizeAtOpen();
+        Pieces = ParseLogFile(bytes);
+        for (const TLogPiece& p : Pieces) Hashes.insert(Hashes.end(), p.FHashes.begin(), p.FHashes.end());
+        return true;
+      },
+      strError);
+}
+
+TLogFileKeeper::TReadResult TLogFileKeeper::Read(const TParse& Parse, QString& strError) {
+  const std::lock_guard<std::mutex> guard(FMutex);
   TRegularFile file;
   TFileKind kind = TFileKind::Unknown;
   if (!file.Open(FFileName, strError, &kind)) {
@@ -159,18 +182,27 @@ TLogFileKeeper::TReadResult TLogFileKeeper::Read(std::deque<TLogPiece>& Pieces, 
   }
   // The identity of the file as opened: one put in its place meanwhile is not taken for it.
   const TIdentity before = IdentityOf(file.Handle());
-  QByteArray bytes;
-  if (!file.Read(bytes, strError)) {
+  auto failed = [&] {
     FRefused = L1("it could not be read (") + strError + L1(")");
     Notice(QString::fromLatin1("cannot read the log file \"%1\": %2; it is not written over: this session's records "
                                "are kept in \"%3\"")
                .arg(FFileName, strError, FSideFileName));
     FSideReported = true;
     return TReadResult::Failed;
+  };
+  if (file.SizeAtOpen() > uint64_t(std::numeric_limits<qsizetype>::max() / 2)) {
+    strError = L1("it is too large to be read");
+    return failed();
   }
-  const TIdentity after = IdentityOf(file.Handle());
-  file.Close();
-  if (IsUtf32(bytes)) {
+  char head[4];
+  qsizetype headLen = 0;
+  while (headLen < qsizetype(sizeof head)) {
+    const qsizetype n = file.ReadAt(uint64_t(headLen), head + headLen, qsizetype(sizeof head) - headLen, strError);
+    if (n < 0) return failed();
+    if (n == 0) break;
+    headLen += n;
+  }
+  if (IsUtf32(QByteArray(head, headLen))) {
     // Not a text this reader reads, nor one to replace with its own: left as it is.
     FRefused = L1("it is in UTF-32, which is not read");
     Notice(QString::fromLatin1("the log file \"%1\" is not read: %2; it is left as it is, and this session's "
@@ -180,12 +212,15 @@ TLogFileKeeper::TReadResult TLogFileKeeper::Read(std::deque<TLogPiece>& Pieces, 
     FSideReason = FRefused;
     return TReadResult::Refused;
   }
-  Pieces = ParseLogFile(bytes);
-  FKnown.clear();
-  for (const TLogPiece& p : Pieces) FKnown.insert(FKnown.end(), p.FHashes.begin(), p.FHashes.end());
+  std::vector<uint64_t> hashes;
+  bool boolWhole = false;
+  if (!Parse(file, QByteArrayView(head, headLen), hashes, boolWhole, strError)) return failed();
+  const TIdentity after = IdentityOf(file.Handle());
+  file.Close();
+  FKnown = std::move(hashes);
   FKnownSorted = false;
   // Written to in place while being read: the next save reads it again.
-  FIdentity = before == after && before.FSize == uint64_t(bytes.size()) ? before : TIdentity();
+  FIdentity = before == after && boolWhole && before.FSize == file.SizeAtOpen() ? before : TIdentity();
   FWroteLast = false;
   return TReadResult::Read;
 }

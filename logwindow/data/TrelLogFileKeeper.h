@@ -18,6 +18,7 @@
 #include "TrelLogFileWriter.h"
 
 class TMsgNotificationList;
+class TRegularFile;
 class QTimer;
 
 // The log file of one window. It remembers the lines it last read or wrote, so that a save keeps
@@ -53,6 +54,12 @@ class TLogFileKeeper {
   enum class TReadResult { Read, Missing, Failed, Refused };
   // Reads the whole file (see ParseLogFile) and remembers its lines as read.
   TReadResult Read(std::deque<TLogPiece>& Pieces, QString& strError);
+  // The same, the file read by Parse, once it is open (and its first bytes, Head, are no UTF-32):
+  // Parse gives the hash (ReadLineHash) of each line it read that is not empty, and whether the
+  // file's bytes were all there (boolWhole); false and why when a read failed.
+  using TParse = std::function<bool(const TRegularFile& File, QByteArrayView Head, std::vector<uint64_t>& Hashes,
+                                    bool& boolWhole, QString& strError)>;
+  TReadResult Read(const TParse& Parse, QString& strError);
   // A line of the file read that is kept as it was, written back after the records List holds
   // now, as long as the file still holds it.
   void KeepLine(const TMsgNotificationList& List, QByteArray Line);

@@ -8,8 +8,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cstring>
 
+#include "TrelLogCodecs.h"
 #include "TrelLogFileFormat.h"
+#include "TrelLogFileRead.h"
 #include "TrelLogFileKeeper.h"
 #include "TrelLogTexts.h"
 #include "TrelLogging.h"
@@ -35,12 +39,6 @@ QString LogFileNameOf(const QString& strModule) {
   return name + L1(".log");
 }
 
-// A line that is no record as this writer writes one: fields missing, a number that is none, or a
-// time stamp that is no date (it would show as none and never expire).
-bool Malformed(const TParsedLogLine& Line) {
-  return !Line.FEmpty && (Line.FResult != TLogLineResult::Record || !PlausibleDateTime(Line.FDateTime));
-}
-
 }  // namespace
 
 QString LogFilePath() {
@@ -63,10 +61,54 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
   if (FileKindAt(strFileName) == TFileKind::Missing) return false;
   const bool boolProgress = bool(Progress);
   if (boolProgress) Progress(QString::fromLatin1("Loading log file: \"%1\"").arg(strName));
-  // Decoded and read in pieces side by side; the records are then taken in file order.
-  std::deque<TLogPiece> pieces;
+  // The moment of loading, taken once: a record stamped before it less the retention is expired.
+  const double dCutoff = Now() - double(iRetention);
+  // Read in parts side by side, each straight into a store of its own; the parts are then taken
+  // in file order.
+  std::vector<TLogFilePart> parts;
   QString strError;
-  switch (Keeper.Read(pieces, strError)) {
+  const auto parse = [&](const TRegularFile& File, QByteArrayView Head, std::vector<uint64_t>& Hashes,
+                         bool& boolWhole, QString& strWhy) {
+    bool ok;
+    if (Head.startsWith("\xFF\xFE") || Head.startsWith("\xFE\xFF")) {
+      // A file in UTF-16 is read as the same text in UTF-8.
+      QByteArray bytes;
+      bytes.resize(qsizetype(File.SizeAtOpen()));
+      qsizetype got = 0;
+      while (got < bytes.size()) {
+        const qsizetype n = File.ReadAt(uint64_t(got), bytes.data() + got, bytes.size() - got, strWhy);
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += n;
+      }
+      bytes.truncate(got);
+      const QByteArray utf8 = DecodeLogFile(bytes).toUtf8();
+      bytes = QByteArray();
+      const TLogByteSource source = [&utf8](uint64_t iOffset, char* Buf, qsizetype iLen, QString&) {
+        const qsizetype n = std::min<qsizetype>(iLen, utf8.size() - qsizetype(iOffset));
+        std::memcpy(Buf, utf8.constData() + iOffset, size_t(n));
+        return n;
+      };
+      ok = ReadLogParts(source, 0, uint64_t(utf8.size()), dCutoff, 0, parts, boolWhole, strWhy);
+      boolWhole = boolWhole && uint64_t(got) == File.SizeAtOpen();
+    } else {
+      const TLogByteSource source = [&File](uint64_t iOffset, char* Buf, qsizetype iLen, QString& strReason) {
+        return File.ReadAt(iOffset, Buf, iLen, strReason);
+      };
+      ok = ReadLogParts(source, Head.startsWith("\xEF\xBB\xBF") ? 3 : 0, File.SizeAtOpen(), dCutoff, 0, parts,
+                        boolWhole, strWhy);
+    }
+    if (!ok) return false;
+    size_t n = 0;
+    for (const TLogFilePart& p : parts) n += p.FHashes.size();
+    Hashes.reserve(n);
+    for (TLogFilePart& p : parts) {
+      Hashes.insert(Hashes.end(), p.FHashes.begin(), p.FHashes.end());
+      p.FHashes = {};
+    }
+    return true;
+  };
+  switch (Keeper.Read(parse, strError)) {
     case TLogFileKeeper::TReadResult::Missing: return false;
     case TLogFileKeeper::TReadResult::Failed:
     case TLogFileKeeper::TReadResult::Refused: return false;  // the keeper said why
@@ -75,11 +117,10 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
   qsizetype count = 0;
   qsizetype iMalformed = 0;
   qsizetype iLegacy = 0;
-  for (const TLogPiece& p : pieces) {
-    count += qsizetype(p.FLines.size());
+  for (const TLogFilePart& p : parts) {
+    count += p.FLines;
     iLegacy += p.FLegacyLines;
-    for (const TParsedLogLine& line : p.FLines)
-      if (Malformed(line)) ++iMalformed;
+    iMalformed += qsizetype(p.FMalformed.size());
   }
   // The next save replaces the file with the store: the malformed lines are added to FILE.bad as
   // they were, after what it holds already (it only grows); when they cannot be added there,
@@ -89,33 +130,39 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
   QString strKeepError;
   if (iMalformed > 0) {
     QByteArray bad;
-    for (const TLogPiece& p : pieces)
-      for (const TParsedLogLine& line : p.FLines)
-        if (Malformed(line)) bad += LogLineBytes(line) + "\r\n";
+    for (const TLogFilePart& p : parts)
+      for (const TLogFilePart::TMalformed& m : p.FMalformed) bad += m.FBytes + "\r\n";
     boolKept = AppendToRegularFile(keep, bad, strKeepError);
   }
-  const double dRetention = iRetention;
-  List.Reserve(List.Count() + count);
-  qsizetype i = -1;
-  for (const TLogPiece& piece : pieces) {
-    for (const TParsedLogLine& line : piece.FLines) {
-      ++i;
-      if (line.FEmpty) continue;
-      if (boolProgress && i % 100 == 0)
+  if (boolProgress) {
+    // Every hundredth line that is not empty says how far the load is, counted in lines.
+    qsizetype first = 0;  // the index of the part's first line in the file
+    for (const TLogFilePart& p : parts) {
+      for (qsizetype i = (first + 99) / 100 * 100; i < first + p.FLines; i += 100) {
+        if (std::binary_search(p.FEmpty.begin(), p.FEmpty.end(), i - first)) continue;
         Progress(QString::fromLatin1("Loading log file (%1%): \"%2\"")
                      .arg(QLocale().toString(double(i + 1) / double(count) * 100.0, 'f', 1), strName));
-      const TLogLineResult r =
-          Malformed(line) && line.FResult == TLogLineResult::Record ? TLogLineResult::Skipped : line.FResult;
-      if (r != TLogLineResult::Record && iMalformed > 0 && !boolKept) {
-        Keeper.KeepLine(List, LogLineBytes(line));
-        continue;
       }
-      if (r == TLogLineResult::Skipped) continue;
-      // The moment of loading is taken anew for each line (a reading of the clock is cheap).
-      if (Now() - dRetention > line.FDateTime) continue;
-      List.Add(line.FDateTime, line.FMessage, TTrelIDENotification(line.FCategory));
+      first += p.FLines;
     }
   }
+  for (TLogFilePart& p : parts) {
+    TMsgNotificationList& part = *p.FList;
+    if (iMalformed == 0 || boolKept) {
+      List.Splice(part);
+      continue;
+    }
+    // The malformed lines stay in the log, each after the records before it.
+    qsizetype r = 0;
+    for (const TLogFilePart::TMalformed& m : p.FMalformed) {
+      for (; r < m.FBefore; ++r) List.Add(part.DateTime(r), part.Message(r), part.NotificationType(r));
+      Keeper.KeepLine(List, m.FBytes);
+      if (m.FStored) ++r;
+    }
+    for (; r < part.Count(); ++r) List.Add(part.DateTime(r), part.Message(r), part.NotificationType(r));
+    part.Clear();
+  }
+  parts.clear();
   if (boolProgress)
     Progress(QString::fromLatin1("Log file \"%1\" Loaded! (%2 records)")
                  .arg(strName, TLogTexts::FormatCount(double(count))));

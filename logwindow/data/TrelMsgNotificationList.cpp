@@ -29,6 +29,52 @@ qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg, TTrel
   return qsizetype(FRecords.size()) - 1;
 }
 
+char16_t* TMsgNotificationList::Room(size_t iMax) {
+  if (FChunks.empty() || FChunks.back().FCapacity - FChunks.back().FUsed < iMax) {
+    const size_t cap = std::max(iChunkChars, iMax);
+    FChunks.push_back(TChunk{std::shared_ptr<char16_t[]>(new char16_t[cap]), FNextBase, cap, 0});
+    FNextBase += cap;
+  }
+  TChunk& c = FChunks.back();
+  return c.FData.get() + c.FUsed;
+}
+
+qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDENotification eNotificationType) {
+  TChunk& c = FChunks.back();
+  const uint64_t pos = c.FBase + c.FUsed;
+  c.FUsed += iUsed;
+  FRecords.push_back(TRec{dtDateTime, pos | (uint64_t(uint8_t(eNotificationType)) << 56)});
+  FCategories.push_back(uint8_t(eNotificationType));
+  ++FCounts[uint8_t(eNotificationType)];
+  return qsizetype(FRecords.size()) - 1;
+}
+
+void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
+  // Other's text space goes behind this one's: its positions move by this store's extent.
+  const uint64_t shift = FNextBase;
+  FChunks.reserve(FChunks.size() + Other.FChunks.size());
+  for (TChunk& c : Other.FChunks) {
+    c.FBase += shift;
+    FChunks.push_back(std::move(c));
+  }
+  FNextBase += Other.FNextBase;
+  if (FRecords.empty() && FRecords.capacity() <= Other.FRecords.capacity()) {
+    FRecords.swap(Other.FRecords);
+    FCategories.swap(Other.FCategories);
+    for (TRec& r : FRecords) r.FPacked += shift;
+  } else {
+    FRecords.reserve(FRecords.size() + Other.FRecords.size());
+    for (const TRec& r : Other.FRecords) FRecords.push_back(TRec{r.FDateTime, r.FPacked + shift});
+    FCategories.insert(FCategories.end(), Other.FCategories.begin(), Other.FCategories.end());
+  }
+  for (size_t k = 0; k < FCounts.size(); ++k) FCounts[k] += Other.FCounts[k];
+  Other.FRecords = {};
+  Other.FCategories = {};
+  Other.FChunks = {};
+  Other.FNextBase = 0;
+  Other.FCounts.fill(0);
+}
+
 void TMsgNotificationList::Clear() {
   FRecords.clear();
   FRecords.shrink_to_fit();

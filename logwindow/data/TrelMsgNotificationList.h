@@ -41,6 +41,15 @@ class TMsgNotificationList {
   // Appends a record and returns its index.
   qsizetype Add(double dtDateTime, QStringView strMsg, TTrelIDENotification eNotificationType);
   qsizetype Add(const TMsgNotification& Rec) { return Add(Rec.FDateTime, Rec.FMessage, Rec.FNotificationType); }
+  // Filling in place, for a reader that decodes straight into the store: Room gives room for a
+  // message of at most iMax code units where it will lie (a chunk of its own when it does not fit
+  // the last one, as Add); Commit appends the record whose message is the first iUsed of them.
+  // Room may be asked for again before a Commit: a message not kept costs nothing.
+  char16_t* Room(size_t iMax);
+  qsizetype Commit(double dtDateTime, size_t iUsed, TTrelIDENotification eNotificationType);
+  // Moves every record of Other (filled on a thread of its own) behind this store's, with the
+  // chunks their texts lie in: no text is copied. Other is left empty.
+  void Splice(TMsgNotificationList& Other);
   // Removes every record; Generation() then counts one more.
   void Clear();
   void Reserve(qsizetype iRecords) {

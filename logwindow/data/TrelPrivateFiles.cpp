@@ -157,6 +157,17 @@ bool TRegularFile::Read(QByteArray& Bytes, QString& strError) {
   return true;
 }
 
+qsizetype TRegularFile::ReadAt(uint64_t iOffset, char* Buf, qsizetype iLen, QString& strError) const {
+  for (;;) {
+    const ssize_t n = ::pread(FFd, Buf, size_t(iLen), off_t(iOffset));
+    if (n >= 0) return qsizetype(n);
+    if (errno != EINTR) {
+      strError = SystemReason(errno);
+      return -1;
+    }
+  }
+}
+
 TFileKind ReadRegularFile(const QString& strPath, QByteArray& Bytes, QString& strError) {
   TRegularFile f;
   TFileKind kind = TFileKind::Unknown;

@@ -1,0 +1,354 @@
+#include "TrelLogFileRead.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "TrelLogCodecs.h"
+#include "TrelLogFileFormat.h"
+#include "TrelParallel.h"
+
+using TLogCodecs::DecodeCp1252;
+using TLogCodecs::DecodeCp1252To;
+using TLogCodecs::DecodeUtf8;
+using TLogCodecs::DecodeValidUtf8To;
+using TLogCodecs::ValidUtf8;
+
+TLogFilePart::TLogFilePart() : FList(std::make_unique<TMsgNotificationList>()) {}
+
+namespace {
+
+// Bytes a part reads at a time, and below which a file is one part.
+constexpr qsizetype iBlockBytes = qsizetype(1) << 20;
+
+// What one pass over a line finds: its first three "|", its first CR, its first and last byte
+// outside ASCII (-1: none).
+struct TScan {
+  qsizetype FBar[3];
+  int FBars;
+  qsizetype FCr, FFirstHigh, FLastHigh;
+};
+
+void Scan(const char* s, qsizetype n, TScan& r) {
+  r.FBar[0] = r.FBar[1] = r.FBar[2] = -1;
+  r.FBars = 0;
+  r.FCr = r.FFirstHigh = r.FLastHigh = -1;
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    unsigned bar = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('|'))));
+    const unsigned cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    const unsigned high = unsigned(_mm_movemask_epi8(v));
+    if (high) {
+      if (r.FFirstHigh < 0) r.FFirstHigh = i + std::countr_zero(high);
+      r.FLastHigh = i + 31 - std::countl_zero(high);
+    }
+    if (cr && r.FCr < 0) r.FCr = i + std::countr_zero(cr);
+    for (; bar && r.FBars < 3; bar &= bar - 1) r.FBar[r.FBars++] = i + std::countr_zero(bar);
+  }
+#endif
+  for (; i < n; ++i) {
+    const char c = s[i];
+    if (uint8_t(c) >= 0x80) {
+      if (r.FFirstHigh < 0) r.FFirstHigh = i;
+      r.FLastHigh = i;
+    } else if (c == '|') {
+      if (r.FBars < 3) r.FBar[r.FBars++] = i;
+    } else if (c == '\r' && r.FCr < 0) {
+      r.FCr = i;
+    }
+  }
+}
+
+char16_t* WidenAscii(const char* s, qsizetype n, char16_t* Out) {
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+  }
+#endif
+  for (; i < n; ++i) Out[i] = char16_t(uint8_t(s[i]));
+  return Out + n;
+}
+
+// The number fields of a line all of whose field bytes are ASCII, read as ParseLogLine reads
+// them: without the blanks around them, a "+" allowed, nothing else.
+bool Blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+void Trim(const char*& b, const char*& e) {
+  while (b < e && Blank(*b)) ++b;
+  while (e > b && Blank(e[-1])) --e;
+}
+bool ReadDouble(const char* b, const char* e, double& d) {
+  Trim(b, e);
+  if (b == e || e - b >= 400) return false;
+  if (*b == '+') ++b;
+  const auto r = std::from_chars(b, e, d);
+  return r.ec == std::errc() && r.ptr == e && std::isfinite(d);
+}
+bool ReadCategory(const char* b, const char* e, uint8_t& c) {
+  Trim(b, e);
+  if (b == e || e - b >= 32) return false;
+  if (*b == '+') ++b;
+  int v = 0;
+  const auto r = std::from_chars(b, e, v);
+  if (r.ec != std::errc() || r.ptr != e || v < 0 || v > 255) return false;
+  c = uint8_t(v);
+  return true;
+}
+bool CategoryOutOfRange(const char* b, const char* e) {
+  Trim(b, e);
+  if (b < e && (*b == '+' || *b == '-')) ++b;
+  if (b == e) return false;
+  for (; b < e; ++b)
+    if (*b < '0' || *b > '9') return false;
+  return true;
+}
+// TLogLineFormat::LooksCanonical for a line of exactly three fields, the bars at p1 and p2.
+bool CanonicalFields(const char* p, qsizetype p1, qsizetype p2, qsizetype n) {
+  qsizetype i = 0;
+  if (i < p1 && p[i] == '-') ++i;
+  const qsizetype intFrom = i;
+  while (i < p1 && p[i] >= '0' && p[i] <= '9') ++i;
+  if (i == intFrom || (i - intFrom > 1 && p[intFrom] == '0') || i >= p1 || p[i] != '.') return false;
+  ++i;
+  for (int k = 0; k < 12; ++k, ++i)
+    if (i >= p1 || p[i] < '0' || p[i] > '9') return false;
+  if (i != p1) return false;
+  const qsizetype catLen = n - p2 - 1;
+  if (catLen < 1 || catLen > 3 || (catLen > 1 && p[p2 + 1] == '0')) return false;
+  int cat = 0;
+  for (qsizetype k = p2 + 1; k < n; ++k) {
+    if (p[k] < '0' || p[k] > '9') return false;
+    cat = cat * 10 + (p[k] - '0');
+  }
+  return cat <= 255;
+}
+
+// Reads the lines of one part into it.
+class TPartReader {
+ public:
+  TPartReader(TLogFilePart& Part, double dCutoff) : FPart(Part), FList(*Part.FList), FCutoff(dCutoff) {}
+
+  // A run of bytes ended by LF (the LF left out) or by the end of the file: its lines, ended by
+  // CR LF, a lone CR or nothing, as SplitLineBytes cuts them.
+  void Segment(const char* s, qsizetype n) {
+    TScan sc;
+    for (;;) {
+      Scan(s, n, sc);
+      if (sc.FCr < 0) return Line(s, n, sc);
+      if (sc.FCr == n - 1) return Line(s, n - 1, sc);  // CR LF, or a CR at the end of the file
+      const qsizetype cr = sc.FCr;                      // a lone CR: the line before it on its own
+      Scan(s, cr, sc);
+      Line(s, cr, sc);
+      s += cr + 1;
+      n -= cr + 1;
+    }
+  }
+
+ private:
+  void Line(const char* s, qsizetype n, const TScan& sc) {
+    const qsizetype index = FPart.FLines++;
+    if (n == 0) {
+      FPart.FEmpty.push_back(index);
+      return;
+    }
+    const QByteArrayView raw(s, n);
+    if (sc.FBars < 2) return Skipped(raw, sc.FFirstHigh >= 0 && !ValidUtf8(raw));
+    const qsizetype p1 = sc.FBar[0], p2 = sc.FBar[1];
+    // Anything but three fields of which the number fields are ASCII (an escaped line, a
+    // byte-order mark, blanks or digits of another script) is read as ParseLogLine reads it.
+    if (sc.FBars > 2 || (sc.FFirstHigh >= 0 && (sc.FFirstHigh < p1 || sc.FLastHigh > p2))) return Slow(raw);
+    const qsizetype len = p2 - p1 - 1;
+    const char* msg = s + p1 + 1;
+    const bool boolHigh = sc.FFirstHigh >= 0;
+    uint8_t cat = 255;
+    bool ok = true;
+    if (!ReadCategory(s + p2 + 1, s + n, cat)) {
+      if (CategoryOutOfRange(s + p2 + 1, s + n))
+        return Skipped(raw, boolHigh && !ValidUtf8(QByteArrayView(msg, len)));
+      cat = 255;
+      ok = false;
+    }
+    double dt = 0;
+    if (!ReadDouble(s, s + p1, dt)) {
+      dt = 0;
+      ok = false;
+    }
+    char16_t* room = FList.Room(size_t(len));
+    bool boolLegacy = false;
+    char16_t* end;
+    if (!boolHigh) {
+      end = WidenAscii(msg, len, room);
+    } else if (ValidUtf8(QByteArrayView(msg, len))) {
+      end = DecodeValidUtf8To(QByteArrayView(msg, len), room);
+    } else {
+      end = DecodeCp1252To(QByteArrayView(msg, len), room);
+      boolLegacy = true;
+      ++FPart.FLegacyLines;
+    }
+    const size_t used = size_t(end - room);
+    uint64_t hash;
+    if (!ok) {
+      hash = LogLineHash(raw);
+    } else if (!boolLegacy && CanonicalFields(s, p1, p2, n)) {
+      hash = LogLineHash(raw);
+    } else {
+      // The identity of a record is that of the line this writer writes for it.
+      FLine.clear();
+      AppendLogLine(FLine, dt, QStringView(room, qsizetype(used)), cat);
+      hash = LogLineHash(QByteArrayView(FLine).chopped(2));
+    }
+    FPart.FHashes.push_back(hash);
+    Keep(ok ? TLogLineResult::Record : TLogLineResult::BadNumber, dt, cat, used, raw);
+  }
+
+  void Skipped(QByteArrayView Raw, bool boolLegacy) {
+    if (boolLegacy) ++FPart.FLegacyLines;
+    FPart.FHashes.push_back(LogLineHash(Raw));
+    FPart.FMalformed.push_back(TLogFilePart::TMalformed{FList.Count(), Raw.toByteArray(), false});
+  }
+
+  // A line decoded whole and read by ParseLogLine.
+  void Slow(QByteArrayView Raw) {
+    TParsedLogLine parsed;
+    parsed.FLegacy = !ValidUtf8(Raw);
+    const QString text = parsed.FLegacy ? DecodeCp1252(Raw) : DecodeUtf8(Raw);
+    TLogLine line;
+    parsed.FLine = text;
+    parsed.FResult = ParseLogLine(text, line);
+    if (parsed.FResult == TLogLineResult::Skipped) return Skipped(Raw, parsed.FLegacy);
+    if (parsed.FLegacy) ++FPart.FLegacyLines;
+    parsed.FDateTime = line.FDateTime;
+    parsed.FMessage = line.FMessage;
+    parsed.FCategory = line.FCategory;
+    FPart.FHashes.push_back(TLogLineFormat::ReadLineHash(Raw, parsed));
+    const size_t len = size_t(parsed.FMessage.size());
+    char16_t* room = FList.Room(len);
+    if (len) std::memcpy(room, parsed.FMessage.utf16(), len * sizeof(char16_t));
+    Keep(parsed.FResult, parsed.FDateTime, parsed.FCategory, len, Raw);
+  }
+
+  // A record in the store when it is one as this writer writes it and not expired; a malformed
+  // line noted, and in the store too when only a number did not convert and it is not expired.
+  void Keep(TLogLineResult eResult, double dt, uint8_t iCategory, size_t iUsed, QByteArrayView Raw) {
+    const bool boolInTime = !(FCutoff > dt);
+    if (eResult == TLogLineResult::Record && PlausibleDateTime(dt)) {
+      if (boolInTime) FList.Commit(dt, iUsed, TTrelIDENotification(iCategory));
+      return;
+    }
+    const bool boolStored = eResult == TLogLineResult::BadNumber && boolInTime;
+    FPart.FMalformed.push_back(TLogFilePart::TMalformed{FList.Count(), Raw.toByteArray(), boolStored});
+    if (boolStored) FList.Commit(dt, iUsed, TTrelIDENotification(iCategory));
+  }
+
+  TLogFilePart& FPart;
+  TMsgNotificationList& FList;
+  const double FCutoff;
+  QByteArray FLine;
+};
+
+// Part k of a file: the runs ended by LF that start in (the first LF at or after iStart, iNext]
+// (from iStart itself for the first part), read in blocks.
+bool ReadPart(const TLogByteSource& Source, uint64_t iStart, uint64_t iNext, uint64_t iSize, bool boolFirst,
+              TPartReader& Reader, bool& boolWhole, QString& strError) {
+  std::vector<char> buf;
+  uint64_t base = iStart;  // the file offset of buf[0]
+  size_t len = 0, at = 0;
+  bool boolEnd = false;
+  auto more = [&]() -> bool {
+    // What is left of the buffer goes to its front; a block is read behind it.
+    if (at > 0) {
+      std::memmove(buf.data(), buf.data() + at, len - at);
+      base += at;
+      len -= at;
+      at = 0;
+    }
+    const uint64_t left = iSize - std::min(iSize, base + len);
+    if (left == 0) {
+      boolEnd = true;
+      return true;
+    }
+    const size_t want = size_t(std::min<uint64_t>(left, uint64_t(iBlockBytes)));
+    if (buf.size() < len + want) buf.resize(len + want);
+    const qsizetype got = Source(base + len, buf.data() + len, qsizetype(want), strError);
+    if (got < 0) return false;
+    if (got == 0) {
+      boolEnd = true;
+      boolWhole = false;
+    }
+    len += size_t(got);
+    return true;
+  };
+  if (!boolFirst) {
+    // The run that holds iStart is the part before's.
+    for (;;) {
+      const void* lf = std::memchr(buf.data() + at, '\n', len - at);
+      if (lf) {
+        at = size_t(static_cast<const char*>(lf) - buf.data()) + 1;
+        break;
+      }
+      at = len;
+      if (boolEnd) return true;
+      if (!more()) return false;
+    }
+  }
+  for (;;) {
+    if (base + at > iNext || base + at >= iSize) return true;
+    const void* lf = at < len ? std::memchr(buf.data() + at, '\n', len - at) : nullptr;
+    if (lf) {
+      const size_t end = size_t(static_cast<const char*>(lf) - buf.data());
+      Reader.Segment(buf.data() + at, qsizetype(end - at));
+      at = end + 1;
+      continue;
+    }
+    if (boolEnd) {
+      if (at < len) Reader.Segment(buf.data() + at, qsizetype(len - at));
+      return true;
+    }
+    if (!more()) return false;
+  }
+}
+
+}  // namespace
+
+bool ReadLogParts(const TLogByteSource& Source, uint64_t iFrom, uint64_t iSize, double dCutoff, unsigned iThreads,
+                  std::vector<TLogFilePart>& Parts, bool& boolWhole, QString& strError) {
+  boolWhole = true;
+  const uint64_t bytes = iSize > iFrom ? iSize - iFrom : 0;
+  const uint64_t threads = iThreads ? iThreads : UsableCores();
+  const uint64_t want = std::max<uint64_t>(1, std::min<uint64_t>(threads, bytes / uint64_t(iBlockBytes)));
+  Parts.clear();
+  Parts.resize(size_t(want));
+  std::vector<QString> errors(static_cast<size_t>(want));
+  std::vector<char> whole(static_cast<size_t>(want), 1);
+  std::vector<char> ok(static_cast<size_t>(want), 0);
+  ParallelFor(int64_t(want), unsigned(want), [&](int64_t k, unsigned) {
+    const uint64_t start = iFrom + bytes / want * uint64_t(k);
+    const uint64_t next = k + 1 == int64_t(want) ? iSize : iFrom + bytes / want * uint64_t(k + 1);
+    TLogFilePart& part = Parts[size_t(k)];
+    // Room for the records of a part as long as the file, reserved, not touched: only what is
+    // used becomes resident, and splicing the parts moves the first part's records as they lie.
+    part.FList->Reserve(qsizetype(bytes / 24 + 16));
+    TPartReader reader(part, dCutoff);
+    bool boolAll = true;
+    ok[size_t(k)] = ReadPart(Source, start, next, iSize, k == 0, reader, boolAll, errors[size_t(k)]);
+    whole[size_t(k)] = boolAll;
+  });
+  for (size_t k = 0; k < size_t(want); ++k) {
+    if (!ok[k]) {
+      strError = errors[k];
+      Parts.clear();
+      return false;
+    }
+    if (!whole[k]) boolWhole = false;
+  }
+  return true;
+}

@@ -1,0 +1,45 @@
+// The log file read straight into the store: its bytes split into lines where they lie, the
+// fields found and the numbers read on the bytes, and each message decoded once, into the chunk
+// it stays in. A large file is read in parts side by side, each part by a thread of its own, in
+// blocks, into a store of its own; the parts are spliced in file order after. Lines are read as
+// ParseLogFile reads them (the same records, the same lines malformed, the same legacy lines, the
+// same hashes), for a file without a UTF-16 byte-order mark.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "TrelMsgNotificationList.h"
+
+// One part of a file as read.
+struct TLogFilePart {
+  TLogFilePart();
+  std::unique_ptr<TMsgNotificationList> FList;  // the records kept, in file order
+  std::vector<uint64_t> FHashes;                // ReadLineHash of each line that is not empty
+  qsizetype FLines = 0;                         // lines, empty ones included
+  qsizetype FLegacyLines = 0;                   // lines read in the legacy code page
+  std::vector<qsizetype> FEmpty;                // the empty ones among them, by index in the part
+  // A line that is no record as this writer writes one (see LoadLogRecords).
+  struct TMalformed {
+    qsizetype FBefore;  // records of FList before it
+    QByteArray FBytes;  // the line as it was, without its line end
+    bool FStored;       // it is record FBefore of FList too (a number that did not convert)
+  };
+  std::vector<TMalformed> FMalformed;
+};
+
+// Reads up to iLen bytes at iOffset into Buf: the bytes read, 0 at the end, -1 on an error
+// (strError says which).
+using TLogByteSource = std::function<qsizetype(uint64_t iOffset, char* Buf, qsizetype iLen, QString& strError)>;
+
+// Reads bytes [iFrom, iSize) of a file (iFrom past a UTF-8 byte-order mark) into Parts, in file
+// order. A record stamped before dCutoff is left out (its line is read and hashed all the same);
+// a line whose number did not convert is kept when it is not (FStored). boolWhole says whether
+// all iSize bytes were there (false: the file was cut shorter meanwhile). iThreads 0 means the
+// cores the process may use. False with the reason when a read failed.
+bool ReadLogParts(const TLogByteSource& Source, uint64_t iFrom, uint64_t iSize, double dCutoff, unsigned iThreads,
+                  std::vector<TLogFilePart>& Parts, bool& boolWhole, QString& strError);
