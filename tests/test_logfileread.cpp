@@ -1,0 +1,212 @@
+// The log file read straight into stores, part by part: it must see what ParseLogFile sees, line
+// by line, whatever the parts, the threads and the sizes the reads come back in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <tuple>
+
+#include "TrelLogFileFormat.h"
+#include "TrelLogFileRead.h"
+#include "TrelMsgNotificationList.h"
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// What a load takes from a file: its records, its malformed lines (with the records before each
+// and whether it is a record too), its hashes, its line count, its legacy lines, its empty lines.
+struct TSeen {
+  std::vector<std::tuple<double, QString, int>> FRecords;
+  std::vector<std::tuple<qsizetype, QByteArray, bool>> FMalformed;
+  std::vector<uint64_t> FHashes;
+  qsizetype FLines = 0, FLegacy = 0;
+  std::vector<qsizetype> FEmpty;
+  bool operator==(const TSeen&) const = default;
+};
+
+// The same file as ParseLogFile reads it, taken as the load took it before it read bytes.
+TSeen Expected(const QByteArray& Bytes, double dCutoff) {
+  TSeen s;
+  for (const TLogPiece& p : ParseLogFile(Bytes, 1)) {
+    s.FLegacy += p.FLegacyLines;
+    s.FHashes.insert(s.FHashes.end(), p.FHashes.begin(), p.FHashes.end());
+    for (const TParsedLogLine& l : p.FLines) {
+      const qsizetype index = s.FLines++;
+      if (l.FEmpty) {
+        s.FEmpty.push_back(index);
+        continue;
+      }
+      const bool boolInTime = !(dCutoff > l.FDateTime);
+      const auto record = std::make_tuple(l.FDateTime, l.FMessage.toString(), int(l.FCategory));
+      if (l.FResult == TLogLineResult::Record && PlausibleDateTime(l.FDateTime)) {
+        if (boolInTime) s.FRecords.push_back(record);
+        continue;
+      }
+      const bool boolStored = l.FResult == TLogLineResult::BadNumber && boolInTime;
+      s.FMalformed.emplace_back(qsizetype(s.FRecords.size()), LogLineBytes(l), boolStored);
+      if (boolStored) s.FRecords.push_back(record);
+    }
+  }
+  return s;
+}
+
+TSeen Read(const QByteArray& Bytes, double dCutoff, unsigned iThreads, qsizetype iMaxRead) {
+  const TLogByteSource source = [&](uint64_t iOffset, char* Buf, qsizetype iLen, QString&) {
+    const qsizetype n = std::min({iLen, iMaxRead, Bytes.size() - qsizetype(iOffset)});
+    std::memcpy(Buf, Bytes.constData() + iOffset, size_t(n));
+    return n;
+  };
+  std::vector<TLogFilePart> parts;
+  bool boolWhole = false;
+  QString err;
+  EXPECT_TRUE(ReadLogParts(source, Bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0, uint64_t(Bytes.size()), dCutoff,
+                           iThreads, parts, boolWhole, err));
+  EXPECT_TRUE(boolWhole);
+  TSeen s;
+  for (const TLogFilePart& p : parts) {
+    for (qsizetype e : p.FEmpty) s.FEmpty.push_back(s.FLines + e);
+    for (const auto& m : p.FMalformed) s.FMalformed.emplace_back(qsizetype(s.FRecords.size()) + m.FBefore, m.FBytes, m.FStored);
+    s.FLines += p.FLines;
+    s.FLegacy += p.FLegacyLines;
+    s.FHashes.insert(s.FHashes.end(), p.FHashes.begin(), p.FHashes.end());
+    const TMsgNotificationList& l = *p.FList;
+    for (qsizetype i = 0; i < l.Count(); ++i)
+      s.FRecords.emplace_back(l.DateTime(i), l.Message(i).toString(), int(l.NotificationType(i)));
+  }
+  return s;
+}
+
+// Every kind of line the reader tells apart, and the line ends between them.
+const char* const kLines[] = {
+    "45000.500000000000|IOTAWizard.Execute|0\r\n",  // as written
+    "45000.25|a\\pb\\nc|3|\\\r\n",                 // escaped
+    "\r\n",
+    "bad line\n",
+    "45001|caf\xC3\xA9 \xF0\x9F\x98\x80 \xE2\x82\xAC|2\r",  // two- to four-byte characters, a lone CR
+    "\xEF\xBB\xBF"
+    "45002|bom|1\n",
+    "x|y|z|w\r\n",
+    "45003||11\n",
+    "45004|\xE9t\xE9|1\r\n",             // Windows-1252
+    "4500\xE9|m|1\r\n",                  // Windows-1252 in a number
+    "\xC2\xA0"
+    "45005.5|nbsp|1\r\n",                // a blank outside ASCII
+    " 45006.5 |blanks| 2 \r\n",
+    "+45007.5|plus|+3\r\n",
+    "45008.500000000000|zero|03\r\n",
+    "45009.5|out of range|300\r\n",
+    "45010.5|negative|-1\r\n",
+    "abc|no time|1\r\n",
+    "45011.5|no category|x\r\n",
+    "99999999|no date|1\r\n",
+    "-0.500000000000|before 1900|4\r\n",
+    "45012.5|a\r\r\n",                   // a lone CR, then CR LF
+    "45013.5|cut\xC3|1\n",              // a character cut short
+    "45014.5|\xE2\x80\xA8 separator|1\r\n",
+    "1e4|exponent|5\r\n",
+    "45015.5|inf|nan\r\n",
+};
+
+QByteArray Mixed(qsizetype iBytes) {
+  QByteArray b;
+  const int n = int(std::size(kLines));
+  for (int i = 0; b.size() < iBytes; ++i) b += kLines[(i * 7 + i / 3) % n];
+  return b;
+}
+
+}  // namespace
+
+TEST(LogFileRead, SeesWhatTheLineReaderSees) {
+  QByteArray small;
+  for (const char* l : kLines) small += l;
+  QByteArray big = Mixed(qsizetype(5) << 20);
+  // One line longer than a block, and a last line without its end.
+  big += "45020.5|" + QByteArray(qsizetype(3) << 19, 'x') + "|1\r\n" + Mixed(qsizetype(1) << 20) + "45021.5|last|2";
+  struct {
+    const char* name;
+    QByteArray bytes;
+  } files[] = {
+      {"every kind", small},
+      {"a byte-order mark first", "\xEF\xBB\xBF" + small},
+      {"ends in a lone CR", small + "45030.5|end|1\r"},
+      {"no line end at all", "45031.5|only|1"},
+      {"empty", ""},
+      {"only line ends", "\r\n\n\r\r\n"},
+      {"large", big},
+  };
+  for (const auto& f : files) {
+    for (double cutoff : {-HUGE_VAL, 45005.0}) {
+      const TSeen want = Expected(f.bytes, cutoff);
+      for (unsigned threads : {1u, 2u, 5u})
+        for (qsizetype maxRead : {qsizetype(1) << 30, qsizetype(7)}) {
+          if (maxRead == 7 && f.bytes.size() > 100000) continue;  // a few bytes a read: small files only
+          EXPECT_TRUE(Read(f.bytes, cutoff, threads, maxRead) == want)
+              << f.name << ", cutoff " << cutoff << ", " << threads << " threads, reads of " << maxRead;
+        }
+    }
+  }
+}
+
+TEST(LogFileRead, ReadFailureIsReported) {
+  const QByteArray b = Mixed(qsizetype(3) << 20);
+  const TLogByteSource source = [&](uint64_t iOffset, char* Buf, qsizetype iLen, QString& strError) -> qsizetype {
+    if (iOffset > uint64_t(2) << 20) {
+      strError = U("disk on fire");
+      return -1;
+    }
+    const qsizetype n = std::min(iLen, b.size() - qsizetype(iOffset));
+    std::memcpy(Buf, b.constData() + iOffset, size_t(n));
+    return n;
+  };
+  std::vector<TLogFilePart> parts;
+  bool boolWhole = true;
+  QString err;
+  EXPECT_FALSE(ReadLogParts(source, 0, uint64_t(b.size()), -HUGE_VAL, 2, parts, boolWhole, err));
+  EXPECT_EQ(err, U("disk on fire"));
+  EXPECT_TRUE(parts.empty());
+}
+
+TEST(LogFileRead, FileCutShorterWhileRead) {
+  const QByteArray b = "45000.5|a|1\r\n45000.5|b|1\r\n";
+  const TLogByteSource source = [&](uint64_t iOffset, char* Buf, qsizetype iLen, QString&) {
+    const qsizetype n = std::min(iLen, b.size() - qsizetype(iOffset));
+    std::memcpy(Buf, b.constData() + iOffset, size_t(n));
+    return n;
+  };
+  std::vector<TLogFilePart> parts;
+  bool boolWhole = true;
+  QString err;
+  ASSERT_TRUE(ReadLogParts(source, 0, uint64_t(b.size()) + 100, -HUGE_VAL, 1, parts, boolWhole, err));
+  EXPECT_FALSE(boolWhole);
+  EXPECT_EQ(parts.at(0).FList->Count(), 2);
+}
+
+// Stores filled in place and spliced: each message where it was, the records after them added
+// as before.
+TEST(LogFileRead, SplicedStoresKeepTheirMessages) {
+  TMsgNotificationList list, part, empty;
+  list.Add(1, u"one", kivWizard);
+  for (const char16_t* m : {u"two", u"", u"three"}) {
+    const size_t n = std::char_traits<char16_t>::length(m);
+    std::memcpy(part.Room(n + 5), m, n * sizeof(char16_t));
+    part.Commit(2, n, TTrelIDENotification(3));
+  }
+  part.Room(4);  // asked for, never committed
+  list.Splice(part);
+  list.Splice(empty);
+  list.Add(3, u"four", kivWizard);
+  ASSERT_EQ(list.Count(), 5);
+  EXPECT_EQ(part.Count(), 0);
+  const QStringList want = {U("one"), U("two"), U(""), U("three"), U("four")};
+  for (qsizetype i = 0; i < list.Count(); ++i) EXPECT_EQ(list.Message(i).toString(), want[i]) << i;
+  EXPECT_EQ(list.CountOf(TTrelIDENotification(3)), 3);
+  EXPECT_EQ(list.NotificationType(2), TTrelIDENotification(3));
+  EXPECT_EQ(list.Categories()[4], uint8_t(kivWizard));
+  // Spliced into an empty store, and read as one run.
+  TMsgNotificationList whole;
+  whole.Splice(list);
+  size_t chunk = 0;
+  EXPECT_EQ(QStringView(whole.TextRun(1, chunk).FBegin, whole.TextRun(1, chunk).FEnd).toString(), U("two"));
+  EXPECT_EQ(whole.Message(4).toString(), U("four"));
+}
