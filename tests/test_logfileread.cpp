@@ -60,13 +60,14 @@ TSeen Read(const QByteArray& Bytes, double dCutoff, unsigned iThreads, qsizetype
   std::vector<TLogFilePart> parts;
   bool boolWhole = false;
   QString err;
-  EXPECT_TRUE(ReadLogParts(source, Bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0, uint64_t(Bytes.size()), dCutoff,
-                           iThreads, parts, boolWhole, err));
+  EXPECT_TRUE(ReadLogParts(source, Bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0, uint64_t(Bytes.size()), dCutoff, iThreads,
+                           parts, boolWhole, err));
   EXPECT_TRUE(boolWhole);
   TSeen s;
   for (const TLogFilePart& p : parts) {
     for (qsizetype e : p.FEmpty) s.FEmpty.push_back(s.FLines + e);
-    for (const auto& m : p.FMalformed) s.FMalformed.emplace_back(qsizetype(s.FRecords.size()) + m.FBefore, m.FBytes, m.FStored);
+    for (const auto& m : p.FMalformed)
+      s.FMalformed.emplace_back(qsizetype(s.FRecords.size()) + m.FBefore, m.FBytes, m.FStored);
     s.FLines += p.FLines;
     s.FLegacy += p.FLegacyLines;
     s.FHashes.insert(s.FHashes.end(), p.FHashes.begin(), p.FHashes.end());
@@ -80,7 +81,7 @@ TSeen Read(const QByteArray& Bytes, double dCutoff, unsigned iThreads, qsizetype
 // Every kind of line the reader tells apart, and the line ends between them.
 const char* const kLines[] = {
     "45000.500000000000|IOTAWizard.Execute|0\r\n",  // as written
-    "45000.25|a\\pb\\nc|3|\\\r\n",                 // escaped
+    "45000.25|a\\pb\\nc|3|\\\r\n",                  // escaped
     "\r\n",
     "bad line\n",
     "45001|caf\xC3\xA9 \xF0\x9F\x98\x80 \xE2\x82\xAC|2\r",  // two- to four-byte characters, a lone CR
@@ -88,10 +89,10 @@ const char* const kLines[] = {
     "45002|bom|1\n",
     "x|y|z|w\r\n",
     "45003||11\n",
-    "45004|\xE9t\xE9|1\r\n",             // Windows-1252
-    "4500\xE9|m|1\r\n",                  // Windows-1252 in a number
+    "45004|\xE9t\xE9|1\r\n",  // Windows-1252
+    "4500\xE9|m|1\r\n",       // Windows-1252 in a number
     "\xC2\xA0"
-    "45005.5|nbsp|1\r\n",                // a blank outside ASCII
+    "45005.5|nbsp|1\r\n",  // a blank outside ASCII
     " 45006.5 |blanks| 2 \r\n",
     "+45007.5|plus|+3\r\n",
     "45008.500000000000|zero|03\r\n",
@@ -101,8 +102,8 @@ const char* const kLines[] = {
     "45011.5|no category|x\r\n",
     "99999999|no date|1\r\n",
     "-0.500000000000|before 1900|4\r\n",
-    "45012.5|a\r\r\n",                   // a lone CR, then CR LF
-    "45013.5|cut\xC3|1\n",              // a character cut short
+    "45012.5|a\r\r\n",      // a lone CR, then CR LF
+    "45013.5|cut\xC3|1\n",  // a character cut short
     "45014.5|\xE2\x80\xA8 separator|1\r\n",
     "1e4|exponent|5\r\n",
     "45015.5|inf|nan\r\n",

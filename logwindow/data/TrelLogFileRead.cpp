@@ -11,6 +11,7 @@
 
 #include "TrelLogCodecs.h"
 #include "TrelLogFileFormat.h"
+#include "TrelMemoryAdvice.h"
 #include "TrelParallel.h"
 
 using TLogCodecs::DecodeCp1252;
@@ -145,7 +146,7 @@ class TPartReader {
       Scan(s, n, sc);
       if (sc.FCr < 0) return Line(s, n, sc);
       if (sc.FCr == n - 1) return Line(s, n - 1, sc);  // CR LF, or a CR at the end of the file
-      const qsizetype cr = sc.FCr;                      // a lone CR: the line before it on its own
+      const qsizetype cr = sc.FCr;                     // a lone CR: the line before it on its own
       Scan(s, cr, sc);
       Line(s, cr, sc);
       s += cr + 1;
@@ -172,8 +173,7 @@ class TPartReader {
     uint8_t cat = 255;
     bool ok = true;
     if (!ReadCategory(s + p2 + 1, s + n, cat)) {
-      if (CategoryOutOfRange(s + p2 + 1, s + n))
-        return Skipped(raw, boolHigh && !ValidUtf8(QByteArrayView(msg, len)));
+      if (CategoryOutOfRange(s + p2 + 1, s + n)) return Skipped(raw, boolHigh && !ValidUtf8(QByteArrayView(msg, len)));
       cat = 255;
       ok = false;
     }
@@ -334,9 +334,11 @@ bool ReadLogParts(const TLogByteSource& Source, uint64_t iFrom, uint64_t iSize, 
     const uint64_t start = iFrom + bytes / want * uint64_t(k);
     const uint64_t next = k + 1 == int64_t(want) ? iSize : iFrom + bytes / want * uint64_t(k + 1);
     TLogFilePart& part = Parts[size_t(k)];
-    // Room for the records of a part as long as the file, reserved, not touched: only what is
-    // used becomes resident, and splicing the parts moves the first part's records as they lie.
-    part.FList->Reserve(qsizetype(bytes / 24 + 16));
+    // Room for the records and hashes of a part as long as the file, reserved, not touched: only
+    // what is used becomes resident, and the first part's take the others' as they lie.
+    part.FList->ReserveBulk(qsizetype(bytes / 24 + 16));
+    part.FHashes.reserve(size_t(bytes / 24 + 16));
+    AdviseHugePages(part.FHashes.data(), part.FHashes.capacity() * sizeof(uint64_t));
     TPartReader reader(part, dCutoff);
     bool boolAll = true;
     ok[size_t(k)] = ReadPart(Source, start, next, iSize, k == 0, reader, boolAll, errors[size_t(k)]);

@@ -13,8 +13,8 @@
 
 #include "TrelLogCodecs.h"
 #include "TrelLogFileFormat.h"
-#include "TrelLogFileRead.h"
 #include "TrelLogFileKeeper.h"
+#include "TrelLogFileRead.h"
 #include "TrelLogTexts.h"
 #include "TrelLogging.h"
 #include "TrelMsgNotificationList.h"
@@ -67,8 +67,8 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
   // in file order.
   std::vector<TLogFilePart> parts;
   QString strError;
-  const auto parse = [&](const TRegularFile& File, QByteArrayView Head, std::vector<uint64_t>& Hashes,
-                         bool& boolWhole, QString& strWhy) {
+  const auto parse = [&](const TRegularFile& File, QByteArrayView Head, std::vector<uint64_t>& Hashes, bool& boolWhole,
+                         QString& strWhy) {
     bool ok;
     if (Head.startsWith("\xFF\xFE") || Head.startsWith("\xFE\xFF")) {
       // A file in UTF-16 is read as the same text in UTF-8.
@@ -101,6 +101,7 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
     if (!ok) return false;
     size_t n = 0;
     for (const TLogFilePart& p : parts) n += p.FHashes.size();
+    Hashes.swap(parts.front().FHashes);
     Hashes.reserve(n);
     for (TLogFilePart& p : parts) {
       Hashes.insert(Hashes.end(), p.FHashes.begin(), p.FHashes.end());

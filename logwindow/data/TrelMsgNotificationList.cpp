@@ -1,11 +1,37 @@
 #include "TrelMsgNotificationList.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 
+#include "TrelMemoryAdvice.h"
+
 namespace {
 constexpr size_t iChunkChars = size_t(1) << 20;  // 2 MiB of text a chunk
+
+// A chunk for a store filled in bulk: mapped on a 2 MiB boundary and advised as a huge page, so
+// that filling it costs one page fault rather than 512 (a load fills hundreds of them). Any other
+// size, or a mapping refused, is allocated as Add allocates.
+std::shared_ptr<char16_t[]> BulkChunk(size_t iChars) {
+  constexpr size_t iHuge = size_t(2) << 20;
+  const size_t bytes = iChars * sizeof(char16_t);
+  if (bytes % iHuge == 0) {
+    void* m = ::mmap(nullptr, bytes + iHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m != MAP_FAILED) {
+      // The mapping cut to the aligned part.
+      auto* base = static_cast<char*>(m);
+      const size_t head = (iHuge - reinterpret_cast<uintptr_t>(base) % iHuge) % iHuge;
+      if (head) ::munmap(base, head);
+      if (iHuge - head) ::munmap(base + head + bytes, iHuge - head);
+      ::madvise(base + head, bytes, MADV_HUGEPAGE);
+      return std::shared_ptr<char16_t[]>(reinterpret_cast<char16_t*>(base + head),
+                                         [bytes](char16_t* p) { ::munmap(p, bytes); });
+    }
+  }
+  return std::shared_ptr<char16_t[]>(new char16_t[iChars]);
 }
+}  // namespace
 
 TMsgNotificationList::TMsgNotificationList() = default;
 TMsgNotificationList::~TMsgNotificationList() = default;
@@ -32,7 +58,7 @@ qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg, TTrel
 char16_t* TMsgNotificationList::Room(size_t iMax) {
   if (FChunks.empty() || FChunks.back().FCapacity - FChunks.back().FUsed < iMax) {
     const size_t cap = std::max(iChunkChars, iMax);
-    FChunks.push_back(TChunk{std::shared_ptr<char16_t[]>(new char16_t[cap]), FNextBase, cap, 0});
+    FChunks.push_back(TChunk{BulkChunk(cap), FNextBase, cap, 0});
     FNextBase += cap;
   }
   TChunk& c = FChunks.back();
@@ -47,6 +73,12 @@ qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDE
   FCategories.push_back(uint8_t(eNotificationType));
   ++FCounts[uint8_t(eNotificationType)];
   return qsizetype(FRecords.size()) - 1;
+}
+
+void TMsgNotificationList::ReserveBulk(qsizetype iRecords) {
+  Reserve(iRecords);
+  AdviseHugePages(FRecords.data(), FRecords.capacity() * sizeof(TRec));
+  AdviseHugePages(FCategories.data(), FCategories.capacity());
 }
 
 void TMsgNotificationList::Splice(TMsgNotificationList& Other) {

@@ -57,6 +57,10 @@ class TMsgNotificationList {
     FCategories.reserve(size_t(iRecords));
   }
 
+  // Room for iRecords records in all, for a store about to be filled in bulk: pages of it are
+  // taken only as records fill them, and as huge pages where the system has them.
+  void ReserveBulk(qsizetype iRecords);
+
   qsizetype Count() const { return qsizetype(FRecords.size()); }
   // A copy of record i (its message owns its text).
   TMsgNotification Item(qsizetype i) const;

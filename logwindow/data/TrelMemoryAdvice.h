@@ -1,0 +1,16 @@
+// Large buffers filled at once (a log file's records, its hashes): advised as huge pages, so that
+// filling them costs one page fault every 2 MiB rather than every 4 KiB.
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// Advises the whole 2 MiB pages within [Data, Data + iBytes); the kernel may ignore it.
+inline void AdviseHugePages(const void* Data, size_t iBytes) {
+  constexpr uintptr_t iHuge = uintptr_t(2) << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(Data) + iHuge - 1) & ~(iHuge - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(Data) + iBytes) & ~(iHuge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
