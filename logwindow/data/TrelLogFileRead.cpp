@@ -290,7 +290,7 @@ bool ReadPart(const TLogByteSource& Source, uint64_t iStart, uint64_t iNext, uin
   if (!boolFirst) {
     // The run that holds iStart is the part before's.
     for (;;) {
-      const void* lf = std::memchr(buf.data() + at, '\n', len - at);
+      const void* lf = at < len ? std::memchr(buf.data() + at, '\n', len - at) : nullptr;
       if (lf) {
         at = size_t(static_cast<const char*>(lf) - buf.data()) + 1;
         break;
