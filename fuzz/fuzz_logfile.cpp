@@ -3,7 +3,9 @@
 // reads back as it was: the records built from the input (any UTF-16 message, any category, any
 // time stamp) come back with the same category, the same message (a lone surrogate, which UTF-8
 // cannot hold, as U+FFFD), and a finite time stamp equal to twelve decimals; a time stamp that is
-// not finite comes back as a bad number, 0.
+// not finite comes back as a bad number, 0. And the bytes read straight into stores, in reads of
+// a few bytes, give the records, malformed lines, hashes and counts the line reader gives.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,10 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "TrelLogCodecs.h"
 #include "TrelLogFileFormat.h"
+#include "TrelLogFileRead.h"
+#include "TrelMsgNotificationList.h"
 
 namespace {
 [[noreturn]] void Fail(const char* what, qsizetype iRecord = -1) {
@@ -57,6 +62,60 @@ void ReadAnyBytes(const uint8_t* data, size_t size) {
     const TLogLineResult r = ParseLogLine(v, line);
     if (r == TLogLineResult::Record && !std::isfinite(line.FDateTime)) Fail("a record with a time stamp not finite");
   }
+}
+
+void ReadInParts(const uint8_t* data, size_t size) {
+  QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+  // As a load takes a file: one in UTF-16 as the same text in UTF-8.
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) bytes = DecodeLogFile(bytes).toUtf8();
+  const qsizetype from = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  const double cutoff = size ? 45000.0 + data[0] : 0;
+  const qsizetype step = size ? 1 + data[size - 1] % 13 : 1;
+  const TLogByteSource source = [&](uint64_t iOffset, char* Buf, qsizetype iLen, QString&) {
+    const qsizetype n = std::min({iLen, step, bytes.size() - qsizetype(iOffset)});
+    std::memcpy(Buf, bytes.constData() + iOffset, size_t(n));
+    return n;
+  };
+  std::vector<TLogFilePart> parts;
+  bool whole = false;
+  QString err;
+  if (!ReadLogParts(source, uint64_t(from), uint64_t(bytes.size()), cutoff, 1, parts, whole, err) || !whole ||
+      parts.size() != 1)
+    Fail("the bytes were not read as one whole part");
+  const TLogFilePart& part = parts[0];
+  const TMsgNotificationList& list = *part.FList;
+  std::vector<uint64_t> hashes;
+  qsizetype lines = 0, legacy = 0, records = 0;
+  size_t malformed = 0, empty = 0;
+  for (const TLogPiece& p : ParseLogFile(bytes, 1)) {
+    legacy += p.FLegacyLines;
+    hashes.insert(hashes.end(), p.FHashes.begin(), p.FHashes.end());
+    for (const TParsedLogLine& l : p.FLines) {
+      const qsizetype index = lines++;
+      if (l.FEmpty) {
+        if (empty >= part.FEmpty.size() || part.FEmpty[empty++] != index) Fail("an empty line differs", index);
+        continue;
+      }
+      const bool inTime = !(cutoff > l.FDateTime);
+      bool stored = inTime;
+      if (l.FResult != TLogLineResult::Record || !PlausibleDateTime(l.FDateTime)) {
+        stored = l.FResult == TLogLineResult::BadNumber && inTime;
+        if (malformed >= part.FMalformed.size()) Fail("a malformed line is missing", index);
+        const auto& m = part.FMalformed[malformed++];
+        if (m.FBefore != records || m.FBytes != LogLineBytes(l) || m.FStored != stored)
+          Fail("a malformed line differs", index);
+      }
+      if (!stored) continue;
+      if (records >= list.Count() || list.DateTime(records) != l.FDateTime || list.Message(records) != l.FMessage ||
+          uint8_t(list.NotificationType(records)) != l.FCategory)
+        Fail("a record differs", index);
+      ++records;
+    }
+  }
+  if (records != list.Count() || malformed != part.FMalformed.size() || empty != part.FEmpty.size())
+    Fail("more records or lines than the line reader reads");
+  if (lines != part.FLines || legacy != part.FLegacyLines || hashes != part.FHashes)
+    Fail("the line count, the legacy lines or the hashes differ");
 }
 
 struct TRecord {
@@ -117,6 +176,7 @@ void RoundTrip(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadAnyBytes(data, size);
+  ReadInParts(data, size);
   RoundTrip(data, size);
   return 0;
 }

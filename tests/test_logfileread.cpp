@@ -124,10 +124,23 @@ TEST(LogFileRead, SeesWhatTheLineReaderSees) {
   QByteArray big = Mixed(qsizetype(5) << 20);
   // One line longer than a block, and a last line without its end.
   big += "45020.5|" + QByteArray(qsizetype(3) << 19, 'x') + "|1\r\n" + Mixed(qsizetype(1) << 20) + "45021.5|last|2";
+  // Time stamps of every size and sign, twelve decimals each: read exactly as from_chars reads
+  // them.
+  QByteArray stamps;
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const uint64_t whole = (seed >> 20) % (i % 3 == 0 ? 10 : i % 3 == 1 ? 100000 : 10000000);
+    uint64_t frac = (seed >> 7) % 1000000000000ull;
+    if (i % 2) frac = frac / 1000 * 1000 + 500;
+    stamps += (i % 5 == 0 ? "-" : "") + QByteArray::number(whole) + "." +
+              QByteArray::number(frac).rightJustified(12, '0') + "|m|1\r\n";
+  }
   struct {
     const char* name;
     QByteArray bytes;
   } files[] = {
+      {"time stamps", stamps},
       {"every kind", small},
       {"a byte-order mark first", "\xEF\xBB\xBF" + small},
       {"ends in a lone CR", small + "45030.5|end|1\r"},

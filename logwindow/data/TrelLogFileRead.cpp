@@ -87,10 +87,53 @@ void Trim(const char*& b, const char*& e) {
   while (b < e && Blank(*b)) ++b;
   while (e > b && Blank(e[-1])) --e;
 }
+// A time stamp in the form the writer gives it, "-?I.FFFFFFFFFFFF" with one to seven digits I,
+// read exactly as from_chars reads it (the double nearest to it, ties to even) with integer
+// arithmetic: a candidate from one division, moved by a unit of its last place until it is the
+// nearest. False for any other form, and for the few values the check cannot hold (below 2^-11).
+bool ReadFixed12(const char* b, const char* e, double& d) {
+  const bool boolNegative = b < e && *b == '-';
+  if (boolNegative) ++b;
+  if (e - b < 14 || e[-13] != '.' || e - b > 20) return false;
+  const char* const dot = e - 13;
+  uint64_t n = 0;
+  for (const char* p = b; p < e; ++p) {
+    if (p == dot) continue;
+    if (*p < '0' || *p > '9') return false;
+    n = n * 10 + uint64_t(*p - '0');
+  }
+  if (n == 0) {
+    d = boolNegative ? -0.0 : 0.0;
+    return true;
+  }
+  constexpr uint64_t iScale = 1000000000000ull;
+  const double c = double(n) / 1e12;
+  uint64_t bits;
+  std::memcpy(&bits, &c, sizeof bits);
+  const int biased = int((bits >> 52) & 0x7FF);
+  const int shift = 1075 - biased;  // c = m * 2^-shift
+  if (biased == 0 || shift < 0 || shift > 63) return false;
+  uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+  for (int k = 0; k < 3; ++k) {
+    // n / 10^12 against m / 2^shift: the difference, times 10^12 * 2^shift.
+    const __int128 diff = __int128((unsigned __int128)n << shift) - __int128((unsigned __int128)m * iScale);
+    const unsigned __int128 twice = (unsigned __int128)(diff < 0 ? -diff : diff) * 2;
+    if (twice < iScale || (twice == iScale && (m & 1) == 0)) {
+      bits = (uint64_t(biased) << 52) | (m & ((uint64_t(1) << 52) - 1)) | (uint64_t(boolNegative) << 63);
+      std::memcpy(&d, &bits, sizeof d);
+      return true;
+    }
+    m += diff > 0 ? 1 : uint64_t(-1);
+    if (m < (uint64_t(1) << 52) || m >= (uint64_t(1) << 53)) return false;
+  }
+  return false;
+}
+
 bool ReadDouble(const char* b, const char* e, double& d) {
   Trim(b, e);
   if (b == e || e - b >= 400) return false;
   if (*b == '+') ++b;
+  if (ReadFixed12(b, e, d)) return true;
   const auto r = std::from_chars(b, e, d);
   return r.ec == std::errc() && r.ptr == e && std::isfinite(d);
 }
