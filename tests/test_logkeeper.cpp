@@ -20,15 +20,19 @@ namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-// Formatting the lines on several threads writes the same bytes as formatting them in order.
+// Formatting the lines on several threads writes the same bytes as formatting them in order:
+// runs of records sharing a time stamp, stamps of other kinds among them (to_chars's, both
+// zeros), and messages of three bytes a unit far longer than the rest.
 TEST(LogText, ParallelSaveWritesTheSameBytes) {
   TMsgNotificationList list;
   const QString texts[] = {U("IOTAWizard.Execute"),   U("a|b"),  U("line\r\nbreak"),
-                           U("caf\u00e9 \U0001F600"), QString(), U("back\\slash")};
+                           U("caf\u00e9 \U0001F600"), QString(), U("back\\slash"),
+                           U("\u2713").repeated(5000)};
+  const double others[] = {1e300, -0.0, 0.0, -46000.5};
   QByteArray expected;
   for (int i = 0; i < 100000; ++i) {
-    const double dt = 45000.0 + i / 86400.0;
-    const QString& t = texts[i % 6];
+    const double dt = i % 11 == 10 ? others[(i / 11) % 4] : 45000.0 + (i / 3) / 86400.0;
+    const QString& t = texts[i % 97 == 0 ? 6 : i % 6];
     list.Add(dt, t, TTrelIDENotification(i % 12));
     AppendLogLine(expected, dt, t, uint8_t(i % 12));
   }

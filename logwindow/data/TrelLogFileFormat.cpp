@@ -52,6 +52,24 @@ char* PutPlainUtf8(char* d, QStringView s) {
         continue;
       }
     }
+    // The last few units of a longer message as the sixteen that end it, when those are ASCII:
+    // the ones already written among them were written one byte each, right before d, and are
+    // written again the same.
+    if (n >= 16 && n - i < 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 8));
+      const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+        const __m128i bytes = _mm_packus_epi16(a, b);
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('|')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        if (_mm_movemask_epi8(special) != 0) return nullptr;
+        d -= i - (n - 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
+        return d + 16;
+      }
+    }
 #endif
     const char16_t u = p[i];
     if (u < 0x80) {
@@ -236,30 +254,47 @@ char* FormatFixed12(char* Out, double dValue) {
   std::memcpy(p, w, size_t(end - w));
   p += end - w;
   *p++ = '.';
-  for (int k = 10; k >= 0; k -= 2) {
-    std::memcpy(p + k, pairs + 2 * (frac % 100), 2);
-    frac /= 100;
-  }
+  // Two halves of six digits, each cut in three pairs: short chains of divisions, side by side.
+  auto six = [](char* Out6, uint32_t v) {
+    const uint32_t r = v % 10000;
+    std::memcpy(Out6, pairs + 2 * (v / 10000), 2);
+    std::memcpy(Out6 + 2, pairs + 2 * (r / 100), 2);
+    std::memcpy(Out6 + 4, pairs + 2 * (r % 100), 2);
+  };
+  six(p, uint32_t(frac / 1000000));
+  six(p + 6, uint32_t(frac % 1000000));
   return p + 12;
 }
 
+char* PutLogLineAfterTime(char* Out, QStringView strMessage, uint8_t iCategory) {
+  *Out++ = '|';
+  char* e = PutPlainUtf8(Out, strMessage);
+  if (!e) return nullptr;
+  *e++ = '|';
+  e = std::to_chars(e, e + 8, int(iCategory)).ptr;
+  *e++ = '\r';
+  *e++ = '\n';
+  return e;
+}
+
+char* PutLogLine(char* Out, double dtDateTime, QStringView strMessage, uint8_t iCategory) {
+  char* d = FormatFixed12(Out, dtDateTime);
+  if (!d) d = Out;  // out of range of any date: an empty field
+  return PutLogLineAfterTime(d, strMessage, iCategory);
+}
+
 void AppendLogLine(QByteArray& Out, double dtDateTime, QStringView strMessage, uint8_t iCategory) {
-  // Room for the line made once: the time stamp (to_chars needs at most 400 bytes), three bytes a
-  // code unit, and the fields after the message; cut to what was written at the end.
+  // Room for the line made once, cut to what was written at the end.
   const qsizetype old = Out.size();
-  Out.resize(old + 400 + 3 * strMessage.size() + 16);
+  Out.resize(old + LogLineRoom(strMessage.size()));
   char* const start = Out.data() + old;
-  char* d = FormatFixed12(start, dtDateTime);
-  if (!d) d = start;  // out of range of any date: an empty field
-  *d++ = '|';
-  if (char* e = PutPlainUtf8(d, strMessage)) {
-    *e++ = '|';
-    e = std::to_chars(e, e + 8, int(iCategory)).ptr;
-    *e++ = '\r';
-    *e++ = '\n';
+  if (char* e = PutLogLine(start, dtDateTime, strMessage, iCategory)) {
     Out.resize(e - Out.constData());
     return;
   }
+  char* d = FormatFixed12(start, dtDateTime);
+  if (!d) d = start;
+  *d++ = '|';
   Out.resize(d - Out.constData());
   AppendEscaped(Out, strMessage);
   char tail[16];

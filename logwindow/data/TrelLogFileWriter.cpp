@@ -19,6 +19,33 @@ namespace {
 constexpr qsizetype iBlockRecords = 32768;
 
 unsigned ThreadsOf(unsigned iThreads) { return iThreads ? iThreads : UsableCores(); }
+
+// The time stamp of the last record written, kept to be copied for the next one of the same
+// time: FormatFixed12's bytes at Out, and their end (Out when no field can hold the value).
+class TTimeStamp {
+ public:
+  char* Put(char* Out, double dValue) {
+    uint64_t bits;
+    std::memcpy(&bits, &dValue, sizeof bits);
+    if (FLength > 0 && bits == FBits) {
+      std::memcpy(Out, FBytes, sizeof FBytes);
+      return Out + FLength;
+    }
+    char* end = FormatFixed12(Out, dValue);
+    if (!end) end = Out;
+    const size_t length = size_t(end - Out);
+    // Only the short stamps of dates are kept; any other is made each time.
+    FLength = length <= sizeof FBytes ? length : 0;
+    if (FLength) std::memcpy(FBytes, Out, length);
+    FBits = bits;
+    return end;
+  }
+
+ private:
+  uint64_t FBits = 0;
+  size_t FLength = 0;  // 0: none kept
+  char FBytes[32] = {};
+};
 }  // namespace
 
 namespace TLogFileWriter {
@@ -89,37 +116,67 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
     ParallelFor(count, unsigned(count), [&](qsizetype k, unsigned) {
       QByteArray& buf = bufs[set][size_t(k)];
       std::vector<uint64_t>& h = hashes[set][size_t(k)];
-      buf.resize(0);
       h.clear();
       const qsizetype from = (first + k) * iBlockRecords;
       const qsizetype to = std::min(n, from + iBlockRecords);
       const bool last = first + k == blocks - 1;
       auto extra = firstExtra(from);
+      // The block's buffer sized once for its plain lines, which are written straight into it
+      // (used bytes of it so far); it grows only for lines longer than that.
+      qsizetype used = 0;
+      {
+        // About a byte a code unit and the fields, and the room the longest line needs.
+        qsizetype room = 0, longest = 0;
+        size_t chunk = 0;
+        for (qsizetype i = from; i < to; ++i) {
+          const TMsgNotificationList::TTextRun run = List.TextRun(i, chunk);
+          room += (run.FEnd - run.FBegin) + 32;
+          longest = std::max<qsizetype>(longest, run.FEnd - run.FBegin);
+        }
+        buf.resize(room + LogLineRoom(longest));
+      }
       auto line = [&](qsizetype iStart) {
-        if (Hashes) h.push_back(RawLineHash(QByteArrayView(buf).sliced(iStart, buf.size() - iStart - 2)));
+        if (Hashes) h.push_back(RawLineHash(QByteArrayView(buf.constData() + iStart, used - iStart - 2)));
       };
       // A plain record's line as AppendLogLine writes it is UTF-8 and canonical: its bytes are
       // its identity without reading them again.
       auto record = [&](qsizetype iStart) {
         if (!Hashes) return;
-        const QByteArrayView l = QByteArrayView(buf).sliced(iStart, buf.size() - iStart - 2);
+        const QByteArrayView l(buf.constData() + iStart, used - iStart - 2);
         h.push_back(l.front() != '|' && !l.endsWith("|\\") ? LogLineHash(l) : RawLineHash(l));
       };
       auto extrasBefore = [&](qsizetype i) {
         for (; extra != Extra.end() && (extra->FBefore <= i || (last && i == to)); ++extra) {
-          const qsizetype start = buf.size();
+          const qsizetype start = used;
+          buf.resize(used);
           buf += extra->FLine;
           buf += "\r\n";
+          used = buf.size();
           line(start);
         }
       };
+      // Records of a burst share their time stamp: its bytes are made once.
+      TTimeStamp stamp;
+      size_t chunk = 0;
       for (qsizetype i = from; i < to; ++i) {
         extrasBefore(i);
-        const qsizetype start = buf.size();
-        AppendLogLine(buf, List.DateTime(i), List.Message(i), uint8_t(List.NotificationType(i)));
+        const TMsgNotificationList::TTextRun run = List.TextRun(i, chunk);
+        const QStringView msg(run.FBegin, run.FEnd - run.FBegin);
+        const qsizetype need = LogLineRoom(msg.size());
+        if (buf.size() - used < need) buf.resize(std::max(used + need, buf.size() + buf.size() / 2));
+        const qsizetype start = used;
+        char* const out = buf.data() + used;
+        if (char* e = PutLogLineAfterTime(stamp.Put(out, List.DateTime(i)), msg, uint8_t(List.NotificationType(i)))) {
+          used = e - buf.constData();
+        } else {
+          buf.resize(used);
+          AppendLogLine(buf, List.DateTime(i), msg, uint8_t(List.NotificationType(i)));
+          used = buf.size();
+        }
         record(start);
       }
       if (last) extrasBefore(to);
+      buf.resize(used);
     });
     if (!written()) break;
     writer = std::thread(write, set, count);

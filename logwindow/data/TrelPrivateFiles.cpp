@@ -266,6 +266,12 @@ bool TAtomicFile::Write(const char* pData, qsizetype iSize, QString& strError) {
     }
     done += n;
   }
+#if defined(__linux__)
+  // The disk starts on what was written while the rest is made, so that the flush of Commit
+  // has little left to wait for. Only a hint: Commit's flush is what makes the file safe.
+  (void)::sync_file_range(FFd, FWritten, iSize, SYNC_FILE_RANGE_WRITE);
+#endif
+  FWritten += iSize;
   return true;
 }
 

@@ -81,6 +81,7 @@ class TAtomicFile {
  private:
   QString FFinal, FTemporary;
   int FFd = -1;
+  int64_t FWritten = 0;  // bytes written so far
 };
 
 // The name of a temporary file of this plug-in for the file FileName (a name only): a dot, the
