@@ -377,10 +377,12 @@ bool ReadLogParts(const TLogByteSource& Source, uint64_t iFrom, uint64_t iSize, 
     const uint64_t start = iFrom + bytes / want * uint64_t(k);
     const uint64_t next = k + 1 == int64_t(want) ? iSize : iFrom + bytes / want * uint64_t(k + 1);
     TLogFilePart& part = Parts[size_t(k)];
-    // Room for the records and hashes of a part as long as the file, reserved, not touched: only
-    // what is used becomes resident, and the first part's take the others' as they lie.
-    part.FList->ReserveBulk(qsizetype(bytes / 24 + 16));
-    part.FHashes.reserve(size_t(bytes / 24 + 16));
+    // Room for the records and hashes of the part, reserved, not touched: only what is used
+    // becomes resident. The first part's room is for the whole file, so that it takes the
+    // others' records and hashes as they lie; the others' for their share and half as much again.
+    const uint64_t share = k == 0 ? bytes : bytes / want + bytes / want / 2;
+    part.FList->ReserveBulk(qsizetype(share / 24 + 16));
+    part.FHashes.reserve(size_t(share / 24 + 16));
     AdviseHugePages(part.FHashes.data(), part.FHashes.capacity() * sizeof(uint64_t));
     TPartReader reader(part, dCutoff);
     bool boolAll = true;
