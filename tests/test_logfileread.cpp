@@ -107,6 +107,9 @@ const char* const kLines[] = {
     "45014.5|\xE2\x80\xA8 separator|1\r\n",
     "1e4|exponent|5\r\n",
     "45015.5|inf|nan\r\n",
+    "99999999.123456789012|far past any date|1\r\n",
+    "0.000000000001|a tiny one|1\r\n",
+    "-0.000000000000|minus zero|1\r\n",
 };
 
 QByteArray Mixed(qsizetype iBytes) {

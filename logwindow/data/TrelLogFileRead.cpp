@@ -87,21 +87,46 @@ void Trim(const char*& b, const char*& e) {
   while (b < e && Blank(*b)) ++b;
   while (e > b && Blank(e[-1])) --e;
 }
+// Eight ASCII digits at p as a number, all at once; false when one of them is no digit.
+bool EightDigits(const char* p, uint64_t& v) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if ((((w & 0xF0F0F0F0F0F0F0F0ull) | (((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4))) !=
+      0x3333333333333333ull)
+    return false;
+  w -= 0x3030303030303030ull;
+  w = w * 10 + (w >> 8);  // pairs of digits
+  w = (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  v = uint32_t(w);
+  return true;
+}
+
 // A time stamp in the form the writer gives it, "-?I.FFFFFFFFFFFF" with one to seven digits I,
 // read exactly as from_chars reads it (the double nearest to it, ties to even) with integer
 // arithmetic: a candidate from one division, moved by a unit of its last place until it is the
 // nearest. False for any other form, and for the few values the check cannot hold (below 2^-11).
-bool ReadFixed12(const char* b, const char* e, double& d) {
+// boolCanonical: I has no leading zero, so that the field is as the writer writes it.
+bool ReadFixed12(const char* b, const char* e, double& d, bool& boolCanonical) {
   const bool boolNegative = b < e && *b == '-';
   if (boolNegative) ++b;
   if (e - b < 14 || e[-13] != '.' || e - b > 20) return false;
   const char* const dot = e - 13;
   uint64_t n = 0;
-  for (const char* p = b; p < e; ++p) {
-    if (p == dot) continue;
+  for (const char* p = b; p < dot; ++p) {
     if (*p < '0' || *p > '9') return false;
     n = n * 10 + uint64_t(*p - '0');
   }
+  uint64_t high = 0;
+  if (!EightDigits(dot + 1, high)) return false;
+  uint64_t low = 0;
+  for (const char* p = dot + 9; p < e; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    low = low * 10 + uint64_t(*p - '0');
+  }
+  n = n * 1000000000000ull + high * 10000 + low;
+  boolCanonical = dot - b == 1 || *b != '0';
   if (n == 0) {
     d = boolNegative ? -0.0 : 0.0;
     return true;
@@ -129,13 +154,33 @@ bool ReadFixed12(const char* b, const char* e, double& d) {
   return false;
 }
 
-bool ReadDouble(const char* b, const char* e, double& d) {
+// A time field as the writer writes it, of any length: "-?I.FFFFFFFFFFFF", I without a leading zero.
+bool CanonicalTime(const char* b, const char* e) {
+  if (b < e && *b == '-') ++b;
+  const char* p = b;
+  while (p < e && *p >= '0' && *p <= '9') ++p;
+  if (p == b || (p - b > 1 && *b == '0') || e - p != 13 || *p != '.') return false;
+  for (++p; p < e; ++p)
+    if (*p < '0' || *p > '9') return false;
+  return true;
+}
+
+// boolCanonical: the field is as the writer writes it.
+bool ReadDouble(const char* b, const char* e, double& d, bool& boolCanonical) {
+  boolCanonical = false;
+  const char* const from = b;
+  const char* const to = e;
   Trim(b, e);
   if (b == e || e - b >= 400) return false;
   if (*b == '+') ++b;
-  if (ReadFixed12(b, e, d)) return true;
+  if (ReadFixed12(b, e, d, boolCanonical)) {
+    boolCanonical = boolCanonical && b == from && e == to;
+    return true;
+  }
   const auto r = std::from_chars(b, e, d);
-  return r.ec == std::errc() && r.ptr == e && std::isfinite(d);
+  if (r.ec != std::errc() || r.ptr != e || !std::isfinite(d)) return false;
+  boolCanonical = CanonicalTime(from, to);
+  return true;
 }
 bool ReadCategory(const char* b, const char* e, uint8_t& c) {
   Trim(b, e);
@@ -155,23 +200,14 @@ bool CategoryOutOfRange(const char* b, const char* e) {
     if (*b < '0' || *b > '9') return false;
   return true;
 }
-// TLogLineFormat::LooksCanonical for a line of exactly three fields, the bars at p1 and p2.
-bool CanonicalFields(const char* p, qsizetype p1, qsizetype p2, qsizetype n) {
-  qsizetype i = 0;
-  if (i < p1 && p[i] == '-') ++i;
-  const qsizetype intFrom = i;
-  while (i < p1 && p[i] >= '0' && p[i] <= '9') ++i;
-  if (i == intFrom || (i - intFrom > 1 && p[intFrom] == '0') || i >= p1 || p[i] != '.') return false;
-  ++i;
-  for (int k = 0; k < 12; ++k, ++i)
-    if (i >= p1 || p[i] < '0' || p[i] > '9') return false;
-  if (i != p1) return false;
-  const qsizetype catLen = n - p2 - 1;
-  if (catLen < 1 || catLen > 3 || (catLen > 1 && p[p2 + 1] == '0')) return false;
+// A category field as the writer writes it: one to three digits, no leading zero, at most 255.
+bool CanonicalCategory(const char* b, const char* e) {
+  const qsizetype len = e - b;
+  if (len < 1 || len > 3 || (len > 1 && *b == '0')) return false;
   int cat = 0;
-  for (qsizetype k = p2 + 1; k < n; ++k) {
-    if (p[k] < '0' || p[k] > '9') return false;
-    cat = cat * 10 + (p[k] - '0');
+  for (; b < e; ++b) {
+    if (*b < '0' || *b > '9') return false;
+    cat = cat * 10 + (*b - '0');
   }
   return cat <= 255;
 }
@@ -221,7 +257,8 @@ class TPartReader {
       ok = false;
     }
     double dt = 0;
-    if (!ReadDouble(s, s + p1, dt)) {
+    bool boolCanonical = false;
+    if (!ReadDouble(s, s + p1, dt, boolCanonical)) {
       dt = 0;
       ok = false;
     }
@@ -241,7 +278,8 @@ class TPartReader {
     uint64_t hash;
     if (!ok) {
       hash = LogLineHash(raw);
-    } else if (!boolLegacy && CanonicalFields(s, p1, p2, n)) {
+    } else if (!boolLegacy && boolCanonical && CanonicalCategory(s + p2 + 1, s + n)) {
+      // TLogLineFormat::LooksCanonical, from what reading the fields found.
       hash = LogLineHash(raw);
     } else {
       // The identity of a record is that of the line this writer writes for it.
