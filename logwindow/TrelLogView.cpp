@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
@@ -40,7 +41,8 @@ TLogView::TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent) :
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header->resizeSection(0, 185);
   header->resizeSection(1, 640);
-  setItemDelegate(new TLogViewDelegate(Rows, this));
+  FDelegate = new TLogViewDelegate(Rows, this);
+  setItemDelegate(FDelegate);
   FColumns = new TLogColumns(this);
   header->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -127,6 +129,15 @@ void TLogView::keyPressEvent(QKeyEvent* event) {
   const qsizetype selected = SelectedRowCount();
   QTableView::keyPressEvent(event);
   UserActed(before, selected);
+}
+
+void TLogView::paintEvent(QPaintEvent* event) {
+  // Another delegate set from outside paints as it likes.
+  if (itemDelegate() != FDelegate) return QTableView::paintEvent(event);
+  FDelegate->BeginGrid();
+  QTableView::paintEvent(event);
+  QPainter painter(viewport());
+  FDelegate->EndGrid(&painter);
 }
 
 void TLogView::mousePressEvent(QMouseEvent* event) {

@@ -72,6 +72,8 @@ class TLogView : public QTableView, private TLogRows::IListener {
   // While the list follows, the newest row stays in view whatever the list's new height.
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The cells' grid lines are drawn in one call after the cells.
+  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   // Home and End go to the first and the last row, not the row's first and last column; the Page
   // keys a screen of rows up and down.
@@ -105,6 +107,7 @@ class TLogView : public QTableView, private TLogRows::IListener {
   qsizetype SelectedRowCount() const;
   TLogRows& FRowsOf;
   TLogColumns* FColumns = nullptr;
+  TLogViewDelegate* FDelegate = nullptr;
   TLogFollow FFollow;
   TLayout FLast;
   bool FValid = false;

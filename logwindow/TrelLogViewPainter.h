@@ -3,12 +3,16 @@
 #pragma once
 
 #include <QIcon>
+#include <QLine>
 #include <QStyledItemDelegate>
+#include <memory>
+#include <vector>
 
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogIndex.h"
 
 class QTableView;
+class TLogCellLayouts;
 class TLogFind;
 class TLogRows;
 
@@ -26,10 +30,12 @@ constexpr int iTextIndent = iImageWidth + 8;
 }  // namespace TLogViewPainter
 
 // Draws each cell as the list would, black grid lines on its right and bottom edge, and in the
-// message column the category image and the message token by token in colour.
+// message column the category image and the message's tokens in colour. The texts' layouts are
+// kept for the rows last painted (TrelLogCellLayouts.h).
 class TLogViewDelegate : public QStyledItemDelegate {
  public:
   TLogViewDelegate(const TLogRows& Rows, QObject* Parent);
+  ~TLogViewDelegate() override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // Whether a long message is tokenized and drawn only as far as the cell shows (the default),
@@ -37,8 +43,13 @@ class TLogViewDelegate : public QStyledItemDelegate {
   void SetClipLongMessages(bool boolClip) { FClipLongMessages = boolClip; }
   // The open find bar's text: each of its occurrences in view is drawn on yellow (nullptr: none).
   void SetFind(const TLogFind* Find) { FFind = Find; }
+  // Between the two, the cells' grid lines are gathered, and EndGrid draws them all in one call.
+  void BeginGrid();
+  void EndGrid(QPainter* painter);
 
  private:
+  // A cell of plain text (the date, the duration), as the style draws it.
+  void PaintTextCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   void PaintMessageCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   // The tokens over the text part of the cell, the message column's after-paint.
   void LogViewAfterCellPaint(QPainter* painter, const QStyleOptionViewItem& option, const QColor& clBackground,
@@ -46,4 +57,7 @@ class TLogViewDelegate : public QStyledItemDelegate {
   const TLogRows& FRows;
   bool FClipLongMessages = true;
   const TLogFind* FFind = nullptr;
+  std::unique_ptr<TLogCellLayouts> FLayouts;
+  bool FGathering = false;
+  mutable std::vector<QLine> FGridLines;
 };

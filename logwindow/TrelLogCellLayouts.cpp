@@ -1,0 +1,53 @@
+#include "TrelLogCellLayouts.h"
+
+namespace {
+// As drawText lays out one line: carriage returns, line feeds and tabs as spaces, trailing spaces
+// counted.
+TLogPiece LayOut(QStringView Text, const QFont& Font) {
+  QString text = Text.toString();
+  for (QChar& c : text)
+    if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+  QTextLayout layout(text, Font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setFlags(QTextOption::IncludeTrailingSpaces);
+  layout.setTextOption(option);
+  TLogPiece piece;
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) {
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+  }
+  layout.endLayout();
+  if (!line.isValid()) return piece;
+  piece.FWidth = line.naturalTextWidth();
+  piece.FAdvance = line.horizontalAdvance();
+  // Not rounded up as QTextLine::height.
+  piece.FHeight = line.ascent() + line.descent();
+  piece.FRuns = layout.glyphRuns();
+  return piece;
+}
+}  // namespace
+
+const TLogPiece& TLogPieceCache::Piece(QStringView Text, bool boolBold, const QFont& Font) {
+  if (!(Font == FFont)) {
+    for (TMap* m : {&FNew[0], &FNew[1], &FOld[0], &FOld[1]}) m->clear();
+    FFont = Font;
+  }
+  QFont font = Font;
+  font.setBold(boolBold);
+  if (Text.size() > iLongestKept) {
+    FPassing = LayOut(Text, font);
+    return FPassing;
+  }
+  const int w = boolBold ? 1 : 0;
+  // Looked up in place, kept as a copy of its own.
+  const QString key = QString::fromRawData(Text.data(), Text.size());
+  if (auto it = FNew[w].find(key); it != FNew[w].end()) return it->second;
+  if (FNew[w].size() >= iGeneration) FOld[w] = std::exchange(FNew[w], TMap());
+  TLogPiece piece;
+  if (auto it = FOld[w].find(key); it != FOld[w].end()) piece = std::move(it->second);
+  else piece = LayOut(Text, font);
+  return FNew[w].emplace(Text.toString(), std::move(piece)).first->second;
+}
