@@ -30,6 +30,7 @@ QColor TokenColour(TKoTokenType eTokenType, const QPalette& pal) {
 
 QColor GridLineColour() { return QColor(0, 0, 0); }
 
+
 // Whether the text holds a character of a right-to-left script or a direction mark.
 bool HasRightToLeft(QStringView strText) {
   for (const QChar c : strText) {
@@ -78,14 +79,42 @@ void TLogViewDelegate::BeginGrid() {
   FGathering = true;
 }
 
+namespace {
+// The cells' edges join into one line a row and one a column; each is a one-pixel-wide
+// rectangle, filled, where a line would be stroked pixel by pixel through the paint's clip.
+void FillGridLines(QPainter* painter, std::vector<QLine>& Lines) {
+  if (Lines.empty()) return;
+  painter->save();
+  std::vector<QLine> across, down;
+  for (const QLine& l : Lines) (l.y1() == l.y2() ? across : down).push_back(l);
+  auto joined = [&](std::vector<QLine>& lines, bool boolAcross) {
+    // Ordered by the line they lie on, then from their start.
+    auto at = [boolAcross](const QLine& l) { return boolAcross ? l.y1() : l.x1(); };
+    auto from = [boolAcross](const QLine& l) { return boolAcross ? std::min(l.x1(), l.x2()) : std::min(l.y1(), l.y2()); };
+    auto to = [boolAcross](const QLine& l) { return boolAcross ? std::max(l.x1(), l.x2()) : std::max(l.y1(), l.y2()); };
+    std::sort(lines.begin(), lines.end(), [&](const QLine& a, const QLine& b) {
+      return at(a) != at(b) ? at(a) < at(b) : from(a) < from(b);
+    });
+    for (size_t i = 0; i < lines.size();) {
+      const int line = at(lines[i]), start = from(lines[i]);
+      int end = to(lines[i]);
+      size_t j = i + 1;
+      for (; j < lines.size() && at(lines[j]) == line && from(lines[j]) <= end + 1; ++j) end = std::max(end, to(lines[j]));
+      painter->fillRect(boolAcross ? QRect(QPoint(start, line), QPoint(end, line)) : QRect(QPoint(line, start), QPoint(line, end)),
+                        GridLineColour());
+      i = j;
+    }
+  };
+  joined(across, true);
+  joined(down, false);
+  painter->restore();
+  Lines.clear();
+}
+}  // namespace
+
 void TLogViewDelegate::EndGrid(QPainter* painter) {
   FGathering = false;
-  if (FGridLines.empty()) return;
-  painter->save();
-  painter->setPen(GridLineColour());
-  painter->drawLines(FGridLines.data(), int(FGridLines.size()));
-  painter->restore();
-  FGridLines.clear();
+  FillGridLines(painter, FGridLines);
 }
 
 void TLogViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -112,10 +141,9 @@ void TLogViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     FGridLines.insert(FGridLines.end(), std::begin(lines), std::end(lines));
     return;
   }
-  painter->save();
-  painter->setPen(GridLineColour());
-  painter->drawLines(lines, 2);
-  painter->restore();
+  // Painted alone (not from the list's paint): its own lines now.
+  std::vector<QLine> own(std::begin(lines), std::end(lines));
+  FillGridLines(painter, own);
 }
 
 void TLogViewDelegate::PaintTextCell(QPainter* painter, const QStyleOptionViewItem& option,
