@@ -30,7 +30,6 @@ QColor TokenColour(TKoTokenType eTokenType, const QPalette& pal) {
 
 QColor GridLineColour() { return QColor(0, 0, 0); }
 
-
 // Whether the text holds a character of a right-to-left script or a direction mark.
 bool HasRightToLeft(QStringView strText) {
   for (const QChar c : strText) {
@@ -90,18 +89,21 @@ void FillGridLines(QPainter* painter, std::vector<QLine>& Lines) {
   auto joined = [&](std::vector<QLine>& lines, bool boolAcross) {
     // Ordered by the line they lie on, then from their start.
     auto at = [boolAcross](const QLine& l) { return boolAcross ? l.y1() : l.x1(); };
-    auto from = [boolAcross](const QLine& l) { return boolAcross ? std::min(l.x1(), l.x2()) : std::min(l.y1(), l.y2()); };
+    auto from = [boolAcross](const QLine& l) {
+      return boolAcross ? std::min(l.x1(), l.x2()) : std::min(l.y1(), l.y2());
+    };
     auto to = [boolAcross](const QLine& l) { return boolAcross ? std::max(l.x1(), l.x2()) : std::max(l.y1(), l.y2()); };
-    std::sort(lines.begin(), lines.end(), [&](const QLine& a, const QLine& b) {
-      return at(a) != at(b) ? at(a) < at(b) : from(a) < from(b);
-    });
+    std::sort(lines.begin(), lines.end(),
+              [&](const QLine& a, const QLine& b) { return at(a) != at(b) ? at(a) < at(b) : from(a) < from(b); });
     for (size_t i = 0; i < lines.size();) {
       const int line = at(lines[i]), start = from(lines[i]);
       int end = to(lines[i]);
       size_t j = i + 1;
-      for (; j < lines.size() && at(lines[j]) == line && from(lines[j]) <= end + 1; ++j) end = std::max(end, to(lines[j]));
-      painter->fillRect(boolAcross ? QRect(QPoint(start, line), QPoint(end, line)) : QRect(QPoint(line, start), QPoint(line, end)),
-                        GridLineColour());
+      for (; j < lines.size() && at(lines[j]) == line && from(lines[j]) <= end + 1; ++j)
+        end = std::max(end, to(lines[j]));
+      painter->fillRect(
+          boolAcross ? QRect(QPoint(start, line), QPoint(end, line)) : QRect(QPoint(line, start), QPoint(line, end)),
+          GridLineColour());
       i = j;
     }
   };
@@ -136,7 +138,8 @@ void TLogViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
       painter->fillRect(QRect(c.right() - 1, c.top(), 2, c.height()), frame);
   }
   const QRect& r = option.rect;
-  const QLine lines[2] = {QLine(r.left(), r.bottom(), r.right(), r.bottom()), QLine(r.right(), r.top(), r.right(), r.bottom())};
+  const QLine lines[2] = {QLine(r.left(), r.bottom(), r.right(), r.bottom()),
+                          QLine(r.right(), r.top(), r.right(), r.bottom())};
   if (FGathering) {
     FGridLines.insert(FGridLines.end(), std::begin(lines), std::end(lines));
     return;
@@ -155,8 +158,7 @@ void TLogViewDelegate::PaintTextCell(QPainter* painter, const QStyleOptionViewIt
   // The style's own drawing where it does more than a line of plain text: an image, a check box,
   // text cut with an ellipsis or on several lines, a keyboard focus frame.
   const bool plain = opt.icon.isNull() && !(opt.features & QStyleOptionViewItem::HasCheckIndicator) &&
-                     !(opt.features & QStyleOptionViewItem::WrapText) &&
-                     !(opt.state & QStyle::State_Editing) &&
+                     !(opt.features & QStyleOptionViewItem::WrapText) && !(opt.state & QStyle::State_Editing) &&
                      !((opt.state & QStyle::State_HasFocus) && (opt.state & QStyle::State_KeyboardFocusChange)) &&
                      !opt.text.isEmpty() && opt.text.size() <= TLogCellCache<TLogTextLayout>::iLongestKept &&
                      !opt.text.contains(QChar::LineSeparator);
@@ -201,9 +203,11 @@ void TLogViewDelegate::PaintTextCell(QPainter* painter, const QStyleOptionViewIt
   style->drawControl(QStyle::CE_ItemViewItem, &back, painter, widget);
   QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
   if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
-  const QRect box = QStyle::alignedRect(opt.direction, opt.displayAlignment, layout->boundingRect().size().toSize(), textRect);
+  const QRect box =
+      QStyle::alignedRect(opt.direction, opt.displayAlignment, layout->boundingRect().size().toSize(), textRect);
   painter->save();
-  painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+  painter->setPen(
+      opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
   layout->draw(painter, QPointF(textRect.x(), box.top()));
   painter->restore();
 }

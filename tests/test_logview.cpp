@@ -15,10 +15,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -595,3 +597,133 @@ TEST(CategoryImages, CirclesInCategoryColours) {
 }
 
 }  // namespace
+
+namespace {
+// The message cell's text part as drawText draws it: each token (cut where a match starts or ends)
+// drawn alone on its own opaque background, the next one where the drawn text ended. The list's
+// kept pieces must give these very pixels.
+struct TDrawTextMessages : QStyledItemDelegate {
+  QString FRegEx;
+  static QRect TextPart(const QRect& Cell) { return Cell.adjusted(TLogViewPainter::iTextIndent, 0, -1, -1); }
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    const QRect r = TextPart(o.rect);
+    const QColor back = o.state & QStyle::State_Selected ? o.palette.color(QPalette::Active, QPalette::Highlight)
+                                                         : o.palette.color(QPalette::Active, QPalette::Base);
+    p->save();
+    p->setClipRect(r);
+    p->fillRect(r, back);
+    p->setBackgroundMode(Qt::OpaqueMode);
+    QFont fonts[2] = {o.font, o.font};
+    fonts[0].setBold(false);
+    fonts[1].setBold(true);
+    const TKoMessageTokenizer tk(i.data().toString(), FRegEx);
+    qreal x = r.left();
+    for (int t = 0; t < tk.Count(); ++t) {
+      const TKoToken token = tk.GetToken(t);
+      p->setFont(fonts[token.FTokenType == ttKeyword ? 1 : 0]);
+      // By kind: identifier, keyword, symbol, space, unknown.
+      const QColor colours[] = {QColor(0, 0, 128), QColor(0, 0, 0), QColor(128, 0, 0),
+                                o.palette.color(QPalette::Active, QPalette::Text), QColor(255, 0, 0)};
+      p->setPen(colours[token.FTokenType]);
+      p->setBackground(token.FRegExMatch ? QColor(0, 255, 255) : back);
+      QRectF drawn;
+      p->drawText(QRectF(x, r.top(), r.right() + 1 - x, r.height()),
+                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, token.FToken, &drawn);
+      x += drawn.width();
+    }
+    p->restore();
+  }
+};
+}  // namespace
+
+// The messages' pixels are those of their tokens drawn one by one, with and without an expression
+// that cuts tokens, in a selected row, and after the cells' kept layouts have seen other texts
+// for the same records (the list cleared and filled again) and another font.
+TEST_F(LogView, MessagesLookAsTheirTokensDrawnOneByOne) {
+  Form()->resize(1300, 300);
+  Form()->show();
+  View()->horizontalHeader()->resizeSection(1, 900);
+  const char* first[] = {
+      "IOTAModuleNotifier90(Unit1.pas).AfterRename = OldFileName: a.pas, NewFileName: b.pas",
+      "IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: Unit1.pas, Cancel: False",
+      "INTAEditorServicesNotifier.EditorViewModified = EditWindow: TEditWindow.Unit1.pas,\tTab: 1 ?"};
+  const char* second[] = {
+      "IOTAProjectFileStorageNotifier.GetName = Result: TTrelNotifications.ProjectFileStorageNotifier",
+      "IOTACompileNotifier.ProjectCompileFinished = Project: Project1.dproj, Result: crOTAFailed",
+      "IOTADebuggerNotifier.BreakpointAdded = Breakpoint: Unit1.pas (12)"};
+  TDrawTextMessages reference;
+  auto check = [&](const char* strWhat) {
+    SCOPED_TRACE(strWhat);
+    QApplication::processEvents();
+    View()->setItemDelegateForColumn(1, &reference);
+    const QImage want = View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    View()->setItemDelegateForColumn(1, nullptr);
+    const QImage got = View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(View()->model()->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+      // Within the frame a selected row has.
+      const QRect r =
+          TDrawTextMessages::TextPart(View()->visualRect(View()->model()->index(row, 1))).adjusted(0, 2, -2, -2);
+      int differ = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right() && x < got.width(); ++x) differ += want.pixel(x, y) != got.pixel(x, y);
+      EXPECT_EQ(differ, 0) << "row " << row;
+    }
+  };
+  for (const char* const* texts : {first, second}) {
+    Form()->actClearExecute(nullptr);
+    for (int i = 0; i < 3; ++i) Add(kivIDENotifier, texts[i]);
+    for (const char* filter : {"", "file|Notifier|e"}) {
+      Type("\x1b");
+      Type(filter);
+      reference.FRegEx = QString::fromLatin1(filter);
+      View()->selectionModel()->clear();
+      check(filter);
+      View()->selectionModel()->select(View()->model()->index(1, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      check("selected");
+    }
+  }
+  QFont larger = View()->font();
+  larger.setPointSize(larger.pointSize() + 3);
+  View()->setFont(larger);
+  check("larger font");
+}
+
+// The date cell's text where the style itself draws it (the cell less its grid lines), selected
+// or not, and cut with an ellipsis in a narrow column.
+TEST_F(LogView, DatesLookAsTheStyleDrawsThem) {
+  struct TStyled : QStyledItemDelegate {
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+      QStyleOptionViewItem opt = o;
+      opt.rect.adjust(0, 0, -1, -1);
+      QStyledItemDelegate::paint(p, opt, i);
+    }
+  } reference;
+  Form()->resize(1300, 300);
+  Form()->show();
+  for (int i = 0; i < 3; ++i) Add(kivIDENotifier, "IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened");
+  for (int width : {185, 240, 90}) {
+    View()->horizontalHeader()->resizeSection(0, width);
+    for (bool selected : {false, true}) {
+      SCOPED_TRACE(testing::Message() << width << (selected ? " selected" : ""));
+      View()->selectionModel()->clear();
+      if (selected)
+        View()->selectionModel()->select(View()->model()->index(1, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      QApplication::processEvents();
+      View()->setItemDelegateForColumn(0, &reference);
+      const QImage want = View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      View()->setItemDelegateForColumn(0, nullptr);
+      const QImage got = View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      for (int row = 0; row < 3; ++row) {
+        // Within the frame a selected row has.
+        const QRect r = View()->visualRect(View()->model()->index(row, 0)).adjusted(2, 2, -3, -3);
+        int differ = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+          for (int x = r.left(); x <= r.right(); ++x) differ += want.pixel(x, y) != got.pixel(x, y);
+        EXPECT_EQ(differ, 0) << "row " << row;
+      }
+    }
+  }
+}
