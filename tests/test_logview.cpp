@@ -654,6 +654,8 @@ TEST_F(LogView, MessagesLookAsTheirTokensDrawnOneByOne) {
   TDrawTextMessages reference;
   auto check = [&](const char* strWhat) {
     SCOPED_TRACE(strWhat);
+    // The rows added are told to the list now, not at the next refresh.
+    View()->model()->submit();
     QApplication::processEvents();
     View()->setItemDelegateForColumn(1, &reference);
     const QImage want = View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -708,6 +710,7 @@ TEST_F(LogView, DatesLookAsTheStyleDrawsThem) {
     for (bool selected : {false, true}) {
       SCOPED_TRACE(testing::Message() << width << (selected ? " selected" : ""));
       View()->selectionModel()->clear();
+      View()->model()->submit();
       if (selected)
         View()->selectionModel()->select(View()->model()->index(1, 0),
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -716,6 +719,7 @@ TEST_F(LogView, DatesLookAsTheStyleDrawsThem) {
       const QImage want = View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
       View()->setItemDelegateForColumn(0, nullptr);
       const QImage got = View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(View()->model()->rowCount(), 3);
       for (int row = 0; row < 3; ++row) {
         // Within the frame a selected row has.
         const QRect r = View()->visualRect(View()->model()->index(row, 0)).adjusted(2, 2, -3, -3);
