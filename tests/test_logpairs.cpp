@@ -194,8 +194,9 @@ TEST(Summary, PiecesOnThreadsGiveWhatOnePassGives) {
     store.Add(dStart + i * dSecond, QString::fromLatin1("K%1 = v").arg((i * 7919) % 97), kivIDENotifier);
   std::vector<int32_t> all(n);
   for (int i = 0; i < n; ++i) all[size_t(i)] = i;
+  // And the 128-bit vectors give what the widest give.
   const std::vector<TLogSummaryLine> one = SummarizeRows(store, all, nullptr, 1),
-                                     four = SummarizeRows(store, all, nullptr, 4);
+                                     four = SummarizeRows(store, all, nullptr, 4, false);
   ASSERT_EQ(one.size(), 97u);
   ASSERT_EQ(four.size(), one.size());
   for (size_t i = 0; i < one.size(); ++i) {
@@ -224,22 +225,24 @@ void ExpectKindsAsMessageKind(const QStringList& Messages, int iTimes) {
     if (w.FCount++ == 0) w.FFirst = store.DateTime(r);
     w.FLast = store.DateTime(r);
   }
-  for (unsigned threads : {1u, 3u}) {
-    const std::vector<TLogSummaryLine> got = SummarizeRows(store, records, nullptr, threads);
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-      SCOPED_TRACE(got[i].FKind.left(40).toStdString());
-      ASSERT_EQ(want.count(got[i].FKind), 1u);
-      const TWant& w = want[got[i].FKind];
-      EXPECT_EQ(got[i].FCount, w.FCount);
-      EXPECT_EQ(got[i].FFirst, w.FFirst);
-      EXPECT_EQ(got[i].FLast, w.FLast);
-      if (i > 0) {
-        EXPECT_TRUE(got[i - 1].FCount > got[i].FCount ||
-                    (got[i - 1].FCount == got[i].FCount && got[i - 1].FKind < got[i].FKind));
+  for (unsigned threads : {1u, 3u})
+    for (bool widest : {true, false}) {
+      SCOPED_TRACE(widest ? "the widest vectors" : "128-bit vectors");
+      const std::vector<TLogSummaryLine> got = SummarizeRows(store, records, nullptr, threads, widest);
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(got[i].FKind.left(40).toStdString());
+        ASSERT_EQ(want.count(got[i].FKind), 1u);
+        const TWant& w = want[got[i].FKind];
+        EXPECT_EQ(got[i].FCount, w.FCount);
+        EXPECT_EQ(got[i].FFirst, w.FFirst);
+        EXPECT_EQ(got[i].FLast, w.FLast);
+        if (i > 0) {
+          EXPECT_TRUE(got[i - 1].FCount > got[i].FCount ||
+                      (got[i - 1].FCount == got[i].FCount && got[i - 1].FKind < got[i].FKind));
+        }
       }
     }
-  }
 }
 
 TEST(Summary, KindsAsMessageKindCutsThem) {

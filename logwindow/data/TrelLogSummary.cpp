@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -77,10 +79,13 @@ inline THead HeadOfText(const char16_t* p, size_t n) {
   return h;
 }
 
+// The constant block i of a head is mixed with before the blocks are added up.
+constexpr short HeadKey(int i) { return short(uint16_t(0x9E37 + 0x3B1D * i)); }
+
 // A hash of the head: a sum by lane of the blocks, each mixed with a constant of its place.
 inline uint64_t HashHead(const THead& h, size_t n, uint64_t iRest) {
   __m128i x[8];
-  for (int i = 0; i < 8; ++i) x[i] = _mm_xor_si128(h.FBlock[i], _mm_set1_epi16(short(0x9E37 + 0x3B1D * i)));
+  for (int i = 0; i < 8; ++i) x[i] = _mm_xor_si128(h.FBlock[i], _mm_set1_epi16(HeadKey(i)));
   // Added as a tree: no chain of eight additions.
   const __m128i acc = _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(x[0], x[1]), _mm_add_epi16(x[2], x[3])),
                                     _mm_add_epi16(_mm_add_epi16(x[4], x[5]), _mm_add_epi16(x[6], x[7])));
@@ -142,7 +147,7 @@ class TKindTable {
       if (s.FHash == iHash && s.FLength == n && SameHead(FHeads[i], Head) &&
           (n <= iHead || std::memcmp(p + iHead, s.FText + iHead, (n - iHead) * sizeof(char16_t)) == 0))
         return s;
-      i = (i + 1) & (FSlots.size() - 1);
+      i = Next(i);
     }
   }
   // Counts row iRow into the slot of its kind.
@@ -178,19 +183,30 @@ class TKindTable {
   }
   const std::vector<TKindSlot>& Slots() const { return FSlots; }
   size_t Used() const { return FUsed; }
+  // For a lookup of its own: where a hash's probe starts and goes on, and the slots with their heads.
+  // A hash's first slot comes from its top bits: a multiply mixes those best.
+  size_t Home(uint64_t iHash) const { return size_t(iHash >> FShift); }
+  size_t Next(size_t i) const { return (i + 1) & FMask; }
+  TKindSlot& At(size_t i) { return FSlots[i]; }
+  const THead& HeadAt(size_t i) const { return FHeads[i]; }
+  static void Tally(TKindSlot& s, int64_t iRow) {
+    ++s.FCount;
+    s.FFirstRow = std::min(s.FFirstRow, iRow);
+    s.FLastRow = std::max(s.FLastRow, iRow);
+  }
 
  private:
-  // A hash's first slot, from its top bits: a multiply mixes those best.
-  size_t Home(uint64_t iHash) const { return size_t(iHash >> (64 - std::countr_zero(FSlots.size()))); }
   void Grow() {
     std::vector<TKindSlot> oldSlots(FSlots.size() * 2);
     std::vector<THead> oldHeads(oldSlots.size());
     oldSlots.swap(FSlots);
     oldHeads.swap(FHeads);
+    FMask = FSlots.size() - 1;
+    FShift = 64 - std::countr_zero(FSlots.size());
     for (size_t o = 0; o < oldSlots.size(); ++o) {
       if (oldSlots[o].FCount == 0) continue;
       size_t i = Home(oldSlots[o].FHash);
-      while (FSlots[i].FCount != 0) i = (i + 1) & (FSlots.size() - 1);
+      while (FSlots[i].FCount != 0) i = Next(i);
       FSlots[i] = oldSlots[o];
       FHeads[i] = oldHeads[o];
     }
@@ -198,6 +214,8 @@ class TKindTable {
   std::vector<TKindSlot> FSlots;  // a power of two of them
   std::vector<THead> FHeads;      // beside each slot
   size_t FUsed = 0;
+  size_t FMask = 255;  // the slots less one
+  int FShift = 56;     // 64 less the bits of a slot's number
 };
 
 // Counts the row iRow, a message of the units [p, end); the text held is readable up to pReadable.
@@ -232,10 +250,99 @@ inline void CountRow(TKindTable& Table, const char16_t* p, const char16_t* end, 
   Table.CountText(p, KindLength(p, end), iRow);
 }
 
+// Counts the rows [iFrom, iTo); row m's record is Records[Matched[m]], or Records[m].
+void CountRows(TKindTable& Table, const TMsgNotificationList& Store, const int32_t* Records, const int32_t* Matched,
+               int64_t iFrom, int64_t iTo) {
+  size_t chunk = 0;
+  for (int64_t row = iFrom; row < iTo; ++row) {
+    const TMsgNotificationList::TTextRun run = Store.TextRun(Matched ? Records[Matched[row]] : Records[row], chunk);
+    CountRow(Table, run.FBegin, run.FEnd, run.FChunkEnd, row);
+  }
+}
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define TREL_SUMMARY_AVX2 1
+// The same with 256-bit vectors where the processor has them: half the operations a row. The
+// hash and the heads are the same as CountRow's (a sum of 16-bit lanes does not depend on how
+// the blocks are grouped), so that CountText and Merge serve both.
+#define TREL_AVX2 __attribute__((target("avx2")))
+
+// Bit i set where unit i of a and b (sixteen units each, a first) is c.
+TREL_AVX2 inline uint32_t UnitMask32(__m256i a, __m256i b, __m256i c) {
+  // The pack interleaves the 128-bit halves (a.lo b.lo a.hi b.hi): put back in order.
+  const __m256i bytes =
+      _mm256_permute4x64_epi64(_mm256_packs_epi16(_mm256_cmpeq_epi16(a, c), _mm256_cmpeq_epi16(b, c)), 0xD8);
+  return uint32_t(_mm256_movemask_epi8(bytes));
+}
+
+TREL_AVX2 void CountRowsAvx2(TKindTable& Table, const TMsgNotificationList& Store, const int32_t* Records,
+                             const int32_t* Matched, int64_t iFrom, int64_t iTo) {
+  const __m256i equals = _mm256_set1_epi16(short(u'=')), spaces = _mm256_set1_epi16(short(u' '));
+  const __m256i iota = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m256i keys[4];
+  for (int i = 0; i < 4; ++i)
+    keys[i] = _mm256_set_m128i(_mm_set1_epi16(HeadKey(2 * i + 1)), _mm_set1_epi16(HeadKey(2 * i)));
+  size_t chunk = 0;
+  for (int64_t row = iFrom; row < iTo; ++row) {
+    const TMsgNotificationList::TTextRun run = Store.TextRun(Matched ? Records[Matched[row]] : Records[row], chunk);
+    const char16_t* p = run.FBegin;
+    const size_t len = size_t(run.FEnd - p);
+    // As CountRow: the first 64 units and two more at once, where the text held has them.
+    if (p + iHead + 8 <= run.FChunkEnd) {
+      __m256i b[4];
+      for (int i = 0; i < 4; ++i) b[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16 * i));
+      // Bit s set where " = " starts at unit s: a space at s and s + 2, "=" at s + 1 (the last
+      // two read from units 64 and 65), and only where all three lie within the message.
+      const uint64_t eq = uint64_t(UnitMask32(b[0], b[1], equals)) | (uint64_t(UnitMask32(b[2], b[3], equals)) << 32);
+      const uint64_t sp = uint64_t(UnitMask32(b[0], b[1], spaces)) | (uint64_t(UnitMask32(b[2], b[3], spaces)) << 32);
+      uint64_t m = sp & ((eq >> 1) | (uint64_t(p[iHead] == u'=') << 63)) &
+                   ((sp >> 2) | (uint64_t(p[iHead] == u' ') << 62) | (uint64_t(p[iHead + 1] == u' ') << 63));
+      if (len < iHead + 2) m &= len >= 3 ? (uint64_t(1) << (len - 2)) - 1 : 0;
+      const size_t n = m ? size_t(std::countr_zero(m)) : len;
+      if (n <= iHead) {
+        const __m256i count = _mm256_set1_epi16(short(n));
+        __m256i x[4], sum = _mm256_setzero_si256();
+        for (int i = 0; i < 4; ++i) {
+          x[i] = _mm256_and_si256(b[i],
+                                  _mm256_cmpgt_epi16(count, _mm256_add_epi16(iota, _mm256_set1_epi16(short(16 * i)))));
+          sum = _mm256_add_epi16(sum, _mm256_xor_si256(x[i], keys[i]));
+        }
+        const __m128i acc = _mm_add_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+        const uint64_t h =
+            FinishHash(uint64_t(_mm_cvtsi128_si64(acc)), uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc))), n);
+        for (size_t i = Table.Home(h);; i = Table.Next(i)) {
+          TKindSlot& slot = Table.At(i);
+          if (slot.FCount == 0) {
+            THead head;
+            for (int k = 0; k < 4; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(&head.FBlock[2 * k]), x[k]);
+            Table.Count(p, n, head, h, row);
+            break;
+          }
+          if (slot.FHash == h && slot.FLength == n) {
+            const __m128i* known = Table.HeadAt(i).FBlock;
+            __m256i same = _mm256_set1_epi16(-1);
+            for (int k = 0; k < 4; ++k)
+              same = _mm256_and_si256(
+                  same, _mm256_cmpeq_epi16(x[k], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(known + 2 * k))));
+            if (uint32_t(_mm256_movemask_epi8(same)) == 0xFFFFFFFFu) {
+              TKindTable::Tally(slot, row);
+              break;
+            }
+          }
+        }
+        continue;
+      }
+    }
+    Table.CountText(p, KindLength(p, run.FEnd), row);
+  }
+}
+#undef TREL_AVX2
+#endif
+
 }  // namespace
 
 std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, const std::vector<int32_t>& Records,
-                                           const std::vector<int32_t>* Matched, unsigned iThreads) {
+                                           const std::vector<int32_t>* Matched, unsigned iThreads, bool boolWidest) {
   const int32_t* records = Records.data();
   const int32_t* matched = Matched ? Matched->data() : nullptr;
   const int64_t iRows = int64_t(Matched ? Matched->size() : Records.size());
@@ -245,14 +352,21 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
   const int64_t pieces = (iRows + iPiece - 1) / iPiece;
   if (iThreads == 0) iThreads = UsableCores();
   std::vector<TKindTable> tables(size_t(std::clamp<int64_t>(std::min<int64_t>(pieces, iThreads), 1, 1024)));
+#if defined(TREL_SUMMARY_AVX2)
+  const bool avx2 = boolWidest && __builtin_cpu_supports("avx2");
+#else
+  (void)boolWidest;
+  const bool avx2 = false;
+#endif
   ParallelFor(pieces, unsigned(tables.size()), [&](int64_t p, unsigned w) {
-    TKindTable& t = tables[w];
-    size_t chunk = 0;
-    const int64_t end = std::min(iRows, (p + 1) * iPiece);
-    for (int64_t row = p * iPiece; row < end; ++row) {
-      const TMsgNotificationList::TTextRun run = Store.TextRun(record(row), chunk);
-      CountRow(t, run.FBegin, run.FEnd, run.FChunkEnd, row);
+    const int64_t from = p * iPiece, to = std::min(iRows, (p + 1) * iPiece);
+#if defined(TREL_SUMMARY_AVX2)
+    if (avx2) {
+      CountRowsAvx2(tables[w], Store, records, matched, from, to);
+      return;
     }
+#endif
+    CountRows(tables[w], Store, records, matched, from, to);
   });
   TKindTable& all = tables[0];
   for (size_t i = 1; i < tables.size(); ++i) all.Merge(tables[i]);
