@@ -348,7 +348,7 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
   const int64_t iRows = int64_t(Matched ? Matched->size() : Records.size());
   auto record = [&](int64_t m) { return matched ? records[matched[m]] : records[m]; };
   // Pieces small enough to spread evenly over the threads; a table a thread, merged at the end.
-  constexpr int64_t iPiece = 1 << 14;
+  constexpr int64_t iPiece = 1 << 13;
   const int64_t pieces = (iRows + iPiece - 1) / iPiece;
   if (iThreads == 0) iThreads = UsableCores();
   std::vector<TKindTable> tables(size_t(std::clamp<int64_t>(std::min<int64_t>(pieces, iThreads), 1, 1024)));
