@@ -6,7 +6,11 @@
 
 class TLogRowHeader : public QHeaderView {
  public:
-  explicit TLogRowHeader(QWidget* Parent) : QHeaderView(Qt::Vertical, Parent) {}
+  // Set up as the table view's own row header is.
+  explicit TLogRowHeader(QWidget* Parent) : QHeaderView(Qt::Vertical, Parent) {
+    setSectionsClickable(true);
+    setHighlightSections(true);
+  }
 
   // A reset that leaves fewer rows drops the sections past the new last one and nothing more:
   // QHeaderView's own asks every remaining section whether it is hidden, a million calls after
