@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "TrelLogColumns.h"
@@ -298,7 +299,7 @@ void TLogView::doItemsLayout() {
   if (!appended) {
     QTableView::doItemsLayout();
   } else {
-    updateGeometries();
+    if (!UpdateRowRange(now)) updateGeometries();
     if (now.FRows > FLast.FRows) {
       // Every row has the one fixed height: asking the header for a position would make it
       // sum the heights of all rows.
@@ -309,6 +310,28 @@ void TLogView::doItemsLayout() {
   FLast = Current();
   FValid = true;
   FFull = false;
+}
+
+bool TLogView::UpdateRowRange(const TLayout& Now) {
+  QHeaderView* rows = verticalHeader();
+  QScrollBar* bar = verticalScrollBar();
+  const int h = Now.FRowHeight;
+  // Only a list that scrolled already and still does, one row a step, with no row hidden: the
+  // scroll bars stay as they were, and only the vertical range grows.
+  if (verticalScrollMode() != ScrollPerItem || h <= 0 || Now.FRows > std::numeric_limits<int>::max() / h ||
+      rows->sectionsHidden() || rows->count() != Now.FRows || rows->length() != Now.FRows * h || bar->maximum() <= 0 ||
+      FLast.FRows * h <= maximumViewportSize().height())
+    return false;
+  // As QTableView::updateGeometries has it for rows of one height: the rows that fit in the
+  // viewport, and the header's offset at the scroll bar's row (at its end, the last row at the
+  // viewport's bottom).
+  const int inView = std::max(1, std::min(Now.FRows, viewport()->height() / h));
+  bar->setRange(0, Now.FRows - inView);
+  bar->setPageStep(inView);
+  bar->setSingleStep(1);
+  if (bar->maximum() > 0 && bar->value() == bar->maximum()) rows->setOffsetToLastSection();
+  else rows->setOffset(bar->value() * h);
+  return true;
 }
 
 void TLogView::reset() {

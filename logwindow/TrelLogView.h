@@ -89,6 +89,10 @@ class TLogView : public QTableView, private TLogRows::IListener {
     bool SameExceptRows(const TLayout& o) const;
   };
   TLayout Current() const;
+  // Rows appended to a long list: what the table view's updateGeometries would do, without it
+  // asking the row header for a position, which makes the header sum the heights of every row
+  // (once a frame in a stream). False when the list is not one this holds for.
+  bool UpdateRowRange(const TLayout& Now);
   // TLogRows::IListener: each refresh selects the newest row while the list follows; while it is
   // paused, the window hears how many rows came since (OnFollowChanged).
   void RowsRefreshed() override;

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
@@ -290,6 +291,54 @@ TEST_F(LogView, ARebuildKeepsTheRowHeaderAndTheNewestRow) {
   }
   EXPECT_TRUE(v->isRowHidden(10));
   v->setRowHidden(10, false);
+  Form()->hide();
+}
+
+// Rows appended to a long list are laid out as the table view's own layout would have them,
+// wherever the list is scrolled to: the scroll bar's range and steps, and the row at the top.
+TEST_F(LogView, RowsAppendedToALongListScrollAsAFullLayout) {
+  Form()->resize(600, 400);
+  Form()->show();
+  QTableView* v = View();
+  QScrollBar* bar = v->verticalScrollBar();
+  struct TState {
+    int FMax, FPage, FStep, FValue, FOffset;
+    bool operator==(const TState&) const = default;
+  };
+  const auto state = [&] {
+    return TState{bar->maximum(), bar->pageStep(), bar->singleStep(), bar->value(), v->verticalHeader()->offset()};
+  };
+  const auto append = [&](int n) {
+    Add(kivWizard, "row", n);
+    v->model()->submit();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  };
+  struct {
+    const char* name;
+    std::function<void()> place;
+  } cases[] = {
+      {"at the bottom", [&] { v->scrollToBottom(); }},
+      {"at the top", [&] { v->scrollToTop(); }},
+      {"in the middle", [&] { bar->setValue(bar->maximum() / 2); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form()->actClearExecute(nullptr);
+    append(300);
+    ASSERT_GT(bar->maximum(), 0);
+    c.place();
+    QApplication::processEvents();
+    for (int n : {1, 50}) {
+      SCOPED_TRACE(n);
+      append(n);
+      const TState appended = state();
+      QMetaObject::invokeMethod(v, "updateGeometries");
+      EXPECT_EQ(v->model()->rowCount(), bar->maximum() + bar->pageStep());
+      EXPECT_TRUE(appended == state()) << "max " << appended.FMax << "/" << state().FMax << ", page " << appended.FPage
+                                       << "/" << state().FPage << ", value " << appended.FValue << "/" << state().FValue
+                                       << ", offset " << appended.FOffset << "/" << state().FOffset;
+    }
+  }
   Form()->hide();
 }
 
