@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Advises the whole 2 MiB pages within [Data, Data + iBytes); the kernel may ignore it.
+// Advises the whole 2 MiB pages within [Data, Data + iBytes); the kernel may ignore it. A buffer
+// below 32 MiB is left as it is: its last page, touched whole, would be more than a rounding.
 inline void AdviseHugePages(const void* Data, size_t iBytes) {
   constexpr uintptr_t iHuge = uintptr_t(2) << 20;
+  if (iBytes < (size_t(32) << 20)) return;
   const uintptr_t from = (reinterpret_cast<uintptr_t>(Data) + iHuge - 1) & ~(iHuge - 1);
   const uintptr_t to = (reinterpret_cast<uintptr_t>(Data) + iBytes) & ~(iHuge - 1);
   if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
