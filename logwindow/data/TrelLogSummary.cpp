@@ -275,6 +275,15 @@ TREL_AVX2 inline uint32_t UnitMask32(__m256i a, __m256i b, __m256i c) {
   return uint32_t(_mm256_movemask_epi8(bytes));
 }
 
+// Whether the blocks x hold the head h.
+TREL_AVX2 inline bool SameHeadAvx2(const __m256i* x, const THead& h) {
+  __m256i same = _mm256_set1_epi16(-1);
+  for (int k = 0; k < 4; ++k)
+    same = _mm256_and_si256(
+        same, _mm256_cmpeq_epi16(x[k], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&h.FBlock[2 * k]))));
+  return uint32_t(_mm256_movemask_epi8(same)) == 0xFFFFFFFFu;
+}
+
 TREL_AVX2 void CountRowsAvx2(TKindTable& Table, const TMsgNotificationList& Store, const int32_t* Records,
                              const int32_t* Matched, int64_t iFrom, int64_t iTo) {
   const __m256i equals = _mm256_set1_epi16(short(u'=')), spaces = _mm256_set1_epi16(short(u' '));
@@ -282,6 +291,11 @@ TREL_AVX2 void CountRowsAvx2(TKindTable& Table, const TMsgNotificationList& Stor
   __m256i keys[4];
   for (int i = 0; i < 4; ++i)
     keys[i] = _mm256_set_m128i(_mm_set1_epi16(HeadKey(2 * i + 1)), _mm_set1_epi16(HeadKey(2 * i)));
+  // The slot of the kind last found of each length.
+  constexpr uint32_t iNone = ~uint32_t(0);
+  uint32_t lastOf[iHead + 1];
+  std::fill(std::begin(lastOf), std::end(lastOf), iNone);
+  size_t capacity = Table.Slots().size();
   size_t chunk = 0;
   for (int64_t row = iFrom; row < iTo; ++row) {
     const TMsgNotificationList::TTextRun run = Store.TextRun(Matched ? Records[Matched[row]] : Records[row], chunk);
@@ -301,12 +315,17 @@ TREL_AVX2 void CountRowsAvx2(TKindTable& Table, const TMsgNotificationList& Stor
       const size_t n = m ? size_t(std::countr_zero(m)) : len;
       if (n <= iHead) {
         const __m256i count = _mm256_set1_epi16(short(n));
-        __m256i x[4], sum = _mm256_setzero_si256();
-        for (int i = 0; i < 4; ++i) {
+        __m256i x[4];
+        for (int i = 0; i < 4; ++i)
           x[i] = _mm256_and_si256(b[i],
                                   _mm256_cmpgt_epi16(count, _mm256_add_epi16(iota, _mm256_set1_epi16(short(16 * i)))));
-          sum = _mm256_add_epi16(sum, _mm256_xor_si256(x[i], keys[i]));
+        // Mostly the kind last met of this length: no hash then.
+        if (lastOf[n] != iNone && Table.At(lastOf[n]).FLength == n && SameHeadAvx2(x, Table.HeadAt(lastOf[n]))) {
+          TKindTable::Tally(Table.At(lastOf[n]), row);
+          continue;
         }
+        __m256i sum = _mm256_setzero_si256();
+        for (int i = 0; i < 4; ++i) sum = _mm256_add_epi16(sum, _mm256_xor_si256(x[i], keys[i]));
         const __m128i acc = _mm_add_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
         const uint64_t h =
             FinishHash(uint64_t(_mm_cvtsi128_si64(acc)), uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc))), n);
@@ -316,18 +335,17 @@ TREL_AVX2 void CountRowsAvx2(TKindTable& Table, const TMsgNotificationList& Stor
             THead head;
             for (int k = 0; k < 4; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(&head.FBlock[2 * k]), x[k]);
             Table.Count(p, n, head, h, row);
+            // A table grown has its kinds in other slots.
+            if (Table.Slots().size() != capacity) {
+              capacity = Table.Slots().size();
+              std::fill(std::begin(lastOf), std::end(lastOf), iNone);
+            }
             break;
           }
-          if (slot.FHash == h && slot.FLength == n) {
-            const __m128i* known = Table.HeadAt(i).FBlock;
-            __m256i same = _mm256_set1_epi16(-1);
-            for (int k = 0; k < 4; ++k)
-              same = _mm256_and_si256(
-                  same, _mm256_cmpeq_epi16(x[k], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(known + 2 * k))));
-            if (uint32_t(_mm256_movemask_epi8(same)) == 0xFFFFFFFFu) {
-              TKindTable::Tally(slot, row);
-              break;
-            }
+          if (slot.FHash == h && slot.FLength == n && SameHeadAvx2(x, Table.HeadAt(i))) {
+            TKindTable::Tally(slot, row);
+            lastOf[n] = uint32_t(i);
+            break;
           }
         }
         continue;
