@@ -32,31 +32,52 @@ log=$XDG_DATA_HOME/Ombrevale/TrelIDENotifiers.log
 } > "$work/b.ide"
 fail=0
 failed() { echo "FAIL: round $round: $*" >&2; fail=1; }
+# Whether process $1 still runs (a child that ended but is not yet waited for does not).
+alive() {
+  local state
+  state=$(cut -d' ' -f3 "/proc/$1/stat" 2> /dev/null) && [ "$state" != Z ]
+}
 for round in $(seq 1 "$rounds"); do
-  before_a=$( [ -f "$log" ] && grep -c 'ofnPackageInstalled, FileName: A' "$log")
-  before_b=$( [ -f "$log" ] && grep -c 'ofnPackageInstalled, FileName: B' "$log")
-  before_a=${before_a:-0} before_b=${before_b:-0}
-  "$idehost" --headless --script "$work/a.ide" > "$work/a.out" 2> "$work/a.err" &
-  a=$!
-  # Stopped while the lock is its own: the lock file names A's process.
-  if [ $((round % 2)) -eq 0 ]; then
-    until grep -q 'ofnPackageInstalled A12000 ' "$work/a.out" 2> /dev/null || ! kill -0 $a 2> /dev/null; do
-      sleep 0.002
-    done
-  fi
+  # A hold is short: an A that ran to its end without being caught holding the lock is run again.
   caught=0
-  for _ in $(seq 1 4000); do
-    if [ "$(head -n 1 "$log.lock" 2> /dev/null)" = "$a" ]; then
-      kill -STOP $a
-      if [ "$(head -n 1 "$log.lock" 2> /dev/null)" = "$a" ]; then caught=1; break; fi
-      kill -CONT $a
+  for attempt in 1 2 3 4 5; do
+    before_a=$( [ -f "$log" ] && grep -c 'ofnPackageInstalled, FileName: A' "$log")
+    before_b=$( [ -f "$log" ] && grep -c 'ofnPackageInstalled, FileName: B' "$log")
+    before_a=${before_a:-0} before_b=${before_b:-0}
+    "$idehost" --headless --script "$work/a.ide" > "$work/a.out" 2> "$work/a.err" &
+    a=$!
+    if [ $((round % 2)) -eq 0 ]; then
+      until grep -q 'ofnPackageInstalled A12000 ' "$work/a.out" 2> /dev/null || ! alive $a; do
+        sleep 0.002
+      done
     fi
-    [ $((round % 2)) -eq 0 ] || sleep 0.005
+    # Stopped while the lock is its own: the lock file names A's process.
+    while alive $a; do
+      if [ "$(head -n 1 "$log.lock" 2> /dev/null)" = "$a" ]; then
+        kill -STOP $a
+        if [ "$(head -n 1 "$log.lock" 2> /dev/null)" = "$a" ]; then caught=1; break; fi
+        kill -CONT $a
+      fi
+      [ $((round % 2)) -eq 0 ] || sleep 0.005
+    done
+    [ $caught -eq 1 ] && break
+    wait $a || failed "A exited with $? (not caught, attempt $attempt)"
   done
-  [ $caught -eq 1 ] || { failed "A was never caught holding the lock"; kill -KILL $a; wait $a; continue; }
+  [ $caught -eq 1 ] || { failed "A was never caught holding the lock in $attempt runs"; continue; }
   start=$(date +%s)
-  timeout -s KILL 120 "$idehost" --headless --script "$work/b.ide" > /dev/null 2> "$work/b.err"
+  # B ends in about 20 s; one still running after 240 s is shown (its threads' stacks) and killed.
+  "$idehost" --headless --script "$work/b.ide" > /dev/null 2> "$work/b.err" &
+  b=$!
+  (
+    for _ in $(seq 1 2400); do alive $b || exit 0; sleep 0.1; done
+    echo "B still runs after 240 s:" >&2
+    command -v gdb > /dev/null && gdb -p $b -batch -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)' >&2
+    kill -KILL $b
+  ) &
+  watch=$!
+  wait $b
   rc=$?
+  wait $watch
   took=$(($(date +%s) - start))
   [ $rc -eq 0 ] || failed "B exited with $rc"
   [ $took -ge 19 ] || failed "B did not wait for the lock ($took s)"
