@@ -11,12 +11,13 @@ namespace {
 constexpr size_t iChunkChars = size_t(1) << 20;  // 2 MiB of text a chunk
 
 // A chunk for a store filled in bulk: mapped on a 2 MiB boundary and advised as a huge page, so
-// that filling it costs one page fault rather than 512 (a load fills hundreds of them). Any other
-// size, or a mapping refused, is allocated as Add allocates.
-std::shared_ptr<char16_t[]> BulkChunk(size_t iChars) {
+// that filling it costs one page fault rather than 512 (a large load fills hundreds of them). The
+// first chunk of a store (all that a small log fills), any other size, or a mapping refused, is
+// allocated as Add allocates: only the pages texts fill are taken.
+std::shared_ptr<char16_t[]> BulkChunk(size_t iChars, bool boolFirst) {
   constexpr size_t iHuge = size_t(2) << 20;
   const size_t bytes = iChars * sizeof(char16_t);
-  if (bytes % iHuge == 0) {
+  if (!boolFirst && bytes % iHuge == 0) {
     void* m = ::mmap(nullptr, bytes + iHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m != MAP_FAILED) {
       // The mapping cut to the aligned part.
@@ -58,7 +59,7 @@ qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg, TTrel
 char16_t* TMsgNotificationList::Room(size_t iMax) {
   if (FChunks.empty() || FChunks.back().FCapacity - FChunks.back().FUsed < iMax) {
     const size_t cap = std::max(iChunkChars, iMax);
-    FChunks.push_back(TChunk{BulkChunk(cap), FNextBase, cap, 0});
+    FChunks.push_back(TChunk{BulkChunk(cap, FChunks.empty()), FNextBase, cap, 0});
     FNextBase += cap;
   }
   TChunk& c = FChunks.back();
