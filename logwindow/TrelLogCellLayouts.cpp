@@ -33,21 +33,29 @@ TLogPiece LayOut(QStringView Text, const QFont& Font) {
 const TLogPiece& TLogPieceCache::Piece(QStringView Text, bool boolBold, const QFont& Font) {
   if (!(Font == FFont)) {
     for (TMap* m : {&FNew[0], &FNew[1], &FOld[0], &FOld[1]}) m->clear();
+    FNewChars[0] = FNewChars[1] = 0;
     FFont = Font;
   }
-  QFont font = Font;
-  font.setBold(boolBold);
+  auto font = [&] {
+    QFont f = Font;
+    f.setBold(boolBold);
+    return f;
+  };
   if (Text.size() > iLongestKept) {
-    FPassing = LayOut(Text, font);
+    FPassing = LayOut(Text, font());
     return FPassing;
   }
   const int w = boolBold ? 1 : 0;
   // Looked up in place, kept as a copy of its own.
   const QString key = QString::fromRawData(Text.data(), Text.size());
   if (auto it = FNew[w].find(key); it != FNew[w].end()) return it->second;
-  if (FNew[w].size() >= iGeneration) FOld[w] = std::exchange(FNew[w], TMap());
+  if (FNew[w].size() >= iGeneration || FNewChars[w] >= iGenerationChars) {
+    FOld[w] = std::exchange(FNew[w], TMap());
+    FNewChars[w] = 0;
+  }
+  FNewChars[w] += Text.size();
   TLogPiece piece;
   if (auto it = FOld[w].find(key); it != FOld[w].end()) piece = std::move(it->second);
-  else piece = LayOut(Text, font);
+  else piece = LayOut(Text, font());
   return FNew[w].emplace(Text.toString(), std::move(piece)).first->second;
 }

@@ -25,7 +25,7 @@ struct TLogPiece {
 // screen of rows, and the same screen under another expression, mostly finds its pieces here.
 class TLogPieceCache {
  public:
-  // The piece for Text in Font, bold or not.
+  // The piece for Text in Font, bold or not: valid until the next call.
   const TLogPiece& Piece(QStringView Text, bool boolBold, const QFont& Font);
   // Pieces longer than this are laid out each time and not kept.
   static constexpr qsizetype iLongestKept = 256;
@@ -35,9 +35,13 @@ class TLogPieceCache {
     size_t operator()(const QString& s) const noexcept { return qHash(s); }
   };
   using TMap = std::unordered_map<QString, TLogPiece, THash>;
+  // A generation of each weight holds this many pieces or characters at most: a few screens of
+  // short tokens, and a bounded few megabytes of glyphs when the pieces are long and all differ.
   static constexpr size_t iGeneration = 8192;
+  static constexpr qsizetype iGenerationChars = 128 * 1024;
   QFont FFont;
   TMap FNew[2], FOld[2];
+  qsizetype FNewChars[2] = {};
   TLogPiece FPassing;
 };
 
