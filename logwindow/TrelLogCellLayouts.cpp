@@ -1,13 +1,15 @@
 #include "TrelLogCellLayouts.h"
 
+#include <QPaintDevice>
+
 namespace {
 // As drawText lays out one line: carriage returns, line feeds and tabs as spaces, trailing spaces
 // counted.
-TLogPiece LayOut(QStringView Text, const QFont& Font) {
+TLogPiece LayOut(QStringView Text, const QFont& Font, const QPaintDevice* Device) {
   QString text = Text.toString();
   for (QChar& c : text)
     if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
-  QTextLayout layout(text, Font);
+  QTextLayout layout(text, Font, Device);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -30,11 +32,14 @@ TLogPiece LayOut(QStringView Text, const QFont& Font) {
 }
 }  // namespace
 
-const TLogPiece& TLogPieceCache::Piece(QStringView Text, bool boolBold, const QFont& Font) {
-  if (!(Font == FFont)) {
+const TLogPiece& TLogPieceCache::Piece(QStringView Text, bool boolBold, const QFont& Font, const QPaintDevice* Device) {
+  const int dpiX = Device ? Device->logicalDpiX() : 0, dpiY = Device ? Device->logicalDpiY() : 0;
+  if (!(Font == FFont) || dpiX != FDpiX || dpiY != FDpiY) {
     for (TMap* m : {&FNew[0], &FNew[1], &FOld[0], &FOld[1]}) m->clear();
     FNewChars[0] = FNewChars[1] = 0;
     FFont = Font;
+    FDpiX = dpiX;
+    FDpiY = dpiY;
   }
   auto font = [&] {
     QFont f = Font;
@@ -42,7 +47,7 @@ const TLogPiece& TLogPieceCache::Piece(QStringView Text, bool boolBold, const QF
     return f;
   };
   if (Text.size() > iLongestKept) {
-    FPassing = LayOut(Text, font());
+    FPassing = LayOut(Text, font(), Device);
     return FPassing;
   }
   const int w = boolBold ? 1 : 0;
@@ -56,6 +61,6 @@ const TLogPiece& TLogPieceCache::Piece(QStringView Text, bool boolBold, const QF
   FNewChars[w] += Text.size();
   TLogPiece piece;
   if (auto it = FOld[w].find(key); it != FOld[w].end()) piece = std::move(it->second);
-  else piece = LayOut(Text, font());
+  else piece = LayOut(Text, font(), Device);
   return FNew[w].emplace(Text.toString(), std::move(piece)).first->second;
 }

@@ -25,8 +25,9 @@ struct TLogPiece {
 // screen of rows, and the same screen under another expression, mostly finds its pieces here.
 class TLogPieceCache {
  public:
-  // The piece for Text in Font, bold or not: valid until the next call.
-  const TLogPiece& Piece(QStringView Text, bool boolBold, const QFont& Font);
+  // The piece for Text in Font, bold or not, as drawn on Device (its resolution): valid until the
+  // next call.
+  const TLogPiece& Piece(QStringView Text, bool boolBold, const QFont& Font, const QPaintDevice* Device);
   // Pieces longer than this are laid out each time and not kept.
   static constexpr qsizetype iLongestKept = 256;
 
@@ -40,6 +41,7 @@ class TLogPieceCache {
   static constexpr size_t iGeneration = 8192;
   static constexpr qsizetype iGenerationChars = 128 * 1024;
   QFont FFont;
+  int FDpiX = 0, FDpiY = 0;
   TMap FNew[2], FOld[2];
   qsizetype FNewChars[2] = {};
   TLogPiece FPassing;
