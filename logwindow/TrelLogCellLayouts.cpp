@@ -5,7 +5,7 @@
 namespace {
 // As drawText lays out one line: carriage returns, line feeds and tabs as spaces, trailing spaces
 // counted.
-TLogPiece LayOut(QStringView Text, const QFont& Font, const QPaintDevice* Device) {
+TLogGlyphPiece LayOut(QStringView Text, const QFont& Font, const QPaintDevice* Device) {
   QString text = Text.toString();
   for (QChar& c : text)
     if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
@@ -14,7 +14,7 @@ TLogPiece LayOut(QStringView Text, const QFont& Font, const QPaintDevice* Device
   option.setWrapMode(QTextOption::NoWrap);
   option.setFlags(QTextOption::IncludeTrailingSpaces);
   layout.setTextOption(option);
-  TLogPiece piece;
+  TLogGlyphPiece piece;
   layout.beginLayout();
   QTextLine line = layout.createLine();
   if (line.isValid()) {
@@ -32,7 +32,8 @@ TLogPiece LayOut(QStringView Text, const QFont& Font, const QPaintDevice* Device
 }
 }  // namespace
 
-const TLogPiece& TLogPieceCache::Piece(QStringView Text, bool boolBold, const QFont& Font, const QPaintDevice* Device) {
+const TLogGlyphPiece& TLogGlyphPieceCache::Piece(QStringView Text, bool boolBold, const QFont& Font,
+                                                 const QPaintDevice* Device) {
   const int dpiX = Device ? Device->logicalDpiX() : 0, dpiY = Device ? Device->logicalDpiY() : 0;
   if (!(Font == FFont) || dpiX != FDpiX || dpiY != FDpiY) {
     for (TMap* m : {&FNew[0], &FNew[1], &FOld[0], &FOld[1]}) m->clear();
@@ -59,7 +60,7 @@ const TLogPiece& TLogPieceCache::Piece(QStringView Text, bool boolBold, const QF
     FNewChars[w] = 0;
   }
   FNewChars[w] += Text.size();
-  TLogPiece piece;
+  TLogGlyphPiece piece;
   if (auto it = FOld[w].find(key); it != FOld[w].end()) piece = std::move(it->second);
   else piece = LayOut(Text, font(), Device);
   return FNew[w].emplace(Text.toString(), std::move(piece)).first->second;

@@ -16,18 +16,18 @@
 // A piece of a message (a token, or the part of one a match or an occurrence cuts off) laid out
 // alone in its font, as drawText lays out a line: its glyphs, its width with the overhang of its
 // last glyph and without (what an opaque background covers), and its line's exact height.
-struct TLogPiece {
+struct TLogGlyphPiece {
   QList<QGlyphRun> FRuns;
   qreal FWidth = 0, FAdvance = 0, FHeight = 0;
 };
 
 // The pieces last drawn, by text and weight: log lines repeat the same few hundred tokens, so a
 // screen of rows, and the same screen under another expression, mostly finds its pieces here.
-class TLogPieceCache {
+class TLogGlyphPieceCache {
  public:
   // The piece for Text in Font, bold or not, as drawn on Device (its resolution): valid until the
   // next call.
-  const TLogPiece& Piece(QStringView Text, bool boolBold, const QFont& Font, const QPaintDevice* Device);
+  const TLogGlyphPiece& Piece(QStringView Text, bool boolBold, const QFont& Font, const QPaintDevice* Device);
   // Pieces longer than this are laid out each time and not kept.
   static constexpr qsizetype iLongestKept = 256;
 
@@ -35,7 +35,7 @@ class TLogPieceCache {
   struct THash {
     size_t operator()(const QString& s) const noexcept { return qHash(s); }
   };
-  using TMap = std::unordered_map<QString, TLogPiece, THash>;
+  using TMap = std::unordered_map<QString, TLogGlyphPiece, THash>;
   // A generation of each weight holds this many pieces or characters at most: a few screens of
   // short tokens, and a bounded few megabytes of glyphs when the pieces are long and all differ.
   static constexpr size_t iGeneration = 8192;
@@ -44,7 +44,7 @@ class TLogPieceCache {
   int FDpiX = 0, FDpiY = 0;
   TMap FNew[2], FOld[2];
   qsizetype FNewChars[2] = {};
-  TLogPiece FPassing;
+  TLogGlyphPiece FPassing;
 };
 
 // A cell's plain text laid out in one line.
@@ -115,6 +115,6 @@ class TLogCellCache {
 
 // The kept layouts of the list's cells: the messages' pieces and the other columns' texts.
 struct TLogCellLayouts {
-  TLogPieceCache FPieces;
+  TLogGlyphPieceCache FPieces;
   TLogCellCache<TLogTextLayout> FTexts;
 };

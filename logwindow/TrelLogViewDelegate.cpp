@@ -294,7 +294,7 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
       const QColor tokenBackground = token.FRegExMatch ? MatchColour() : clBackground;
       painter->setPen(TokenColour(token.FTokenType, option.palette));
       auto piece = [&](qsizetype iPos, qsizetype iLength, const QColor& clPiece) {
-        const TLogPiece& p = FLayouts->FPieces.Piece(text.mid(iPos, iLength), bold, regular, painter->device());
+        const TLogGlyphPiece& p = FLayouts->FPieces.Piece(text.mid(iPos, iLength), bold, regular, painter->device());
         const qreal y = r.top() + (r.height() - p.FHeight) / 2;
         painter->fillRect(QRectF(x, y, p.FAdvance, p.FHeight), clPiece);
         for (const QGlyphRun& run : p.FRuns) painter->drawGlyphRun(QPointF(x, y), run);
