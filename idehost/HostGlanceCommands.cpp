@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
-#include <QTableWidget>
 
 #include "HostCommandTable.h"
 #include "HostExpected.h"
@@ -38,10 +37,11 @@ T* OpenDialog(const TWindowProbe& probe, const char* strAction, const char* strD
 // The Notification Summary as its dialog lists it: each kind and its count, in order.
 QList<std::pair<QString, qlonglong>> Summary(const TWindowProbe& probe) {
   auto* dlg = OpenDialog(probe, "actSummary", "dlgSummary");
-  auto* table = dlg->findChild<QTableWidget*>(QStringLiteral("tblSummary"));
+  auto* table = dlg->findChild<QTableView*>(QStringLiteral("tblSummary"));
+  const QAbstractItemModel* m = table ? table->model() : nullptr;
   QList<std::pair<QString, qlonglong>> out;
-  for (int r = 0; table && r < table->rowCount(); ++r)
-    out.append({table->item(r, 0)->text(), table->item(r, 1)->data(Qt::UserRole).toLongLong()});
+  for (int r = 0; m && r < m->rowCount(); ++r)
+    out.append({m->index(r, 0).data().toString(), m->index(r, 1).data(Qt::UserRole).toLongLong()});
   dlg->close();
   delete dlg;
   return out;

@@ -1,44 +1,96 @@
 #include "TrelLogSummaryDialog.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QStyle>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "TrelLogTexts.h"
+
+namespace {
+// The lines as the table shows them, each text made when it is drawn: no item a cell, so that a
+// summary of hundreds of kinds opens as fast as one of a few.
+class TSummaryModel : public QAbstractTableModel {
+ public:
+  TSummaryModel(const std::vector<TLogSummaryLine>& Lines, QObject* Parent)
+      : QAbstractTableModel(Parent), FLines(Lines) {}
+  int rowCount(const QModelIndex& Parent = QModelIndex()) const override {
+    return Parent.isValid() ? 0 : int(FLines.size());
+  }
+  int columnCount(const QModelIndex& Parent = QModelIndex()) const override { return Parent.isValid() ? 0 : 4; }
+  QVariant data(const QModelIndex& Index, int iRole) const override {
+    if (!Index.isValid() || Index.row() >= int(FLines.size())) return QVariant();
+    const TLogSummaryLine& l = FLines[size_t(Index.row())];
+    if (iRole == Qt::DisplayRole) return Text(l, Index.column());
+    if (iRole == Qt::UserRole && Index.column() == 1) return qlonglong(l.FCount);
+    if (iRole == Qt::TextAlignmentRole && Index.column() == 1) return int(Qt::AlignRight | Qt::AlignVCenter);
+    return QVariant();
+  }
+  QVariant headerData(int iSection, Qt::Orientation eOrientation, int iRole) const override {
+    if (eOrientation != Qt::Horizontal || iRole != Qt::DisplayRole) return QVariant();
+    static const char* const names[] = {"Kind", "Count", "First", "Last"};
+    return iSection >= 0 && iSection < 4 ? QString::fromLatin1(names[iSection]) : QVariant();
+  }
+  static QString Text(const TLogSummaryLine& l, int iColumn) {
+    switch (iColumn) {
+      case 0: return l.FKind;
+      case 1: return TLogTexts::FormatCount(double(l.FCount));
+      case 2: return TLogTexts::FormatDateTime(l.FFirst);
+      default: return TLogTexts::FormatDateTime(l.FLast);
+    }
+  }
+
+ private:
+  const std::vector<TLogSummaryLine>& FLines;
+};
+
+// Each column as wide as its widest text, measured on the texts longest in code units (a few
+// dozen of them, not every line), with the margins the list's delegate draws a text with.
+void FitColumns(QTableView* View, const std::vector<TLogSummaryLine>& Lines) {
+  constexpr size_t iMeasured = 24;
+  const QFontMetrics fm(View->font());
+  const int margin = 2 * (View->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, View) + 1) + 6;
+  std::vector<size_t> order(Lines.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (int c = 0; c < 3; ++c) {
+    auto length = [&](size_t i) { return TSummaryModel::Text(Lines[i], c).size(); };
+    const size_t n = std::min(iMeasured, order.size());
+    std::partial_sort(order.begin(), order.begin() + ptrdiff_t(n), order.end(),
+                      [&](size_t a, size_t b) { return length(a) > length(b); });
+    int width = View->horizontalHeader()->sectionSizeHint(c);
+    for (size_t k = 0; k < n; ++k)
+      width = std::max(width, fm.horizontalAdvance(TSummaryModel::Text(Lines[order[k]], c)) + margin);
+    View->setColumnWidth(c, width);
+    // The last time is as wide as the first; the last column stretches anyway.
+    if (c == 2) View->setColumnWidth(3, width);
+  }
+}
+}  // namespace
 
 TLogSummaryDialog::TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, QWidget* Parent)
     : QDialog(Parent), FLines(std::move(Lines)) {
   setObjectName(QString::fromLatin1("dlgSummary"));
   setWindowTitle(QString::fromLatin1("Notification Summary"));
   auto* layout = new QVBoxLayout(this);
-  FTable = new QTableWidget(int(FLines.size()), 4, this);
+  FTable = new QTableView(this);
   FTable->setObjectName(QString::fromLatin1("tblSummary"));
-  FTable->setHorizontalHeaderLabels({QString::fromLatin1("Kind"), QString::fromLatin1("Count"),
-                                     QString::fromLatin1("First"), QString::fromLatin1("Last")});
+  FTable->setModel(new TSummaryModel(FLines, FTable));
   FTable->verticalHeader()->hide();
   FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
   FTable->setSelectionMode(QAbstractItemView::SingleSelection);
-  for (int r = 0; r < int(FLines.size()); ++r) {
-    const TLogSummaryLine& l = FLines[size_t(r)];
-    FTable->setItem(r, 0, new QTableWidgetItem(l.FKind));
-    auto* count = new QTableWidgetItem(TLogTexts::FormatCount(double(l.FCount)));
-    count->setData(Qt::UserRole, qlonglong(l.FCount));
-    count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FTable->setItem(r, 1, count);
-    FTable->setItem(r, 2, new QTableWidgetItem(TLogTexts::FormatDateTime(l.FFirst)));
-    FTable->setItem(r, 3, new QTableWidgetItem(TLogTexts::FormatDateTime(l.FLast)));
-  }
-  FTable->resizeColumnsToContents();
+  FitColumns(FTable, FLines);
   FTable->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(FTable);
-  QObject::connect(FTable, &QTableWidget::cellDoubleClicked, this, [this](int iRow, int) {
-    if (iRow < 0 || iRow >= int(FLines.size())) return;
-    const QString kind = FLines[size_t(iRow)].FKind;
+  QObject::connect(FTable, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& Index) {
+    if (!Index.isValid() || Index.row() >= int(FLines.size())) return;
+    const QString kind = FLines[size_t(Index.row())].FKind;
     accept();
     if (OnKind) OnKind(kind);
   });

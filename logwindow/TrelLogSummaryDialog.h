@@ -9,17 +9,17 @@
 
 #include "TrelLogSummary.h"
 
-class QTableWidget;
+class QTableView;
 
 class TLogSummaryDialog : public QDialog {
  public:
-  // The table is "tblSummary": column 0 the kind, 1 the count (its number also as Qt::UserRole),
-  // 2 and 3 the first and last time as the date column shows them.
+  // The table is "tblSummary", a view over the lines: column 0 the kind, 1 the count (its number
+  // also as Qt::UserRole), 2 and 3 the first and last time as the date column shows them.
   TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, QWidget* Parent);
   // A kind double-clicked; the dialog closes after.
   std::function<void(const QString&)> OnKind;
 
  private:
   std::vector<TLogSummaryLine> FLines;
-  QTableWidget* FTable;
+  QTableView* FTable;
 };

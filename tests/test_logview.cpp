@@ -23,7 +23,6 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <functional>
 #include <vector>
@@ -207,9 +206,9 @@ TEST_F(LogView, SummaryCopiesItsTableAndFiltersOnADoubleClickedKind) {
   EXPECT_TRUE(dlg->isVisible());
 
   // The double-click a user makes: press, release, the second press, release.
-  auto* table = dlg->findChild<QTableWidget*>(QStringLiteral("tblSummary"));
+  auto* table = dlg->findChild<QTableView*>(QStringLiteral("tblSummary"));
   ASSERT_NE(table, nullptr);
-  ASSERT_EQ(table->item(1, 0)->text(), QStringLiteral("IOTAModuleNotifier(Unit1.pas).AfterSave"));
+  ASSERT_EQ(table->model()->index(1, 0).data().toString(), QStringLiteral("IOTAModuleNotifier(Unit1.pas).AfterSave"));
   const QPoint at = table->visualRect(table->model()->index(1, 0)).center();
   for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
                          QEvent::MouseButtonRelease}) {
@@ -227,9 +226,9 @@ TEST_F(LogView, SummaryCopiesItsTableAndFiltersOnADoubleClickedKind) {
   // Opened again, it counts the rows the expression leaves.
   dlg = open();
   ASSERT_FALSE(dlg.isNull());
-  table = dlg->findChild<QTableWidget*>(QStringLiteral("tblSummary"));
-  ASSERT_EQ(table->rowCount(), 1);
-  EXPECT_EQ(table->item(0, 1)->data(Qt::UserRole).toLongLong(), 2);
+  table = dlg->findChild<QTableView*>(QStringLiteral("tblSummary"));
+  ASSERT_EQ(table->model()->rowCount(), 1);
+  EXPECT_EQ(table->model()->index(0, 1).data(Qt::UserRole).toLongLong(), 2);
   dlg->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
