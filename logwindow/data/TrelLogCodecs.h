@@ -18,6 +18,11 @@ QString DecodeLogFile(const QByteArray& Bytes, qsizetype* iLegacyLines = nullptr
 
 // The pieces the line format, the reader and the keeper share.
 namespace TLogCodecs {
+// Whether bytes start with a UTF-32 byte-order mark (whose little-endian form begins as UTF-16's
+// does): a text the log is never read as.
+inline bool IsUtf32(QByteArrayView b) {
+  return b.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4)) || b.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4));
+}
 // UTF-16 to UTF-8 appended to Out; a lone surrogate becomes U+FFFD.
 void AppendUtf8(QByteArray& Out, QStringView s);
 // Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <limits>
 
 #include "TrelLogCodecs.h"
 #include "TrelLogging.h"
@@ -45,11 +44,6 @@ QString L1(const char* s) { return QString::fromLatin1(s); }
 // folder, whose process this one cannot see.
 constexpr int iStaleTemporarySeconds = 600;
 constexpr qsizetype iTailBytes = 65536;
-
-// A UTF-32 byte-order mark (whose little-endian form begins as UTF-16's does).
-bool IsUtf32(const QByteArray& Bytes) {
-  return Bytes.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)) || Bytes.startsWith(QByteArray("\x00\x00\xFE\xFF", 4));
-}
 
 // The union of two multisets of hashes, each hash as often as in the one that has it more often.
 std::vector<uint64_t> UnionOf(std::vector<uint64_t> a, std::vector<uint64_t> b) {
@@ -132,97 +126,6 @@ void TLogFileKeeper::DeliverNotices() {
     notices.swap(FNotices);
   }
   for (const QString& n : notices) OnNotice(n);
-}
-
-TLogFileKeeper::TReadResult TLogFileKeeper::Read(std::deque<TLogPiece>& Pieces, QString& strError) {
-  Pieces.clear();
-  return Read(
-      [&Pieces](const TRegularFile& File, QByteArrayView, std::vector<uint64_t>& Hashes, bool& boolWhole,
-                QString& strWhy) {
-        QByteArray bytes;
-        bytes.resize(qsizetype(File.SizeAtOpen()));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-          const qsizetype n = File.ReadAt(uint64_t(got), bytes.data() + got, bytes.size() - got, strWhy);
-          if (n < 0) return false;
-          if (n == 0) break;  // cut shorter meanwhile: what there is
-          got += n;
-        }
-        bytes.truncate(got);
-        boolWhole = uint64_t(got) == File.SizeAtOpen();
-        Pieces = ParseLogFile(bytes);
-        for (const TLogPiece& p : Pieces) Hashes.insert(Hashes.end(), p.FHashes.begin(), p.FHashes.end());
-        return true;
-      },
-      strError);
-}
-
-TLogFileKeeper::TReadResult TLogFileKeeper::Read(const TParse& Parse, QString& strError) {
-  const std::lock_guard<std::mutex> guard(FMutex);
-  TRegularFile file;
-  TFileKind kind = TFileKind::Unknown;
-  if (!file.Open(FFileName, strError, &kind)) {
-    if (kind == TFileKind::Missing) {
-      FIdentity = TIdentity();
-      FKnown.clear();
-      return TReadResult::Missing;
-    }
-    // Not ours to replace: whatever stands there stays, and the records go to the side file.
-    const bool boolFailed = kind == TFileKind::Regular || kind == TFileKind::Unknown;
-    FRefused = boolFailed ? L1("it could not be read (") + strError + L1(")") : strError;
-    Notice(boolFailed ? QString::fromLatin1("cannot read the log file \"%1\": %2; it is not written over: this "
-                                            "session's records are kept in \"%3\"")
-                            .arg(FFileName, strError, FSideFileName)
-                      : QString::fromLatin1("the log file \"%1\" is not read: %2; it is left as it is, and this "
-                                            "session's records are kept in \"%3\"")
-                            .arg(FFileName, strError, FSideFileName));
-    FSideReported = true;  // said already, with where the records go
-    FSideReason = FRefused;
-    return boolFailed ? TReadResult::Failed : TReadResult::Refused;
-  }
-  // The identity of the file as opened: one put in its place meanwhile is not taken for it.
-  const TIdentity before = IdentityOf(file.Handle());
-  auto failed = [&] {
-    FRefused = L1("it could not be read (") + strError + L1(")");
-    Notice(QString::fromLatin1("cannot read the log file \"%1\": %2; it is not written over: this session's records "
-                               "are kept in \"%3\"")
-               .arg(FFileName, strError, FSideFileName));
-    FSideReported = true;
-    return TReadResult::Failed;
-  };
-  if (file.SizeAtOpen() > uint64_t(std::numeric_limits<qsizetype>::max() / 2)) {
-    strError = L1("it is too large to be read");
-    return failed();
-  }
-  char head[4];
-  qsizetype headLen = 0;
-  while (headLen < qsizetype(sizeof head)) {
-    const qsizetype n = file.ReadAt(uint64_t(headLen), head + headLen, qsizetype(sizeof head) - headLen, strError);
-    if (n < 0) return failed();
-    if (n == 0) break;
-    headLen += n;
-  }
-  if (IsUtf32(QByteArray(head, headLen))) {
-    // Not a text this reader reads, nor one to replace with its own: left as it is.
-    FRefused = L1("it is in UTF-32, which is not read");
-    Notice(QString::fromLatin1("the log file \"%1\" is not read: %2; it is left as it is, and this session's "
-                               "records are kept in \"%3\"")
-               .arg(FFileName, FRefused, FSideFileName));
-    FSideReported = true;
-    FSideReason = FRefused;
-    return TReadResult::Refused;
-  }
-  std::vector<uint64_t> hashes;
-  bool boolWhole = false;
-  if (!Parse(file, QByteArrayView(head, headLen), hashes, boolWhole, strError)) return failed();
-  const TIdentity after = IdentityOf(file.Handle());
-  file.Close();
-  FKnown = std::move(hashes);
-  FKnownSorted = false;
-  // Written to in place while being read: the next save reads it again.
-  FIdentity = before == after && boolWhole && before.FSize == file.SizeAtOpen() ? before : TIdentity();
-  FWroteLast = false;
-  return TReadResult::Read;
 }
 
 void TLogFileKeeper::KeepLine(const TMsgNotificationList& List, QByteArray Line) {
@@ -490,7 +393,7 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
       strError = L1("it cannot be read to keep what another instance wrote: ") + strError;
       return false;
     }
-    if (IsUtf32(bytes)) {
+    if (TLogCodecs::IsUtf32(bytes)) {
       FRefused = L1("it is in UTF-32, which is not read");
       Notice(QString::fromLatin1("the log file \"%1\" is not read nor written over: %2").arg(FFileName, FRefused));
       return WriteSide(List, FRefused, strError);
