@@ -102,4 +102,3 @@ TLogFileKeeper::TReadResult TLogFileKeeper::Read(const TParse& Parse, QString& s
   FWroteLast = false;
   return TReadResult::Read;
 }
-
