@@ -307,10 +307,12 @@ TEST_F(LogView, RowsAppendedToALongListScrollAsAFullLayout) {
   const auto state = [&] {
     return TState{bar->maximum(), bar->pageStep(), bar->singleStep(), bar->value(), v->verticalHeader()->offset()};
   };
+  // The rows told, then the list's delayed layout run: its scroll range covers every row.
   const auto append = [&](int n) {
     Add(kivWizard, "row", n);
     v->model()->submit();
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    for (int i = 0; i < 100 && bar->maximum() + bar->pageStep() != v->model()->rowCount(); ++i)
+      QApplication::processEvents();
   };
   struct {
     const char* name;
