@@ -115,6 +115,11 @@ double Now() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   const int64_t sec = ts.tv_sec;
+  // Lines come in bursts, many in a millisecond: the stamp of a millisecond is worked out once
+  // (a stamp depends only on the second, the millisecond and the offset of the minute).
+  thread_local int64_t tlSecond = INT64_MIN, tlMsFrom = 0;
+  thread_local double tlStamp = 0;
+  if (sec == tlSecond && ts.tv_nsec >= tlMsFrom && ts.tv_nsec < tlMsFrom + 1000000) return tlStamp;
   if (sec < gOffsetFrom || sec >= gOffsetTo) {
     tm local{};
     const time_t t = time_t(sec);
@@ -126,5 +131,8 @@ double Now() {
   const int64_t localMs = (sec + gOffset) * 1000 + ts.tv_nsec / 1000000;
   const int64_t day = localMs >= 0 ? localMs / 86400000 : -((-localMs + 86399999) / 86400000);
   const int64_t msOfDay = localMs - day * 86400000;
-  return double(day + iUnixEpochDays) + double(msOfDay) / iMSecsPerDay;
+  tlSecond = sec;
+  tlMsFrom = ts.tv_nsec - ts.tv_nsec % 1000000;
+  tlStamp = double(day + iUnixEpochDays) + double(msOfDay) / iMSecsPerDay;
+  return tlStamp;
 }

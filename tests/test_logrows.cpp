@@ -296,6 +296,20 @@ TEST_F(LogRows, CrLfBecomesBackslashN) {
     EXPECT_EQ(FRows.MessageList().Message(qsizetype(i)), U(cases[i].stored)) << i;
     EXPECT_EQ(FRows.MessageList().DateTime(qsizetype(i)), 44000.5) << "stamped by the clock";
   }
+  // Longer lines are copied and searched many units a step: a pair, a lone CR, a lone LF and a
+  // CR CR LF at every place of lines up to 40 units, a pair across the steps included.
+  FRows.Clear();
+  std::vector<QString> expected;
+  for (int n = 2; n <= 40; ++n)
+    for (int at = 0; at + 2 <= n; ++at)
+      for (const char* piece : {"\r\n", "\r", "\n", "\r\r\n"}) {
+        QString line(n, u'x');
+        line.replace(at, 1, U(piece));
+        FRows.AddNotification(kivMessageNotifier, line);
+        expected.push_back(QString(line).replace(U("\r\n"), U("\\n")));
+      }
+  ASSERT_EQ(FRows.MessageList().Count(), qsizetype(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(FRows.MessageList().Message(qsizetype(i)), expected[i]) << i;
 }
 
 // Panel 0 counts the rows (hidden by the expression or not) against every stored record; panel 1

@@ -40,18 +40,12 @@ TLogRows::TRowsChange::~TRowsChange() {
 bool TLogRows::AddNotification(TTrelIDENotification iNotification, const QString& strMessage) {
   if (!FCapture) return false;
   const double dtNow = NowFunction();
-  // Most lines hold no CR: they go to the store without a copy.
-  QString strMsg;
-  const bool boolHasCR = strMessage.indexOf(u'\r') >= 0;
-  if (boolHasCR) {
-    strMsg = strMessage;
-    strMsg.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-  }
   if (!FRegExFilter.isEmpty() && !FKeepFilter) {
     FRegExFilter.clear();
     FilterMessages();
   }
-  const qsizetype i = FMessageList.Add(dtNow, boolHasCR ? strMsg : strMessage, iNotification);
+  // The CR LF pairs replaced as the text is copied into the store.
+  const qsizetype i = FMessageList.AddRecorded(dtNow, strMessage, iNotification);
   if (FMessageFilter.Contains(iNotification) &&
       (FHiddenKinds.IsEmpty() || !FHiddenKinds.Hides(FMessageList.Message(i))))
     AddViewItem(TRecordIndex(int32_t(i)));

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "TrelMemoryAdvice.h"
 
@@ -37,8 +40,7 @@ std::shared_ptr<char16_t[]> BulkChunk(size_t iChars, bool boolFirst) {
 TMsgNotificationList::TMsgNotificationList() = default;
 TMsgNotificationList::~TMsgNotificationList() = default;
 
-qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg, TTrelIDENotification eNotificationType) {
-  const size_t n = size_t(strMsg.size());
+char16_t* TMsgNotificationList::AddRoom(size_t n) {
   if (FChunks.empty() || FChunks.back().FCapacity - FChunks.back().FUsed < n) {
     // A message never straddles chunks, so that reading it copies nothing.
     const size_t cap = std::max(iChunkChars, n);
@@ -47,13 +49,60 @@ qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg, TTrel
     FNextBase += cap;
   }
   TChunk& c = FChunks.back();
-  const uint64_t pos = c.FBase + c.FUsed;
-  if (n) std::memcpy(c.FData.get() + c.FUsed, strMsg.utf16(), n * sizeof(char16_t));
-  c.FUsed += n;
-  FRecords.push_back(TRec{dtDateTime, pos | (uint64_t(uint8_t(eNotificationType)) << 56)});
-  FCategories.push_back(uint8_t(eNotificationType));
-  ++FCounts[uint8_t(eNotificationType)];
-  return qsizetype(FRecords.size()) - 1;
+  return c.FData.get() + c.FUsed;
+}
+
+qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg, TTrelIDENotification eNotificationType) {
+  const size_t n = size_t(strMsg.size());
+  char16_t* const d = AddRoom(n);
+  if (n) std::memcpy(d, strMsg.utf16(), n * sizeof(char16_t));
+  return Commit(dtDateTime, n, eNotificationType);
+}
+
+qsizetype TMsgNotificationList::AddRecorded(double dtDateTime, QStringView strMsg,
+                                            TTrelIDENotification eNotificationType) {
+  const size_t n = size_t(strMsg.size());
+  char16_t* const d = AddRoom(n);
+  const char16_t* const s = strMsg.utf16();
+  size_t k = 0;
+  bool boolCR = false;
+#if defined(__SSE2__)
+  // Sixteen units a step, copied and compared with CR at once; the last few as the eight that
+  // end the text (copied again the same).
+  if (n >= 8) {
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    __m128i found = _mm_setzero_si128();
+    for (; k + 16 <= n; k += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k + 8), b);
+      found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(b, cr)));
+    }
+    if (k + 8 <= n) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), a);
+      found = _mm_or_si128(found, _mm_cmpeq_epi16(a, cr));
+    }
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8), last);
+    found = _mm_or_si128(found, _mm_cmpeq_epi16(last, cr));
+    boolCR = _mm_movemask_epi8(found) != 0;
+    k = n;
+  }
+#endif
+  for (; k < n; ++k) {
+    d[k] = s[k];
+    boolCR |= s[k] == u'\r';
+  }
+  // Rare: the pairs replaced in place, from the left, as QString::replace does.
+  if (boolCR)
+    for (k = 0; k + 1 < n; ++k)
+      if (d[k] == u'\r' && d[k + 1] == u'\n') {
+        d[k] = u'\\';
+        d[++k] = u'n';
+      }
+  return Commit(dtDateTime, n, eNotificationType);
 }
 
 char16_t* TMsgNotificationList::Room(size_t iMax) {

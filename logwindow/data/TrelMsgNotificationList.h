@@ -3,7 +3,7 @@
 // bytes beside its UTF-16 text (its category once more in an array of its own, for passes over
 // the categories). The texts lie in 2 MiB chunks (a longer message gets a chunk of its own); a
 // message never straddles chunks, so Message reads it where it lies. The store keeps a message
-// as given: recording a line replaces its CR LF pairs before it gets here.
+// as given (AddRecorded, which recording a line calls, replaces its CR LF pairs).
 // A snapshot shares the chunks, so that another thread can read records [0, n) while this store
 // goes on growing or is cleared.
 #pragma once
@@ -41,6 +41,9 @@ class TMsgNotificationList {
   // Appends a record and returns its index.
   qsizetype Add(double dtDateTime, QStringView strMsg, TTrelIDENotification eNotificationType);
   qsizetype Add(const TMsgNotification& Rec) { return Add(Rec.FDateTime, Rec.FMessage, Rec.FNotificationType); }
+  // Appends a line as recording it keeps it: as Add, with each CR LF pair of the message
+  // replaced by "\n" (a backslash and an n), found as the text is copied in.
+  qsizetype AddRecorded(double dtDateTime, QStringView strMsg, TTrelIDENotification eNotificationType);
   // Filling in place, for a reader that decodes straight into the store: Room gives room for a
   // message of at most iMax code units where it will lie (a chunk of its own when it does not fit
   // the last one, as Add); Commit appends the record whose message is the first iUsed of them.
@@ -119,6 +122,8 @@ class TMsgNotificationList {
     size_t FUsed;
   };
   const TChunk& ChunkOf(uint64_t iPos) const;
+  // Where Add puts a text of n units: the end of the last chunk, or a new chunk.
+  char16_t* AddRoom(size_t n);
   uint64_t Start(qsizetype i) const { return FRecords[size_t(i)].FPacked & ((uint64_t(1) << 56) - 1); }
 
   std::vector<TRec> FRecords;
