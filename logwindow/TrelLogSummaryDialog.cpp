@@ -56,16 +56,18 @@ void FitColumns(QTableView* View, const std::vector<TLogSummaryLine>& Lines) {
   constexpr size_t iMeasured = 24;
   const QFontMetrics fm(View->font());
   const int margin = 2 * (View->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, View) + 1) + 6;
+  std::vector<QString> texts(Lines.size());
   std::vector<size_t> order(Lines.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   for (int c = 0; c < 3; ++c) {
-    auto length = [&](size_t i) { return TSummaryModel::Text(Lines[i], c).size(); };
+    for (size_t i = 0; i < Lines.size(); ++i) {
+      texts[i] = TSummaryModel::Text(Lines[i], c);
+      order[i] = i;
+    }
     const size_t n = std::min(iMeasured, order.size());
     std::partial_sort(order.begin(), order.begin() + ptrdiff_t(n), order.end(),
-                      [&](size_t a, size_t b) { return length(a) > length(b); });
+                      [&](size_t a, size_t b) { return texts[a].size() > texts[b].size(); });
     int width = View->horizontalHeader()->sectionSizeHint(c);
-    for (size_t k = 0; k < n; ++k)
-      width = std::max(width, fm.horizontalAdvance(TSummaryModel::Text(Lines[order[k]], c)) + margin);
+    for (size_t k = 0; k < n; ++k) width = std::max(width, fm.horizontalAdvance(texts[order[k]]) + margin);
     View->setColumnWidth(c, width);
     // The last time is as wide as the first; the last column stretches anyway.
     if (c == 2) View->setColumnWidth(3, width);
