@@ -12,7 +12,7 @@
 #include "TrelLogIndex.h"
 
 class QTableView;
-class TLogCellLayouts;
+struct TLogCellLayouts;
 class TLogFind;
 class TLogRows;
 
