@@ -18,16 +18,8 @@ TLogFileKeeper::TReadResult TLogFileKeeper::Read(std::deque<TLogPiece>& Pieces, 
       [&Pieces](const TRegularFile& File, QByteArrayView, std::vector<uint64_t>& Hashes, bool& boolWhole,
                 QString& strWhy) {
         QByteArray bytes;
-        bytes.resize(qsizetype(File.SizeAtOpen()));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-          const qsizetype n = File.ReadAt(uint64_t(got), bytes.data() + got, bytes.size() - got, strWhy);
-          if (n < 0) return false;
-          if (n == 0) break;  // cut shorter meanwhile: what there is
-          got += n;
-        }
-        bytes.truncate(got);
-        boolWhole = uint64_t(got) == File.SizeAtOpen();
+        if (!File.Read(bytes, strWhy)) return false;
+        boolWhole = uint64_t(bytes.size()) == File.SizeAtOpen();
         Pieces = ParseLogFile(bytes);
         for (const TLogPiece& p : Pieces) Hashes.insert(Hashes.end(), p.FHashes.begin(), p.FHashes.end());
         return true;

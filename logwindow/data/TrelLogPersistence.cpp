@@ -73,15 +73,8 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
     if (Head.startsWith("\xFF\xFE") || Head.startsWith("\xFE\xFF")) {
       // A file in UTF-16 is read as the same text in UTF-8.
       QByteArray bytes;
-      bytes.resize(qsizetype(File.SizeAtOpen()));
-      qsizetype got = 0;
-      while (got < bytes.size()) {
-        const qsizetype n = File.ReadAt(uint64_t(got), bytes.data() + got, bytes.size() - got, strWhy);
-        if (n < 0) return false;
-        if (n == 0) break;
-        got += n;
-      }
-      bytes.truncate(got);
+      if (!File.Read(bytes, strWhy)) return false;
+      const bool boolRead = uint64_t(bytes.size()) == File.SizeAtOpen();
       const QByteArray utf8 = DecodeLogFile(bytes).toUtf8();
       bytes = QByteArray();
       const TLogByteSource source = [&utf8](uint64_t iOffset, char* Buf, qsizetype iLen, QString&) {
@@ -90,7 +83,7 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
         return n;
       };
       ok = ReadLogParts(source, 0, uint64_t(utf8.size()), dCutoff, 0, parts, boolWhole, strWhy);
-      boolWhole = boolWhole && uint64_t(got) == File.SizeAtOpen();
+      boolWhole = boolWhole && boolRead;
     } else {
       const TLogByteSource source = [&File](uint64_t iOffset, char* Buf, qsizetype iLen, QString& strReason) {
         return File.ReadAt(iOffset, Buf, iLen, strReason);

@@ -130,7 +130,7 @@ bool TRegularFile::Open(const QString& strPath, QString& strError, TFileKind* eK
   return true;
 }
 
-bool TRegularFile::Read(QByteArray& Bytes, QString& strError) {
+bool TRegularFile::Read(QByteArray& Bytes, QString& strError) const {
   Bytes.clear();
   if (FFd < 0) {
     strError = L1("not open");
@@ -143,10 +143,8 @@ bool TRegularFile::Read(QByteArray& Bytes, QString& strError) {
   Bytes.resize(qsizetype(FSize));
   qsizetype got = 0;
   while (got < Bytes.size()) {
-    const ssize_t n = ::pread(FFd, Bytes.data() + got, size_t(Bytes.size() - got), off_t(got));
-    if (n < 0 && errno == EINTR) continue;
+    const qsizetype n = ReadAt(uint64_t(got), Bytes.data() + got, Bytes.size() - got, strError);
     if (n < 0) {
-      strError = SystemReason(errno);
       Bytes.clear();
       return false;
     }

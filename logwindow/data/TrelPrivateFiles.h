@@ -38,7 +38,7 @@ class TRegularFile {
 
   // False with the reason (a kind of file, or the system's) otherwise; eKind says what was there.
   bool Open(const QString& strPath, QString& strError, TFileKind* eKind = nullptr);
-  bool Read(QByteArray& Bytes, QString& strError);
+  bool Read(QByteArray& Bytes, QString& strError) const;
   // Up to iLen bytes at iOffset (from any thread): the bytes read, 0 at the end, -1 on an error.
   qsizetype ReadAt(uint64_t iOffset, char* Buf, qsizetype iLen, QString& strError) const;
   int Handle() const { return FFd; }
