@@ -25,6 +25,25 @@ namespace {
 // The mark of an escaped line: its fourth field.
 constexpr char16_t chMark = u'\\';
 
+#if defined(__SSE2__)
+// What NarrowAscii16 found in sixteen code units.
+enum class TNarrowed { NotAscii, Special, Bytes };
+
+// The sixteen units at p as bytes in Bytes when all are ASCII, and whether one of them is '|',
+// CR or LF (which the plain form cannot hold).
+inline TNarrowed NarrowAscii16(const char16_t* p, __m128i& Bytes) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return TNarrowed::NotAscii;
+  Bytes = _mm_packus_epi16(a, b);
+  const __m128i special =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('|')), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r'))),
+                   _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')));
+  return _mm_movemask_epi8(special) != 0 ? TNarrowed::Special : TNarrowed::Bytes;
+}
+#endif
+
 // A message written plainly in one pass: UTF-16 to UTF-8 at d, which has room for three bytes a
 // code unit, looking for the characters that need the escaped form on the way. Returns the end
 // of what it wrote, or nullptr when it finds one. The same bytes as AppendUtf8.
@@ -36,16 +55,11 @@ char* PutPlainUtf8(char* d, QStringView s) {
 #if defined(__SSE2__)
     // Sixteen units a step while they are ASCII: narrowed at once, and searched for the three
     // characters at once. The room left holds 3 * (n - i) >= 48 bytes more.
+    __m128i bytes;
     if (n - i >= 16) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-      const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80)));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
-        const __m128i bytes = _mm_packus_epi16(a, b);
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('|')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-        if (_mm_movemask_epi8(special) != 0) return nullptr;
+      const TNarrowed r = NarrowAscii16(p + i, bytes);
+      if (r == TNarrowed::Special) return nullptr;
+      if (r == TNarrowed::Bytes) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
         d += 16;
         i += 16;
@@ -56,15 +70,9 @@ char* PutPlainUtf8(char* d, QStringView s) {
     // the ones already written among them were written one byte each, right before d, and are
     // written again the same.
     if (n >= 16 && n - i < 16) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 8));
-      const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80)));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
-        const __m128i bytes = _mm_packus_epi16(a, b);
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('|')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-        if (_mm_movemask_epi8(special) != 0) return nullptr;
+      const TNarrowed r = NarrowAscii16(p + n - 16, bytes);
+      if (r == TNarrowed::Special) return nullptr;
+      if (r == TNarrowed::Bytes) {
         d -= i - (n - 16);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
         return d + 16;
