@@ -13,11 +13,11 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QToolButton>
-#include <cstring>
 #include <optional>
 
 #include "HostCommandTable.h"
 #include "HostExpected.h"
+#include "HostKeyNames.h"
 #include "HostProbe.h"
 #include "HostScript.h"
 
@@ -53,19 +53,7 @@ struct TFindKey {
 std::optional<TFindKey> FindKey(const QString& strName) {
   QString k = strName;
   TFindKey out;
-  static const std::pair<const char*, Qt::KeyboardModifier> modifiers[] = {{"Ctrl+", Qt::ControlModifier},
-                                                                           {"Shift+", Qt::ShiftModifier},
-                                                                           {"Alt+", Qt::AltModifier},
-                                                                           {"Meta+", Qt::MetaModifier}};
-  for (bool more = true; more;) {
-    more = false;
-    for (const auto& [name, mod] : modifiers)
-      if (k.size() > int(strlen(name)) && k.startsWith(QLatin1String(name))) {
-        out.FModifiers |= mod;
-        k = k.mid(qsizetype(strlen(name)));
-        more = true;
-      }
-  }
+  out.FModifiers = TakeKeyModifiers(k);
   if (k.size() >= 2 && k.size() <= 3 && k[0] == u'F') {
     bool ok = false;
     const int n = k.mid(1).toInt(&ok);

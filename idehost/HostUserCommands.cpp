@@ -7,9 +7,9 @@
 #include <QTableView>
 #include <QToolButton>
 #include <algorithm>
-#include <cstring>
 
 #include "HostCommandTable.h"
+#include "HostKeyNames.h"
 #include "HostProbe.h"
 #include "HostScript.h"
 
@@ -26,20 +26,7 @@ void SendKey(QWidget* target, int key, const QString& text, Qt::KeyboardModifier
 void SendNamedKey(QWidget* target, const QString& strName) {
   // The modifiers lead, each with its +; what is left is the key (U+XXXX holds a + of its own).
   QString k = strName;
-  Qt::KeyboardModifiers mods;
-  static const std::pair<const char*, Qt::KeyboardModifier> modifiers[] = {{"Ctrl+", Qt::ControlModifier},
-                                                                           {"Shift+", Qt::ShiftModifier},
-                                                                           {"Alt+", Qt::AltModifier},
-                                                                           {"Meta+", Qt::MetaModifier}};
-  for (bool more = true; more;) {
-    more = false;
-    for (const auto& [name, mod] : modifiers)
-      if (k.size() > int(strlen(name)) && k.startsWith(QLatin1String(name))) {
-        mods |= mod;
-        k = k.mid(qsizetype(strlen(name)));
-        more = true;
-      }
-  }
+  const Qt::KeyboardModifiers mods = TakeKeyModifiers(k);
   static const struct {
     const char* FName;
     int FKey;
