@@ -7,13 +7,18 @@
 #include <QLockFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <random>
 #include <tuple>
 #include <vector>
 
 #include "TestLogFile.h"
 #include "TrelLogFileKeeper.h"
+#include "TrelLogHashBag.h"
 #include "TrelMsgNotificationList.h"
 
 namespace {
@@ -189,3 +194,54 @@ TEST(LogMerge, Lock) {
 }
 
 }  // namespace
+
+// The merge's multisets of line hashes: the bucketed sort gives std::sort's order, and a bag gives
+// each hash exactly as often as it holds it, for sizes around the bucketing's thresholds, many
+// copies of one line, and hashes that all fall into one bucket.
+TEST(LogHashes, SortAndBagAgreeWithPlainMultisets) {
+  std::mt19937_64 rng(7);
+  struct TCase {
+    const char* FName;
+    size_t FCount;
+    uint64_t FMask;     // hashes drawn below this, then shifted up: few distinct values, or one bucket
+    unsigned FRepeats;  // each value drawn this many times in a row
+  };
+  const TCase cases[] = {
+      {"empty", 0, ~uint64_t(0), 1},          {"one", 1, ~uint64_t(0), 1},
+      {"below buckets", 63, ~uint64_t(0), 1}, {"first bucketed size", 1024, ~uint64_t(0), 1},
+      {"many", 200000, ~uint64_t(0), 1},      {"repeated lines", 50000, ~uint64_t(0), 3},
+      {"one line 20000 times", 20000, 0, 1},  {"one bucket", 30000, 0xFFFF, 1},
+      {"few distinct", 40000, 0xF, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.FName);
+    std::vector<uint64_t> v;
+    while (v.size() < c.FCount) {
+      const uint64_t h = c.FMask == ~uint64_t(0) ? rng() : (rng() & c.FMask) | (uint64_t(0x5A) << 56);
+      for (unsigned k = 0; k < c.FRepeats && v.size() < c.FCount; ++k) v.push_back(h);
+    }
+    std::vector<uint64_t> expected = v;
+    std::sort(expected.begin(), expected.end());
+    std::vector<uint64_t> sorted = v;
+    TLogHashes::Sort(sorted);
+    ASSERT_EQ(sorted, expected);
+
+    std::map<uint64_t, int> counts;
+    for (uint64_t h : v) ++counts[h];
+    THashBag bag(sorted);
+    for (const auto& [h, n] : counts) {
+      for (int k = 0; k < n; ++k) ASSERT_TRUE(bag.Take(h));
+      EXPECT_FALSE(bag.Take(h)) << "a copy more than the bag holds";
+    }
+    EXPECT_FALSE(bag.Take(0x1234567)) << "a hash the bag never held";
+
+    std::vector<uint64_t> other(v.begin(), v.begin() + qsizetype(v.size() / 2));
+    other.push_back(42);
+    other.push_back(42);
+    std::vector<uint64_t> expectedUnion;
+    std::vector<uint64_t> o = other;
+    std::sort(o.begin(), o.end());
+    std::set_union(expected.begin(), expected.end(), o.begin(), o.end(), std::back_inserter(expectedUnion));
+    EXPECT_EQ(TLogHashes::UnionOf(v, other), expectedUnion);
+  }
+}

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "TrelLogCodecs.h"
+#include "TrelLogHashBag.h"
 #include "TrelLogging.h"
 #include "TrelMsgNotificationList.h"
 #include "TrelParallel.h"
@@ -44,36 +45,6 @@ QString L1(const char* s) { return QString::fromLatin1(s); }
 // folder, whose process this one cannot see.
 constexpr int iStaleTemporarySeconds = 600;
 constexpr qsizetype iTailBytes = 65536;
-
-// The union of two multisets of hashes, each hash as often as in the one that has it more often.
-std::vector<uint64_t> UnionOf(std::vector<uint64_t> a, std::vector<uint64_t> b) {
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  std::vector<uint64_t> out;
-  out.reserve(std::max(a.size(), b.size()));
-  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
-  return out;
-}
-
-// A multiset of hashes: each Take takes one copy not yet taken. The copies of a hash lie side by
-// side once sorted; the first of them counts those taken.
-class THashBag {
- public:
-  explicit THashBag(const std::vector<uint64_t>& Sorted) : FHashes(Sorted), FTaken(Sorted.size(), 0) {}
-  bool Take(uint64_t h) {
-    const auto it = std::lower_bound(FHashes.begin(), FHashes.end(), h);
-    if (it == FHashes.end() || *it != h) return false;
-    const size_t first = size_t(it - FHashes.begin());
-    const size_t next = first + FTaken[first];
-    if (next >= FHashes.size() || FHashes[next] != h) return false;
-    ++FTaken[first];
-    return true;
-  }
-
- private:
-  const std::vector<uint64_t>& FHashes;
-  std::vector<uint32_t> FTaken;
-};
 
 }  // namespace
 
@@ -215,7 +186,7 @@ bool TLogFileKeeper::WriteSide(const TMsgNotificationList& List, const QString& 
   if (!WriteLines(FSideFileName, List, extra, &written, strError, 0)) return false;
   // Its lines are this instance's: found in the log later (merged in by another), they are not
   // taken for another instance's.
-  FKnown = UnionOf(std::move(FKnown), std::move(written));
+  FKnown = TLogHashes::UnionOf(std::move(FKnown), std::move(written));
   FKnownSorted = true;
   const QString text =
       QString::fromLatin1("the log file \"%1\" is not written: %2; the records are kept in \"%3\"%4")
@@ -413,14 +384,14 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
     std::vector<uint64_t> storeHashes;
     if (boolKeepAll) {
       storeHashes = StoreHashes(List, threads);
-      std::sort(storeHashes.begin(), storeHashes.end());
+      TLogHashes::Sort(storeHashes);
     } else if (!FKnownSorted) {
-      std::sort(FKnown.begin(), FKnown.end());
+      TLogHashes::Sort(FKnown);
       FKnownSorted = true;
     }
     THashBag known(boolKeepAll ? storeHashes : FKnown);
     std::vector<uint64_t> sortedLog(fileHashes.begin(), fileHashes.begin() + qsizetype(iLogLines));
-    std::sort(sortedLog.begin(), sortedLog.end());
+    TLogHashes::Sort(sortedLog);
     THashBag inLog(sortedLog);
     std::vector<size_t> foreign;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -433,7 +404,7 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
     std::vector<bool> cleared(lines.size(), false);
     if (boolKeepAll) {
       if (!FKnownSorted) {
-        std::sort(FKnown.begin(), FKnown.end());
+        TLogHashes::Sort(FKnown);
         FKnownSorted = true;
       }
       THashBag ours(FKnown);
