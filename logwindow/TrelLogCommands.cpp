@@ -117,7 +117,9 @@ void TLogCommands::Copy(bool boolMessageOnly) {
       if (i > 0) text.append(u'\n');
       text.append(FTime->Text(FRows, selected[i]));
       text.append(u'\t');
-      text.append(store.Message(FRows.VisibleRecord(selected[i])));
+      const TMsgText msg = store.Message(FRows.VisibleRecord(selected[i]));
+      if (msg.IsLatin1()) text.append(msg.Latin1());
+      else text.append(msg.Utf16());
     }
     QApplication::clipboard()->setText(text);
     return;
@@ -140,7 +142,7 @@ void TLogCommands::FilterOnSelection() {
   QStringList parts;
   QSet<QString> seen;
   for (TVisibleRow row : rows) {
-    const QString part = EscapeRegEx(FRows.MessageList().Message(FRows.VisibleRecord(row)));
+    const QString part = EscapeRegEx(FRows.MessageList().MessageString(FRows.VisibleRecord(row)));
     if (!seen.contains(part)) {
       seen.insert(part);
       parts << part;
@@ -177,7 +179,7 @@ void TLogCommands::ShowMessage() {
   auto* text = new QPlainTextEdit(dlg);
   text->setObjectName(QString::fromLatin1("edtMessage"));
   text->setReadOnly(true);
-  text->setPlainText(FRows.MessageList().Message(rec).toString());
+  text->setPlainText(FRows.MessageList().MessageString(rec));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dlg);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::close);
   layout->addWidget(about);

@@ -45,9 +45,11 @@ QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
       if (duration) return FRows.Pairs().Duration(FRows.MessageList(), rec);
       if (column == 0 && FTime) return FTime->Text(FRows, TVisibleRow(index.row()));
       return FRows.LogViewGetText(rec, column);
-    case Qt::ToolTipRole:
-      return index.column() == MessageColumn() ? QVariant(TLogTexts::MessageToolTip(FRows.MessageList().Message(rec)))
-                                               : QVariant();
+    case Qt::ToolTipRole: {
+      if (index.column() != MessageColumn()) return {};
+      QString wide;
+      return TLogTexts::MessageToolTip(FRows.MessageList().Message(rec).Wide(wide));
+    }
     case iBookmarkedRole: return index.column() == 0 ? QVariant(FRows.Bookmarks().Contains(rec)) : QVariant();
     case Qt::DecorationRole: {
       if (duration) return {};

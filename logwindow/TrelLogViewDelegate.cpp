@@ -255,7 +255,9 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
   if (r.width() <= 0 || r.height() <= 0) return;
   // The record's text as it lies in the store, and the filter's compiled expression: no copy for
   // the tokenizer to read, no compiling per cell.
-  const QStringView msg = list.Message(Record);
+  const TMsgText stored = list.Message(Record);
+  // A Latin-1 message is matched where it lies and widened only as far as it is drawn.
+  QString prefix;
   const TRegExFilterEngine* engine = FRows.RegExEng();
   const TTrelRegEx* regEx = engine ? &engine->FRegEx : nullptr;
 
@@ -272,10 +274,22 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
   qsizetype limit = qsizetype(r.width()) / 2 + 64;
   qreal x = r.left();
   for (;;) {
-    if (!FClipLongMessages || limit >= msg.size() || HasRightToLeft(msg.left(limit))) limit = -1;
-    // Not between the halves of a surrogate pair.
-    if (limit > 0 && QChar::isHighSurrogate(msg[limit - 1].unicode())) ++limit;
-    const TKoMessageTokenizer tokenizer(msg, regEx, limit);
+    // Latin-1 holds no right-to-left character and no surrogate.
+    if (stored.IsLatin1()) {
+      if (!FClipLongMessages || limit >= stored.size()) limit = -1;
+      const QLatin1StringView drawn = stored.Latin1().left(limit < 0 ? stored.size() : limit);
+      prefix.resize(drawn.size());
+      char16_t* const wide = reinterpret_cast<char16_t*>(prefix.data());
+      for (qsizetype k = 0; k < drawn.size(); ++k) wide[k] = char16_t(uint8_t(drawn.data()[k]));
+    }
+    const QStringView msg = stored.IsLatin1() ? QStringView(prefix) : stored.Utf16();
+    if (!stored.IsLatin1()) {
+      if (!FClipLongMessages || limit >= msg.size() || HasRightToLeft(msg.left(limit))) limit = -1;
+      // Not between the halves of a surrogate pair.
+      if (limit > 0 && QChar::isHighSurrogate(msg[limit - 1].unicode())) ++limit;
+    }
+    const TKoMessageTokenizer tokenizer = stored.IsLatin1() ? TKoMessageTokenizer(msg, stored.Latin1(), regEx, limit)
+                                                            : TKoMessageTokenizer(msg, regEx, limit);
     const QStringView text = tokenizer.Text();
     // The find's occurrences, in order: a token they cover part of is drawn in pieces.
     const std::vector<std::pair<qsizetype, qsizetype>> found =

@@ -23,11 +23,19 @@ TKoMessageTokenizer::TKoMessageTokenizer(QStringView strMessage, const TTrelRegE
   Tokenize(RegEx);
 }
 
-void TKoMessageTokenizer::Tokenize(const TTrelRegEx* RegEx) {
+TKoMessageTokenizer::TKoMessageTokenizer(QStringView strPrefix, QLatin1StringView strMessage, const TTrelRegEx* RegEx,
+                                         qsizetype iLimit)
+    : FMessage(QString::fromRawData(strPrefix.data(), strPrefix.size())),
+      FEnd(iLimit < 0 ? strMessage.size() : std::min({iLimit, strMessage.size(), strPrefix.size()})) {
+  Tokenize(RegEx, strMessage);
+}
+
+void TKoMessageTokenizer::Tokenize(const TTrelRegEx* RegEx, QLatin1StringView strLatin1) {
   if (RegEx) {
     try {
       // The whole message is the subject, so that each match is what it would be without a limit.
-      FMatches = RegEx->Matches(FMessage, FEnd < FMessage.size() ? FEnd : -1);
+      if (strLatin1.data()) FMatches = RegEx->Matches(strLatin1, FEnd < strLatin1.size() ? FEnd : -1);
+      else FMatches = RegEx->Matches(FMessage, FEnd < FMessage.size() ? FEnd : -1);
       FIsFiltering = true;
     } catch (const ERegularExpressionError&) {
       // A match that fails highlights nothing; the window reports it elsewhere.

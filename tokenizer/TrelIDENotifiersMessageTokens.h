@@ -2,6 +2,7 @@
 // marks the pieces that lie inside a match of the filter expression.
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 #include <utility>
@@ -37,6 +38,9 @@ class TKoMessageTokenizer {
   // the tokens are those of the whole message, the last cut at iLimit, and the matches marked
   // are the whole message's matches that start before iLimit.
   TKoMessageTokenizer(QStringView strMessage, const TTrelRegEx* RegEx, qsizetype iLimit = -1);
+  // The same for a Latin-1 message, matched where it lies: strPrefix holds its first iLimit
+  // characters (all of them when iLimit < 0) widened, and is what is tokenized and read in place.
+  TKoMessageTokenizer(QStringView strPrefix, QLatin1StringView strMessage, const TTrelRegEx* RegEx, qsizetype iLimit);
   int Count() const { return int(FTokens.size()); }
   // A copy of the token at a 0-based index; raises std::out_of_range outside 0 .. Count() - 1.
   TKoToken GetToken(int iIndex) const;
@@ -59,7 +63,7 @@ class TKoMessageTokenizer {
   void ParseSpace();
   void ParseRemainder();
 
-  void Tokenize(const TTrelRegEx* RegEx);
+  void Tokenize(const TTrelRegEx* RegEx, QLatin1StringView strLatin1 = {});
 
   std::vector<TKoTokenSpan> FTokens;
   QString FMessage;

@@ -170,7 +170,8 @@ void TLogExport::AppendCsvRecord(QByteArray& Out, const TLogExportRow& Row) {
   Out.append(',');
   AppendCsvField(Out, CategoryName(Row.FCategory));
   Out.append(',');
-  AppendCsvField(Out, Row.FMessage);
+  QString wide;
+  AppendCsvField(Out, Row.FMessage.Wide(wide));
   Out.append("\r\n");
 }
 
@@ -180,7 +181,8 @@ void TLogExport::AppendJsonLine(QByteArray& Out, const TLogExportRow& Row) {
   Out.append("\", \"category\": ");
   AppendJsonString(Out, CategoryName(Row.FCategory));
   Out.append(", \"message\": ");
-  AppendJsonString(Out, Row.FMessage);
+  QString wide;
+  AppendJsonString(Out, Row.FMessage.Wide(wide));
   Out.append("}\n");
 }
 
@@ -268,7 +270,8 @@ QString TLogExport::CopyText(qsizetype iCount, const std::function<TLogExportRow
       }
       out.append(u'\t');
     }
-    out.append(row.FMessage);
+    if (row.FMessage.IsLatin1()) out.append(row.FMessage.Latin1());
+    else out.append(row.FMessage.Utf16());
   }
   return out;
 }

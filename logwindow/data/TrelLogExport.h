@@ -9,12 +9,13 @@
 #include <optional>
 
 #include "TrelIDENotificationTypes.h"
+#include "TrelMsgText.h"
 
 // One row to export or copy, read from the store: valid until the store changes.
 struct TLogExportRow {
   double FDateTime = 0;
   TTrelIDENotification FCategory = kivWizard;
-  QStringView FMessage;
+  TMsgText FMessage;
 };
 
 enum class TLogExportFormat { Csv, JsonLines };

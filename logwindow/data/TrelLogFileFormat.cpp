@@ -109,6 +109,51 @@ char* PutPlainUtf8(char* d, QStringView s) {
   return d;
 }
 
+// The same for Latin-1 text: ASCII as it is, sixteen bytes a step, any other character as two bytes.
+char* PutPlainUtf8(char* d, QLatin1StringView s) {
+  const qsizetype n = s.size();
+  const char* p = s.data();
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    if (_mm_movemask_epi8(special) != 0) return nullptr;
+    if (_mm_movemask_epi8(v) != 0) {
+      for (qsizetype k = i; k < i + 16; ++k) {
+        const uint8_t b = uint8_t(p[k]);
+        if (b < 0x80) {
+          *d++ = char(b);
+        } else {
+          *d++ = char(0xC0 | (b >> 6));
+          *d++ = char(0x80 | (b & 0x3F));
+        }
+      }
+      continue;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+    d += 16;
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint8_t b = uint8_t(p[i]);
+    if (b < 0x80) {
+      if (b == '|' || b == '\r' || b == '\n') return nullptr;
+      *d++ = char(b);
+    } else {
+      *d++ = char(0xC0 | (b >> 6));
+      *d++ = char(0x80 | (b & 0x3F));
+    }
+  }
+  return d;
+}
+
+char* PutPlainUtf8(char* d, TMsgText s) {
+  return s.IsLatin1() ? PutPlainUtf8(d, s.Latin1()) : PutPlainUtf8(d, s.Utf16());
+}
+
 void AppendEscaped(QByteArray& Out, QStringView s) {
   QString e;
   e.reserve(s.size() + 8);
@@ -274,9 +319,9 @@ char* FormatFixed12(char* Out, double dValue) {
   return p + 12;
 }
 
-char* PutLogLineAfterTime(char* Out, QStringView strMessage, uint8_t iCategory) {
+char* PutLogLineAfterTime(char* Out, TMsgText Message, uint8_t iCategory) {
   *Out++ = '|';
-  char* e = PutPlainUtf8(Out, strMessage);
+  char* e = PutPlainUtf8(Out, Message);
   if (!e) return nullptr;
   *e++ = '|';
   e = std::to_chars(e, e + 8, int(iCategory)).ptr;
@@ -285,18 +330,18 @@ char* PutLogLineAfterTime(char* Out, QStringView strMessage, uint8_t iCategory) 
   return e;
 }
 
-char* PutLogLine(char* Out, double dtDateTime, QStringView strMessage, uint8_t iCategory) {
+char* PutLogLine(char* Out, double dtDateTime, TMsgText Message, uint8_t iCategory) {
   char* d = FormatFixed12(Out, dtDateTime);
   if (!d) d = Out;  // out of range of any date: an empty field
-  return PutLogLineAfterTime(d, strMessage, iCategory);
+  return PutLogLineAfterTime(d, Message, iCategory);
 }
 
-void AppendLogLine(QByteArray& Out, double dtDateTime, QStringView strMessage, uint8_t iCategory) {
+void AppendLogLine(QByteArray& Out, double dtDateTime, TMsgText Message, uint8_t iCategory) {
   // Room for the line made once, cut to what was written at the end.
   const qsizetype old = Out.size();
-  Out.resize(old + LogLineRoom(strMessage.size()));
+  Out.resize(old + LogLineRoom(Message.size()));
   char* const start = Out.data() + old;
-  if (char* e = PutLogLine(start, dtDateTime, strMessage, iCategory)) {
+  if (char* e = PutLogLine(start, dtDateTime, Message, iCategory)) {
     Out.resize(e - Out.constData());
     return;
   }
@@ -304,7 +349,9 @@ void AppendLogLine(QByteArray& Out, double dtDateTime, QStringView strMessage, u
   if (!d) d = start;
   *d++ = '|';
   Out.resize(d - Out.constData());
-  AppendEscaped(Out, strMessage);
+  // Rare (a message holding "|", CR or LF): Latin-1 widened for it.
+  QString wide;
+  AppendEscaped(Out, Message.Wide(wide));
   char tail[16];
   char* t = tail;
   *t++ = '|';
@@ -316,9 +363,9 @@ void AppendLogLine(QByteArray& Out, double dtDateTime, QStringView strMessage, u
   Out.append(tail, t - tail);
 }
 
-QString FormatLogLine(double dtDateTime, QStringView strMessage, uint8_t iCategory) {
+QString FormatLogLine(double dtDateTime, TMsgText Message, uint8_t iCategory) {
   QByteArray b;
-  AppendLogLine(b, dtDateTime, strMessage, iCategory);
+  AppendLogLine(b, dtDateTime, Message, iCategory);
   b.chop(2);
   return QString::fromUtf8(b);
 }

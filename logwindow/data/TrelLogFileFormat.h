@@ -13,24 +13,26 @@
 #include <utility>
 #include <vector>
 
+#include "TrelMsgText.h"
+
 // Appends the line of one record, CR LF included, as UTF-8.
-void AppendLogLine(QByteArray& Out, double dtDateTime, QStringView strMessage, uint8_t iCategory);
+void AppendLogLine(QByteArray& Out, double dtDateTime, TMsgText Message, uint8_t iCategory);
 // The room PutLogLine needs for a message of iLength code units: the time stamp (to_chars needs
 // at most 400 bytes), three bytes a code unit, and the fields after the message.
 constexpr qsizetype LogLineRoom(qsizetype iLength) { return 400 + 3 * iLength + 16; }
 // Writes the line of one record at Out, which has LogLineRoom of the message, as AppendLogLine
 // appends it, and returns its end; nullptr, when the message needs the escaped form, which
 // AppendLogLine writes.
-char* PutLogLine(char* Out, double dtDateTime, QStringView strMessage, uint8_t iCategory);
+char* PutLogLine(char* Out, double dtDateTime, TMsgText Message, uint8_t iCategory);
 // The same for the rest of the line, at Out right after its time stamp.
-char* PutLogLineAfterTime(char* Out, QStringView strMessage, uint8_t iCategory);
+char* PutLogLineAfterTime(char* Out, TMsgText Message, uint8_t iCategory);
 // A time stamp as the log writes it, twelve decimals: the bytes of std::to_chars(fixed, 12),
 // exactly rounded, with integer arithmetic for the values a time stamp has (days since 1899,
 // either sign, below 2^52) and to_chars itself for any other. Returns the end of what it wrote
 // to Out, which has room for 400 characters; nullptr for a value no field can hold.
 char* FormatFixed12(char* Out, double dValue);
 // The line of one record, without its line end.
-QString FormatLogLine(double dtDateTime, QStringView strMessage, uint8_t iCategory);
+QString FormatLogLine(double dtDateTime, TMsgText Message, uint8_t iCategory);
 
 enum class TLogLineResult {
   Record,     // a record; its numbers converted cleanly

@@ -67,17 +67,25 @@ void Scan(const char* s, qsizetype n, TScan& r) {
   }
 }
 
-char16_t* WidenAscii(const char* s, qsizetype n, char16_t* Out) {
-  qsizetype i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+// Whether valid UTF-8 holds only characters below U+0100: no lead byte past 0xC3.
+bool Utf8FitsLatin1(const char* s, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i)
+    if (uint8_t(s[i]) >= 0xC4) return false;
+  return true;
+}
+
+// Valid UTF-8 of characters below U+0100 as Latin-1 at Out; returns the end of what it wrote.
+char* DecodeUtf8ToLatin1(const char* s, qsizetype n, char* Out) {
+  for (qsizetype i = 0; i < n; ++i) {
+    const uint8_t c = uint8_t(s[i]);
+    if (c < 0x80) {
+      *Out++ = char(c);
+    } else {
+      *Out++ = char(((c & 0x1F) << 6) | (uint8_t(s[i + 1]) & 0x3F));
+      ++i;
+    }
   }
-#endif
-  for (; i < n; ++i) Out[i] = char16_t(uint8_t(s[i]));
-  return Out + n;
+  return Out;
 }
 
 // The number fields of a line all of whose field bytes are ASCII, read as ParseLogLine reads
@@ -262,19 +270,28 @@ class TPartReader {
       dt = 0;
       ok = false;
     }
-    char16_t* room = FList.Room(size_t(len));
+    // Straight into the store: Latin-1 where every character fits, else UTF-16.
     bool boolLegacy = false;
-    char16_t* end;
+    TMsgText text;
     if (!boolHigh) {
-      end = WidenAscii(msg, len, room);
+      char* const room = FList.Room8(size_t(len));
+      if (len) std::memcpy(room, msg, size_t(len));
+      text = QLatin1StringView(room, len);
     } else if (ValidUtf8(QByteArrayView(msg, len))) {
-      end = DecodeValidUtf8To(QByteArrayView(msg, len), room);
+      if (Utf8FitsLatin1(msg, len)) {
+        char* const room = FList.Room8(size_t(len));
+        text = QLatin1StringView(room, DecodeUtf8ToLatin1(msg, len, room));
+      } else {
+        char16_t* const room = FList.Room(size_t(len));
+        text = QStringView(room, DecodeValidUtf8To(QByteArrayView(msg, len), room));
+      }
     } else {
-      end = DecodeCp1252To(QByteArrayView(msg, len), room);
+      char16_t* const room = FList.Room(size_t(len));
+      text = QStringView(room, DecodeCp1252To(QByteArrayView(msg, len), room));
       boolLegacy = true;
       ++FPart.FLegacyLines;
     }
-    const size_t used = size_t(end - room);
+    const size_t used = size_t(text.size());
     uint64_t hash;
     if (!ok) {
       hash = LogLineHash(raw);
@@ -284,7 +301,7 @@ class TPartReader {
     } else {
       // The identity of a record is that of the line this writer writes for it.
       FLine.clear();
-      AppendLogLine(FLine, dt, QStringView(room, qsizetype(used)), cat);
+      AppendLogLine(FLine, dt, text, cat);
       hash = LogLineHash(QByteArrayView(FLine).chopped(2));
     }
     FPart.FHashes.push_back(hash);
@@ -312,8 +329,13 @@ class TPartReader {
     parsed.FCategory = line.FCategory;
     FPart.FHashes.push_back(TLogLineFormat::ReadLineHash(Raw, parsed));
     const size_t len = size_t(parsed.FMessage.size());
-    char16_t* room = FList.Room(len);
-    if (len) std::memcpy(room, parsed.FMessage.utf16(), len * sizeof(char16_t));
+    const char16_t* const units = reinterpret_cast<const char16_t*>(parsed.FMessage.utf16());
+    if (FitsLatin1(units, len)) {
+      NarrowToLatin1(units, len, FList.Room8(len));
+    } else {
+      char16_t* room = FList.Room(len);
+      if (len) std::memcpy(room, units, len * sizeof(char16_t));
+    }
     Keep(parsed.FResult, parsed.FDateTime, parsed.FCategory, len, Raw);
   }
 

@@ -129,9 +129,9 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
         qsizetype room = 0, longest = 0;
         size_t chunk = 0;
         for (qsizetype i = from; i < to; ++i) {
-          const TMsgNotificationList::TTextRun run = List.TextRun(i, chunk);
-          room += (run.FEnd - run.FBegin) + 32;
-          longest = std::max<qsizetype>(longest, run.FEnd - run.FBegin);
+          const qsizetype size = List.TextRun(i, chunk).Size();
+          room += size + 32;
+          longest = std::max<qsizetype>(longest, size);
         }
         buf.resize(room + LogLineRoom(longest));
       }
@@ -160,8 +160,7 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
       size_t chunk = 0;
       for (qsizetype i = from; i < to; ++i) {
         extrasBefore(i);
-        const TMsgNotificationList::TTextRun run = List.TextRun(i, chunk);
-        const QStringView msg(run.FBegin, run.FEnd - run.FBegin);
+        const TMsgText msg = List.TextRun(i, chunk).Text();
         const qsizetype need = LogLineRoom(msg.size());
         if (buf.size() - used < need) buf.resize(std::max(used + need, buf.size() + buf.size() / 2));
         const qsizetype start = used;

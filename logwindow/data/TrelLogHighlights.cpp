@@ -44,10 +44,11 @@ void TLogHighlights::SetRules(const std::vector<TLogHighlightRule>& Rules) {
   }
 }
 
-std::optional<uint32_t> TLogHighlights::ColourOf(QStringView strMessage) const {
+std::optional<uint32_t> TLogHighlights::ColourOf(TMsgText Message) const {
   for (size_t i = 0; i < FCompiled.size(); ++i) {
     try {
-      if (FCompiled[i]->IsMatch(strMessage)) return FRules[i].FColour;
+      const TTrelRegEx& re = *FCompiled[i];
+      if (Message.IsLatin1() ? re.IsMatch(Message.Latin1()) : re.IsMatch(Message.Utf16())) return FRules[i].FColour;
     } catch (const ERegularExpressionError&) {
       // Past its match limit: this rule does not match; the next may.
     }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "TrelMsgText.h"
+
 class TTrelRegEx;
 
 struct TLogHighlightRule {
@@ -35,7 +37,7 @@ class TLogHighlights {
   const std::vector<TLogHighlightRule>& Rules() const { return FRules; }
   bool Empty() const { return FRules.empty(); }
   // The colour of the first rule that matches the message; a match that fails matches nothing.
-  std::optional<uint32_t> ColourOf(QStringView strMessage) const;
+  std::optional<uint32_t> ColourOf(TMsgText Message) const;
 
  private:
   std::vector<TLogHighlightRule> FRules;

@@ -1,28 +1,49 @@
 #include "TrelLogKinds.h"
 
 #include <algorithm>
+#include <string_view>
 
-QStringView MessageKind(QStringView strMessage) {
-  const qsizetype i = strMessage.indexOf(u" = ");
-  return i < 0 ? strMessage : strMessage.left(i);
+TMsgText MessageKind(TMsgText Message) {
+  qsizetype i;
+  if (Message.IsLatin1()) {
+    const std::string_view s(Message.Latin1().data(), size_t(Message.size()));
+    const size_t at = s.find(" = ");
+    i = at == std::string_view::npos ? -1 : qsizetype(at);
+  } else {
+    i = Message.Utf16().indexOf(u" = ");
+  }
+  return i < 0 ? Message : Message.Mid(0, i);
 }
 
-bool TLogHiddenKinds::ContainsKind(QStringView strKind) const {
+bool TLogHiddenKinds::ContainsKind(TMsgText Kind) const {
   // A view on the caller's text: no copy of the kind for the lookup.
-  return FKinds.contains(QString::fromRawData(strKind.data(), strKind.size()));
+  if (Kind.IsLatin1()) return FLatin1Kinds.contains(QByteArray::fromRawData(Kind.Latin1().data(), Kind.size()));
+  return FKinds.contains(QString::fromRawData(Kind.Utf16().data(), Kind.size()));
+}
+
+void TLogHiddenKinds::KindsChanged() {
+  FLatin1Kinds.clear();
+  for (const QString& k : FKinds)
+    if (FitsLatin1(reinterpret_cast<const char16_t*>(k.utf16()), size_t(k.size()))) FLatin1Kinds.insert(k.toLatin1());
 }
 
 bool TLogHiddenKinds::Hide(const QString& strKind) {
   if (FKinds.contains(strKind)) return false;
   FKinds.insert(strKind);
+  KindsChanged();
   return true;
 }
 
-bool TLogHiddenKinds::Show(const QString& strKind) { return FKinds.remove(strKind); }
+bool TLogHiddenKinds::Show(const QString& strKind) {
+  if (!FKinds.remove(strKind)) return false;
+  KindsChanged();
+  return true;
+}
 
 bool TLogHiddenKinds::ShowAll() {
   if (FKinds.isEmpty()) return false;
   FKinds.clear();
+  KindsChanged();
   return true;
 }
 
@@ -32,4 +53,7 @@ QStringList TLogHiddenKinds::Kinds() const {
   return out;
 }
 
-void TLogHiddenKinds::SetKinds(const QStringList& Kinds) { FKinds = QSet<QString>(Kinds.begin(), Kinds.end()); }
+void TLogHiddenKinds::SetKinds(const QStringList& Kinds) {
+  FKinds = QSet<QString>(Kinds.begin(), Kinds.end());
+  KindsChanged();
+}

@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QStringView>
 
-QStringView MessageKind(QStringView strMessage);
+#include "TrelMsgNotificationList.h"
+
+// At the message's width.
+TMsgText MessageKind(TMsgText Message);
 
 // The kinds the user hid: a record of a hidden kind gets no row, as one of a hidden category.
 class TLogHiddenKinds {
@@ -16,8 +19,8 @@ class TLogHiddenKinds {
   bool IsEmpty() const { return FKinds.isEmpty(); }
   qsizetype Count() const { return FKinds.size(); }
   // Whether the message's kind is hidden.
-  bool Hides(QStringView strMessage) const { return !FKinds.isEmpty() && ContainsKind(MessageKind(strMessage)); }
-  bool ContainsKind(QStringView strKind) const;
+  bool Hides(TMsgText Message) const { return !FKinds.isEmpty() && ContainsKind(MessageKind(Message)); }
+  bool ContainsKind(TMsgText Kind) const;
   // Each returns whether the set changed.
   bool Hide(const QString& strKind);
   bool Show(const QString& strKind);
@@ -28,4 +31,8 @@ class TLogHiddenKinds {
 
  private:
   QSet<QString> FKinds;
+  // Those of them that fit Latin-1, as Latin-1 bytes: a Latin-1 message's kind is looked up
+  // without widening it.
+  QSet<QByteArray> FLatin1Kinds;
+  void KindsChanged();
 };

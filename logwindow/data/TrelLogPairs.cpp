@@ -112,8 +112,11 @@ void TLogPairs::Update(const TMsgNotificationList& Store) {
 }
 
 void TLogPairs::Take(const TMsgNotificationList& Store, int32_t iRecord) {
-  const QStringView msg = Store.Message(iRecord);
-  const QStringView kind = MessageKind(msg);
+  const TMsgText text = Store.Message(iRecord);
+  const TMsgText kind = MessageKind(text);
+  // The arguments are read only from a message whose kind pairs, widened if it is Latin-1.
+  QString wide;
+  QStringView msg;
   const std::vector<TLogPairRule>& rules = LogPairRules();
   for (size_t r = 0; r < rules.size(); ++r) {
     const TLogPairRule& rule = rules[r];
@@ -121,6 +124,7 @@ void TLogPairs::Take(const TMsgNotificationList& Store, int32_t iRecord) {
     bool isBegin = false;
     for (QStringView b : rule.FBegins) isBegin = isBegin || kind == b;
     if (!isEnd && !isBegin) continue;
+    if (msg.isNull()) msg = text.Wide(wide);
     if (!rule.FCodeName.isEmpty()) {
       const QStringView code = MessageArgument(msg, rule.FCodeName);
       if (isEnd && code != rule.FEndCode) isEnd = false;

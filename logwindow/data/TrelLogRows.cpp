@@ -60,7 +60,7 @@ TRowIndex TLogRows::AddViewItem(TRecordIndex Record) {
   // A repeat of the run's message joins the run: no new visible row.
   if (FFoldRepeats && matched) {
     if (FFoldStarts.empty() ||
-        FMessageList.Message(RowRecord(MatchedRow(FFoldStarts.back()))) != FMessageList.Message(Record))
+        !(FMessageList.Message(RowRecord(MatchedRow(FFoldStarts.back()))) == FMessageList.Message(Record)))
       FFoldStarts.push_back(MatchedRowCount() - 1);
     else FRepeated = true;
   }
@@ -192,7 +192,8 @@ bool TLogRows::MatchesKeptFilter(TRecordIndex Record) const {
   // none to keep).
   if (!FKeepFilter || !FIsFiltering || !FRegExEng) return true;
   try {
-    return FRegExEng->FRegEx.IsMatch(FMessageList.Message(Record));
+    const TMsgText msg = FMessageList.Message(Record);
+    return msg.IsLatin1() ? FRegExEng->FRegEx.IsMatch(msg.Latin1()) : FRegExEng->FRegEx.IsMatch(msg.Utf16());
   } catch (const ERegularExpressionError&) {
     return true;
   }
@@ -322,11 +323,11 @@ void TLogRows::SetFoldRepeats(bool boolFold) {
 void TLogRows::Refold() {
   FFoldStarts.clear();
   if (!FFoldRepeats) return;
-  QStringView last;
+  TMsgText last;
   const int n = MatchedRowCount();
   for (int m = 0; m < n; ++m) {
-    const QStringView msg = FMessageList.Message(RowRecord(MatchedRow(m)));
-    if (m == 0 || msg != last) FFoldStarts.push_back(m);
+    const TMsgText msg = FMessageList.Message(RowRecord(MatchedRow(m)));
+    if (m == 0 || !(msg == last)) FFoldStarts.push_back(m);
     last = msg;
   }
 }
@@ -363,7 +364,7 @@ TVisibleRow TLogRows::VisibleRowOfRecord(TRecordIndex Record) const {
 QString TLogRows::LogViewGetText(TRecordIndex Record, int iColumn) const {
   if (!Record.Valid() || Record.Value() >= FMessageList.Count()) return {};
   if (iColumn == 0) return TLogTexts::FormatDateTime(FMessageList.DateTime(Record));
-  if (iColumn == 1) return FMessageList.Message(Record).toString();
+  if (iColumn == 1) return FMessageList.Message(Record).ToString();
   return {};
 }
 

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -138,7 +141,7 @@ class TKindTable {
           return Slot(p, n, Head, iHash);
         }
         ++FUsed;
-        s.FText = p;
+        s.FText = FCopyNew ? Keep(p, n) : p;
         s.FHash = iHash;
         s.FLength = n;
         FHeads[i] = Head;
@@ -164,6 +167,18 @@ class TKindTable {
   void CountText(const char16_t* p, size_t n, int64_t iRow) {
     const THead head = HeadOfText(p, n);
     Count(p, n, head, HashHead(head, n, n > iHead ? HashRest(p, n) : 0), iRow);
+  }
+  // Counts row iRow, a Latin-1 message of [p, end): its kind widened, and kept by the table when
+  // it is new, so that it is known by the same units and hash as in UTF-16.
+  void CountLatin1(const char* p, const char* end, int64_t iRow) {
+    const std::string_view text(p, size_t(end - p));
+    const size_t at = text.find(" = ");
+    const size_t n = at == std::string_view::npos ? text.size() : at;
+    FWide.resize(n);
+    for (size_t i = 0; i < n; ++i) FWide[i] = char16_t(uint8_t(p[i]));
+    FCopyNew = true;
+    CountText(FWide.data(), n, iRow);
+    FCopyNew = false;
   }
   // Adds the counts of another table.
   void Merge(const TKindTable& Other) {
@@ -211,6 +226,14 @@ class TKindTable {
       FHeads[i] = oldHeads[o];
     }
   }
+  // A kind's text copied into the table, for one that does not lie in the store as UTF-16.
+  const char16_t* Keep(const char16_t* p, size_t n) {
+    FOwned.emplace_back(p, n);
+    return FOwned.back().data();
+  }
+  bool FCopyNew = false;  // a new slot's text is Keep's copy
+  std::u16string FWide;   // CountLatin1's kind, widened
+  std::deque<std::u16string> FOwned;
   std::vector<TKindSlot> FSlots;  // a power of two of them
   std::vector<THead> FHeads;      // beside each slot
   size_t FUsed = 0;
@@ -256,7 +279,8 @@ void CountRows(TKindTable& Table, const TMsgNotificationList& Store, const int32
   size_t chunk = 0;
   for (int64_t row = iFrom; row < iTo; ++row) {
     const TMsgNotificationList::TTextRun run = Store.TextRun(Matched ? Records[Matched[row]] : Records[row], chunk);
-    CountRow(Table, run.FBegin, run.FEnd, run.FChunkEnd, row);
+    if (run.FLatin1) Table.CountLatin1(run.Begin<char>(), run.End<char>(), row);
+    else CountRow(Table, run.Begin<char16_t>(), run.End<char16_t>(), run.ChunkEnd<char16_t>(), row);
   }
 }
 
@@ -299,10 +323,15 @@ TREL_AVX2 void CountRowsAvx2(TKindTable& Table, const TMsgNotificationList& Stor
   size_t chunk = 0;
   for (int64_t row = iFrom; row < iTo; ++row) {
     const TMsgNotificationList::TTextRun run = Store.TextRun(Matched ? Records[Matched[row]] : Records[row], chunk);
-    const char16_t* p = run.FBegin;
-    const size_t len = size_t(run.FEnd - p);
+    if (run.FLatin1) {
+      Table.CountLatin1(run.Begin<char>(), run.End<char>(), row);
+      continue;
+    }
+    const char16_t* p = run.Begin<char16_t>();
+    const char16_t* const runEnd = run.End<char16_t>();
+    const size_t len = size_t(runEnd - p);
     // As CountRow: the first 64 units and two more at once, where the text held has them.
-    if (p + iHead + 8 <= run.FChunkEnd) {
+    if (p + iHead + 8 <= run.ChunkEnd<char16_t>()) {
       __m256i b[4];
       for (int i = 0; i < 4; ++i) b[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16 * i));
       // Bit s set where " = " starts at unit s: a space at s and s + 2, "=" at s + 1 (the last
@@ -351,7 +380,7 @@ TREL_AVX2 void CountRowsAvx2(TKindTable& Table, const TMsgNotificationList& Stor
         continue;
       }
     }
-    Table.CountText(p, KindLength(p, run.FEnd), row);
+    Table.CountText(p, KindLength(p, runEnd), row);
   }
 }
 #undef TREL_AVX2

@@ -11,59 +11,32 @@
 #include "TrelMemoryAdvice.h"
 
 namespace {
-constexpr size_t iChunkChars = size_t(1) << 20;  // 2 MiB of text a chunk
+constexpr size_t iChunkBytes = size_t(2) << 20;  // 2 MiB of text a chunk
 
 // A chunk for a store filled in bulk: mapped on a 2 MiB boundary and advised as a huge page, so
 // that filling it costs one page fault rather than 512 (a large load fills hundreds of them). The
 // first chunk of a store (all that a small log fills), any other size, or a mapping refused, is
 // allocated as Add allocates: only the pages texts fill are taken.
-std::shared_ptr<char16_t[]> BulkChunk(size_t iChars, bool boolFirst) {
+std::shared_ptr<char[]> NewChunk(size_t iBytes, bool boolBulk) {
   constexpr size_t iHuge = size_t(2) << 20;
-  const size_t bytes = iChars * sizeof(char16_t);
-  if (!boolFirst && bytes % iHuge == 0) {
-    void* m = ::mmap(nullptr, bytes + iHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (boolBulk && iBytes % iHuge == 0) {
+    void* m = ::mmap(nullptr, iBytes + iHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m != MAP_FAILED) {
       // The mapping cut to the aligned part.
       auto* base = static_cast<char*>(m);
       const size_t head = (iHuge - reinterpret_cast<uintptr_t>(base) % iHuge) % iHuge;
       if (head) ::munmap(base, head);
-      if (iHuge - head) ::munmap(base + head + bytes, iHuge - head);
-      ::madvise(base + head, bytes, MADV_HUGEPAGE);
-      return std::shared_ptr<char16_t[]>(reinterpret_cast<char16_t*>(base + head),
-                                         [bytes](char16_t* p) { ::munmap(p, bytes); });
+      if (iHuge - head) ::munmap(base + head + iBytes, iHuge - head);
+      ::madvise(base + head, iBytes, MADV_HUGEPAGE);
+      return std::shared_ptr<char[]>(base + head, [iBytes](char* p) { ::munmap(p, iBytes); });
     }
   }
-  return std::shared_ptr<char16_t[]>(new char16_t[iChars]);
-}
-}  // namespace
-
-TMsgNotificationList::TMsgNotificationList() = default;
-TMsgNotificationList::~TMsgNotificationList() = default;
-
-char16_t* TMsgNotificationList::AddRoom(size_t n) {
-  if (FChunks.empty() || FChunks.back().FCapacity - FChunks.back().FUsed < n) {
-    // A message never straddles chunks, so that reading it copies nothing.
-    const size_t cap = std::max(iChunkChars, n);
-    // Not zeroed: the pages are touched only as texts fill them.
-    FChunks.push_back(TChunk{std::shared_ptr<char16_t[]>(new char16_t[cap]), FNextBase, cap, 0});
-    FNextBase += cap;
-  }
-  TChunk& c = FChunks.back();
-  return c.FData.get() + c.FUsed;
+  // Not zeroed: the pages are touched only as texts fill them.
+  return std::shared_ptr<char[]>(new char[iBytes]);
 }
 
-qsizetype TMsgNotificationList::Add(double dtDateTime, QStringView strMsg, TTrelIDENotification eNotificationType) {
-  const size_t n = size_t(strMsg.size());
-  char16_t* const d = AddRoom(n);
-  if (n) std::memcpy(d, strMsg.utf16(), n * sizeof(char16_t));
-  return Commit(dtDateTime, n, eNotificationType);
-}
-
-qsizetype TMsgNotificationList::AddRecorded(double dtDateTime, QStringView strMsg,
-                                            TTrelIDENotification eNotificationType) {
-  const size_t n = size_t(strMsg.size());
-  char16_t* const d = AddRoom(n);
-  const char16_t* const s = strMsg.utf16();
+// Copies n units from s to d and tells whether one of them is CR.
+bool CopyFindingCr(const char16_t* s, size_t n, char16_t* d) {
   size_t k = 0;
   bool boolCR = false;
 #if defined(__SSE2__)
@@ -87,33 +60,137 @@ qsizetype TMsgNotificationList::AddRecorded(double dtDateTime, QStringView strMs
     const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 8));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8), last);
     found = _mm_or_si128(found, _mm_cmpeq_epi16(last, cr));
-    boolCR = _mm_movemask_epi8(found) != 0;
-    k = n;
+    return _mm_movemask_epi8(found) != 0;
   }
 #endif
   for (; k < n; ++k) {
     d[k] = s[k];
     boolCR |= s[k] == u'\r';
   }
-  // Rare: the pairs replaced in place, from the left, as QString::replace does.
-  if (boolCR)
-    for (k = 0; k + 1 < n; ++k)
-      if (d[k] == u'\r' && d[k + 1] == u'\n') {
-        d[k] = u'\\';
-        d[++k] = u'n';
+  return boolCR;
+}
+
+// Each CR LF pair replaced by a backslash and an n, in place, from the left, as QString::replace does.
+template <class C>
+void ReplaceCrLf(C* d, size_t n) {
+  for (size_t k = 0; k + 1 < n; ++k)
+    if (d[k] == C('\r') && d[k + 1] == C('\n')) {
+      d[k] = C('\\');
+      d[++k] = C('n');
+    }
+}
+}  // namespace
+
+bool FitsLatin1(const char16_t* s, size_t n) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  __m128i any = _mm_setzero_si128();
+  for (; k + 16 <= n; k += 16)
+    any = _mm_or_si128(any, _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 8))));
+  if (k + 8 <= n) {
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)));
+    k += 8;
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(any, _mm_set1_epi16(short(0xFF00))), _mm_setzero_si128())) !=
+      0xFFFF)
+    return false;
+#endif
+  char16_t rest = 0;
+  for (; k < n; ++k) rest |= s[k];
+  return rest < 0x100;
+}
+
+void NarrowToLatin1(const char16_t* s, size_t n, char* d) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  for (; k + 16 <= n; k += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; k < n; ++k) d[k] = char(uint8_t(s[k]));
+}
+
+TMsgNotificationList::TMsgNotificationList() = default;
+TMsgNotificationList::~TMsgNotificationList() = default;
+
+char* TMsgNotificationList::RoomFor(size_t n, bool boolLatin1, bool boolBulk) {
+  const size_t w = boolLatin1 ? 1 : 2;
+  if (!FChunks.empty()) {
+    TChunk& c = FChunks.back();
+    if (c.FLatin1 == boolLatin1) {
+      if (c.FCapacity - c.FUsed >= n) return c.FData.get() + c.FUsed * w;
+    } else {
+      // The rest of the chunk's memory as a part of the other width, aligned for it.
+      const size_t usedBytes = c.FUsed * (c.FLatin1 ? 1 : 2);
+      const size_t pad = (reinterpret_cast<uintptr_t>(c.FData.get()) + usedBytes) % w;
+      const size_t left = c.FBytesLeft >= usedBytes + pad ? c.FBytesLeft - usedBytes - pad : 0;
+      if (left / w >= n) {
+        if (c.FUsed == 0 && pad == 0) {
+          c.FLatin1 = boolLatin1;
+          c.FCapacity = left / w;
+          FNextBase = c.FBase + c.FCapacity;
+          return c.FData.get();
+        }
+        // The part ends where its texts do; the next one starts a position further, so that a
+        // position names one part.
+        c.FCapacity = c.FUsed;
+        c.FBytesLeft = usedBytes;
+        const uint64_t base = c.FBase + c.FUsed + 1;
+        FChunks.push_back(TChunk{std::shared_ptr<char[]>(c.FData, c.FData.get() + usedBytes + pad), base, left / w, 0,
+                                 boolLatin1, left});
+        FNextBase = base + left / w;
+        return FChunks.back().FData.get();
       }
+    }
+  }
+  // A message never straddles chunks, so that reading it copies nothing.
+  const size_t bytes = std::max(iChunkBytes, n * w);
+  FChunks.push_back(TChunk{NewChunk(bytes, boolBulk && !FChunks.empty()), FNextBase, bytes / w, 0, boolLatin1, bytes});
+  FNextBase += bytes / w;
+  FChunkBytes += bytes;
+  return FChunks.back().FData.get();
+}
+
+qsizetype TMsgNotificationList::Add(double dtDateTime, TMsgText Msg, TTrelIDENotification eNotificationType) {
+  const size_t n = size_t(Msg.size());
+  if (!Msg.IsLatin1()) {
+    const char16_t* const s = Msg.Utf16().utf16();
+    if (FitsLatin1(s, n)) {
+      char* const d = RoomFor(n, true, false);
+      NarrowToLatin1(s, n, d);
+    } else {
+      char16_t* const d = reinterpret_cast<char16_t*>(RoomFor(n, false, false));
+      if (n) std::memcpy(d, s, n * sizeof(char16_t));
+    }
+    return Commit(dtDateTime, n, eNotificationType);
+  }
+  char* const d = RoomFor(n, true, false);
+  if (n) std::memcpy(d, Msg.Latin1().data(), n);
   return Commit(dtDateTime, n, eNotificationType);
 }
 
-char16_t* TMsgNotificationList::Room(size_t iMax) {
-  if (FChunks.empty() || FChunks.back().FCapacity - FChunks.back().FUsed < iMax) {
-    const size_t cap = std::max(iChunkChars, iMax);
-    FChunks.push_back(TChunk{BulkChunk(cap, FChunks.empty()), FNextBase, cap, 0});
-    FNextBase += cap;
+qsizetype TMsgNotificationList::AddRecorded(double dtDateTime, QStringView strMsg,
+                                            TTrelIDENotification eNotificationType) {
+  const size_t n = size_t(strMsg.size());
+  const char16_t* const s = strMsg.utf16();
+  if (FitsLatin1(s, n)) {
+    char* const d = RoomFor(n, true, false);
+    NarrowToLatin1(s, n, d);
+    // Rare: the pairs replaced in place.
+    if (n && std::memchr(d, '\r', n)) ReplaceCrLf(d, n);
+  } else {
+    char16_t* const d = reinterpret_cast<char16_t*>(RoomFor(n, false, false));
+    if (CopyFindingCr(s, n, d)) ReplaceCrLf(d, n);
   }
-  TChunk& c = FChunks.back();
-  return c.FData.get() + c.FUsed;
+  return Commit(dtDateTime, n, eNotificationType);
 }
+
+char16_t* TMsgNotificationList::Room(size_t iMax) { return reinterpret_cast<char16_t*>(RoomFor(iMax, false, true)); }
+
+char* TMsgNotificationList::Room8(size_t iMax) { return RoomFor(iMax, true, true); }
 
 qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDENotification eNotificationType) {
   TChunk& c = FChunks.back();
@@ -140,6 +217,7 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     FChunks.push_back(std::move(c));
   }
   FNextBase += Other.FNextBase;
+  FChunkBytes += Other.FChunkBytes;
   if (FRecords.empty() && FRecords.capacity() <= Other.FRecords.capacity()) {
     FRecords.swap(Other.FRecords);
     FCategories.swap(Other.FCategories);
@@ -154,6 +232,7 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
   Other.FCategories = {};
   Other.FChunks = {};
   Other.FNextBase = 0;
+  Other.FChunkBytes = 0;
   Other.FCounts.fill(0);
 }
 
@@ -164,6 +243,7 @@ void TMsgNotificationList::Clear() {
   FCategories.shrink_to_fit();
   FChunks.clear();
   FNextBase = 0;
+  FChunkBytes = 0;
   ++FGeneration;
   FCounts.fill(0);
 }
@@ -176,6 +256,7 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot() con
   // Nothing is added to a snapshot: the last chunk's free room stays this store's.
   if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
   s->FNextBase = FNextBase;
+  s->FChunkBytes = FChunkBytes;
   s->FGeneration = FGeneration;
   s->FCounts = FCounts;
   return s;
@@ -189,6 +270,7 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot(qsize
   s->FChunks = FChunks;
   if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
   s->FNextBase = FNextBase;
+  s->FChunkBytes = FChunkBytes;
   s->FGeneration = FGeneration;
   return s;
 }
@@ -199,7 +281,7 @@ const TMsgNotificationList::TChunk& TMsgNotificationList::ChunkOf(uint64_t iPos)
   return *(it - 1);
 }
 
-QStringView TMsgNotificationList::Message(qsizetype i) const {
+TMsgText TMsgNotificationList::Message(qsizetype i) const {
   const uint64_t start = Start(i);
   const TChunk& c = ChunkOf(start);
   const uint64_t chunkEnd = c.FBase + c.FUsed;
@@ -207,15 +289,16 @@ QStringView TMsgNotificationList::Message(qsizetype i) const {
   if (size_t(i) + 1 < FRecords.size()) end = std::min(end, Start(i + 1));
   // An empty message at the very end of a full chunk has its start there too.
   if (end < start) end = start;
-  return QStringView(c.FData.get() + (start - c.FBase), qsizetype(end - start));
+  const char* at = c.FData.get();
+  if (c.FLatin1) return QLatin1StringView(at + (start - c.FBase), qsizetype(end - start));
+  return QStringView(reinterpret_cast<const char16_t*>(at) + (start - c.FBase), qsizetype(end - start));
 }
 
 TMsgNotification TMsgNotificationList::Item(qsizetype i) const {
-  return TMsgNotification(DateTime(i), Message(i).toString(), NotificationType(i));
+  return TMsgNotification(DateTime(i), Message(i).ToString(), NotificationType(i));
 }
 
 size_t TMsgNotificationList::MemoryUsage() const {
-  size_t bytes = FRecords.capacity() * sizeof(TRec) + FCategories.capacity() + FChunks.capacity() * sizeof(TChunk);
-  for (const TChunk& c : FChunks) bytes += c.FCapacity * sizeof(char16_t);
-  return bytes;
+  return FRecords.capacity() * sizeof(TRec) + FCategories.capacity() + FChunks.capacity() * sizeof(TChunk) +
+         FChunkBytes;
 }

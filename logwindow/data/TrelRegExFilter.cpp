@@ -24,7 +24,7 @@ struct TChunkResult {
 
 // Rows [iBegin, iEnd) in order, stopping at the first failure.
 void MatchRange(TTrelRegExMatcher& Matcher, int64_t iBegin, int64_t iEnd,
-                const std::function<QStringView(int64_t)>& Message, std::chrono::steady_clock::time_point Deadline,
+                const std::function<TMsgText(int64_t)>& Message, std::chrono::steady_clock::time_point Deadline,
                 TChunkResult& Out) {
   const bool boolTimed = Deadline != std::chrono::steady_clock::time_point::max();
   for (int64_t r = iBegin; r < iEnd; ++r) {
@@ -34,7 +34,8 @@ void MatchRange(TTrelRegExMatcher& Matcher, int64_t iBegin, int64_t iEnd,
       return;
     }
     try {
-      if (Matcher.IsMatch(Message(r))) Out.FMatched.push_back(int32_t(r));
+      const TMsgText m = Message(r);
+      if (m.IsLatin1() ? Matcher.IsMatch(m.Latin1()) : Matcher.IsMatch(m.Utf16())) Out.FMatched.push_back(int32_t(r));
     } catch (const ERegularExpressionError& e) {
       Out.FFailedRow = r;
       Out.FError = e.Message();
@@ -99,7 +100,7 @@ TRegExFilterResult MatchInChunks(const TTrelRegEx& RegEx, int64_t iRows, unsigne
 }
 }  // namespace
 
-TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows, const std::function<QStringView(int64_t)>& Message,
+TRegExFilterResult MatchRows(const TTrelRegEx& RegEx, int64_t iRows, const std::function<TMsgText(int64_t)>& Message,
                              unsigned iThreads, std::chrono::steady_clock::time_point Deadline) {
   return MatchInChunks(RegEx, iRows, iThreads,
                        [&](TTrelRegExMatcher& Matcher, int64_t iFrom, int64_t iTo, TChunkResult& Out) {
@@ -307,24 +308,27 @@ TFoldedLiteral::TFoldedLiteral(std::u16string strText) : FText(std::move(strText
 }
 
 namespace {
-bool EqualsFolded(const char16_t* p, const std::u16string& strLower) {
+template <class C>
+bool EqualsFolded(const C* p, const std::u16string& strLower) {
   for (size_t i = 0; i < strLower.size(); ++i)
-    if (FoldUnit(p[i]) != strLower[i]) return false;
+    if (FoldUnit(char16_t(std::make_unsigned_t<C>(p[i]))) != strLower[i]) return false;
   return true;
 }
 
-// A place where one of the literals occurs, and which (the shortest of those that start there).
+// A place where one of the literals occurs, and which (the shortest of those that start there):
+// in text of either width, as a pointer to the first byte of its first character.
 struct THit {
-  const char16_t* FAt = nullptr;
+  const char* FAt = nullptr;
   uint32_t FWhich = 0;
 };
 
 // The literals that start at p and end by end: the shortest first, as they are sorted.
-bool HitAt(const char16_t* p, const char16_t* end, const TFoldedLiteral* Literals, size_t n, THit& Out) {
+template <class C>
+bool HitAt(const C* p, const C* end, const TFoldedLiteral* Literals, size_t n, THit& Out) {
   for (size_t k = 0; k < n; ++k) {
     const std::u16string& t = Literals[k].FText;
     if (size_t(end - p) >= t.size() && EqualsFolded(p, t)) {
-      Out = THit{p, uint32_t(k)};
+      Out = THit{reinterpret_cast<const char*>(p), uint32_t(k)};
       return true;
     }
   }
@@ -334,8 +338,10 @@ bool HitAt(const char16_t* p, const char16_t* end, const TFoldedLiteral* Literal
 // One pass over [p, end) for every literal at once: candidates are the places where both anchors
 // of a literal hold (a letter in either case), each then compared whole. The vector loop runs
 // while the longest literal fits after the block; the rest goes place by place. Written once for
-// both vector widths, each compiled for its own instruction set.
-#define TREL_FIND_ANY_BODY(TVec, W, Set1, Load, Or, Eq, And, MoveMask)                  \
+// both vector widths and both text widths (a literal is ASCII, so the same bytes and masks serve
+// Latin-1), each compiled for its own instruction set; a mask bit stands for one byte, so a
+// UTF-16 unit has two (iShift 1).
+#define TREL_FIND_ANY_BODY(C, L, iShift, TVec, W, Set1, Load, Or, Eq, And, MoveMask)    \
   THit hit;                                                                             \
   size_t longest = 0;                                                                   \
   for (size_t k = 0; k < n; ++k) longest = std::max(longest, Literals[k].FText.size()); \
@@ -345,14 +351,14 @@ bool HitAt(const char16_t* p, const char16_t* end, const TFoldedLiteral* Literal
   for (size_t k = 0; k < nv; ++k) {                                                     \
     const TFoldedLiteral& l = Literals[k];                                              \
     const char16_t a = l.FText[l.FAnchorA], b = l.FText[l.FAnchorB];                    \
-    ca[k] = Set1(short(a));                                                             \
-    cb[k] = Set1(short(b));                                                             \
-    ma[k] = Set1(IsAsciiLetter(a) ? 0x20 : 0);                                          \
-    mb[k] = Set1(IsAsciiLetter(b) ? 0x20 : 0);                                          \
+    ca[k] = Set1(L(a));                                                                 \
+    cb[k] = Set1(L(b));                                                                 \
+    ma[k] = Set1(L(IsAsciiLetter(a) ? 0x20 : 0));                                       \
+    mb[k] = Set1(L(IsAsciiLetter(b) ? 0x20 : 0));                                       \
   }                                                                                     \
-  const char16_t* s = p;                                                                \
+  const C* s = p;                                                                       \
   if (nv == n && size_t(end - p) >= longest + W) {                                      \
-    const char16_t* stop = end - longest - W + 1; /* blocks start before this */        \
+    const C* stop = end - longest - W + 1; /* blocks start before this */               \
     for (; s < stop; s += W) {                                                          \
       uint32_t m = 0;                                                                   \
       for (size_t k = 0; k < nv; ++k) {                                                 \
@@ -363,8 +369,8 @@ bool HitAt(const char16_t* p, const char16_t* end, const TFoldedLiteral* Literal
       }                                                                                 \
       while (m) {                                                                       \
         const int bit = __builtin_ctz(m);                                               \
-        if (HitAt(s + bit / 2, end, Literals, n, hit)) return hit;                      \
-        m &= ~(3u << bit);                                                              \
+        if (HitAt(s + (bit >> iShift), end, Literals, n, hit)) return hit;              \
+        m &= ~(((1u << (1 << iShift)) - 1) << bit);                                     \
       }                                                                                 \
     }                                                                                   \
   }                                                                                     \
@@ -374,20 +380,37 @@ bool HitAt(const char16_t* p, const char16_t* end, const TFoldedLiteral* Literal
 
 __attribute__((target("avx2"))) THit FindAnyAvx2(const char16_t* p, const char16_t* end, const TFoldedLiteral* Literals,
                                                  size_t n){
-    TREL_FIND_ANY_BODY(__m256i, 16, _mm256_set1_epi16, _mm256_loadu_si256, _mm256_or_si256, _mm256_cmpeq_epi16,
-                       _mm256_and_si256, _mm256_movemask_epi8)}
+    TREL_FIND_ANY_BODY(char16_t, short, 1, __m256i, 16, _mm256_set1_epi16, _mm256_loadu_si256, _mm256_or_si256,
+                       _mm256_cmpeq_epi16, _mm256_and_si256, _mm256_movemask_epi8)}
 
 THit FindAnySse2(const char16_t* p, const char16_t* end, const TFoldedLiteral* Literals, size_t n) {
-  TREL_FIND_ANY_BODY(__m128i, 8, _mm_set1_epi16, _mm_loadu_si128, _mm_or_si128, _mm_cmpeq_epi16, _mm_and_si128,
-                     _mm_movemask_epi8)
+  TREL_FIND_ANY_BODY(char16_t, short, 1, __m128i, 8, _mm_set1_epi16, _mm_loadu_si128, _mm_or_si128, _mm_cmpeq_epi16,
+                     _mm_and_si128, _mm_movemask_epi8)
+}
+
+__attribute__((target("avx2"))) THit FindAnyAvx2(const char* p, const char* end, const TFoldedLiteral* Literals,
+                                                 size_t n){
+    TREL_FIND_ANY_BODY(char, char, 0, __m256i, 32, _mm256_set1_epi8, _mm256_loadu_si256, _mm256_or_si256,
+                       _mm256_cmpeq_epi8, _mm256_and_si256, _mm256_movemask_epi8)}
+
+THit FindAnySse2(const char* p, const char* end, const TFoldedLiteral* Literals, size_t n) {
+  TREL_FIND_ANY_BODY(char, char, 0, __m128i, 16, _mm_set1_epi8, _mm_loadu_si128, _mm_or_si128, _mm_cmpeq_epi8,
+                     _mm_and_si128, _mm_movemask_epi8)
 }
 #undef TREL_FIND_ANY_BODY
 
 const bool boolHasAvx2 = __builtin_cpu_supports("avx2");
 
-THit FindAny(const char16_t* p, const char16_t* end, const std::vector<TFoldedLiteral>& Literals) {
+template <class C>
+THit FindAny(const C* p, const C* end, const std::vector<TFoldedLiteral>& Literals) {
   return boolHasAvx2 ? FindAnyAvx2(p, end, Literals.data(), Literals.size())
                      : FindAnySse2(p, end, Literals.data(), Literals.size());
+}
+
+// The same over text of the width a run has, from and to byte pointers.
+THit FindAnyIn(bool boolLatin1, const char* p, const char* end, const std::vector<TFoldedLiteral>& Literals) {
+  if (boolLatin1) return FindAny(p, end, Literals);
+  return FindAny(reinterpret_cast<const char16_t*>(p), reinterpret_cast<const char16_t*>(end), Literals);
 }
 }  // namespace
 
@@ -395,7 +418,7 @@ qsizetype FindFolded(QStringView Text, const TFoldedLiteral& Literal, qsizetype 
   if (Literal.FText.empty() || iFrom < 0 || iFrom > Text.size()) return -1;
   const char16_t* base = Text.utf16();
   const THit hit = FindAny(base + iFrom, base + Text.size(), std::vector<TFoldedLiteral>{Literal});
-  return hit.FAt ? hit.FAt - base : -1;
+  return hit.FAt ? reinterpret_cast<const char16_t*>(hit.FAt) - base : -1;
 }
 
 TRegExFilterEngine::TRegExFilterEngine(const QString& strPattern) : FRegEx(strPattern) {
@@ -429,8 +452,9 @@ void MatchStoreRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matche
   const bool boolTimed = Deadline != std::chrono::steady_clock::time_point::max();
   const size_t nLiterals = Engine.FLiterals.size();
   // The first place at or after the place searched from where a literal occurs, in the chunk
-  // last searched; FAt nullptr: nowhere up to the end of what was searched.
-  const char16_t* cursorChunk = nullptr;
+  // last searched; FAt nullptr: nowhere up to the end of what was searched. Text of either width
+  // is walked by its bytes, a character being 1 << shift of them.
+  const char* cursorChunk = nullptr;
   THit cursor;
   size_t chunk = 0;
   // A scan stops at the end of the range's last message, not at the end of its chunk.
@@ -466,32 +490,36 @@ void MatchStoreRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matche
     }
     TMsgNotificationList::TTextRun run = Store.TextRun(Rows[size_t(r)], chunk);
     if (nLiterals > 0) {
-      const char16_t* limit = run.FChunkEnd == lastRun.FChunkEnd ? lastRun.FEnd : run.FChunkEnd;
-      limit = std::max(limit, run.FEnd);
-      if (cursorChunk != run.FChunkEnd || (cursor.FAt && cursor.FAt < run.FBegin)) {
-        cursorChunk = run.FChunkEnd;
-        cursor = FindAny(run.FBegin, limit, Engine.FLiterals);
+      const int shift = run.FLatin1 ? 0 : 1;
+      const char* const begin = run.Begin<char>();
+      const char* const chunkEnd = run.ChunkEnd<char>();
+      const char* limit = chunkEnd == lastRun.ChunkEnd<char>() ? lastRun.End<char>() : chunkEnd;
+      limit = std::max(limit, run.End<char>());
+      if (cursorChunk != chunkEnd || (cursor.FAt && cursor.FAt < begin)) {
+        cursorChunk = chunkEnd;
+        cursor = FindAnyIn(run.FLatin1, begin, limit, Engine.FLiterals);
       }
       if (!cursor.FAt) {
         // No literal in the rest of this chunk: every row whose text lies there is done.
-        const uint64_t chunkEnd = run.FPos + uint64_t(run.FChunkEnd - run.FBegin);
-        const int64_t next = std::max(r + 1, lastRowFrom(r, chunkEnd - (chunkEnd > 0 ? 1 : 0)) + 1);
+        const uint64_t endPos = run.FPos + uint64_t((chunkEnd - begin) >> shift);
+        const int64_t next = std::max(r + 1, lastRowFrom(r, endPos - (endPos > 0 ? 1 : 0)) + 1);
         rowsSinceClock += next - r;
         r = next;
         continue;
       }
       // The rows before the one the place lies in hold none.
-      const int64_t at = lastRowFrom(r, run.FPos + uint64_t(cursor.FAt - run.FBegin));
+      const int64_t at = lastRowFrom(r, run.FPos + uint64_t((cursor.FAt - begin) >> shift));
       if (at != r) {
         rowsSinceClock += at - r;
         r = at;
         run = Store.TextRun(Rows[size_t(r)], chunk);
       }
       // A literal that runs past the row's end: another may still lie within it.
-      while (cursor.FAt && cursor.FAt < run.FEnd &&
-             cursor.FAt + Engine.FLiterals[cursor.FWhich].FText.size() > run.FEnd)
-        cursor = FindAny(cursor.FAt + 1, limit, Engine.FLiterals);
-      const bool boolCandidate = cursor.FAt && cursor.FAt >= run.FBegin && cursor.FAt < run.FEnd;
+      const char* const rowEnd = run.End<char>();
+      while (cursor.FAt && cursor.FAt < rowEnd &&
+             cursor.FAt + (Engine.FLiterals[cursor.FWhich].FText.size() << shift) > rowEnd)
+        cursor = FindAnyIn(run.FLatin1, cursor.FAt + (1 << shift), limit, Engine.FLiterals);
+      const bool boolCandidate = cursor.FAt && cursor.FAt >= run.Begin<char>() && cursor.FAt < rowEnd;
       ++rowsSinceClock;
       if (!boolCandidate) {
         ++r;
@@ -500,7 +528,7 @@ void MatchStoreRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matche
     } else {
       ++rowsSinceClock;
     }
-    const QStringView msg(run.FBegin, run.FEnd - run.FBegin);
+    const TMsgText msg = run.Text();
     if (Engine.FLiteralsOnly && msg.size() <= iLiteralsOnlyUpTo) {
       Out.FMatched.push_back(int32_t(r));
       ++r;
@@ -508,7 +536,8 @@ void MatchStoreRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matche
     }
     ++matchesSinceClock;
     try {
-      if (Matcher.IsMatch(msg)) Out.FMatched.push_back(int32_t(r));
+      if (msg.IsLatin1() ? Matcher.IsMatch(msg.Latin1()) : Matcher.IsMatch(msg.Utf16()))
+        Out.FMatched.push_back(int32_t(r));
     } catch (const ERegularExpressionError& e) {
       Out.FFailedRow = r;
       Out.FError = e.Message();

@@ -62,7 +62,7 @@ struct TRegExFilterResult {
 // iThreads 0 means the cores this process may run on. Past Deadline the pass stops: the first row
 // not yet matched fails with the match-limit error, as if the limit held for the whole pass.
 TRegExFilterResult MatchRows(
-    const TTrelRegEx& RegEx, int64_t iRows, const std::function<QStringView(int64_t)>& Message, unsigned iThreads = 0,
+    const TTrelRegEx& RegEx, int64_t iRows, const std::function<TMsgText(int64_t)>& Message, unsigned iThreads = 0,
     std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
 
 // MatchRows over the store's records that Rows names (record indexes, in increasing order): the
