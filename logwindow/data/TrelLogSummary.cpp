@@ -180,6 +180,12 @@ class TKindTable {
     CountText(FWide.data(), n, iRow);
     FCopyNew = false;
   }
+  // Count for a kind whose units at p are a copy: kept by the table when the kind is new.
+  void CountCopy(const char16_t* p, size_t n, const THead& Head, uint64_t iHash, int64_t iRow) {
+    FCopyNew = true;
+    Count(p, n, Head, iHash, iRow);
+    FCopyNew = false;
+  }
   // Adds the counts of another table.
   void Merge(const TKindTable& Other) {
     for (size_t o = 0; o < Other.FSlots.size(); ++o) {
@@ -273,13 +279,83 @@ inline void CountRow(TKindTable& Table, const char16_t* p, const char16_t* end, 
   Table.CountText(p, KindLength(p, end), iRow);
 }
 
+// The slot of the kind last found of each length, for a run of rows of few kinds: a head
+// compared instead of a hash and a probe. Forgotten when the table grows.
+struct TLastSlots {
+  static constexpr uint32_t iNone = ~uint32_t(0);
+  uint32_t FOf[iHead + 1];
+  size_t FCapacity = 0;
+  TLastSlots() { std::fill(std::begin(FOf), std::end(FOf), iNone); }
+};
+
+// The same for a Latin-1 message of the bytes [p, end): its first 64 bytes widened into the head
+// blocks CountRow reads, so that the kind has the same head and hash as in UTF-16.
+inline void CountRowLatin1(TKindTable& Table, TLastSlots& Last, const char* p, const char* end, const char* pReadable,
+                           int64_t iRow) {
+  const size_t len = size_t(end - p);
+#if defined(__SSE2__)
+  if (p + iHead + 8 <= pReadable) {
+    const __m128i zero = _mm_setzero_si128(), equals = _mm_set1_epi8('=');
+    __m128i b[8];
+    uint64_t eq = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      b[2 * i] = _mm_unpacklo_epi8(raw, zero);
+      b[2 * i + 1] = _mm_unpackhi_epi8(raw, zero);
+      eq |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(raw, equals)))) << (16 * i);
+    }
+    eq &= ~uint64_t(1);
+    if (len < iHead + 1) eq &= len >= 2 ? (uint64_t(1) << (len - 1)) - 1 : 0;
+    size_t n = len;
+    for (; eq; eq &= eq - 1) {
+      const size_t e = size_t(std::countr_zero(eq));
+      if (p[e - 1] == ' ' && p[e + 1] == ' ') {
+        n = e - 1;
+        break;
+      }
+    }
+    if (n <= iHead && (n < len || len <= iHead)) {
+      const THead head = HeadOf(b, n);
+      if (Last.FCapacity != Table.Slots().size()) {
+        Last = TLastSlots();
+        Last.FCapacity = Table.Slots().size();
+      }
+      const uint32_t last = Last.FOf[n];
+      if (last != TLastSlots::iNone && SameHead(Table.HeadAt(last), head)) {
+        TKindTable::Tally(Table.At(last), iRow);
+        return;
+      }
+      alignas(16) char16_t wide[iHead];
+      for (int i = 0; i < 8; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(wide + 8 * i), head.FBlock[i]);
+      Table.CountCopy(wide, n, head, HashHead(head, n, 0), iRow);
+      if (Last.FCapacity == Table.Slots().size()) {
+        // The slot it was counted in: the one of its hash whose head is this one.
+        for (size_t i = Table.Home(HashHead(head, n, 0));; i = Table.Next(i)) {
+          const TKindSlot& s = Table.Slots()[i];
+          if (s.FLength == n && SameHead(Table.HeadAt(i), head)) {
+            Last.FOf[n] = uint32_t(i);
+            break;
+          }
+        }
+      }
+      return;
+    }
+  }
+#else
+  (void)pReadable;
+  (void)Last;
+#endif
+  Table.CountLatin1(p, end, iRow);
+}
+
 // Counts the rows [iFrom, iTo); row m's record is Records[Matched[m]], or Records[m].
 void CountRows(TKindTable& Table, const TMsgNotificationList& Store, const int32_t* Records, const int32_t* Matched,
                int64_t iFrom, int64_t iTo) {
   size_t chunk = 0;
+  TLastSlots last;
   for (int64_t row = iFrom; row < iTo; ++row) {
     const TMsgNotificationList::TTextRun run = Store.TextRun(Matched ? Records[Matched[row]] : Records[row], chunk);
-    if (run.FLatin1) Table.CountLatin1(run.Begin<char>(), run.End<char>(), row);
+    if (run.FLatin1) CountRowLatin1(Table, last, run.Begin<char>(), run.End<char>(), run.ChunkEnd<char>(), row);
     else CountRow(Table, run.Begin<char16_t>(), run.End<char16_t>(), run.ChunkEnd<char16_t>(), row);
   }
 }
@@ -323,23 +399,32 @@ TREL_AVX2 void CountRowsAvx2(TKindTable& Table, const TMsgNotificationList& Stor
   size_t chunk = 0;
   for (int64_t row = iFrom; row < iTo; ++row) {
     const TMsgNotificationList::TTextRun run = Store.TextRun(Matched ? Records[Matched[row]] : Records[row], chunk);
-    if (run.FLatin1) {
-      Table.CountLatin1(run.Begin<char>(), run.End<char>(), row);
-      continue;
-    }
-    const char16_t* p = run.Begin<char16_t>();
-    const char16_t* const runEnd = run.End<char16_t>();
-    const size_t len = size_t(runEnd - p);
+    // A Latin-1 message is read widened, sixteen bytes to a vector of units: the same heads.
+    const bool latin1 = run.FLatin1;
+    const char* const p8 = run.Begin<char>();
+    const char16_t* const p = latin1 ? nullptr : run.Begin<char16_t>();
+    const char16_t* const runEnd = latin1 ? nullptr : run.End<char16_t>();
+    const size_t len = size_t(run.Size());
     // As CountRow: the first 64 units and two more at once, where the text held has them.
-    if (p + iHead + 8 <= run.ChunkEnd<char16_t>()) {
+    if (latin1 ? p8 + iHead + 8 <= run.ChunkEnd<char>() : p + iHead + 8 <= run.ChunkEnd<char16_t>()) {
       __m256i b[4];
-      for (int i = 0; i < 4; ++i) b[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16 * i));
+      char16_t u64, u65;
+      if (latin1) {
+        for (int i = 0; i < 4; ++i)
+          b[i] = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p8 + 16 * i)));
+        u64 = char16_t(uint8_t(p8[iHead]));
+        u65 = char16_t(uint8_t(p8[iHead + 1]));
+      } else {
+        for (int i = 0; i < 4; ++i) b[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16 * i));
+        u64 = p[iHead];
+        u65 = p[iHead + 1];
+      }
       // Bit s set where " = " starts at unit s: a space at s and s + 2, "=" at s + 1 (the last
       // two read from units 64 and 65), and only where all three lie within the message.
       const uint64_t eq = uint64_t(UnitMask32(b[0], b[1], equals)) | (uint64_t(UnitMask32(b[2], b[3], equals)) << 32);
       const uint64_t sp = uint64_t(UnitMask32(b[0], b[1], spaces)) | (uint64_t(UnitMask32(b[2], b[3], spaces)) << 32);
-      uint64_t m = sp & ((eq >> 1) | (uint64_t(p[iHead] == u'=') << 63)) &
-                   ((sp >> 2) | (uint64_t(p[iHead] == u' ') << 62) | (uint64_t(p[iHead + 1] == u' ') << 63));
+      uint64_t m = sp & ((eq >> 1) | (uint64_t(u64 == u'=') << 63)) &
+                   ((sp >> 2) | (uint64_t(u64 == u' ') << 62) | (uint64_t(u65 == u' ') << 63));
       if (len < iHead + 2) m &= len >= 3 ? (uint64_t(1) << (len - 2)) - 1 : 0;
       const size_t n = m ? size_t(std::countr_zero(m)) : len;
       if (n <= iHead) {
@@ -363,7 +448,13 @@ TREL_AVX2 void CountRowsAvx2(TKindTable& Table, const TMsgNotificationList& Stor
           if (slot.FCount == 0) {
             THead head;
             for (int k = 0; k < 4; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(&head.FBlock[2 * k]), x[k]);
-            Table.Count(p, n, head, h, row);
+            if (latin1) {
+              alignas(32) char16_t wide[iHead];
+              for (int k = 0; k < 4; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(wide + 16 * k), x[k]);
+              Table.CountCopy(wide, n, head, h, row);
+            } else {
+              Table.Count(p, n, head, h, row);
+            }
             // A table grown has its kinds in other slots.
             if (Table.Slots().size() != capacity) {
               capacity = Table.Slots().size();
@@ -380,7 +471,8 @@ TREL_AVX2 void CountRowsAvx2(TKindTable& Table, const TMsgNotificationList& Stor
         continue;
       }
     }
-    Table.CountText(p, KindLength(p, runEnd), row);
+    if (latin1) Table.CountLatin1(p8, p8 + len, row);
+    else Table.CountText(p, KindLength(p, runEnd), row);
   }
 }
 #undef TREL_AVX2
