@@ -1,8 +1,10 @@
 // The message tokenizer on any message and any expression. On every input: the tokens joined give
 // the message up to its first NUL, no token is empty, and a character lies in a flagged token
-// exactly when it lies inside a match of the expression (matches computed here on their own).
+// exactly when it lies inside a match of the expression (matches computed here on their own), and
+// a message of Latin-1 characters gives the same matches in Latin-1 as in UTF-16.
 // Input: byte 0 picks the message's encoding (bit 0: raw UTF-16 code units, else UTF-8), byte 1
 // is the expression's length in bytes (UTF-8), then the expression, then the message.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,10 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       const TTrelRegEx regEx(re);
       qsizetype last = 0;
-      for (const auto& [s, l] : regEx.Matches(msg)) {
+      const auto matches = regEx.Matches(msg);
+      for (const auto& [s, l] : matches) {
         if (s < last || l < 0 || s + l > msg.size()) Fail("matches out of order or out of bounds", msg, re);
         for (qsizetype i = s; i < s + l; ++i) inMatch[size_t(i)] = true;
         last = s + l;
+      }
+      if (std::all_of(msg.begin(), msg.end(), [](QChar c) { return c.unicode() < 0x100; })) {
+        const QByteArray latin1 = msg.toLatin1();
+        const QLatin1StringView narrow(latin1.constData(), latin1.size());
+        // Compared where both widths come to an answer: a match limit may fall apart between them.
+        try {
+          if (regEx.Matches(narrow) != matches) Fail("the matches in Latin-1 differ", msg, re);
+          if (regEx.IsMatch(narrow) != !matches.empty()) Fail("IsMatch in Latin-1 differs", msg, re);
+        } catch (const ERegularExpressionError&) {
+        }
       }
     } catch (const ERegularExpressionError&) {
       std::fill(inMatch.begin(), inMatch.end(), false);
