@@ -33,8 +33,8 @@ const char* const kMixed[] = {
     "IOTAEditorNotifier(caf\xC3\xA9.pas).ViewActivated = View: \xC3\x89t\xC3\xA9",  // Latin-1 beyond ASCII
     "IOTAModuleNotifier(\xE6\x97\xA5\xE6\x9C\xAC.pas).AfterSave",                   // CJK: UTF-16
     "",
-    "\xC3\xBF\xC2\xB5\xC3\x9F",                                                      // ÿ µ ß
-    "\xE2\x82\xAC = 5",                                                             // the euro sign
+    "\xC3\xBF\xC2\xB5\xC3\x9F",  // ÿ µ ß
+    "\xE2\x82\xAC = 5",          // the euro sign
     "IOTAWizard.Execute",
     "\xF0\x9F\x98\x80 a pair",  // a surrogate pair
     "x",
@@ -100,8 +100,13 @@ TEST(Latin1Store, RecordedAndFilledInPlace) {
   std::memcpy(store.Room8(2), "fg", 2);
   std::memcpy(store.Room(2), u"\u20ACh", 4);
   store.Commit(2, 2, kivWizard);
-  const QStringList want = {U("a\\nb"), U("\xC3\xA9\\n\r"), U("\xE2\x82\xAC\\n"), QString(), U("de"),
-                            U("\xE2\x82\xAC" "h")};
+  const QStringList want = {U("a\\nb"),
+                            U("\xC3\xA9\\n\r"),
+                            U("\xE2\x82\xAC\\n"),
+                            QString(),
+                            U("de"),
+                            U("\xE2\x82\xAC"
+                              "h")};
   ASSERT_EQ(store.Count(), want.size());
   for (qsizetype i = 0; i < store.Count(); ++i) EXPECT_EQ(store.Message(i).ToString(), want[i]) << i;
   EXPECT_TRUE(store.Message(4).IsLatin1());
@@ -174,8 +179,12 @@ TEST(Latin1Store, ExpressionsMatchAsOnUtf16) {
   };
   std::vector<QString> subjects;
   for (int c = 0; c < 256; ++c) subjects.push_back(QString(QChar(char16_t(c))));
-  for (const char* s : {"", "Caf\xC3\x89 au lait", "x_\xC3\xA9" "1 \xC3\x9F\xC3\xBF", "KkSs\xC2\xB5\xC3\x97\xC3\xB7",
-                        "a\r\nb\xC2\x85" "c"})
+  for (const char* s : {"", "Caf\xC3\x89 au lait",
+                        "x_\xC3\xA9"
+                        "1 \xC3\x9F\xC3\xBF",
+                        "KkSs\xC2\xB5\xC3\x97\xC3\xB7",
+                        "a\r\nb\xC2\x85"
+                        "c"})
     subjects.push_back(U(s));
   for (const auto& c : cases) {
     const TTrelRegEx re(U(c.pattern));
@@ -200,7 +209,12 @@ TEST(Latin1Store, FilterPassOverMixedWidths) {
   TMsgNotificationList store;
   std::vector<QString> msgs = MixedMessages(400);
   // Texts that hold a pattern's literal only across two messages, at each width.
-  for (const char* pair : {"xfo|oy", "\xC3\xA9" "fo|o\xE2\x82\xAC", "\xE2\x82\xAC" "fo|oz", "ab|cd"}) {
+  for (const char* pair : {"xfo|oy",
+                           "\xC3\xA9"
+                           "fo|o\xE2\x82\xAC",
+                           "\xE2\x82\xAC"
+                           "fo|oz",
+                           "ab|cd"}) {
     const QStringList two = U(pair).split(u'|');
     msgs.push_back(two[0]);
     msgs.push_back(two[1]);
@@ -225,8 +239,8 @@ TEST(Latin1Store, FilterPassOverMixedWidths) {
 // Kinds are the same text at either width: hidden alike, counted together.
 TEST(Latin1Store, KindsAtBothWidths) {
   TMsgNotificationList store;
-  for (const char* m : {"caf\xC3\xA9 = 1", "caf\xC3\xA9 = \xE2\x82\xAC", "caf\xC3\xA9", "\xE2\x82\xAC = 2",
-                        "\xE2\x82\xAC", "tea = 3"})
+  for (const char* m :
+       {"caf\xC3\xA9 = 1", "caf\xC3\xA9 = \xE2\x82\xAC", "caf\xC3\xA9", "\xE2\x82\xAC = 2", "\xE2\x82\xAC", "tea = 3"})
     store.Add(1, U(m), kivWizard);
   EXPECT_TRUE(store.Message(0).IsLatin1());
   EXPECT_FALSE(store.Message(1).IsLatin1());

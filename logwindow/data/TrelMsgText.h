@@ -63,4 +63,3 @@ class TMsgText {
 bool FitsLatin1(const char16_t* s, size_t n);
 // The units of s, each below 0x100, as bytes at d.
 void NarrowToLatin1(const char16_t* s, size_t n, char* d);
-
