@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The cores this process may run on (its CPU affinity, as taskset or a container sets it), at
@@ -24,48 +25,75 @@ inline unsigned UsableCores() {
   return n ? n : 1u;
 }
 
-// Runs Work(iTask, iWorker) once for every task 0..iTasks-1 and returns when all are done. Tasks
-// are handed out in order to at most iThreads workers (0: UsableCores()); the calling thread is
-// worker 0, so with one worker, or one task, no thread is started. A worker that throws stops
-// taking tasks; the first exception is thrown again here once every worker has ended.
+// Work(iTask, iWorker) for every task 0..iTasks-1, handed out in order to at most iThreads workers
+// (0: UsableCores()). The workers other than worker 0 start at once on threads of their own; the
+// calling thread is worker 0 and takes its share only in Finish, so that it may do something
+// else first while they work. With one worker, or one task, no thread is started and Finish does
+// it all. A worker that throws stops taking tasks; Finish throws the first exception again once
+// every worker has ended. The destructor waits for the workers (the work must outlive them).
 template <class F>
-void ParallelFor(int64_t iTasks, unsigned iThreads, F&& Work) {
-  if (iTasks <= 0) return;
-  if (iThreads == 0) iThreads = UsableCores();
-  const unsigned workers = unsigned(std::min<int64_t>(iThreads, iTasks));
-  if (workers <= 1) {
-    for (int64_t t = 0; t < iTasks; ++t) Work(t, 0u);
-    return;
-  }
-  std::atomic<int64_t> next{0};
-  std::vector<std::exception_ptr> errors(workers);
-  auto run = [&](unsigned w) {
+class TParallelTasks {
+ public:
+  TParallelTasks(int64_t iTasks, unsigned iThreads, F Work) : FTasks(iTasks), FWork(std::forward<F>(Work)) {
+    if (iTasks <= 0) return;
+    if (iThreads == 0) iThreads = UsableCores();
+    FWorkers = unsigned(std::min<int64_t>(iThreads, iTasks));
+    if (FWorkers <= 1) return;
+    FErrors.resize(FWorkers);
+    FThreads.reserve(FWorkers - 1);
     try {
-      for (int64_t t = next.fetch_add(1, std::memory_order_relaxed); t < iTasks;
-           t = next.fetch_add(1, std::memory_order_relaxed))
-        Work(t, w);
-    } catch (...) {
-      errors[w] = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::thread> threads;
-    threads.reserve(workers - 1);
-    // Joined before leaving, also when starting a thread fails.
-    struct TJoin {
-      std::vector<std::thread>& FThreads;
-      ~TJoin() {
-        for (auto& t : FThreads)
-          if (t.joinable()) t.join();
-      }
-    } join{threads};
-    try {
-      for (unsigned w = 1; w < workers; ++w) threads.emplace_back(run, w);
+      for (unsigned w = 1; w < FWorkers; ++w) FThreads.emplace_back([this, w] { Run(w); });
     } catch (...) {
       // No thread for the rest: the workers that run take their tasks.
     }
-    run(0);
   }
-  for (const std::exception_ptr& e : errors)
-    if (e) std::rethrow_exception(e);
+  ~TParallelTasks() { Join(); }
+  TParallelTasks(const TParallelTasks&) = delete;
+  TParallelTasks& operator=(const TParallelTasks&) = delete;
+
+  // Worker 0's share, then the others awaited; at most once.
+  void Finish() {
+    if (FFinished) return;
+    FFinished = true;
+    if (FTasks <= 0) return;
+    if (FWorkers <= 1) {
+      for (int64_t t = 0; t < FTasks; ++t) FWork(t, 0u);
+      return;
+    }
+    Run(0);
+    Join();
+    for (const std::exception_ptr& e : FErrors)
+      if (e) std::rethrow_exception(e);
+  }
+
+ private:
+  void Run(unsigned w) {
+    try {
+      for (int64_t t = FNext.fetch_add(1, std::memory_order_relaxed); t < FTasks;
+           t = FNext.fetch_add(1, std::memory_order_relaxed))
+        FWork(t, w);
+    } catch (...) {
+      FErrors[w] = std::current_exception();
+    }
+  }
+  void Join() {
+    for (auto& t : FThreads)
+      if (t.joinable()) t.join();
+  }
+
+  const int64_t FTasks;
+  F FWork;
+  unsigned FWorkers = 0;
+  bool FFinished = false;
+  std::atomic<int64_t> FNext{0};
+  std::vector<std::exception_ptr> FErrors;
+  std::vector<std::thread> FThreads;
+};
+
+// Runs Work(iTask, iWorker) once for every task 0..iTasks-1 and returns when all are done, as
+// TParallelTasks hands them out; the calling thread is worker 0.
+template <class F>
+void ParallelFor(int64_t iTasks, unsigned iThreads, F&& Work) {
+  TParallelTasks<F&> tasks(iTasks, iThreads, Work);
+  tasks.Finish();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "TrelParallel.h"
 
@@ -63,40 +64,74 @@ TRegExFilterResult Gather(std::vector<TChunkResult>& Parts, int64_t iFailed, int
 
 // The rows [0, iRows) matched in chunks by MatchChunk(matcher, from, to, result), on one thread
 // for a small pass, else side by side with a matcher per worker; chunks after the first that
-// fails are not matched, and the result is that of one pass in row order.
+// fails are not matched, and the result is that of one pass in row order. A large pass is begun
+// on other threads when made; Finish takes the calling thread's share and gives the result.
+template <typename TMatchChunk>
+class TChunkedPass {
+ public:
+  TChunkedPass(const TTrelRegEx& RegEx, int64_t iRows, unsigned iThreads, TMatchChunk MatchChunk)
+      : FRegEx(RegEx), FRows(iRows), FMatchChunk(std::move(MatchChunk)) {
+    if (iThreads == 0) iThreads = UsableCores();
+    FChunks = (iRows + iChunkRows - 1) / iChunkRows;
+    if (iRows < iParallelFrom || iThreads == 1 || FChunks < 2) return;
+    FParts.resize(size_t(FChunks));
+    FFirstFailedChunk = FChunks;
+    const unsigned n = unsigned(std::min<int64_t>(iThreads, FChunks));
+    FMatchers.resize(n);
+    FTasks.emplace(FChunks, n, TChunkWork{this});
+  }
+  TChunkedPass(const TChunkedPass&) = delete;
+  TChunkedPass& operator=(const TChunkedPass&) = delete;
+
+  TRegExFilterResult Finish() {
+    TRegExFilterResult result;
+    if (!FTasks) {
+      TTrelRegExMatcher matcher(FRegEx);
+      TChunkResult r;
+      FMatchChunk(matcher, 0, FRows, r);
+      result.FMatched = std::move(r.FMatched);
+      result.FFailedRow = r.FFailedRow;
+      result.FError = std::move(r.FError);
+      return result;
+    }
+    FTasks->Finish();
+    return Gather(FParts, FFirstFailedChunk.load(), FChunks);
+  }
+
+ private:
+  struct TChunkWork {
+    TChunkedPass* FPass;
+    void operator()(int64_t c, unsigned w) const { FPass->MatchChunkOf(c, w); }
+  };
+  void MatchChunkOf(int64_t c, unsigned w) {
+    if (c > FFirstFailedChunk.load(std::memory_order_relaxed)) return;
+    // A matcher per worker, made by the worker on its first chunk.
+    if (!FMatchers[w]) FMatchers[w] = std::make_unique<TTrelRegExMatcher>(FRegEx);
+    TChunkResult& part = FParts[size_t(c)];
+    FMatchChunk(*FMatchers[w], c * iChunkRows, std::min(FRows, (c + 1) * iChunkRows), part);
+    if (part.FFailedRow >= 0) {
+      int64_t seen = FFirstFailedChunk.load();
+      while (c < seen && !FFirstFailedChunk.compare_exchange_weak(seen, c)) {
+      }
+    }
+  }
+
+  const TTrelRegEx& FRegEx;
+  const int64_t FRows;
+  const TMatchChunk FMatchChunk;
+  int64_t FChunks = 0;
+  std::vector<TChunkResult> FParts;
+  // The first chunk known to fail: later chunks need not be matched at all.
+  std::atomic<int64_t> FFirstFailedChunk{0};
+  std::vector<std::unique_ptr<TTrelRegExMatcher>> FMatchers;
+  // Last: its destructor waits for the workers, which use the members above.
+  std::optional<TParallelTasks<TChunkWork>> FTasks;
+};
+
 template <typename TMatchChunk>
 TRegExFilterResult MatchInChunks(const TTrelRegEx& RegEx, int64_t iRows, unsigned iThreads,
                                  const TMatchChunk& MatchChunk) {
-  TRegExFilterResult result;
-  if (iThreads == 0) iThreads = UsableCores();
-  const int64_t chunks = (iRows + iChunkRows - 1) / iChunkRows;
-  if (iRows < iParallelFrom || iThreads == 1 || chunks < 2) {
-    TTrelRegExMatcher matcher(RegEx);
-    TChunkResult r;
-    MatchChunk(matcher, 0, iRows, r);
-    result.FMatched = std::move(r.FMatched);
-    result.FFailedRow = r.FFailedRow;
-    result.FError = std::move(r.FError);
-    return result;
-  }
-  std::vector<TChunkResult> parts(static_cast<size_t>(chunks));
-  // The first chunk known to fail: later chunks need not be matched at all.
-  std::atomic<int64_t> firstFailedChunk{chunks};
-  const unsigned n = unsigned(std::min<int64_t>(iThreads, chunks));
-  // A matcher per worker, made by the worker on its first chunk.
-  std::vector<std::unique_ptr<TTrelRegExMatcher>> matchers(n);
-  ParallelFor(chunks, n, [&](int64_t c, unsigned w) {
-    if (c > firstFailedChunk.load(std::memory_order_relaxed)) return;
-    if (!matchers[w]) matchers[w] = std::make_unique<TTrelRegExMatcher>(RegEx);
-    TChunkResult& part = parts[size_t(c)];
-    MatchChunk(*matchers[w], c * iChunkRows, std::min(iRows, (c + 1) * iChunkRows), part);
-    if (part.FFailedRow >= 0) {
-      int64_t seen = firstFailedChunk.load();
-      while (c < seen && !firstFailedChunk.compare_exchange_weak(seen, c)) {
-      }
-    }
-  });
-  return Gather(parts, firstFailedChunk.load(), chunks);
+  return TChunkedPass<const TMatchChunk&>(RegEx, iRows, iThreads, MatchChunk).Finish();
 }
 }  // namespace
 
@@ -548,15 +583,60 @@ void MatchStoreRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matche
 }
 }  // namespace
 
+namespace {
+// One chunk of the store's rows, as the pass matches it.
+struct TStoreChunk {
+  const TRegExFilterEngine& FEngine;
+  const TMsgNotificationList& FStore;
+  const std::vector<int32_t>& FRows;
+  std::chrono::steady_clock::time_point FDeadline;
+  void operator()(TTrelRegExMatcher& Matcher, int64_t iFrom, int64_t iTo, TChunkResult& Out) const {
+    MatchStoreRange(FEngine, Matcher, FStore, FRows, iFrom, iTo, FDeadline, Out);
+  }
+};
+}  // namespace
+
+struct TStoreRowsPass::TState {
+  TState(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store, const std::vector<int32_t>& Rows,
+         unsigned iThreads, std::chrono::steady_clock::time_point Deadline)
+      : FPass(Engine.FRegEx, int64_t(Rows.size()), iThreads, TStoreChunk{Engine, Store, Rows, Deadline}) {}
+  TChunkedPass<TStoreChunk> FPass;
+};
+
+TStoreRowsPass::TStoreRowsPass(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store,
+                               const std::vector<int32_t>& Rows, unsigned iThreads,
+                               std::chrono::steady_clock::time_point Deadline) {
+  if (!Rows.empty()) FState = std::make_unique<TState>(Engine, Store, Rows, iThreads, Deadline);
+}
+
+TStoreRowsPass::~TStoreRowsPass() = default;
+
+TRegExFilterResult TStoreRowsPass::Finish() {
+  if (!FState) return TRegExFilterResult();
+  TRegExFilterResult r = FState->FPass.Finish();
+  FState.reset();
+  return r;
+}
+
 TRegExFilterResult MatchStoreRows(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store,
                                   const std::vector<int32_t>& Rows, unsigned iThreads,
                                   std::chrono::steady_clock::time_point Deadline) {
-  const int64_t iRows = int64_t(Rows.size());
-  if (iRows == 0) return TRegExFilterResult();
-  return MatchInChunks(Engine.FRegEx, iRows, iThreads,
-                       [&](TTrelRegExMatcher& Matcher, int64_t iFrom, int64_t iTo, TChunkResult& Out) {
-                         MatchStoreRange(Engine, Matcher, Store, Rows, iFrom, iTo, Deadline, Out);
-                       });
+  return TStoreRowsPass(Engine, Store, Rows, iThreads, Deadline).Finish();
+}
+
+TRegExFilterResult MatchStoreRowRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matcher,
+                                      const TMsgNotificationList& Store, const std::vector<int32_t>& Rows,
+                                      int64_t iBegin, int64_t iEnd, std::chrono::steady_clock::time_point Deadline) {
+  TRegExFilterResult result;
+  iBegin = std::max<int64_t>(iBegin, 0);
+  iEnd = std::min<int64_t>(iEnd, int64_t(Rows.size()));
+  if (iBegin >= iEnd) return result;
+  TChunkResult r;
+  MatchStoreRange(Engine, Matcher, Store, Rows, iBegin, iEnd, Deadline, r);
+  result.FMatched = std::move(r.FMatched);
+  result.FFailedRow = r.FFailedRow;
+  result.FError = std::move(r.FError);
+  return result;
 }
 
 QString RegExLiteral(QStringView strText) {

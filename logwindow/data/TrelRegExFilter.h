@@ -73,6 +73,33 @@ TRegExFilterResult MatchStoreRows(
     unsigned iThreads = 0,
     std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
 
+// MatchStoreRows begun: a large pass starts on other threads at once, so that the calling thread
+// may do something else first (the window paints the first screen's matches); Finish takes the
+// calling thread's share and gives the result, at most once. The engine, the store and the rows
+// must stay as they are until then; the destructor waits for the threads.
+class TStoreRowsPass {
+ public:
+  TStoreRowsPass(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store, const std::vector<int32_t>& Rows,
+                 unsigned iThreads = 0,
+                 std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
+  ~TStoreRowsPass();
+  TStoreRowsPass(const TStoreRowsPass&) = delete;
+  TStoreRowsPass& operator=(const TStoreRowsPass&) = delete;
+  TRegExFilterResult Finish();
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> FState;
+};
+
+// The rows among Rows[iBegin, iEnd) whose message matches, as the pass finds them (indexes into
+// Rows, in order), on the calling thread with its own matcher: a few rows around a place in the
+// list. A row whose match fails ends it as it ends a pass.
+TRegExFilterResult MatchStoreRowRange(
+    const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matcher, const TMsgNotificationList& Store,
+    const std::vector<int32_t>& Rows, int64_t iBegin, int64_t iEnd,
+    std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
+
 // When a key press's pass over iRows rows must end: 800 ms, and more for many rows on few cores,
 // so that a pass that only has much to do is not taken for a pathological one. Each row's match
 // is bounded on its own by the match limit.
