@@ -3,7 +3,8 @@
 //   grep -c -i -P and rg -c -i over a file of the same messages, spawned and timed here, and the
 //   same pass on one thread; all in nanoseconds a line;
 // - a category toggle (the rebuild of the rows) against building a vector of the same indexes;
-// - a key press in the filter, until the list has repainted, against one filter pass alone.
+// - a key press in the filter, until the list has painted the whole result and until it has
+//   painted its first screen, against one filter pass alone.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -138,12 +139,20 @@ void BM_CategoryToggle_Baseline(benchmark::State& state) {
   }
 }
 
-// Counts the paints of the list's viewport.
+// Counts the paints of the list's viewport, each run from here so that the end of the latest is
+// known.
 struct TPaintCounter : QObject {
   int FPaints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++FPaints;
-    return false;
+  std::chrono::steady_clock::time_point FLastEnd;
+  bool FInside = false;
+  bool eventFilter(QObject* Watched, QEvent* e) override {
+    if (e->type() != QEvent::Paint || FInside) return false;
+    FInside = true;
+    QCoreApplication::sendEvent(Watched, e);
+    FInside = false;
+    ++FPaints;
+    FLastEnd = std::chrono::steady_clock::now();
+    return true;
   }
 };
 
@@ -152,8 +161,11 @@ void SendKey(QTableView* View, int iKey, const QString& strText) {
   QApplication::sendEvent(View, &press);
 }
 
-// The last key of a word typed into the shown list, until the list has painted the result.
-void BM_KeyPress_Ours(benchmark::State& state) {
+// The last key of a word typed into the shown list, which follows its newest row: until the list
+// has painted the whole result (boolFirstScreen false: the key handled, its pass done, and every
+// paint it asked for done), or until the end of the first paint after the key, which shows the
+// first screen's matches while the pass goes on.
+void KeyPress(benchmark::State& state, bool boolFirstScreen) {
   const QString p = QString::fromLatin1(strWord);
   SetExpression(p.chopped(1));
   QTableView* view = Form()->LogView();
@@ -161,19 +173,31 @@ void BM_KeyPress_Ours(benchmark::State& state) {
   view->viewport()->installEventFilter(&counter);
   QApplication::processEvents();
   const QString last(p.back());
+  double paints = 0;
   for (auto _ : state) {
     const int before = counter.FPaints;
+    const auto t0 = std::chrono::steady_clock::now();
     SendKey(view, Qt::Key_E, last);
     while (counter.FPaints == before) QApplication::processEvents();
-    state.PauseTiming();
+    if (boolFirstScreen) {
+      state.SetIterationTime(std::chrono::duration<double>(counter.FLastEnd - t0).count());
+    } else {
+      QApplication::processEvents();
+      state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    const int after = counter.FPaints;
+    paints += after - before;
     SendKey(view, Qt::Key_Backspace, QString(QChar(0x08)));
-    while (counter.FPaints == before + 1) QApplication::processEvents();
-    state.ResumeTiming();
+    while (counter.FPaints == after) QApplication::processEvents();
+    QApplication::processEvents();
   }
   view->viewport()->removeEventFilter(&counter);
   state.counters["visible"] = Form()->Rows().VisibleRowCount();
+  state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
   SetExpression(QString());
 }
+void BM_KeyPress_Ours(benchmark::State& state) { KeyPress(state, false); }
+void BM_KeyPress_FirstScreen(benchmark::State& state) { KeyPress(state, true); }
 
 // One filter pass alone: the expression compiled and matched against every row's message.
 void BM_KeyPress_Baseline(benchmark::State& state) {
@@ -206,7 +230,8 @@ BENCHMARK(BM_FilterNoMatch_Grep)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FilterNoMatch_Rg)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CategoryToggle_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CategoryToggle_Baseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyPress_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyPress_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyPress_FirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyPress_Baseline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

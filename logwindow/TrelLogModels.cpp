@@ -96,6 +96,8 @@ void TLogViewModel::SetDurationShown(bool boolShown) {
   }
 }
 
+bool TLogViewModel::RowsStandAlone() const { return !FTime || FTime->Mode() == TLogTimeMode::TimeOfDay; }
+
 void TLogViewModel::RowsRestyled() {
   if (FRows.ToldRows() > 0)
     emit dataChanged(index(0, 0), index(FRows.ToldRows() - 1, MessageColumn()), {Qt::BackgroundRole});

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <utility>
 #include <vector>
 
 #include "TrelLogRows.h"
@@ -54,6 +55,9 @@ class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
   void SetDurationShown(bool boolShown);
   int MessageColumn() const { return FDuration ? 2 : 1; }
   int DurationColumn() const { return FDuration ? 1 : -1; }
+  // Whether each row's cells depend on its record alone, not on the rows around it or on the
+  // selection: true unless the date column shows times relative to other rows.
+  bool RowsStandAlone() const;
   // The highlight rules the rows are drawn by; none until set.
   void SetHighlights(const TLogHighlights* Highlights) { FHighlights = Highlights; }
   // The rows in view drawn anew (new highlight rules).
@@ -66,7 +70,15 @@ class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
 
  private:
   void BeginRowsChange() override { beginResetModel(); }
-  void EndRowsChange() override { endResetModel(); }
+  // A pass's first screen is shown as a reset of its own, and the whole result as another.
+  void RowsPreviewed() override {
+    endResetModel();
+    FPreviewed = true;
+  }
+  void EndRowsChange() override {
+    if (std::exchange(FPreviewed, false)) beginResetModel();
+    endResetModel();
+  }
   void BeginRowsTold(TVisibleRow First, TVisibleRow Last) override {
     beginInsertRows(QModelIndex(), First.Value(), Last.Value());
   }
@@ -77,4 +89,5 @@ class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
   const TLogTimeDisplay* FTime = nullptr;
   const TLogHighlights* FHighlights = nullptr;
   bool FDuration = false;
+  bool FPreviewed = false;
 };

@@ -13,6 +13,7 @@
 
 #include "TrelLogColumns.h"
 #include "TrelLogLook.h"
+#include "TrelLogModels.h"
 #include "TrelLogRowHeader.h"
 #include "TrelLogRows.h"
 #include "TrelLogViewPainter.h"
@@ -199,20 +200,110 @@ void TLogView::BeginRowsChange() {
 void TLogView::EndRowsChange() {
   if (--FChanges > 0) return;
   const TPlace place = std::exchange(FPlace, TPlace());
-  if (!place.FCurrent.Valid() || !selectionModel() || !model() || FRowsOf.VisibleRowCount() == 0) return;
+  const std::optional<TScreen> preview = std::exchange(FPreviewScreen, std::nullopt);
+  if (!preview) {
+    ApplyPlace(place);
+    return;
+  }
+  // The whole result after its first screen: laid out at once, the viewport held as it is (see
+  // reset) and painted again only if the rows in view are not the ones the first screen showed.
+  executeDelayedItemsLayout();
+  ApplyPlace(place);
+  executeDelayedItemsLayout();
+  if (std::exchange(FHeld, false)) viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+  if (Screen() != *preview) viewport()->update();
+}
+
+void TLogView::RowsPreviewed() {
+  if (FChanges != 1) return;
+  // The models have been told the first screen's rows before this listener; it is laid out
+  // with the place kept, as the whole result will be, and painted now, as the pass goes on.
+  executeDelayedItemsLayout();
+  ApplyPlace(FPlace);
+  executeDelayedItemsLayout();
+  viewport()->repaint();
+  FPreviewScreen = Screen();
+}
+
+void TLogView::ApplyPlace(const TPlace& Place) {
+  if (!Place.FCurrent.Valid() || !selectionModel() || !model() || FRowsOf.VisibleRowCount() == 0) return;
   // The models have been told the new rows before this listener.
   const int rows = model()->rowCount();
-  const int row = std::clamp(FRowsOf.VisibleRowAtOrBefore(place.FCurrent).Value(), 0, rows - 1);
+  const int row = std::clamp(FRowsOf.VisibleRowAtOrBefore(Place.FCurrent).Value(), 0, rows - 1);
   QItemSelection kept;
-  for (TRecordIndex rec : place.FSelected)
+  for (TRecordIndex rec : Place.FSelected)
     if (const int r = FRowsOf.VisibleRowOfRecord(rec).Value(); r >= 0 && r < rows)
       kept.select(model()->index(r, 0), model()->index(r, model()->columnCount() - 1));
   if (kept.isEmpty()) kept.select(model()->index(row, 0), model()->index(row, model()->columnCount() - 1));
   selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
   selectionModel()->select(kept, QItemSelectionModel::ClearAndSelect);
   executeDelayedItemsLayout();
-  verticalScrollBar()->setValue(std::max(0, row - place.FFromTop));
+  verticalScrollBar()->setValue(std::max(0, row - Place.FFromTop));
   scrollTo(model()->index(row, 0));
+}
+
+void TLogView::LogViewKeyPress(QChar& Key) {
+  const std::optional<TLogPreviewPlace> place = PreviewPlace();
+  FRowsOf.KeyPress(Key, place ? &*place : nullptr);
+}
+
+std::optional<TLogPreviewPlace> TLogView::PreviewPlace() const {
+  const auto* m = dynamic_cast<const TLogViewModel*>(model());
+  const int h = verticalHeader()->defaultSectionSize();
+  // Only where a row's cells depend on its record alone, the rows are all told and all of one
+  // height, and each scroll step is a row, as the list is made.
+  if (!m || !m->RowsStandAlone() || itemDelegate() != FDelegate || !selectionModel() || !isVisible() || h <= 0 ||
+      viewport()->height() < h || verticalScrollMode() != ScrollPerItem || verticalHeader()->sectionsHidden() ||
+      m->rowCount() != FRowsOf.VisibleRowCount() || FRowsOf.FoldRepeats())
+    return std::nullopt;
+  // The rows wholly in view, and the matches the list needs around its place to lay them out as
+  // it will once the pass is done: a screen and a margin on each side, so that neither end of
+  // the rows found is taken for an end of the list.
+  const int inView = viewport()->height() / h;
+  const int margin = inView + 2;
+  TLogPreviewPlace place;
+  const int told = m->rowCount();
+  const QModelIndex current = currentIndex();
+  if (!FFollow.Following() && current.isValid() && current.row() < told) {
+    // The current row kept at its height in the list (EndRowsChange), when it is wholly in view.
+    const int fromTop = current.row() - std::max(0, rowAt(0));
+    if (fromTop < 0 || fromTop >= inView) return std::nullopt;
+    place.FAt = TLogPreviewPlace::TAt::Record;
+    place.FRecord = FRowsOf.VisibleRecord(TVisibleRow(current.row()));
+    place.FBefore = fromTop + 1 + margin;
+    place.FAfter = inView + margin;
+    return place;
+  }
+  // No place kept: the list keeps its scroll position, its top row's number, as far as the new
+  // rows reach. At its end that is the last rows when the pass leaves no more rows; elsewhere,
+  // the rows from that number on, found from the first row.
+  const QScrollBar* bar = verticalScrollBar();
+  if (bar->value() > 0 && bar->value() == bar->maximum()) {
+    place.FAt = TLogPreviewPlace::TAt::End;
+    place.FBefore = inView + margin;
+    return place;
+  }
+  place.FAt = TLogPreviewPlace::TAt::Start;
+  place.FAfter = bar->value() + inView + margin;
+  return place;
+}
+
+TLogView::TScreen TLogView::Screen() const {
+  TScreen s;
+  s.FTop = verticalHeader()->offset();
+  s.FLeft = horizontalHeader()->offset();
+  const int columns = model() ? model()->columnCount() : 0;
+  for (int c = 0; c < columns; ++c) s.FWidths.push_back(columnWidth(c));
+  const int first = rowAt(0);
+  if (first < 0) return s;
+  const int rows = model()->rowCount();
+  for (int row = first; row < rows; ++row) {
+    const int y = rowViewportPosition(row);
+    if (y >= viewport()->height()) break;
+    const bool selected = selectionModel() && selectionModel()->isRowSelected(row, QModelIndex());
+    s.FRows.push_back({FRowsOf.VisibleRecord(TVisibleRow(row)).Value(), y, selected, currentIndex().row() == row});
+  }
+  return s;
 }
 
 bool TLogView::viewportEvent(QEvent* event) {
@@ -336,6 +427,14 @@ bool TLogView::UpdateRowRange(const TLayout& Now) {
 
 void TLogView::reset() {
   FFull = true;
+  // The whole result of a pass whose first screen is shown: the viewport's updates and scrolls
+  // are held until the end of the change (EndRowsChange), which paints it again only when the
+  // rows in view differ from those shown. The attribute itself, not setUpdatesEnabled, which
+  // repaints all of it when updates are enabled again.
+  if (FPreviewScreen && !FHeld && viewport()->updatesEnabled()) {
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
+    FHeld = true;
+  }
   QTableView::reset();
 }
 

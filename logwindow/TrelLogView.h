@@ -5,6 +5,8 @@
 
 #include <QTableView>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "TrelLogRefresh.h"
@@ -25,7 +27,9 @@ class TLogView : public QTableView, private TLogRows::IListener {
   // A character typed into the list goes to the rows (Backspace and Escape as U+0008 and
   // U+001B); a character they set to NUL is taken and does not reach the list. Keys held with
   // Ctrl, Alt or Meta are shortcuts, never characters of the expression.
-  void LogViewKeyPress(QChar& Key) { FRowsOf.KeyPress(Key); }
+  // The rows are given the list's place, so that a long pass shows the matches around it at once
+  // (RowsPreviewed) and leaves them as they are when it ends.
+  void LogViewKeyPress(QChar& Key);
   // Ctrl+C, the platform's copy key; Ctrl+Z, its undo key.
   std::function<void()> OnCopy;
   std::function<void()> OnUndo;
@@ -102,6 +106,8 @@ class TLogView : public QTableView, private TLogRows::IListener {
   // the nearest visible row before it) current, at the same height in the list.
   void BeginRowsChange() override;
   void EndRowsChange() override;
+  // A pass's first screen: laid out as its end will be, and painted now.
+  void RowsPreviewed() override;
   // The user moved the selection (a click, a key) or scrolled the list: to the newest row (the
   // last row alone selected, or the list's bottom) or away from it.
   void UserMoved(bool boolAtNewest);
@@ -125,4 +131,27 @@ class TLogView : public QTableView, private TLogRows::IListener {
   };
   TPlace FPlace;
   int FChanges = 0;  // changes of the rows begun and not ended
+  // The place kept put on the rows as they are now: the current row, the selection and the scroll
+  // position.
+  void ApplyPlace(const TPlace& Place);
+  // Where the list is, for a key press's pass to show the matches around it first; none when the
+  // list could not show them exactly as it will once the pass is done.
+  std::optional<TLogPreviewPlace> PreviewPlace() const;
+  // What the viewport shows: each row in it with its record, its place, whether it is selected
+  // and current; the scroll offsets and the column widths.
+  struct TScreenRow {
+    int32_t FRecord = -1;
+    int FY = 0;
+    bool FSelected = false, FCurrent = false;
+    bool operator==(const TScreenRow&) const = default;
+  };
+  struct TScreen {
+    std::vector<TScreenRow> FRows;
+    int FTop = 0, FLeft = 0;
+    std::vector<int> FWidths;
+    bool operator==(const TScreen&) const = default;
+  };
+  TScreen Screen() const;
+  std::optional<TScreen> FPreviewScreen;  // painted by RowsPreviewed, until the change ends
+  bool FHeld = false;                     // the viewport's updates held (reset)
 };

@@ -205,7 +205,11 @@ void TLogRows::RecountFilterText() {
                       .arg(FRegExFilter, TLogTexts::FormatCount(double(MatchedRowCount()))));
 }
 
-void TLogRows::FilterMessages() {
+void TLogRows::FilterMessages(const TLogPreviewPlace* Place) {
+  // What the last pass left, for a preview at the list's end (see Preview).
+  const bool boolAllBefore = FAllVisible;
+  const std::unique_ptr<const TRegExFilterEngine> before(
+      FIsFiltering && !FFilterFailed ? std::move(FRegExEng) : std::unique_ptr<TRegExFilterEngine>());
   FIsFiltering = false;
   FFilterFailed = false;
   FRegExEng.reset();
@@ -233,8 +237,27 @@ void TLogRows::FilterMessages() {
       const std::vector<int32_t>& rows = FRows;
       const TMsgNotificationList& store = FMessageList;
       // Each row has its match limit, but a million rows each just below it would keep the window
-      // from answering for minutes: the pass has a deadline too.
-      TRegExFilterResult r = MatchStoreRows(*FRegExEng, store, rows, 0, PassDeadline(int64_t(rows.size())));
+      // from answering for minutes: the pass has a deadline too. It runs on other threads while
+      // this one finds the matches around the user's place, for the view to show them at once.
+      TStoreRowsPass pass(*FRegExEng, store, rows, 0, PassDeadline(int64_t(rows.size())));
+      std::vector<int32_t> oldVisible;
+      const bool boolNoMore = boolAllBefore || (before && MatchesNarrowed(*FRegExEng, *before));
+      const bool boolPreviewed = Place && Preview(*Place, boolNoMore, oldVisible);
+      // The rows as they were before the preview, which a failure below leaves as they were.
+      auto unpreview = [&] {
+        if (!boolPreviewed) return;
+        FVisibleRows = std::move(oldVisible);
+        FAllVisible = boolAllBefore;
+        FPreviewing = false;
+      };
+      TRegExFilterResult r;
+      try {
+        r = pass.Finish();
+      } catch (...) {
+        unpreview();
+        throw;
+      }
+      unpreview();
       if (r.FFailedRow >= 0) {
         // The rows before the failing one take their new visibility; it and the rest keep theirs.
         boolFailed = true;
@@ -258,7 +281,26 @@ void TLogRows::FilterMessages() {
   else SetFilterText(QString::fromLatin1("No filtering in effect"));
 }
 
-void TLogRows::KeyPress(QChar& Key) {
+bool TLogRows::Preview(const TLogPreviewPlace& Place, bool boolNoMore, std::vector<int32_t>& OldVisible) {
+  // Small passes are over before a screen could be painted; folded rows depend on their
+  // neighbours beyond any screen.
+  constexpr size_t iPreviewFrom = 65536;
+  if (FRows.size() < iPreviewFrom || FFoldRepeats || !FRegExEng) return false;
+  TLogPreviewRows found;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+  if (!FindPreviewRows(*FRegExEng, FMessageList, FRows, Place, deadline, found)) return false;
+  // A place at the list's end stays there only if the pass leaves no more visible rows than there
+  // were (boolNoMore), unless the search found them all.
+  if (Place.FAt == TLogPreviewPlace::TAt::End && !boolNoMore && !found.FFromStart) return false;
+  OldVisible = std::exchange(FVisibleRows, std::move(found.FRows));
+  FAllVisible = false;
+  FPreviewing = true;
+  MarkRowsTold();
+  Tell([](IListener& l) { l.RowsPreviewed(); });
+  return true;
+}
+
+void TLogRows::KeyPress(QChar& Key, const TLogPreviewPlace* Place) {
   const char16_t k = Key.unicode();
   if (k == 0x0008) {
     FRegExFilter.chop(1);
@@ -269,7 +311,7 @@ void TLogRows::KeyPress(QChar& Key) {
   } else {
     return;
   }
-  FilterMessages();
+  FilterMessages(Place);
   Key = QChar(0);
 }
 

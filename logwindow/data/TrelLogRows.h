@@ -15,6 +15,7 @@
 #include "TrelLogIndex.h"
 #include "TrelLogKinds.h"
 #include "TrelLogPairs.h"
+#include "TrelLogPreview.h"
 #include "TrelLogRefresh.h"
 #include "TrelMsgNotificationList.h"
 
@@ -30,6 +31,10 @@ class TLogRows {
     // every visible row has been told.
     virtual void BeginRowsChange() {}
     virtual void EndRowsChange() {}
+    // Within a filter pass's change, while the pass still runs: the visible rows are for now the
+    // matches around the place the key press gave (Previewing), every one told; a view may show
+    // them. EndRowsChange comes with the whole result.
+    virtual void RowsPreviewed() {}
     // A row was appended; the views learn of it with the next announce.
     virtual void RowAppended() {}
     // Around the announce of the visible rows iFirst..iLast, appended since the last ones told.
@@ -112,10 +117,15 @@ class TLogRows {
   const QString& RegExFilter() const { return FRegExFilter; }
   void SetRegExFilter(const QString& strRegEx) { FRegExFilter = strRegEx; }
   bool IsFiltering() const { return FIsFiltering; }
-  void FilterMessages();
+  // With a place, a pass that matches many rows first finds the matches around it and tells the
+  // listeners of them (RowsPreviewed) while it matches the rest; the result is the same.
+  void FilterMessages(const TLogPreviewPlace* Place = nullptr);
   // A character typed into the list: Backspace, Escape and U+0020..U+20AC edit the expression and
-  // re-run the pass; a character taken is set to NUL, any other is left alone.
-  void KeyPress(QChar& Key);
+  // re-run the pass (with the list's place, see FilterMessages); a character taken is set to NUL,
+  // any other is left alone.
+  void KeyPress(QChar& Key, const TLogPreviewPlace* Place = nullptr);
+  // Whether the visible rows are, for now, only the matches around a place (see RowsPreviewed).
+  bool Previewing() const { return FPreviewing; }
   // The expression the last pass compiled, or nullptr when it had none or it did not compile.
   const TRegExFilterEngine* RegExEng() const { return FRegExEng.get(); }
 
@@ -238,6 +248,11 @@ class TLogRows {
   std::unique_ptr<TRegExFilterEngine> FRegExEng;
   bool FKeepFilter = false;
   bool FFilterFailed = false;  // the last pass ended in the expression's error
+  bool FPreviewing = false;
+  // Makes the matches around Place the visible rows for now and tells the listeners, when they
+  // are found, keeping the rows that were visible in OldVisible; whether it did. boolNoMore: the
+  // pass leaves no more rows visible than there are.
+  bool Preview(const TLogPreviewPlace& Place, bool boolNoMore, std::vector<int32_t>& OldVisible);
   TLogRefresh FRefresh;
   QString FFilterText;
   int FToldRows = 0;
