@@ -24,7 +24,9 @@ namespace {
 std::vector<TBenchMessage>* GMessages = nullptr;
 QString GGrepFile;
 
-void Press(QChar k) { Form()->LogView()->LogViewKeyPress(k); }
+// A key typed into the filter, as the list hands it to the rows: the pass alone, without the
+// paint of a first screen that a key pressed into the list brings (BM_KeyPress_* time that).
+void Press(QChar k) { Form()->Rows().KeyPress(k); }
 void SetExpression(const QString& s) {
   Press(QChar(0x1B));
   for (QChar c : s) Press(c);

@@ -181,6 +181,7 @@ void TLogView::RowsRefreshed() {
 void TLogView::BeginRowsChange() {
   if (FChanges++ > 0) return;
   FPlace = TPlace();
+  FPlace.FScrolled = verticalScrollBar()->value();
   // While following, the rows go as they always went: the refresh shows the newest.
   if (FFollow.Following() || !selectionModel() || !model()) return;
   const int told = model()->rowCount();
@@ -207,9 +208,11 @@ void TLogView::EndRowsChange() {
   }
   // The whole result after its first screen: laid out at once, the viewport held as it is (see
   // reset) and painted again only if the rows in view are not the ones the first screen showed.
-  executeDelayedItemsLayout();
+  // Without a place kept, the list keeps the scroll position it had before the first screen, as
+  // far as the new rows reach.
   ApplyPlace(place);
   executeDelayedItemsLayout();
+  if (!place.FCurrent.Valid()) verticalScrollBar()->setValue(place.FScrolled);
   if (std::exchange(FHeld, false)) viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
   if (Screen() != *preview) viewport()->update();
 }
@@ -218,7 +221,6 @@ void TLogView::RowsPreviewed() {
   if (FChanges != 1) return;
   // The models have been told the first screen's rows before this listener; it is laid out
   // with the place kept, as the whole result will be, and painted now, as the pass goes on.
-  executeDelayedItemsLayout();
   ApplyPlace(FPlace);
   executeDelayedItemsLayout();
   viewport()->repaint();
@@ -290,7 +292,6 @@ std::optional<TLogPreviewPlace> TLogView::PreviewPlace() const {
 
 TLogView::TScreen TLogView::Screen() const {
   TScreen s;
-  s.FTop = verticalHeader()->offset();
   s.FLeft = horizontalHeader()->offset();
   const int columns = model() ? model()->columnCount() : 0;
   for (int c = 0; c < columns; ++c) s.FWidths.push_back(columnWidth(c));

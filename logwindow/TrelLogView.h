@@ -128,6 +128,7 @@ class TLogView : public QTableView, private TLogRows::IListener {
     TRecordIndex FCurrent;
     int FFromTop = 0;
     std::vector<TRecordIndex> FSelected;
+    int FScrolled = 0;  // the scroll bar's value
   };
   TPlace FPlace;
   int FChanges = 0;  // changes of the rows begun and not ended
@@ -138,7 +139,7 @@ class TLogView : public QTableView, private TLogRows::IListener {
   // list could not show them exactly as it will once the pass is done.
   std::optional<TLogPreviewPlace> PreviewPlace() const;
   // What the viewport shows: each row in it with its record, its place, whether it is selected
-  // and current; the scroll offsets and the column widths.
+  // and current; the horizontal scroll offset and the column widths.
   struct TScreenRow {
     int32_t FRecord = -1;
     int FY = 0;
@@ -147,7 +148,7 @@ class TLogView : public QTableView, private TLogRows::IListener {
   };
   struct TScreen {
     std::vector<TScreenRow> FRows;
-    int FTop = 0, FLeft = 0;
+    int FLeft = 0;
     std::vector<int> FWidths;
     bool operator==(const TScreen&) const = default;
   };

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -780,4 +781,99 @@ TEST_F(LogView, DatesLookAsTheStyleDrawsThem) {
       }
     }
   }
+}
+
+// A key press into a long list paints the first screen of its pass while the pass runs, laid out
+// as the whole result is, and the whole result then paints nothing again: the list following its
+// newest row, paused on a row (near either end too), several rows selected. What it shows in the
+// end is what the same key shows without a first screen.
+TEST_F(LogView, AKeyPressPaintsItsFirstScreenAsTheWholeResultShowsIt) {
+  for (int i = 0; i < 70000; ++i)
+    Add(i % 3 ? kivModuleNotifier : kivIDENotifier,
+        QString::fromLatin1(i % 3 ? "IOTAModuleNotifier(Unit%1.pas).AfterSave" : "FileNotification = Unit%1.pas")
+            .arg(i));
+  Form()->resize(700, 420);
+  Form()->show();
+  TickAfter(300);
+  TLogView* v = Form()->LogView();
+  struct TPaints : QObject {
+    int FPaints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      FPaints += e->type() == QEvent::Paint;
+      return false;
+    }
+  } paints;
+  // The viewport as the first screen painted it, and how many paints came after.
+  struct TEarly : TLogRows::IListener {
+    TEarly(TLogView* View, TPaints* Paints) : FView(View), FPaints(Paints) {}
+    TLogView* FView;
+    TPaints* FPaints;
+    QImage FImage;
+    int FPaintsThen = -1;
+    void RowsPreviewed() override {
+      FImage = FView->viewport()->grab().toImage();
+      FPaintsThen = FPaints->FPaints;
+    }
+  } early(v, &paints);
+  Form()->Rows().AddListener(&early);
+  v->viewport()->installEventFilter(&paints);
+  const auto typed = [](const char* s) {
+    for (const char* p = s; *p; ++p) {
+      QChar k = QLatin1Char(*p);
+      Form()->Rows().KeyPress(k);
+    }
+  };
+  const int last = 69999;
+  struct {
+    const char* name;
+    std::function<void()> place;
+    const char* before;  // typed first, without a first screen
+    char key;
+  } cases[] = {
+      {"following, a first letter", [] {}, "", 'M'},
+      {"following, the word grows", [] {}, "Modu", 'l'},
+      {"paused on a row", [&] { v->GoToRow(TVisibleRow(35000)); }, "", 'M'},
+      {"paused on a row that goes", [&] { v->GoToRow(TVisibleRow(35001)); }, "", 'M'},
+      {"paused near the first row", [&] { v->GoToRow(TVisibleRow(3)); }, "", 'M'},
+      {"paused near the last row", [&] { v->GoToRow(TVisibleRow(last - 2)); }, "", 'M'},
+      {"paused on several rows",
+       [&] {
+         v->GoToRow(TVisibleRow(40000));
+         v->selectionModel()->select(QItemSelection(v->model()->index(39998, 0), v->model()->index(40003, 1)),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+       },
+       "Mod", 'u'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = [&] {
+      typed("\x1b");
+      typed(c.before);
+      QApplication::processEvents();
+      v->PauseFollowing(false);
+      QApplication::processEvents();
+      c.place();
+      QApplication::processEvents();
+    };
+    start();
+    early.FPaintsThen = -1;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (QChar(QLatin1Char(c.key)).toUpper().unicode() - u'A'),
+                    Qt::NoModifier, QString(QLatin1Char(c.key)));
+    QApplication::sendEvent(v, &press);
+    ASSERT_GE(early.FPaintsThen, 0) << "no first screen";
+    const int paintsThen = early.FPaintsThen;
+    QApplication::processEvents();
+    EXPECT_EQ(paints.FPaints, paintsThen) << "painted again";
+    const QImage got = v->viewport()->grab().toImage();
+    EXPECT_TRUE(got == early.FImage);
+    // The same key without a first screen.
+    start();
+    const char key[] = {c.key, 0};
+    typed(key);
+    QApplication::processEvents();
+    EXPECT_TRUE(v->viewport()->grab().toImage() == got);
+  }
+  v->viewport()->removeEventFilter(&paints);
+  Form()->Rows().RemoveListener(&early);
+  Form()->hide();
 }

@@ -6,8 +6,9 @@
 #include "TrelRegExFilter.h"
 
 namespace {
-// Rows searched on either side of the place at most: a screen of sparse matches is the pass's.
-constexpr int64_t iMostRows = 65536;
+// Rows searched on either side of the place at most: a screen of sparse matches is the pass's,
+// and the search takes no more than a small part of it.
+constexpr int64_t iMostRows = 16384;
 // Rows matched at a time: a screen of common matches lies within the first few.
 constexpr int64_t iFirstBlock = 256;
 constexpr int64_t iLargestBlock = 8192;

@@ -239,10 +239,11 @@ void TLogRows::FilterMessages(const TLogPreviewPlace* Place) {
       // Each row has its match limit, but a million rows each just below it would keep the window
       // from answering for minutes: the pass has a deadline too. It runs on other threads while
       // this one finds the matches around the user's place, for the view to show them at once.
-      TStoreRowsPass pass(*FRegExEng, store, rows, 0, PassDeadline(int64_t(rows.size())));
+      const auto deadline = PassDeadline(int64_t(rows.size()));
+      TStoreRowsPass pass(*FRegExEng, store, rows, 0, deadline);
       std::vector<int32_t> oldVisible;
       const bool boolNoMore = boolAllBefore || (before && MatchesNarrowed(*FRegExEng, *before));
-      const bool boolPreviewed = Place && Preview(*Place, boolNoMore, oldVisible);
+      const bool boolPreviewed = Place && Preview(*Place, boolNoMore, deadline, oldVisible);
       // The rows as they were before the preview, which a failure below leaves as they were.
       auto unpreview = [&] {
         if (!boolPreviewed) return;
@@ -281,14 +282,15 @@ void TLogRows::FilterMessages(const TLogPreviewPlace* Place) {
   else SetFilterText(QString::fromLatin1("No filtering in effect"));
 }
 
-bool TLogRows::Preview(const TLogPreviewPlace& Place, bool boolNoMore, std::vector<int32_t>& OldVisible) {
+bool TLogRows::Preview(const TLogPreviewPlace& Place, bool boolNoMore, std::chrono::steady_clock::time_point Deadline,
+                       std::vector<int32_t>& OldVisible) {
   // Small passes are over before a screen could be painted; folded rows depend on their
   // neighbours beyond any screen.
   constexpr size_t iPreviewFrom = 65536;
   if (FRows.size() < iPreviewFrom || FFoldRepeats || !FRegExEng) return false;
   TLogPreviewRows found;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
-  if (!FindPreviewRows(*FRegExEng, FMessageList, FRows, Place, deadline, found)) return false;
+  // The pass's own deadline: past it, the pass fails too.
+  if (!FindPreviewRows(*FRegExEng, FMessageList, FRows, Place, Deadline, found)) return false;
   // A place at the list's end stays there only if the pass leaves no more visible rows than there
   // were (boolNoMore), unless the search found them all.
   if (Place.FAt == TLogPreviewPlace::TAt::End && !boolNoMore && !found.FFromStart) return false;

@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -252,7 +253,8 @@ class TLogRows {
   // Makes the matches around Place the visible rows for now and tells the listeners, when they
   // are found, keeping the rows that were visible in OldVisible; whether it did. boolNoMore: the
   // pass leaves no more rows visible than there are.
-  bool Preview(const TLogPreviewPlace& Place, bool boolNoMore, std::vector<int32_t>& OldVisible);
+  bool Preview(const TLogPreviewPlace& Place, bool boolNoMore, std::chrono::steady_clock::time_point Deadline,
+               std::vector<int32_t>& OldVisible);
   TLogRefresh FRefresh;
   QString FFilterText;
   int FToldRows = 0;
