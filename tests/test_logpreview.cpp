@@ -23,7 +23,8 @@ std::chrono::steady_clock::time_point Later() { return std::chrono::steady_clock
 struct TStore {
   explicit TStore(int iCount, int iEvery) {
     for (int i = 0; i < iCount; ++i) {
-      FList.Add(1.0, i % iEvery == 0 ? QString::fromLatin1("AfterSave %1").arg(i) : QString::fromLatin1("line %1").arg(i),
+      FList.Add(1.0,
+                i % iEvery == 0 ? QString::fromLatin1("AfterSave %1").arg(i) : QString::fromLatin1("line %1").arg(i),
                 kivModuleNotifier);
       FRows.push_back(i);
     }
@@ -111,9 +112,15 @@ TEST(PreviewRows, WhichExpressionsOnlyNarrow) {
     const char *narrower, *wider;
     bool narrowed;
   } cases[] = {
-      {"AfterSave", "AfterSav", true},    {"AfterSav", "AfterSave", false}, {"AFTERSAVE", "aftersav", true},
-      {"ab|cb", "b", true},               {"ab|cd", "b", false},            {"b", "ab|b", true},
-      {"a.c", "a", false},                {"abc", "a.", false},             {"Save\\.", "Save", true},
+      {"AfterSave", "AfterSav", true},
+      {"AfterSav", "AfterSave", false},
+      {"AFTERSAVE", "aftersav", true},
+      {"ab|cb", "b", true},
+      {"ab|cd", "b", false},
+      {"b", "ab|b", true},
+      {"a.c", "a", false},
+      {"abc", "a.", false},
+      {"Save\\.", "Save", true},
       {"zzz", "(", false},
   };
   for (const auto& c : cases) {
@@ -156,10 +163,10 @@ class PreviewedPass : public ::testing::Test {
   void Fill(int iCount, int iEvery) {
     for (TLogRows* rows : {&FWith, &FWithout}) {
       for (int i = 0; i < iCount; ++i)
-        rows->MessageList().Add(1.0,
-                                i % iEvery == 0 ? QString::fromLatin1("AfterSave %1").arg(i)
-                                                : QString::fromLatin1("BeforeSave %1").arg(i),
-                                kivModuleNotifier);
+        rows->MessageList().Add(
+            1.0,
+            i % iEvery == 0 ? QString::fromLatin1("AfterSave %1").arg(i) : QString::fromLatin1("BeforeSave %1").arg(i),
+            kivModuleNotifier);
       rows->RebuildRows();
     }
   }
@@ -235,8 +242,7 @@ TEST_F(PreviewedPass, ShowsARunOfTheResultAndEndsAsWithout) {
 TEST_F(PreviewedPass, AFailingPassKeepsTheRowsItDidNotReach) {
   for (TLogRows* rows : {&FWith, &FWithout}) {
     rows->MessageList().Add(1.0, QString(20000, QLatin1Char('a')) + U("b"), kivModuleNotifier);
-    for (int i = 0; i < 70000; ++i)
-      rows->MessageList().Add(1.0, i % 3 ? U("xa") : U("yb"), kivModuleNotifier);
+    for (int i = 0; i < 70000; ++i) rows->MessageList().Add(1.0, i % 3 ? U("xa") : U("yb"), kivModuleNotifier);
     rows->RebuildRows();
   }
   TPreviewSeen seen(FWith);

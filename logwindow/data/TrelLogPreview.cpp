@@ -32,7 +32,8 @@ bool FindPreviewRows(const TRegExFilterEngine& Engine, const TMsgNotificationLis
   // Back from the place: blocks ending at its row, nearest first.
   std::vector<int32_t> before;
   int64_t from = at + 1;
-  for (int64_t block = iFirstBlock; from > 0 && int64_t(before.size()) < Place.FBefore; block = std::min(block * 2, iLargestBlock)) {
+  for (int64_t block = iFirstBlock; from > 0 && int64_t(before.size()) < Place.FBefore;
+       block = std::min(block * 2, iLargestBlock)) {
     if (at + 1 - from >= iMostRows) return false;
     const int64_t begin = std::max<int64_t>(0, from - block);
     TRegExFilterResult r = MatchStoreRowRange(Engine, matcher, Store, Rows, begin, from, Deadline);
@@ -44,7 +45,8 @@ bool FindPreviewRows(const TRegExFilterEngine& Engine, const TMsgNotificationLis
   // On after it.
   std::vector<int32_t> after;
   int64_t to = at + 1;
-  for (int64_t block = iFirstBlock; to < n && int64_t(after.size()) < Place.FAfter; block = std::min(block * 2, iLargestBlock)) {
+  for (int64_t block = iFirstBlock; to < n && int64_t(after.size()) < Place.FAfter;
+       block = std::min(block * 2, iLargestBlock)) {
     if (to - (at + 1) >= iMostRows) return false;
     const int64_t end = std::min(n, to + block);
     TRegExFilterResult r = MatchStoreRowRange(Engine, matcher, Store, Rows, to, end, Deadline);
