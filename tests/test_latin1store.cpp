@@ -302,3 +302,26 @@ TEST(Latin1Store, SaveAndLoadRoundTrip) {
     EXPECT_EQ(i, msgs.size());
   }
 }
+
+// A line that is not UTF-8 is read in Windows-1252, and kept in Latin-1 where its characters fit.
+TEST(Latin1Store, LegacyLinesAtTheWidthTheyFit) {
+  const QByteArray bytes("45000.5|caf\xE9|1\r\n45000.5|\x80 5 \xE9|1\r\n45000.5|plain|1\r\n");
+  const TLogByteSource source = [&](uint64_t iOffset, char* Buf, qsizetype iLen, QString&) {
+    const qsizetype n = std::min(iLen, bytes.size() - qsizetype(iOffset));
+    std::memcpy(Buf, bytes.constData() + iOffset, size_t(n));
+    return n;
+  };
+  std::vector<TLogFilePart> parts;
+  bool whole = false;
+  QString err;
+  ASSERT_TRUE(ReadLogParts(source, 0, uint64_t(bytes.size()), -1e300, 1, parts, whole, err));
+  ASSERT_EQ(parts.size(), 1u);
+  const TMsgNotificationList& l = *parts[0].FList;
+  ASSERT_EQ(l.Count(), 3);
+  EXPECT_EQ(parts[0].FLegacyLines, 2);
+  EXPECT_EQ(l.Message(0).ToString(), U("caf\xC3\xA9"));
+  EXPECT_TRUE(l.Message(0).IsLatin1());
+  EXPECT_EQ(l.Message(1).ToString(), U("\xE2\x82\xAC 5 \xC3\xA9"));
+  EXPECT_FALSE(l.Message(1).IsLatin1());
+  EXPECT_EQ(l.Message(2).ToString(), U("plain"));
+}

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -286,8 +287,18 @@ class TPartReader {
         text = QStringView(room, DecodeValidUtf8To(QByteArrayView(msg, len), room));
       }
     } else {
-      char16_t* const room = FList.Room(size_t(len));
-      text = QStringView(room, DecodeCp1252To(QByteArrayView(msg, len), room));
+      // Rare: decoded aside, then kept at the width it fits.
+      FWide.resize(size_t(len));
+      const size_t n = size_t(DecodeCp1252To(QByteArrayView(msg, len), FWide.data()) - FWide.data());
+      if (FitsLatin1(FWide.data(), n)) {
+        char* const room = FList.Room8(n);
+        NarrowToLatin1(FWide.data(), n, room);
+        text = QLatin1StringView(room, qsizetype(n));
+      } else {
+        char16_t* const room = FList.Room(n);
+        if (n) std::memcpy(room, FWide.data(), n * sizeof(char16_t));
+        text = QStringView(room, qsizetype(n));
+      }
       boolLegacy = true;
       ++FPart.FLegacyLines;
     }
@@ -356,6 +367,7 @@ class TPartReader {
   TMsgNotificationList& FList;
   const double FCutoff;
   QByteArray FLine;
+  std::u16string FWide;  // a legacy line's message, decoded
 };
 
 // Part k of a file: the runs ended by LF that start in (the first LF at or after iStart, iNext]
