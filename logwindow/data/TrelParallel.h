@@ -40,11 +40,20 @@ class TParallelTasks {
     FWorkers = unsigned(std::min<int64_t>(iThreads, iTasks));
     if (FWorkers <= 1) return;
     FErrors.resize(FWorkers);
-    FThreads.reserve(FWorkers - 1);
+    FThreads.resize(FWorkers - 1);
+    // Worker 1 starts the others before it takes tasks, so that the calling thread is not held
+    // up by starting a thread a core (a few hundred microseconds on many cores).
     try {
-      for (unsigned w = 1; w < FWorkers; ++w) FThreads.emplace_back([this, w] { Run(w); });
+      FThreads[0] = std::thread([this] {
+        try {
+          for (unsigned w = 2; w < FWorkers; ++w) FThreads[w - 1] = std::thread([this, w] { Run(w); });
+        } catch (...) {
+          // No thread for the rest: the workers that run take their tasks.
+        }
+        Run(1);
+      });
     } catch (...) {
-      // No thread for the rest: the workers that run take their tasks.
+      // No thread at all: the calling thread takes every task.
     }
   }
   ~TParallelTasks() { Join(); }
@@ -77,6 +86,7 @@ class TParallelTasks {
     }
   }
   void Join() {
+    // Worker 1 first: once it has ended, every thread it started is in FThreads.
     for (auto& t : FThreads)
       if (t.joinable()) t.join();
   }
