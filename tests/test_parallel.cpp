@@ -57,6 +57,32 @@ TEST(ParallelFor, AThrowingTaskIsThrownAgainOnceAllHaveEnded) {
   }
 }
 
+// The work begun: the other workers do every task while the calling thread is busy elsewhere,
+// and Finish then finds none left for it; without threads, Finish does them all.
+TEST(ParallelTasks, TheOtherWorkersStartAtOnce) {
+  for (unsigned threads : {1u, 2u, 5u}) {
+    SCOPED_TRACE(threads);
+    std::vector<std::atomic<int>> done(300);
+    std::atomic<int> count{0};
+    std::set<unsigned> workers;
+    std::mutex m;
+    auto work = [&](int64_t t, unsigned w) {
+      ++done[size_t(t)];
+      ++count;
+      const std::lock_guard<std::mutex> lock(m);
+      workers.insert(w);
+    };
+    TParallelTasks<decltype(work)&> tasks(300, threads, work);
+    if (threads > 1)
+      while (count.load() < 300) std::this_thread::yield();
+    tasks.Finish();
+    EXPECT_EQ(count.load(), 300);
+    for (const auto& d : done) EXPECT_EQ(d.load(), 1);
+    EXPECT_EQ(workers.count(0), threads > 1 ? 0u : 1u);
+    EXPECT_LE(workers.size(), threads);
+  }
+}
+
 // The cores the process may run on, not the machine's: pinned to one core, the work stays on
 // the calling thread.
 TEST(UsableCores, FollowsTheAffinityMask) {
