@@ -248,11 +248,17 @@ TEST(Latin1Store, KindsAtBothWidths) {
   kinds.Hide(U("caf\xC3\xA9"));
   kinds.Hide(U("\xE2\x82\xAC"));
   const bool hidden[] = {true, true, true, true, true, false};
-  for (qsizetype i = 0; i < store.Count(); ++i) EXPECT_EQ(kinds.Hides(store.Message(i)), hidden[i]) << i;
+  for (qsizetype i = 0; i < store.Count(); ++i) {
+    EXPECT_EQ(kinds.Hides(store.Message(i)), hidden[i]) << i;
+    EXPECT_EQ(kinds.HidesRecord(store, i), hidden[i]) << i;
+  }
+  // One id a kind, whichever width its messages are kept in.
+  const uint32_t ids[] = {0, 0, 0, 1, 1, 2};
+  for (qsizetype i = 0; i < store.Count(); ++i) EXPECT_EQ(store.KindOf(i), ids[i]) << i;
   std::vector<int32_t> records(size_t(store.Count()));
   for (size_t i = 0; i < records.size(); ++i) records[i] = int32_t(i);
-  for (bool widest : {false, true}) {
-    const std::vector<TLogSummaryLine> lines = SummarizeRows(store, records, nullptr, 1, widest);
+  for (unsigned threads : {1u, 3u}) {
+    const std::vector<TLogSummaryLine> lines = SummarizeRows(store, records, nullptr, threads);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].FKind, U("caf\xC3\xA9"));
     EXPECT_EQ(lines[0].FCount, 3);

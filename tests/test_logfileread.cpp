@@ -8,6 +8,7 @@
 
 #include "TrelLogFileFormat.h"
 #include "TrelLogFileRead.h"
+#include "TrelLogKinds.h"
 #include "TrelMsgNotificationList.h"
 
 namespace {
@@ -75,6 +76,14 @@ TSeen Read(const QByteArray& Bytes, double dCutoff, unsigned iThreads, qsizetype
     for (qsizetype i = 0; i < l.Count(); ++i)
       s.FRecords.emplace_back(l.DateTime(i), l.Message(i).toString(), int(l.NotificationType(i)));
   }
+  // The parts joined as a load joins them: each record of the kind of its message.
+  TMsgNotificationList whole;
+  for (TLogFilePart& p : parts) whole.Splice(*p.FList);
+  for (qsizetype i = 0; i < whole.Count(); ++i)
+    if (whole.Kinds().Kind(whole.KindOf(i)) != MessageKind(whole.Message(i)).toString()) {
+      ADD_FAILURE() << "record " << i << " of another kind";
+      break;
+    }
   return s;
 }
 

@@ -13,6 +13,7 @@
 #include "TrelLogKinds.h"
 #include "TrelLogRows.h"
 #include "TrelLogSettings.h"
+#include "TrelLogSummary.h"
 #include "TrelLogTimeDisplay.h"
 
 namespace {
@@ -149,6 +150,40 @@ TEST_F(Finding, AKindHiddenBeforeItsFirstLineArrives) {
   Add("IOTADebuggerNotifier.ProcessCreated = Process: p.exe");
   EXPECT_EQ(Visible(), U("IOTADebuggerNotifier.ProcessCreated = Process: p.exe"));
   EXPECT_EQ(FRows.CountsText(), U("Showing 1 of 2 Messages"));
+}
+
+// The summary of the visible rows as they change: a kind hidden, an expression, a line of a
+// kind first met since the last summary, Clear and the lines after it, Undo Clear.
+TEST_F(Finding, TheSummaryCountsTheVisibleRowsAsTheyChange) {
+  auto summary = [this] {
+    QStringList out;
+    for (const TLogSummaryLine& l : SummarizeRows(FRows.MessageList(), FRows.RowRecords(), FRows.MatchedRows()))
+      out << l.FKind + u' ' + QString::number(l.FCount);
+    return out.join(u'|');
+  };
+  AddAll({"A.Save = File: x", "B.Open = File: x", "A.Save = File: y", "C", "B.Open = File: z"});
+  EXPECT_EQ(summary(), U("A.Save 2|B.Open 2|C 1"));
+  FRows.HideKind(U("B.Open"));
+  EXPECT_EQ(summary(), U("A.Save 2|C 1"));
+  Add("B.Open = File: w");  // hidden still
+  Add("D.New = 1");
+  EXPECT_EQ(summary(), U("A.Save 2|C 1|D.New 1"));
+  SetExpression("File|New");
+  EXPECT_EQ(summary(), U("A.Save 2|D.New 1"));
+  const std::vector<TLogSummaryLine> lines =
+      SummarizeRows(FRows.MessageList(), FRows.RowRecords(), FRows.MatchedRows());
+  EXPECT_EQ(lines[0].FFirst, FRows.MessageList().DateTime(0));
+  EXPECT_EQ(lines[0].FLast, FRows.MessageList().DateTime(2));
+  SetExpression("");
+  FRows.ShowAllKinds();
+  EXPECT_EQ(summary(), U("B.Open 3|A.Save 2|C 1|D.New 1"));
+  FRows.Clear();
+  EXPECT_EQ(summary(), U(""));
+  FRows.HideKind(U("C"));
+  AddAll({"C", "E = 1", "C = 2", "A.Save"});
+  EXPECT_EQ(summary(), U("A.Save 1|E 1"));
+  ASSERT_TRUE(FRows.UndoClear());
+  EXPECT_EQ(summary(), U("A.Save 3|B.Open 3|D.New 1|E 1"));
 }
 
 TEST_F(Finding, FindWrapsOverTheVisibleRowsAndSkipsHiddenOnes) {

@@ -164,6 +164,120 @@ TEST(Kinds, TextBeforeTheFirstEquals) {
   EXPECT_EQ(MessageKind(u"").toString(), QString());
 }
 
+// Each record's kind id, as the store finds it when the record is added: the ids count up in
+// the order the kinds are first met, and a kind keeps its id.
+TEST(KindTable, IdsInTheOrderKindsAreFirstMet) {
+  const struct {
+    const char* FMessage;
+    const char* FKind;
+    uint32_t FId;
+  } cases[] = {
+      {"A.x = 1", "A.x", 0},
+      {"B", "B", 1},
+      {"A.x = 2", "A.x", 0},
+      {"A.x", "A.x", 0},  // the whole message, the kind of the one before
+      {"A.xy = 1", "A.xy", 2},
+      {"A.", "A.", 3},
+      {" = ", "", 4},  // only " = ": the empty kind
+      {"", "", 4},
+      {" = x", "", 4},
+      {"a =", "a =", 5},    // no " = " in it: the whole message
+      {"a = = b", "a", 6},  // it starts as the kind before, whose end holds its first " = "
+      {"a =", "a =", 5},
+      {"k=v.w = 3", "k=v.w", 7},
+      {"x  = y", "x ", 8},
+      {"A.x = 1 = 2", "A.x", 0},
+      {"IOTAModuleNotifier(Unit1.pas).CheckOverwrite = Result: True", "IOTAModuleNotifier(Unit1.pas).CheckOverwrite",
+       9},
+      {"IOTAModuleNotifier(Unit1.pas).CheckOverwrite", "IOTAModuleNotifier(Unit1.pas).CheckOverwrite", 9},
+      // Kept in UTF-16: the same kinds as in Latin-1.
+      {"A.x = \xE2\x82\xAC", "A.x", 0},
+      {"\xE2\x82\xAC.y = 1", "\xE2\x82\xAC.y", 10},
+      {"\xE2\x82\xAC.y", "\xE2\x82\xAC.y", 10},
+      {"a = = \xE2\x82\xAC", "a", 6},
+      {"\xE2\x82\xAC = ", "\xE2\x82\xAC", 11},
+      {" = \xE2\x82\xAC", "", 4},
+  };
+  TMsgNotificationList store;
+  for (const auto& c : cases) {
+    const qsizetype i = store.Add(dStart, U(c.FMessage), kivIDENotifier);
+    EXPECT_EQ(store.KindOf(i), c.FId) << c.FMessage;
+    EXPECT_EQ(store.Kinds().Kind(store.KindOf(i)).toString(), U(c.FKind)) << c.FMessage;
+    EXPECT_EQ(MessageKind(store.Message(i)).toString(), U(c.FKind)) << c.FMessage;
+  }
+  EXPECT_EQ(store.Kinds().Count(), 12u);
+  EXPECT_EQ(store.Kinds().Find(U("A.xy")), 2u);
+  EXPECT_EQ(store.Kinds().Find(U("A.x ")), TLogKindTable::iNoKind);
+  // A recorded line's kind is that of the text kept, its CR LF pairs replaced.
+  const qsizetype r = store.AddRecorded(dStart, U("C\r\nD = e\r\n"), kivIDENotifier);
+  EXPECT_EQ(store.Kinds().Kind(store.KindOf(r)).toString(), U("C\\nD"));
+  // Clear starts the ids afresh.
+  store.Clear();
+  EXPECT_EQ(store.Kinds().Count(), 0u);
+  EXPECT_EQ(store.KindOf(store.Add(dStart, U("B = 1"), kivIDENotifier)), 0u);
+  EXPECT_EQ(store.Kinds().Kind(0).toString(), U("B"));
+}
+
+// The stores a load fills on threads of their own, each with its own ids, joined: each record
+// keeps its kind, a kind met in several of them has one id.
+TEST(KindTable, SpliceRemapsTheIdsOfTheStoreJoined) {
+  auto fill = [](TMsgNotificationList& Store, std::initializer_list<const char*> Messages) {
+    for (const char* m : Messages) {
+      const QString t = U(m);
+      std::copy(t.utf16(), t.utf16() + t.size(), Store.Room(size_t(t.size())));
+      Store.Commit(dStart, size_t(t.size()), kivIDENotifier);
+    }
+  };
+  TMsgNotificationList first, second, third, empty;
+  fill(first, {"One = 1", "Two"});
+  fill(second, {"Three = x", "Two = y", "One"});
+  fill(third, {"Two", "Four = z"});
+  TMsgNotificationList whole;
+  whole.Splice(first);  // into an empty store: its ids as they were
+  whole.Splice(second);
+  whole.Splice(empty);
+  whole.Splice(third);
+  whole.Add(dStart, U("Three"), kivIDENotifier);
+  EXPECT_EQ(first.Kinds().Count(), 0u);
+  EXPECT_EQ(second.Count(), 0);
+  const std::vector<uint32_t> want = {0, 1, 2, 1, 0, 1, 3, 2};
+  ASSERT_EQ(whole.Count(), qsizetype(want.size()));
+  for (qsizetype i = 0; i < whole.Count(); ++i) {
+    EXPECT_EQ(whole.KindOf(i), want[size_t(i)]) << i;
+    EXPECT_EQ(whole.Kinds().Kind(whole.KindOf(i)).toString(), MessageKind(whole.Message(i)).toString()) << i;
+  }
+  EXPECT_EQ(whole.Kinds().Count(), 4u);
+  // A part spliced into a store that holds records, then a new kind added after it.
+  TMsgNotificationList part;
+  fill(part, {"Five = 5", "One = 1"});
+  whole.Splice(part);
+  EXPECT_EQ(whole.KindOf(whole.Count() - 2), 4u);
+  EXPECT_EQ(whole.KindOf(whole.Count() - 1), 0u);
+  EXPECT_EQ(whole.KindOf(whole.Add(dStart, U("Six"), kivIDENotifier)), 5u);
+}
+
+// Enough kinds that the table grows many times, each long or short, met again in another order.
+TEST(KindTable, ManyKindsKeepTheirIds) {
+  TMsgNotificationList store;
+  const int n = 5000;
+  auto message = [](int k) {
+    return QString::fromLatin1("IOTAModuleNotifier(Unit%1.pas).AfterSave%2 = x").arg(k).arg(QString(k % 40, u'z'));
+  };
+  for (int k = 0; k < n; ++k) EXPECT_EQ(store.KindOf(store.Add(dStart, message(k), kivIDENotifier)), uint32_t(k));
+  // Again, in UTF-16.
+  for (int k = n - 1; k >= 0; k -= 3)
+    EXPECT_EQ(store.KindOf(store.Add(dStart, message(k) + U("\xE2\x82\xAC"), kivIDENotifier)), uint32_t(k));
+  EXPECT_EQ(store.Kinds().Count(), size_t(n));
+  for (int k = 0; k < n; k += 7) EXPECT_EQ(store.Kinds().Find(MessageKind(message(k)).toString()), uint32_t(k));
+  // Kinds interned by their text, in a table of their own.
+  TLogKindTable table;
+  EXPECT_EQ(table.Find(U("a")), TLogKindTable::iNoKind);
+  EXPECT_EQ(table.IdOfKind(U("a")), 0u);
+  EXPECT_EQ(table.IdOfKind(QStringView()), 1u);
+  EXPECT_EQ(table.IdOfKind(U("")), 1u);
+  EXPECT_EQ(table.IdOfKind(U("a")), 0u);
+}
+
 TEST(Summary, CountsFirstAndLastByKindMostFirst) {
   TMsgNotificationList store;
   const char* lines[] = {"B.x = 1", "A.y = 2", "B.x = 3", "C", "A.y = 4", "B.x", "D = z"};
@@ -194,9 +308,8 @@ TEST(Summary, PiecesOnThreadsGiveWhatOnePassGives) {
     store.Add(dStart + i * dSecond, QString::fromLatin1("K%1 = v").arg((i * 7919) % 97), kivIDENotifier);
   std::vector<int32_t> all(n);
   for (int i = 0; i < n; ++i) all[size_t(i)] = i;
-  // And the 128-bit vectors give what the widest give.
   const std::vector<TLogSummaryLine> one = SummarizeRows(store, all, nullptr, 1),
-                                     four = SummarizeRows(store, all, nullptr, 4, false);
+                                     four = SummarizeRows(store, all, nullptr, 4);
   ASSERT_EQ(one.size(), 97u);
   ASSERT_EQ(four.size(), one.size());
   for (size_t i = 0; i < one.size(); ++i) {
@@ -225,24 +338,22 @@ void ExpectKindsAsMessageKind(const QStringList& Messages, int iTimes) {
     if (w.FCount++ == 0) w.FFirst = store.DateTime(r);
     w.FLast = store.DateTime(r);
   }
-  for (unsigned threads : {1u, 3u})
-    for (bool widest : {true, false}) {
-      SCOPED_TRACE(widest ? "the widest vectors" : "128-bit vectors");
-      const std::vector<TLogSummaryLine> got = SummarizeRows(store, records, nullptr, threads, widest);
-      ASSERT_EQ(got.size(), want.size());
-      for (size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(got[i].FKind.left(40).toStdString());
-        ASSERT_EQ(want.count(got[i].FKind), 1u);
-        const TWant& w = want[got[i].FKind];
-        EXPECT_EQ(got[i].FCount, w.FCount);
-        EXPECT_EQ(got[i].FFirst, w.FFirst);
-        EXPECT_EQ(got[i].FLast, w.FLast);
-        if (i > 0) {
-          EXPECT_TRUE(got[i - 1].FCount > got[i].FCount ||
-                      (got[i - 1].FCount == got[i].FCount && got[i - 1].FKind < got[i].FKind));
-        }
+  for (unsigned threads : {1u, 3u}) {
+    const std::vector<TLogSummaryLine> got = SummarizeRows(store, records, nullptr, threads);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(got[i].FKind.left(40).toStdString());
+      ASSERT_EQ(want.count(got[i].FKind), 1u);
+      const TWant& w = want[got[i].FKind];
+      EXPECT_EQ(got[i].FCount, w.FCount);
+      EXPECT_EQ(got[i].FFirst, w.FFirst);
+      EXPECT_EQ(got[i].FLast, w.FLast);
+      if (i > 0) {
+        EXPECT_TRUE(got[i - 1].FCount > got[i].FCount ||
+                    (got[i - 1].FCount == got[i].FCount && got[i - 1].FKind < got[i].FKind));
       }
     }
+  }
 }
 
 TEST(Summary, KindsAsMessageKindCutsThem) {

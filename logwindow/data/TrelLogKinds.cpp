@@ -22,9 +22,28 @@ bool TLogHiddenKinds::ContainsKind(TMsgText Kind) const {
 }
 
 void TLogHiddenKinds::KindsChanged() {
+  FHiddenIds.clear();
   FLatin1Kinds.clear();
   for (const QString& k : FKinds)
     if (FitsLatin1(reinterpret_cast<const char16_t*>(k.utf16()), size_t(k.size()))) FLatin1Kinds.insert(k.toLatin1());
+}
+
+bool TLogHiddenKinds::HidesRecord(const TMsgNotificationList& Store, qsizetype iRecord) const {
+  if (FKinds.isEmpty()) return false;
+  if (FIdsStore != &Store || FIdsGeneration != Store.Generation()) {
+    FHiddenIds.clear();
+    FIdsStore = &Store;
+    FIdsGeneration = Store.Generation();
+  }
+  const TLogKindTable::TKindId id = Store.KindOf(iRecord);
+  if (id >= FHiddenIds.size()) {
+    // The kinds met since the last lookup, each looked up once.
+    const size_t from = FHiddenIds.size();
+    FHiddenIds.resize(size_t(id) + 1);
+    for (size_t k = from; k <= id; ++k)
+      FHiddenIds[k] = ContainsKind(Store.Kinds().Kind(TLogKindTable::TKindId(k))) ? 1 : 0;
+  }
+  return FHiddenIds[id] != 0;
 }
 
 bool TLogHiddenKinds::Hide(const QString& strKind) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <cstdint>
+#include <vector>
 
 #include "TrelMsgNotificationList.h"
 
@@ -21,6 +23,10 @@ class TLogHiddenKinds {
   // Whether the message's kind is hidden.
   bool Hides(TMsgText Message) const { return !FKinds.isEmpty() && ContainsKind(MessageKind(Message)); }
   bool ContainsKind(TMsgText Kind) const;
+  // Whether record iRecord of Store is of a hidden kind, by its kind id: each kind of the store is
+  // looked up by its text once, the answer kept by id until the set changes or the store is
+  // cleared. For the store the rows are built on (not a snapshot), on one thread.
+  bool HidesRecord(const TMsgNotificationList& Store, qsizetype iRecord) const;
   // Each returns whether the set changed.
   bool Hide(const QString& strKind);
   bool Show(const QString& strKind);
@@ -35,4 +41,9 @@ class TLogHiddenKinds {
   // without widening it.
   QSet<QByteArray> FLatin1Kinds;
   void KindsChanged();
+  // By kind id of the store FIdsStore at its FIdsGeneration: 1 hidden, 0 shown; only the ids
+  // looked up so far.
+  mutable std::vector<uint8_t> FHiddenIds;
+  mutable const TMsgNotificationList* FIdsStore = nullptr;
+  mutable uint64_t FIdsGeneration = 0;
 };

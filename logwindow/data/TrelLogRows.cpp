@@ -46,8 +46,7 @@ bool TLogRows::AddNotification(TTrelIDENotification iNotification, const QString
   }
   // The CR LF pairs replaced as the text is copied into the store.
   const qsizetype i = FMessageList.AddRecorded(dtNow, strMessage, iNotification);
-  if (FMessageFilter.Contains(iNotification) &&
-      (FHiddenKinds.IsEmpty() || !FHiddenKinds.Hides(FMessageList.Message(i))))
+  if (FMessageFilter.Contains(iNotification) && (FHiddenKinds.IsEmpty() || !FHiddenKinds.HidesRecord(FMessageList, i)))
     AddViewItem(TRecordIndex(int32_t(i)));
   return true;
 }
@@ -134,10 +133,10 @@ TRowIndex TLogRows::BuildRows() {
     kept += cat < 32 && ((shown >> (cat & 31)) & 1u);
   }
   FRows.resize(kept);
-  // A second pass only when kinds are hidden: looking for a message's kind reads its text.
+  // A second pass only when kinds are hidden, by each record's kind id.
   if (!FHiddenKinds.IsEmpty())
     FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
-                               [this](int32_t r) { return FHiddenKinds.Hides(FMessageList.Message(r)); }),
+                               [this](int32_t r) { return FHiddenKinds.HidesRecord(FMessageList, r); }),
                 FRows.end());
   // As AddViewItem does for each row it adds: the timer refreshes once the rows pause.
   Refold();

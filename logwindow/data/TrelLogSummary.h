@@ -19,11 +19,10 @@ struct TLogSummaryLine {
 // Counts the rows by kind, sorted by count (highest first), then by kind. Row m's record (a
 // store index) is Records[Matched[m]], for every m of Matched; without Matched every entry of
 // Records is a row. One pass over the rows, split over iThreads threads (0: the cores this
-// process may run on) for many rows. It reads the text with the widest vectors the processor
-// has; boolWidest false keeps to 128-bit ones (the result is the same).
+// process may run on) for many rows; it reads each row's kind id, not its text, so Store must be
+// a store records were added to, not a snapshot.
 std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, const std::vector<int32_t>& Records,
-                                           const std::vector<int32_t>* Matched, unsigned iThreads = 0,
-                                           bool boolWidest = true);
+                                           const std::vector<int32_t>* Matched, unsigned iThreads = 0);
 
 // The summary as a table for the clipboard: a header line, then a line a kind, fields joined by
 // tabs, every line ended by a line break; Times gives a time's text, as the dialog shows it.

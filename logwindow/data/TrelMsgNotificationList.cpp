@@ -195,6 +195,9 @@ char* TMsgNotificationList::Room8(size_t iMax) { return RoomFor(iMax, true, true
 qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDENotification eNotificationType) {
   TChunk& c = FChunks.back();
   const uint64_t pos = c.FBase + c.FUsed;
+  const char* const text = c.FData.get() + c.FUsed * (c.FLatin1 ? 1 : 2);
+  FKindIds.push_back(c.FLatin1 ? FKindTable.IdOfLatin1Message(text, iUsed)
+                               : FKindTable.IdOfMessage(reinterpret_cast<const char16_t*>(text), iUsed));
   c.FUsed += iUsed;
   FRecords.push_back(TRec{dtDateTime, pos | (uint64_t(uint8_t(eNotificationType)) << 56)});
   FCategories.push_back(uint8_t(eNotificationType));
@@ -206,6 +209,7 @@ void TMsgNotificationList::ReserveBulk(qsizetype iRecords) {
   Reserve(iRecords);
   AdviseHugePages(FRecords.data(), FRecords.capacity() * sizeof(TRec));
   AdviseHugePages(FCategories.data(), FCategories.capacity());
+  AdviseHugePages(FKindIds.data(), FKindIds.capacity() * sizeof(TLogKindTable::TKindId));
 }
 
 void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
@@ -221,15 +225,23 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
   if (FRecords.empty() && FRecords.capacity() <= Other.FRecords.capacity()) {
     FRecords.swap(Other.FRecords);
     FCategories.swap(Other.FCategories);
+    // An empty store has no kinds: Other's ids stand as they are.
+    FKindTable.Swap(Other.FKindTable);
+    FKindIds.swap(Other.FKindIds);
     for (TRec& r : FRecords) r.FPacked += shift;
   } else {
     FRecords.reserve(FRecords.size() + Other.FRecords.size());
     for (const TRec& r : Other.FRecords) FRecords.push_back(TRec{r.FDateTime, r.FPacked + shift});
     FCategories.insert(FCategories.end(), Other.FCategories.begin(), Other.FCategories.end());
+    const std::vector<TLogKindTable::TKindId> ids = FKindTable.Absorb(Other.FKindTable);
+    FKindIds.reserve(FKindIds.size() + Other.FKindIds.size());
+    for (const TLogKindTable::TKindId k : Other.FKindIds) FKindIds.push_back(ids[k]);
   }
   for (size_t k = 0; k < FCounts.size(); ++k) FCounts[k] += Other.FCounts[k];
   Other.FRecords = {};
   Other.FCategories = {};
+  Other.FKindTable.Clear();
+  Other.FKindIds = {};
   Other.FChunks = {};
   Other.FNextBase = 0;
   Other.FChunkBytes = 0;
@@ -241,6 +253,9 @@ void TMsgNotificationList::Clear() {
   FRecords.shrink_to_fit();
   FCategories.clear();
   FCategories.shrink_to_fit();
+  FKindTable.Clear();
+  FKindIds.clear();
+  FKindIds.shrink_to_fit();
   FChunks.clear();
   FNextBase = 0;
   FChunkBytes = 0;
@@ -300,5 +315,5 @@ TMsgNotification TMsgNotificationList::Item(qsizetype i) const {
 
 size_t TMsgNotificationList::MemoryUsage() const {
   return FRecords.capacity() * sizeof(TRec) + FCategories.capacity() + FChunks.capacity() * sizeof(TChunk) +
-         FChunkBytes;
+         FKindIds.capacity() * sizeof(TLogKindTable::TKindId) + FKindTable.MemoryUsage() + FChunkBytes;
 }

@@ -1,14 +1,13 @@
 // The record store, held by the log's rows (TLogRows): records are appended, never changed, and
-// removed only all at once, so a record keeps its index while the store lives. A record costs 17
+// removed only all at once, so a record keeps its index while the store lives. A record costs 21
 // bytes beside its text (its category once more in an array of its own, for passes over the
-// categories). A message whose every character is below U+0100 is kept in Latin-1, a byte a
-// character, any other in UTF-16: log lines are nearly all ASCII, and half the bytes are half the
-// memory and half the bandwidth of a pass. The texts lie in 2 MiB chunks (a longer message gets a
-// chunk of its own), each part of a chunk holding texts of one width; a message never straddles
-// parts, so Message reads it where it lies. The store keeps a message as given (AddRecorded,
-// which recording a line calls, replaces its CR LF pairs).
-// A snapshot shares the chunks, so that another thread can read records [0, n) while this store
-// goes on growing or is cleared.
+// categories, and the id of its kind in another, for passes by kind). A message whose every character is below U+0100
+// is kept in Latin-1, a byte a character, any other in UTF-16: log lines are nearly all ASCII, and half the bytes are
+// half the memory and half the bandwidth of a pass. The texts lie in 2 MiB chunks (a longer message gets a chunk of its
+// own), each part of a chunk holding texts of one width; a message never straddles parts, so Message reads it where it
+// lies. The store keeps a message as given (AddRecorded, which recording a line calls, replaces its CR LF pairs). A
+// snapshot shares the chunks, so that another thread can read records [0, n) while this store goes on growing or is
+// cleared.
 #pragma once
 
 #include <QString>
@@ -21,6 +20,7 @@
 
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogIndex.h"
+#include "TrelLogKindTable.h"
 #include "TrelMsgText.h"
 
 // One log record, as copied into and out of the store.
@@ -65,6 +65,7 @@ class TMsgNotificationList {
   void Reserve(qsizetype iRecords) {
     FRecords.reserve(size_t(iRecords));
     FCategories.reserve(size_t(iRecords));
+    FKindIds.reserve(size_t(iRecords));
   }
 
   // Room for iRecords records in all, for a store about to be filled in bulk: pages of it are
@@ -94,6 +95,11 @@ class TMsgNotificationList {
   const uint8_t* Categories() const { return FCategories.data(); }
   // How many records of a category the store holds.
   qsizetype CountOf(TTrelIDENotification eNotificationType) const { return FCounts[uint8_t(eNotificationType)]; }
+  // The kinds of the messages (MessageKind), and every record's kind id in record order (Count()
+  // of them), found as each record was added: a pass by kind reads no text. A snapshot has none.
+  const TLogKindTable& Kinds() const { return FKindTable; }
+  const TLogKindTable::TKindId* KindIds() const { return FKindIds.data(); }
+  TLogKindTable::TKindId KindOf(qsizetype i) const { return FKindIds[size_t(i)]; }
   // Bytes held, records and texts together.
   size_t MemoryUsage() const;
   // How many times the store has been cleared.
@@ -163,6 +169,8 @@ class TMsgNotificationList {
 
   std::vector<TRec> FRecords;
   std::vector<uint8_t> FCategories;  // NotificationType again, packed, for passes over every record
+  TLogKindTable FKindTable;
+  std::vector<TLogKindTable::TKindId> FKindIds;  // by record
   std::vector<TChunk> FChunks;
   uint64_t FNextBase = 0;
   size_t FChunkBytes = 0;  // the chunks' memory

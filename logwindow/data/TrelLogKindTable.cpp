@@ -1,0 +1,244 @@
+#include "TrelLogKindTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "TrelMsgText.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The length of the kind of the message of n units at p: where its first " = " starts, n when
+// it has none.
+size_t KindLength(const char16_t* p, size_t n) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  // Eight places a step, each tested for a whole " = " at once (a space there, "=" after it, a
+  // space after that, from three loads): no branch for an "=" alone.
+  const __m128i space = _mm_set1_epi16(short(u' ')), equals = _mm_set1_epi16(short(u'='));
+  for (; k + 10 <= n; k += 8) {
+    const __m128i at = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), space),
+                      _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1)), equals)),
+        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 2)), space));
+    if (const unsigned m = unsigned(_mm_movemask_epi8(at))) return k + size_t(__builtin_ctz(m)) / 2;
+  }
+#endif
+  for (; k + 2 < n; ++k)
+    if (p[k] == u' ' && p[k + 1] == u'=' && p[k + 2] == u' ') return k;
+  return n;
+}
+
+// Whether the n units at a and at b are the same (either may be null when n is 0).
+inline bool SameUnits(const char16_t* a, const char16_t* b, size_t n) {
+#if defined(__SSE2__)
+  // Eight units a step, the differences gathered and tested once; the last eight read again.
+  if (n >= 8) {
+    __m128i diff = _mm_setzero_si128();
+    for (size_t i = 0; i + 8 < n; i += 8)
+      diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+    diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + n - 8)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + n - 8))));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF;
+  }
+#endif
+  return n == 0 || std::memcmp(a, b, n * sizeof(char16_t)) == 0;
+}
+
+// The same for n Latin-1 characters at p, sixteen places a step.
+size_t KindLength8(const char* p, size_t n) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' '), equals = _mm_set1_epi8('=');
+  for (; k + 18 <= n; k += 16) {
+    const __m128i at = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), space),
+                      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1)), equals)),
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 2)), space));
+    if (const unsigned m = unsigned(_mm_movemask_epi8(at))) return k + size_t(__builtin_ctz(m));
+  }
+#endif
+  for (; k + 2 < n; ++k)
+    if (p[k] == ' ' && p[k + 1] == '=' && p[k + 2] == ' ') return k;
+  return n;
+}
+
+// Whether the n bytes at a and at b are the same, as SameUnits.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    __m128i diff = _mm_setzero_si128();
+    for (size_t i = 0; i + 16 < n; i += 16)
+      diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+    diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + n - 16)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + n - 16))));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF;
+  }
+#endif
+  return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
+constexpr uint64_t iMul1 = 0x9E3779B97F4A7C15ull, iMul2 = 0xC2B2AE3D27D4EB4Full, iMul3 = 0x165667B19E3779F9ull;
+
+}  // namespace
+
+uint32_t TLogKindTable::Hash(const char16_t* p, size_t n) {
+  // Eight units a step in two lanes, so that the two multiplications do not wait on each other.
+  uint64_t a = uint64_t(n) * iMul1, b = ~uint64_t(n);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w1, w2;
+    std::memcpy(&w1, p + i, 8);
+    std::memcpy(&w2, p + i + 4, 8);
+    a = (a ^ w1) * iMul1;
+    b = (b ^ w2) * iMul2;
+    a ^= a >> 29;
+    b ^= b >> 31;
+  }
+  if (i < n) {
+    uint64_t w[2] = {0, 0};
+    std::memcpy(w, p + i, (n - i) * sizeof(char16_t));
+    a = (a ^ w[0]) * iMul1;
+    b = (b ^ w[1]) * iMul2;
+  }
+  uint64_t h = (a ^ (b >> 32 | b << 32)) * iMul2;
+  h ^= h >> 32;
+  return uint32_t(h);
+}
+
+TLogKindTable::TKindId TLogKindTable::IdOfMessage(const char16_t* p, size_t n) {
+  const size_t len = KindLength(p, n);
+  // A kind met lately is found from a few of its units and its length, without a hash of all
+  // of them: the units are compared once found, so that kinds alike there only take the long way.
+  uint64_t a = 0, b = 0, c = 0;
+  if (len >= 4) {
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + (len - 4) / 2, 8);
+    std::memcpy(&c, p + len - 4, 8);
+  } else if (len > 0) {
+    std::memcpy(&a, p, len * sizeof(char16_t));
+  }
+  const size_t at = size_t((a * iMul1 ^ b * iMul2 ^ (c + len) * iMul3) >> 56);
+  const TKindId recent = FRecent[at];
+  if (recent != iNoKind) {
+    const TEntry& e = FEntries[recent];
+    if (e.FLength == len && SameUnits(FText.data() + e.FStart, p, len)) return recent;
+  }
+  const TKindId id = Intern(p, len, Hash(p, len));
+  FRecent[at] = id;
+  return id;
+}
+
+TLogKindTable::TKindId TLogKindTable::IdOfLatin1Message(const char* p, size_t n) {
+  const size_t len = KindLength8(p, n);
+  // As IdOfMessage, from a few characters.
+  uint64_t a = 0, b = 0, c = 0;
+  if (len >= 8) {
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + (len - 8) / 2, 8);
+    std::memcpy(&c, p + len - 8, 8);
+  } else if (len > 0) {
+    std::memcpy(&a, p, len);
+  }
+  const size_t at = size_t((a * iMul1 ^ b * iMul2 ^ (c + len) * iMul3) >> 56);
+  const TKindId recent = FRecent8[at];
+  if (recent != iNoKind) {
+    const TEntry& e = FEntries[recent];
+    if (e.FLength == len && e.FStart8 != size_t(-1) && SameBytes(FText8.data() + e.FStart8, p, len)) return recent;
+  }
+  // A kind new or not met lately: looked for by the hash of its UTF-16.
+  FWide.resize(len);
+  for (size_t i = 0; i < len; ++i) FWide[i] = char16_t(uint8_t(p[i]));
+  const TKindId id = Intern(FWide.data(), len, Hash(FWide.data(), len));
+  FRecent8[at] = id;
+  return id;
+}
+
+TLogKindTable::TKindId TLogKindTable::IdOfKind(QStringView strKind) {
+  const auto* p = reinterpret_cast<const char16_t*>(strKind.utf16());
+  const size_t n = size_t(strKind.size());
+  return Intern(p, n, Hash(p, n));
+}
+
+TLogKindTable::TKindId TLogKindTable::Find(QStringView strKind) const {
+  if (FSlots.empty()) return iNoKind;
+  const auto* p = reinterpret_cast<const char16_t*>(strKind.utf16());
+  const size_t n = size_t(strKind.size());
+  const uint32_t h = Hash(p, n);
+  const size_t mask = FSlots.size() - 1;
+  for (size_t i = h & mask; FSlots[i] != 0; i = (i + 1) & mask) {
+    const TEntry& e = FEntries[FSlots[i] - 1];
+    if (e.FHash == h && e.FLength == n && SameUnits(FText.data() + e.FStart, p, n)) return FSlots[i] - 1;
+  }
+  return iNoKind;
+}
+
+TLogKindTable::TKindId TLogKindTable::Intern(const char16_t* p, size_t n, uint32_t iHash) {
+  if (FSlots.empty()) FSlots.assign(64, 0);
+  const size_t mask = FSlots.size() - 1;
+  size_t i = iHash & mask;
+  for (; FSlots[i] != 0; i = (i + 1) & mask) {
+    const TEntry& e = FEntries[FSlots[i] - 1];
+    if (e.FHash == iHash && e.FLength == n && SameUnits(FText.data() + e.FStart, p, n)) return FSlots[i] - 1;
+  }
+  const auto id = TKindId(FEntries.size());
+  size_t start8 = size_t(-1);
+  if (n == 0 || FitsLatin1(p, n)) {
+    start8 = FText8.size();
+    FText8.resize(start8 + n);
+    if (n) NarrowToLatin1(p, n, FText8.data() + start8);
+  }
+  FEntries.push_back(TEntry{FText.size(), start8, n, iHash});
+  FText.insert(FText.end(), p, p + n);
+  FSlots[i] = id + 1;
+  if (FEntries.size() * 2 > FSlots.size()) Grow();
+  return id;
+}
+
+void TLogKindTable::Grow() {
+  std::vector<uint32_t> grown(FSlots.size() * 2, 0);
+  const size_t mask = grown.size() - 1;
+  for (size_t id = 0; id < FEntries.size(); ++id) {
+    size_t i = FEntries[id].FHash & mask;
+    while (grown[i] != 0) i = (i + 1) & mask;
+    grown[i] = uint32_t(id + 1);
+  }
+  FSlots.swap(grown);
+}
+
+void TLogKindTable::Clear() {
+  FText = {};
+  FText8 = {};
+  FWide = {};
+  FEntries = {};
+  FSlots = {};
+  FRecent.fill(iNoKind);
+  FRecent8.fill(iNoKind);
+}
+
+std::vector<TLogKindTable::TKindId> TLogKindTable::Absorb(const TLogKindTable& Other) {
+  std::vector<TKindId> ids(Other.FEntries.size());
+  for (size_t k = 0; k < ids.size(); ++k) {
+    const TEntry& e = Other.FEntries[k];
+    ids[k] = Intern(Other.FText.data() + e.FStart, e.FLength, e.FHash);
+  }
+  return ids;
+}
+
+void TLogKindTable::Swap(TLogKindTable& Other) noexcept {
+  FText.swap(Other.FText);
+  FText8.swap(Other.FText8);
+  FEntries.swap(Other.FEntries);
+  FSlots.swap(Other.FSlots);
+  std::swap(FRecent, Other.FRecent);
+  std::swap(FRecent8, Other.FRecent8);
+}
+
+size_t TLogKindTable::MemoryUsage() const {
+  return FText.capacity() * sizeof(char16_t) + FText8.capacity() + FWide.capacity() * sizeof(char16_t) +
+         FEntries.capacity() * sizeof(TEntry) + FSlots.capacity() * sizeof(uint32_t);
+}
