@@ -1,7 +1,10 @@
 #include "TrelLogSummary.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "TrelMsgNotificationList.h"
 #include "TrelParallel.h"
@@ -64,6 +67,38 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
     if (a.FCount != b.FCount) return a.FCount > b.FCount;
     return a.FKind < b.FKind;
   });
+  return lines;
+}
+
+std::vector<TLogSummaryLine> SummarizeRowsWhile(const TMsgNotificationList& Store, const std::vector<int32_t>& Records,
+                                                const std::vector<int32_t>* Matched,
+                                                const std::function<void()>& Meanwhile) {
+  std::vector<TLogSummaryLine> lines;
+  std::exception_ptr error;
+  std::thread counting;
+  try {
+    counting = std::thread([&] {
+      try {
+        // A core left to the calling thread.
+        lines = SummarizeRows(Store, Records, Matched, std::max(1u, UsableCores() - 1));
+      } catch (...) {
+        error = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    if (Meanwhile) Meanwhile();
+    return SummarizeRows(Store, Records, Matched);
+  }
+  // Joined before leaving, also when Meanwhile throws.
+  struct TJoin {
+    std::thread& FThread;
+    ~TJoin() {
+      if (FThread.joinable()) FThread.join();
+    }
+  } join{counting};
+  if (Meanwhile) Meanwhile();
+  counting.join();
+  if (error) std::rethrow_exception(error);
   return lines;
 }
 
