@@ -210,10 +210,18 @@ void TLogView::EndRowsChange() {
   // reset) and painted again only if the rows in view are not the ones the first screen showed.
   // Without a place kept, the list keeps the scroll position it had before the first screen, as
   // far as the new rows reach.
-  ApplyPlace(place);
-  executeDelayedItemsLayout();
-  if (!place.FCurrent.Valid()) verticalScrollBar()->setValue(place.FScrolled);
-  if (std::exchange(FHeld, false)) viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+  struct TRelease {
+    TLogView& FView;
+    ~TRelease() {
+      if (std::exchange(FView.FHeld, false)) FView.viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+  };
+  {
+    const TRelease release{*this};
+    ApplyPlace(place);
+    executeDelayedItemsLayout();
+    if (!place.FCurrent.Valid()) verticalScrollBar()->setValue(place.FScrolled);
+  }
   if (Screen() != *preview) viewport()->update();
 }
 
