@@ -213,7 +213,7 @@ void TLogView::EndRowsChange() {
   struct TRelease {
     TLogView& FView;
     ~TRelease() {
-      if (std::exchange(FView.FHeld, false)) FView.viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+      for (QWidget* w : std::exchange(FView.FHeld, {})) w->setAttribute(Qt::WA_UpdatesDisabled, false);
     }
   };
   {
@@ -222,7 +222,10 @@ void TLogView::EndRowsChange() {
     executeDelayedItemsLayout();
     if (!place.FCurrent.Valid()) verticalScrollBar()->setValue(place.FScrolled);
   }
-  if (Screen() != *preview) viewport()->update();
+  if (Screen() != *preview) {
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+  }
 }
 
 void TLogView::RowsPreviewed() {
@@ -440,10 +443,13 @@ void TLogView::reset() {
   // are held until the end of the change (EndRowsChange), which paints it again only when the
   // rows in view differ from those shown. The attribute itself, not setUpdatesEnabled, which
   // repaints all of it when updates are enabled again.
-  if (FPreviewScreen && !FHeld && viewport()->updatesEnabled()) {
-    viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
-    FHeld = true;
-  }
+  // The column header, reset with the model, is held alike: its columns are the screen's.
+  if (FPreviewScreen && FHeld.empty())
+    for (QWidget* w : {viewport(), horizontalHeader()->viewport()})
+      if (w->updatesEnabled()) {
+        w->setAttribute(Qt::WA_UpdatesDisabled, true);
+        FHeld.push_back(w);
+      }
   QTableView::reset();
 }
 

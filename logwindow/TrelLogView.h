@@ -139,7 +139,7 @@ class TLogView : public QTableView, private TLogRows::IListener {
   // list could not show them exactly as it will once the pass is done.
   std::optional<TLogPreviewPlace> PreviewPlace() const;
   // What the viewport shows: each row in it with its record, its place, whether it is selected
-  // and current; the horizontal scroll offset and the column widths.
+  // and current; the horizontal scroll offset and the column widths, which the header shows.
   struct TScreenRow {
     int32_t FRecord = -1;
     int FY = 0;
@@ -154,5 +154,5 @@ class TLogView : public QTableView, private TLogRows::IListener {
   };
   TScreen Screen() const;
   std::optional<TScreen> FPreviewScreen;  // painted by RowsPreviewed, until the change ends
-  bool FHeld = false;                     // the viewport's updates held (reset)
+  std::vector<QWidget*> FHeld;            // the viewports whose updates are held (reset)
 };

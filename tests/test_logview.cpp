@@ -784,7 +784,7 @@ TEST_F(LogView, DatesLookAsTheStyleDrawsThem) {
 }
 
 // A key press into a long list paints the first screen of its pass while the pass runs, laid out
-// as the whole result is, and the whole result then paints nothing again: the list following its
+// as the whole result is, and the whole result then paints nothing again, rows nor header: the list following its
 // newest row, paused on a row (near either end too), several rows selected. What it shows in the
 // end is what the same key shows without a first screen.
 TEST_F(LogView, AKeyPressPaintsItsFirstScreenAsTheWholeResultShowsIt) {
@@ -812,11 +812,14 @@ TEST_F(LogView, AKeyPressPaintsItsFirstScreenAsTheWholeResultShowsIt) {
     int FPaintsThen = -1;
     void RowsPreviewed() override {
       FImage = FView->viewport()->grab().toImage();
+      FHeader = FView->horizontalHeader()->grab().toImage();
       FPaintsThen = FPaints->FPaints;
     }
+    QImage FHeader;
   } early(v, &paints);
   Form()->Rows().AddListener(&early);
   v->viewport()->installEventFilter(&paints);
+  v->horizontalHeader()->viewport()->installEventFilter(&paints);
   const auto typed = [](const char* s) {
     for (const char* p = s; *p; ++p) {
       QChar k = QLatin1Char(*p);
@@ -866,6 +869,7 @@ TEST_F(LogView, AKeyPressPaintsItsFirstScreenAsTheWholeResultShowsIt) {
     EXPECT_EQ(paints.FPaints, paintsThen) << "painted again";
     const QImage got = v->viewport()->grab().toImage();
     EXPECT_TRUE(got == early.FImage);
+    EXPECT_TRUE(v->horizontalHeader()->grab().toImage() == early.FHeader);
     // The same key without a first screen.
     start();
     const char key[] = {c.key, 0};
@@ -874,6 +878,7 @@ TEST_F(LogView, AKeyPressPaintsItsFirstScreenAsTheWholeResultShowsIt) {
     EXPECT_TRUE(v->viewport()->grab().toImage() == got);
   }
   v->viewport()->removeEventFilter(&paints);
+  v->horizontalHeader()->viewport()->removeEventFilter(&paints);
   Form()->Rows().RemoveListener(&early);
   Form()->hide();
 }
