@@ -208,6 +208,46 @@ TEST(LogFileRead, FileCutShorterWhileRead) {
   EXPECT_EQ(parts.at(0).FList->Count(), 2);
 }
 
+// Parts filled in bulk over several chunks (the later ones mapped, one cut into both widths),
+// spliced one behind the other: the room each part's last chunk did not use is given back, and
+// no text of any part, nor of a snapshot taken before, changes; a record added after the splice
+// goes behind them all.
+TEST(LogFileRead, SplicedPartsGiveBackTheirLastRoomOnly) {
+  auto fill = [](TMsgNotificationList& s, char c) {
+    for (int k = 0; k < 4; ++k) {
+      const size_t n = 700000 + size_t(k);
+      std::memset(s.Room8(n + 16), c + k, n);
+      s.Commit(k, n, kivWizard);
+    }
+    // A UTF-16 part cut from the last chunk, a few pages long.
+    char16_t* const d = s.Room(20000);
+    std::fill(d, d + 20000, u'\u263A');
+    s.Commit(9, 20000, kivWizard);
+  };
+  auto expect = [](const TMsgNotificationList& s, qsizetype iFirst, char c) {
+    for (int k = 0; k < 4; ++k) {
+      const QString m = s.Message(iFirst + k).ToString();
+      ASSERT_EQ(m.size(), 700000 + k) << iFirst + k;
+      EXPECT_EQ(m.count(QChar::fromLatin1(char(c + k))), m.size()) << iFirst + k;
+    }
+    EXPECT_EQ(s.Message(iFirst + 4).ToString(), QString(20000, QChar(0x263A)));
+  };
+  TMsgNotificationList whole, a, b;
+  fill(whole, 'a');
+  fill(a, 'f');
+  fill(b, 'k');
+  const auto before = whole.Snapshot();
+  whole.Splice(a);
+  whole.Splice(b);
+  whole.Add(10, u"last", kivWizard);
+  ASSERT_EQ(whole.Count(), 16);
+  expect(whole, 0, 'a');
+  expect(whole, 5, 'f');
+  expect(whole, 10, 'k');
+  EXPECT_EQ(whole.Message(15).ToString(), U("last"));
+  expect(*before, 0, 'a');
+}
+
 // Stores filled in place and spliced: each message where it was, the records after them added
 // as before.
 TEST(LogFileRead, SplicedStoresKeepTheirMessages) {

@@ -1,6 +1,7 @@
 #include "TrelMsgNotificationList.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,8 +18,9 @@ constexpr size_t iChunkBytes = size_t(2) << 20;  // 2 MiB of text a chunk
 // that filling it costs one page fault rather than 512 (a large load fills hundreds of them). The
 // first chunk of a store (all that a small log fills), any other size, or a mapping refused, is
 // allocated as Add allocates: only the pages texts fill are taken.
-std::shared_ptr<char[]> NewChunk(size_t iBytes, bool boolBulk) {
+std::shared_ptr<char[]> NewChunk(size_t iBytes, bool boolBulk, bool& boolMapped) {
   constexpr size_t iHuge = size_t(2) << 20;
+  boolMapped = false;
   if (boolBulk && iBytes % iHuge == 0) {
     void* m = ::mmap(nullptr, iBytes + iHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m != MAP_FAILED) {
@@ -28,6 +30,7 @@ std::shared_ptr<char[]> NewChunk(size_t iBytes, bool boolBulk) {
       if (head) ::munmap(base, head);
       if (iHuge - head) ::munmap(base + head + iBytes, iHuge - head);
       ::madvise(base + head, iBytes, MADV_HUGEPAGE);
+      boolMapped = true;
       return std::shared_ptr<char[]>(base + head, [iBytes](char* p) { ::munmap(p, iBytes); });
     }
   }
@@ -140,7 +143,7 @@ char* TMsgNotificationList::RoomFor(size_t n, bool boolLatin1, bool boolBulk) {
         c.FBytesLeft = usedBytes;
         const uint64_t base = c.FBase + c.FUsed + 1;
         FChunks.push_back(TChunk{std::shared_ptr<char[]>(c.FData, c.FData.get() + usedBytes + pad), base, left / w, 0,
-                                 boolLatin1, left});
+                                 boolLatin1, left, c.FMapped});
         FNextBase = base + left / w;
         return FChunks.back().FData.get();
       }
@@ -148,7 +151,9 @@ char* TMsgNotificationList::RoomFor(size_t n, bool boolLatin1, bool boolBulk) {
   }
   // A message never straddles chunks, so that reading it copies nothing.
   const size_t bytes = std::max(iChunkBytes, n * w);
-  FChunks.push_back(TChunk{NewChunk(bytes, boolBulk && !FChunks.empty()), FNextBase, bytes / w, 0, boolLatin1, bytes});
+  bool boolMapped = false;
+  std::shared_ptr<char[]> data = NewChunk(bytes, boolBulk && !FChunks.empty(), boolMapped);
+  FChunks.push_back(TChunk{std::move(data), FNextBase, bytes / w, 0, boolLatin1, bytes, boolMapped});
   FNextBase += bytes / w;
   FChunkBytes += bytes;
   return FChunks.back().FData.get();
@@ -212,7 +217,26 @@ void TMsgNotificationList::ReserveBulk(qsizetype iRecords) {
   AdviseHugePages(FKindIds.data(), FKindIds.capacity() * sizeof(TLogKindTable::TKindId));
 }
 
+void TMsgNotificationList::ReleaseLastRoom() {
+  if (FChunks.empty()) return;
+  TChunk& c = FChunks.back();
+  const size_t usedBytes = c.FUsed * (c.FLatin1 ? 1 : 2);
+  // Only a chunk mapped on its own: the pages of one from the allocator may be another's.
+  if (c.FMapped) {
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(c.FData.get()) + usedBytes + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(c.FData.get()) + c.FBytesLeft) & ~(page - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
+  // Nothing is put there any more.
+  c.FCapacity = c.FUsed;
+  c.FBytesLeft = usedBytes;
+}
+
 void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
+  // The last chunk of this store is filled no further once Other's follow it: the room its texts
+  // do not use (most of 2 MiB for each part of a load) goes back to the system.
+  if (!Other.FChunks.empty()) ReleaseLastRoom();
   // Other's text space goes behind this one's: its positions move by this store's extent.
   const uint64_t shift = FNextBase;
   FChunks.reserve(FChunks.size() + Other.FChunks.size());

@@ -160,11 +160,14 @@ class TMsgNotificationList {
     size_t FUsed;
     bool FLatin1;
     size_t FBytesLeft;  // of the chunk's memory from FData on (FCapacity characters of its width)
+    bool FMapped;       // the chunk's memory is a mapping of its own, not the allocator's
   };
   const TChunk& ChunkOf(uint64_t iPos) const;
   // Where a text of n characters of the width asked for goes: the end of the last part, a part of
   // that width cut from it, or a new chunk (bBulk: one as ReserveBulk fills them).
   char* RoomFor(size_t n, bool boolLatin1, bool boolBulk);
+  // Gives the unused room of the last chunk back to the system and puts nothing there any more.
+  void ReleaseLastRoom();
   uint64_t Start(qsizetype i) const { return FRecords[size_t(i)].FPacked & ((uint64_t(1) << 56) - 1); }
 
   std::vector<TRec> FRecords;
