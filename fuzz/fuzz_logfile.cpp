@@ -4,7 +4,8 @@
 // time stamp) come back with the same category, the same message (a lone surrogate, which UTF-8
 // cannot hold, as U+FFFD), and a finite time stamp equal to twelve decimals; a time stamp that is
 // not finite comes back as a bad number, 0. And the bytes read straight into stores, in reads of
-// a few bytes, give the records, malformed lines, hashes and counts the line reader gives.
+// a few bytes, give the records (each of its message's kind), malformed lines, hashes and counts
+// the line reader gives.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "TrelLogCodecs.h"
 #include "TrelLogFileFormat.h"
 #include "TrelLogFileRead.h"
+#include "TrelLogKinds.h"
 #include "TrelMsgNotificationList.h"
 
 namespace {
@@ -109,6 +111,8 @@ void ReadInParts(const uint8_t* data, size_t size) {
       if (records >= list.Count() || list.DateTime(records) != l.FDateTime || list.Message(records) != l.FMessage ||
           uint8_t(list.NotificationType(records)) != l.FCategory)
         Fail("a record differs", index);
+      if (!(MessageKind(list.Message(records)) == list.Kinds().Kind(list.KindOf(records))))
+        Fail("a record of another kind than its message's", index);
       ++records;
     }
   }
