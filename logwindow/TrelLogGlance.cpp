@@ -4,7 +4,6 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QStatusBar>
-#include <memory>
 
 #include "TrelLogColumns.h"
 #include "TrelLogCommands.h"
@@ -107,21 +106,14 @@ bool TLogGlance::GoToPair(TVisibleRow Row) {
 }
 
 void TLogGlance::ShowSummary() {
-  // The rows the expression leaves visible, each with the records folded into it, counted while
-  // the dialog is made and shown (nothing reaches the rows before this returns; the table is
-  // filled before anything is drawn). Should the counting fail, the dialog goes with it.
-  std::unique_ptr<TLogSummaryDialog> made;
-  std::vector<TLogSummaryLine> lines =
-      SummarizeRowsWhile(FRows.MessageList(), FRows.RowRecords(), FRows.MatchedRows(), [&] {
-        made = std::make_unique<TLogSummaryDialog>(FParent);
-        made->OnKind = [this](const QString& strKind) {
-          if (OnFilter) OnFilter(TLogCommands::EscapeRegEx(strKind));
-        };
-        made->open();
-      });
-  TLogSummaryDialog* dlg = made.release();
+  // The rows the expression leaves visible, each with the records folded into it.
+  auto* dlg =
+      new TLogSummaryDialog(SummarizeRows(FRows.MessageList(), FRows.RowRecords(), FRows.MatchedRows()), FParent);
   dlg->setAttribute(Qt::WA_DeleteOnClose);
-  dlg->SetLines(std::move(lines));
+  dlg->OnKind = [this](const QString& strKind) {
+    if (OnFilter) OnFilter(TLogCommands::EscapeRegEx(strKind));
+  };
+  dlg->open();
 }
 
 void TLogGlance::ShowHighlightRules() {

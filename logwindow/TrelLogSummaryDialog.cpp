@@ -13,15 +13,13 @@
 
 #include "TrelLogTexts.h"
 
+namespace {
 // The lines as the table shows them, each text made when it is drawn: no item a cell, so that a
 // summary of hundreds of kinds opens as fast as one of a few.
-class TLogSummaryModel : public QAbstractTableModel {
+class TSummaryModel : public QAbstractTableModel {
  public:
-  TLogSummaryModel(const std::vector<TLogSummaryLine>& Lines, QObject* Parent)
+  TSummaryModel(const std::vector<TLogSummaryLine>& Lines, QObject* Parent)
       : QAbstractTableModel(Parent), FLines(Lines) {}
-  // The lines are about to change (Begin) and have changed (End).
-  void BeginReset() { beginResetModel(); }
-  void EndReset() { endResetModel(); }
   int rowCount(const QModelIndex& Parent = QModelIndex()) const override {
     return Parent.isValid() ? 0 : int(FLines.size());
   }
@@ -52,8 +50,6 @@ class TLogSummaryModel : public QAbstractTableModel {
   const std::vector<TLogSummaryLine>& FLines;
 };
 
-namespace {
-
 // Each column as wide as its widest text, measured on the texts longest in code units (a few
 // dozen of them, not every line), with the margins the list's delegate draws a text with.
 void FitColumns(QTableView* View, const std::vector<TLogSummaryLine>& Lines) {
@@ -64,7 +60,7 @@ void FitColumns(QTableView* View, const std::vector<TLogSummaryLine>& Lines) {
   std::vector<size_t> order(Lines.size());
   for (int c = 0; c < 3; ++c) {
     for (size_t i = 0; i < Lines.size(); ++i) {
-      texts[i] = TLogSummaryModel::Text(Lines[i], c);
+      texts[i] = TSummaryModel::Text(Lines[i], c);
       order[i] = i;
     }
     const size_t n = std::min(iMeasured, order.size());
@@ -79,29 +75,19 @@ void FitColumns(QTableView* View, const std::vector<TLogSummaryLine>& Lines) {
 }
 }  // namespace
 
-TLogSummaryDialog::TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, QWidget* Parent) : TLogSummaryDialog(Parent) {
-  SetLines(std::move(Lines));
-}
-
-void TLogSummaryDialog::SetLines(std::vector<TLogSummaryLine> Lines) {
-  FModel->BeginReset();
-  FLines = std::move(Lines);
-  FModel->EndReset();
-  FitColumns(FTable, FLines);
-}
-
-TLogSummaryDialog::TLogSummaryDialog(QWidget* Parent) : QDialog(Parent) {
+TLogSummaryDialog::TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, QWidget* Parent)
+    : QDialog(Parent), FLines(std::move(Lines)) {
   setObjectName(QString::fromLatin1("dlgSummary"));
   setWindowTitle(QString::fromLatin1("Notification Summary"));
   auto* layout = new QVBoxLayout(this);
   FTable = new QTableView(this);
   FTable->setObjectName(QString::fromLatin1("tblSummary"));
-  FModel = new TLogSummaryModel(FLines, FTable);
-  FTable->setModel(FModel);
+  FTable->setModel(new TSummaryModel(FLines, FTable));
   FTable->verticalHeader()->hide();
   FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
   FTable->setSelectionMode(QAbstractItemView::SingleSelection);
+  FitColumns(FTable, FLines);
   FTable->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(FTable);
   QObject::connect(FTable, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& Index) {

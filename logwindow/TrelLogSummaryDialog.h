@@ -10,22 +10,16 @@
 #include "TrelLogSummary.h"
 
 class QTableView;
-class TLogSummaryModel;
 
 class TLogSummaryDialog : public QDialog {
  public:
   // The table is "tblSummary", a view over the lines: column 0 the kind, 1 the count (its number
   // also as Qt::UserRole), 2 and 3 the first and last time as the date column shows them.
   TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, QWidget* Parent);
-  // Without lines yet, so that they can be counted while its widgets are made; SetLines gives
-  // them (again).
-  explicit TLogSummaryDialog(QWidget* Parent);
-  void SetLines(std::vector<TLogSummaryLine> Lines);
   // A kind double-clicked; the dialog closes after.
   std::function<void(const QString&)> OnKind;
 
  private:
   std::vector<TLogSummaryLine> FLines;
   QTableView* FTable;
-  TLogSummaryModel* FModel;
 };

@@ -1,22 +1,31 @@
 #include "TrelLogSummary.h"
 
 #include <algorithm>
-#include <exception>
-#include <limits>
-#include <system_error>
-#include <thread>
 
 #include "TrelMsgNotificationList.h"
 #include "TrelParallel.h"
 
 namespace {
 
-// A kind's rows as one thread counted them: the first and the last as row numbers.
-struct TKindCount {
-  int64_t FCount = 0;
-  int64_t FFirstRow = std::numeric_limits<int64_t>::max();
-  int64_t FLastRow = -1;
+// The counts of a thread's rows by kind, in four lanes (row by row in turn) so that a run of
+// rows of one kind does not wait on one counter, and the last row of each kind.
+struct TKindCounts {
+  std::vector<int64_t> FLanes;  // 4 x kinds
+  std::vector<int64_t> FLast;   // -1: none
 };
+
+// Counts the rows [iFrom, iTo) whose kinds are ids[At(row)].
+template <class F>
+void CountRows(TKindCounts& Counts, size_t iKinds, const TLogKindTable::TKindId* ids, F At, int64_t iFrom,
+               int64_t iTo) {
+  int64_t* const lanes = Counts.FLanes.data();
+  int64_t* const last = Counts.FLast.data();
+  for (int64_t row = iFrom; row < iTo; ++row) {
+    const TLogKindTable::TKindId id = ids[At(row)];
+    ++lanes[size_t(row & 3) * iKinds + id];
+    last[id] = row;  // the pieces of one thread come in increasing order
+  }
+}
 
 }  // namespace
 
@@ -28,77 +37,58 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
   auto record = [&](int64_t m) { return matched ? records[matched[m]] : records[m]; };
   const TLogKindTable::TKindId* ids = Store.KindIds();
   const size_t kinds = Store.Kinds().Count();
-  // Pieces small enough to spread evenly over the threads; a histogram a thread, added up at the
-  // end. A thread is worth its histogram only when it counts many more rows than there are kinds.
-  constexpr int64_t iPiece = 1 << 14;
+  // Pieces small enough to spread evenly over the threads; counts a thread, added up at the end.
+  // A thread is worth starting only for many rows (a row costs under a nanosecond, a thread
+  // started tens of microseconds), and its counts only when it counts many more rows than there
+  // are kinds.
+  constexpr int64_t iPiece = 1 << 14, iRowsAThread = int64_t(1) << 19;
   const int64_t pieces = (iRows + iPiece - 1) / iPiece;
   if (iThreads == 0) iThreads = UsableCores();
-  const int64_t worth = std::max<int64_t>(1, iRows / int64_t(4 * kinds + 1));
-  std::vector<std::vector<TKindCount>> counts(
+  const int64_t worth = std::max<int64_t>(1, std::min(iRows / int64_t(16 * kinds + 1), iRows / iRowsAThread));
+  std::vector<TKindCounts> counts(
       size_t(std::clamp<int64_t>(std::min<int64_t>({pieces, int64_t(iThreads), worth}), 1, 1024)));
   ParallelFor(pieces, unsigned(counts.size()), [&](int64_t p, unsigned w) {
-    std::vector<TKindCount>& c = counts[w];
-    if (c.empty()) c.resize(kinds);
+    TKindCounts& c = counts[w];
+    if (c.FLast.empty()) {
+      c.FLanes.assign(4 * kinds, 0);
+      c.FLast.assign(kinds, -1);
+    }
     const int64_t from = p * iPiece, to = std::min(iRows, (p + 1) * iPiece);
-    TKindCount* const out = c.data();
-    for (int64_t row = from; row < to; ++row) {
-      TKindCount& k = out[ids[record(row)]];
-      ++k.FCount;
-      k.FFirstRow = std::min(k.FFirstRow, row);
-      k.FLastRow = row;  // the pieces of one thread come in increasing order
-    }
+    if (matched)
+      CountRows(
+          c, kinds, ids, [&](int64_t m) { return records[matched[m]]; }, from, to);
+    else
+      CountRows(
+          c, kinds, ids, [&](int64_t m) { return records[m]; }, from, to);
   });
-  std::vector<TKindCount>& all = counts[0];
-  all.resize(kinds);
-  for (size_t t = 1; t < counts.size(); ++t)
-    for (size_t k = 0; k < counts[t].size(); ++k) {
-      const TKindCount& o = counts[t][k];
-      if (o.FCount == 0) continue;
-      all[k].FCount += o.FCount;
-      all[k].FFirstRow = std::min(all[k].FFirstRow, o.FFirstRow);
-      all[k].FLastRow = std::max(all[k].FLastRow, o.FLastRow);
+  std::vector<int64_t> total(kinds, 0), last(kinds, -1);
+  for (const TKindCounts& c : counts) {
+    if (c.FLast.empty()) continue;
+    for (size_t k = 0; k < kinds; ++k) {
+      total[k] += c.FLanes[k] + c.FLanes[kinds + k] + c.FLanes[2 * kinds + k] + c.FLanes[3 * kinds + k];
+      last[k] = std::max(last[k], c.FLast[k]);
     }
+  }
+  // The first row of each kind counted: the rows from the first on until each has been met, most
+  // often a short way.
+  std::vector<int64_t> first(kinds, -1);
+  size_t left = size_t(std::count_if(total.begin(), total.end(), [](int64_t n) { return n != 0; }));
+  for (int64_t row = 0; left != 0 && row < iRows; ++row) {
+    int64_t& f = first[ids[record(row)]];
+    if (f < 0) {
+      f = row;
+      --left;
+    }
+  }
   std::vector<TLogSummaryLine> lines;
   for (size_t k = 0; k < kinds; ++k)
-    if (all[k].FCount != 0)
-      lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), all[k].FCount,
-                       Store.DateTime(record(all[k].FFirstRow)), Store.DateTime(record(all[k].FLastRow))});
+    if (total[k] != 0)
+      lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), total[k],
+                       Store.DateTime(record(first[k])), Store.DateTime(record(last[k]))});
   std::sort(lines.begin(), lines.end(), [](const TLogSummaryLine& a, const TLogSummaryLine& b) {
     if (a.FCount != b.FCount) return a.FCount > b.FCount;
     return a.FKind < b.FKind;
   });
-  return lines;
-}
-
-std::vector<TLogSummaryLine> SummarizeRowsWhile(const TMsgNotificationList& Store, const std::vector<int32_t>& Records,
-                                                const std::vector<int32_t>* Matched,
-                                                const std::function<void()>& Meanwhile) {
-  std::vector<TLogSummaryLine> lines;
-  std::exception_ptr error;
-  std::thread counting;
-  try {
-    counting = std::thread([&] {
-      try {
-        // A core left to the calling thread.
-        lines = SummarizeRows(Store, Records, Matched, std::max(1u, UsableCores() - 1));
-      } catch (...) {
-        error = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-    if (Meanwhile) Meanwhile();
-    return SummarizeRows(Store, Records, Matched);
-  }
-  // Joined before leaving, also when Meanwhile throws.
-  struct TJoin {
-    std::thread& FThread;
-    ~TJoin() {
-      if (FThread.joinable()) FThread.join();
-    }
-  } join{counting};
-  if (Meanwhile) Meanwhile();
-  counting.join();
-  if (error) std::rethrow_exception(error);
   return lines;
 }
 

@@ -24,13 +24,6 @@ struct TLogSummaryLine {
 std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, const std::vector<int32_t>& Records,
                                            const std::vector<int32_t>* Matched, unsigned iThreads = 0);
 
-// SummarizeRows on a thread of its own while Meanwhile runs on the calling thread (a window's
-// widgets made as the rows are counted, say); the lines once both are done. Nothing may change
-// the store or the rows meanwhile. Without a thread to be had, the one after the other.
-std::vector<TLogSummaryLine> SummarizeRowsWhile(const TMsgNotificationList& Store, const std::vector<int32_t>& Records,
-                                                const std::vector<int32_t>* Matched,
-                                                const std::function<void()>& Meanwhile);
-
 // The summary as a table for the clipboard: a header line, then a line a kind, fields joined by
 // tabs, every line ended by a line break; Times gives a time's text, as the dialog shows it.
 QString SummaryText(const std::vector<TLogSummaryLine>& Lines, const std::function<QString(double)>& Times);
