@@ -37,6 +37,17 @@ alive() {
   local state
   state=$(cut -d' ' -f3 "/proc/$1/stat" 2> /dev/null) && [ "$state" != Z ]
 }
+# Whether process $1 is stopped, waiting up to 2 s for a stop just sent to take effect.
+stopped() {
+  local state
+  for _ in $(seq 1 400); do
+    state=$(cut -d' ' -f3 "/proc/$1/stat" 2> /dev/null) || return 1
+    [ "$state" = T ] && return 0
+    [ "$state" = Z ] && return 1
+    sleep 0.005
+  done
+  return 1
+}
 for round in $(seq 1 "$rounds"); do
   # A hold is short: an A that ran to its end without being caught holding the lock is run again.
   caught=0
@@ -55,7 +66,9 @@ for round in $(seq 1 "$rounds"); do
     while alive $a; do
       if [ "$(head -n 1 "$log.lock" 2> /dev/null)" = "$a" ]; then
         kill -STOP $a
-        if [ "$(head -n 1 "$log.lock" 2> /dev/null)" = "$a" ]; then caught=1; break; fi
+        # The stop takes effect only once A is stopped ("T"): a process on its way out never is,
+        # and the lock it leaves then is rightly taken over at once.
+        if stopped $a && [ "$(head -n 1 "$log.lock" 2> /dev/null)" = "$a" ]; then caught=1; break; fi
         kill -CONT $a
       fi
       [ $((round % 2)) -eq 0 ] || sleep 0.005
@@ -80,7 +93,7 @@ for round in $(seq 1 "$rounds"); do
   wait $watch
   took=$(($(date +%s) - start))
   [ $rc -eq 0 ] || failed "B exited with $rc"
-  [ $took -ge 19 ] || failed "B did not wait for the lock ($took s)"
+  [ $took -ge 19 ] || failed "B did not wait for the lock ($took s); A's state: $(cut -d' ' -f3 "/proc/$a/stat" 2> /dev/null || echo gone), A's exe: $(readlink "/proc/$a/exe" 2> /dev/null || echo none)"
   grep -q 'another instance has held its lock for more than 20 s; the records are kept in' "$work/b.err" ||
     { failed "B does not say where its records are"; sed 's/^/  /' "$work/b.err" >&2; }
   kill -CONT $a
