@@ -12,33 +12,7 @@
 #include "TrelMsgNotificationList.h"
 #include "TrelParallel.h"
 #include "TrelRegEx.h"
-
-// A piece of text that every match of an expression contains, ignoring case: printable ASCII,
-// kept in lower case. The two anchors are the positions a scan looks at first (rare letters).
-struct TFoldedLiteral {
-  explicit TFoldedLiteral(std::u16string strText);
-  std::u16string FText;
-  uint32_t FAnchorA = 0, FAnchorB = 0;
-  // Whether a scan can find it: an anchor that is 'k' or 's' would miss the Kelvin sign and the
-  // long s, which ignoring case also match them, so a literal made only of those is not used.
-  bool Usable() const { return FUsable; }
-
- private:
-  bool FUsable = false;
-};
-
-// The first place from iFrom on where Literal occurs in Text, ignoring case as the expressions do
-// (ASCII letters both ways, the Kelvin sign as k, the long s as s); -1 when it does not.
-qsizetype FindFolded(QStringView Text, const TFoldedLiteral& Literal, qsizetype iFrom = 0);
-
-// What the pattern text says about its matches: one of Literals occurs in every match (none
-// known: empty), and with LiteralsOnly the pattern is nothing but those alternatives, so that a
-// message matches exactly when one of them occurs in it.
-struct TRequiredLiterals {
-  std::vector<std::u16string> FLiterals;
-  bool FLiteralsOnly = false;
-};
-TRequiredLiterals RequiredLiterals(QStringView strPattern);
+#include "TrelRegExLiterals.h"
 
 struct TRegExFilterEngine {
   explicit TRegExFilterEngine(const QString& strPattern);
