@@ -220,7 +220,7 @@ bool HitAt(const C* p, const C* end, const TFoldedLiteral* Literals, size_t n, T
 // Latin-1), each compiled for its own instruction set; a mask bit stands for one byte, so a
 // UTF-16 unit has two (iShift 1).
 #define TREL_FIND_ANY_BODY(C, L, iShift, TVec, W, Set1, Load, Or, Eq, And, MoveMask)    \
-  TLiteralHit hit;                                                                             \
+  TLiteralHit hit;                                                                      \
   size_t longest = 0;                                                                   \
   for (size_t k = 0; k < n; ++k) longest = std::max(longest, Literals[k].FText.size()); \
   constexpr size_t iMaxVector = 8;                                                      \
@@ -256,8 +256,8 @@ bool HitAt(const C* p, const C* end, const TFoldedLiteral* Literals, size_t n, T
     if (HitAt(s, end, Literals, n, hit)) return hit;                                    \
   return TLiteralHit{};
 
-__attribute__((target("avx2"))) TLiteralHit FindAnyAvx2(const char16_t* p, const char16_t* end, const TFoldedLiteral* Literals,
-                                                 size_t n){
+__attribute__((target("avx2"))) TLiteralHit FindAnyAvx2(const char16_t* p, const char16_t* end,
+                                                        const TFoldedLiteral* Literals, size_t n){
     TREL_FIND_ANY_BODY(char16_t, short, 1, __m256i, 16, _mm256_set1_epi16, _mm256_loadu_si256, _mm256_or_si256,
                        _mm256_cmpeq_epi16, _mm256_and_si256, _mm256_movemask_epi8)}
 
@@ -267,7 +267,7 @@ TLiteralHit FindAnySse2(const char16_t* p, const char16_t* end, const TFoldedLit
 }
 
 __attribute__((target("avx2"))) TLiteralHit FindAnyAvx2(const char* p, const char* end, const TFoldedLiteral* Literals,
-                                                 size_t n){
+                                                        size_t n){
     TREL_FIND_ANY_BODY(char, char, 0, __m256i, 32, _mm256_set1_epi8, _mm256_loadu_si256, _mm256_or_si256,
                        _mm256_cmpeq_epi8, _mm256_and_si256, _mm256_movemask_epi8)}
 
@@ -287,7 +287,8 @@ TLiteralHit FindAny(const C* p, const C* end, const std::vector<TFoldedLiteral>&
 
 }  // namespace
 
-TLiteralHit FindAnyLiteral(bool boolLatin1, const char* p, const char* end, const std::vector<TFoldedLiteral>& Literals) {
+TLiteralHit FindAnyLiteral(bool boolLatin1, const char* p, const char* end,
+                           const std::vector<TFoldedLiteral>& Literals) {
   if (boolLatin1) return FindAny(p, end, Literals);
   return FindAny(reinterpret_cast<const char16_t*>(p), reinterpret_cast<const char16_t*>(end), Literals);
 }

@@ -44,4 +44,5 @@ struct TLiteralHit {
 
 // The first place in [p, end) where any of Literals (sorted shortest first) occurs, in Latin-1
 // text or in UTF-16 text, from and to byte pointers; FAt is null when none does.
-TLiteralHit FindAnyLiteral(bool boolLatin1, const char* p, const char* end, const std::vector<TFoldedLiteral>& Literals);
+TLiteralHit FindAnyLiteral(bool boolLatin1, const char* p, const char* end,
+                           const std::vector<TFoldedLiteral>& Literals);
