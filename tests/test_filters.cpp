@@ -161,7 +161,9 @@ TEST_F(Filters, PathologicalExpressionEndsAndTheWindowAnswers) {
   const int rows = Size(20000, 1000000);
   for (const auto& c : cases) {
     Form()->actClearExecute(nullptr);
-    Add(kivWizard, c.message, rows);
+    // Each row's message its own (a number after the part that makes the match slow): a message
+    // that many rows share is matched once.
+    for (int i = 0; i < rows; ++i) Add(kivWizard, c.message + QString::number(i));
     QApplication::processEvents();
     const QString pattern = L1(c.pattern);
     Type(pattern.chopped(1));

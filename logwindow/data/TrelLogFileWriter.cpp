@@ -127,9 +127,8 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
       {
         // About a byte a code unit and the fields, and the room the longest line needs.
         qsizetype room = 0, longest = 0;
-        size_t chunk = 0;
         for (qsizetype i = from; i < to; ++i) {
-          const qsizetype size = List.TextRun(i, chunk).Size();
+          const qsizetype size = List.TextLength(List.TextId(i));
           room += size + 32;
           longest = std::max<qsizetype>(longest, size);
         }
@@ -160,7 +159,7 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
       size_t chunk = 0;
       for (qsizetype i = from; i < to; ++i) {
         extrasBefore(i);
-        const TMsgText msg = List.TextRun(i, chunk).Text();
+        const TMsgText msg = List.TextRun(List.TextId(i), chunk).Text();
         const qsizetype need = LogLineRoom(msg.size());
         if (buf.size() - used < need) buf.resize(std::max(used + need, buf.size() + buf.size() / 2));
         const qsizetype start = used;

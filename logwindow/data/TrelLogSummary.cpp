@@ -14,14 +14,14 @@ struct TKindCounts {
   std::vector<int64_t> FLast;   // -1: none
 };
 
-// Counts the rows [iFrom, iTo) whose kinds are ids[At(row)].
+// Counts the rows [iFrom, iTo) whose kinds are kinds[texts[At(row)]].
 template <class F>
-void CountRows(TKindCounts& Counts, size_t iKinds, const TLogKindTable::TKindId* ids, F At, int64_t iFrom,
-               int64_t iTo) {
+void CountRows(TKindCounts& Counts, size_t iKinds, const TMsgNotificationList::TTextId* texts,
+               const TLogKindTable::TKindId* kinds, F At, int64_t iFrom, int64_t iTo) {
   int64_t* const lanes = Counts.FLanes.data();
   int64_t* const last = Counts.FLast.data();
   for (int64_t row = iFrom; row < iTo; ++row) {
-    const TLogKindTable::TKindId id = ids[At(row)];
+    const TLogKindTable::TKindId id = kinds[texts[At(row)]];
     ++lanes[size_t(row & 3) * iKinds + id];
     last[id] = row;  // the pieces of one thread come in increasing order
   }
@@ -35,7 +35,8 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
   const int32_t* matched = Matched ? Matched->data() : nullptr;
   const int64_t iRows = int64_t(Matched ? Matched->size() : Records.size());
   auto record = [&](int64_t m) { return matched ? records[matched[m]] : records[m]; };
-  const TLogKindTable::TKindId* ids = Store.KindIds();
+  const TMsgNotificationList::TTextId* texts = Store.TextIds();
+  const TLogKindTable::TKindId* textKinds = Store.TextKinds();
   const size_t kinds = Store.Kinds().Count();
   // Pieces small enough to spread evenly over the threads; counts a thread, added up at the end.
   // A thread is worth starting only for many rows (a row costs under a nanosecond, a thread
@@ -56,10 +57,10 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
     const int64_t from = p * iPiece, to = std::min(iRows, (p + 1) * iPiece);
     if (matched)
       CountRows(
-          c, kinds, ids, [&](int64_t m) { return records[matched[m]]; }, from, to);
+          c, kinds, texts, textKinds, [&](int64_t m) { return records[matched[m]]; }, from, to);
     else
       CountRows(
-          c, kinds, ids, [&](int64_t m) { return records[m]; }, from, to);
+          c, kinds, texts, textKinds, [&](int64_t m) { return records[m]; }, from, to);
   });
   std::vector<int64_t> total(kinds, 0), last(kinds, -1);
   for (const TKindCounts& c : counts) {
@@ -74,7 +75,7 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
   std::vector<int64_t> first(kinds, -1);
   size_t left = size_t(std::count_if(total.begin(), total.end(), [](int64_t n) { return n != 0; }));
   for (int64_t row = 0; left != 0 && row < iRows; ++row) {
-    int64_t& f = first[ids[record(row)]];
+    int64_t& f = first[textKinds[texts[record(row)]]];
     if (f < 0) {
       f = row;
       --left;

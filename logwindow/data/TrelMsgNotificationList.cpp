@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <QHashFunctions>
 #include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
@@ -138,7 +139,9 @@ char* TMsgNotificationList::RoomFor(size_t n, bool boolLatin1, bool boolBulk) {
           return c.FData.get();
         }
         // The part ends where its texts do; the next one starts a position further, so that a
-        // position names one part.
+        // position names one part. A message already kept gives the room back (Commit).
+        if (FCut) FCut.reset();
+        else FCut = TCut{c.FCapacity, c.FBytesLeft, FNextBase};
         c.FCapacity = c.FUsed;
         c.FBytesLeft = usedBytes;
         const uint64_t base = c.FBase + c.FUsed + 1;
@@ -150,6 +153,7 @@ char* TMsgNotificationList::RoomFor(size_t n, bool boolLatin1, bool boolBulk) {
     }
   }
   // A message never straddles chunks, so that reading it copies nothing.
+  FCut.reset();
   const size_t bytes = std::max(iChunkBytes, n * w);
   bool boolMapped = false;
   std::shared_ptr<char[]> data = NewChunk(bytes, boolBulk && !FChunks.empty(), boolMapped);
@@ -197,24 +201,86 @@ char16_t* TMsgNotificationList::Room(size_t iMax) { return reinterpret_cast<char
 
 char* TMsgNotificationList::Room8(size_t iMax) { return RoomFor(iMax, true, true); }
 
+uint32_t TMsgNotificationList::TextHash(const char* p, size_t iBytes) {
+  return uint32_t(qHashBits(p, iBytes, 0x5bd1e995));
+}
+
+TMsgNotificationList::TTextId TMsgNotificationList::FindText(const char* p, size_t n, bool boolLatin1,
+                                                             uint32_t iHash) const {
+  if (FSlots.empty()) return iNoText;
+  const size_t mask = FSlots.size() - 1;
+  for (size_t k = iHash & mask;; k = (k + 1) & mask) {
+    const TTextId slot = FSlots[k];
+    if (slot == 0) return iNoText;
+    const TTextId id = slot - 1;
+    if (FTextHashes[id] != iHash || FTextLengths[id] != n) continue;
+    const uint64_t start = FTextStarts[id];
+    const TChunk& c = ChunkOf(start);
+    if (c.FLatin1 != boolLatin1) continue;
+    const size_t w = boolLatin1 ? 1 : 2;
+    if (n == 0 || std::memcmp(c.FData.get() + (start - c.FBase) * w, p, n * w) == 0) return id;
+  }
+}
+
+TMsgNotificationList::TTextId TMsgNotificationList::NewText(uint64_t iStart, size_t n, uint32_t iHash,
+                                                            TLogKindTable::TKindId iKind) {
+  const TTextId id = TTextId(FTextStarts.size());
+  FTextStarts.push_back(iStart);
+  FTextLengths.push_back(uint32_t(n));
+  FTextHashes.push_back(iHash);
+  FTextKinds.push_back(iKind);
+  if (FTextStarts.size() * 2 > FSlots.size()) {
+    GrowSlots();
+  } else {
+    const size_t mask = FSlots.size() - 1;
+    size_t k = iHash & mask;
+    while (FSlots[k] != 0) k = (k + 1) & mask;
+    FSlots[k] = id + 1;
+  }
+  return id;
+}
+
+void TMsgNotificationList::GrowSlots() {
+  std::vector<TTextId> table(std::max<size_t>(1024, FSlots.size() * 2), 0);
+  const size_t mask = table.size() - 1;
+  for (TTextId id = 0; id < FTextHashes.size(); ++id) {
+    size_t k = FTextHashes[id] & mask;
+    while (table[k] != 0) k = (k + 1) & mask;
+    table[k] = id + 1;
+  }
+  FSlots.swap(table);
+}
+
 qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDENotification eNotificationType) {
   TChunk& c = FChunks.back();
-  const uint64_t pos = c.FBase + c.FUsed;
-  const char* const text = c.FData.get() + c.FUsed * (c.FLatin1 ? 1 : 2);
-  FKindIds.push_back(c.FLatin1 ? FKindTable.IdOfLatin1Message(text, iUsed)
-                               : FKindTable.IdOfMessage(reinterpret_cast<const char16_t*>(text), iUsed));
-  c.FUsed += iUsed;
-  FRecords.push_back(TRec{dtDateTime, pos | (uint64_t(uint8_t(eNotificationType)) << 56)});
-  FCategories.push_back(uint8_t(eNotificationType));
-  ++FCounts[uint8_t(eNotificationType)];
-  return qsizetype(FRecords.size()) - 1;
+  const size_t w = c.FLatin1 ? 1 : 2;
+  const char* const text = c.FData.get() + c.FUsed * w;
+  const uint32_t hash = TextHash(text, iUsed * w);
+  TTextId id = FindText(text, iUsed, c.FLatin1, hash);
+  if (id == iNoText) {
+    const TLogKindTable::TKindId kind =
+        c.FLatin1 ? FKindTable.IdOfLatin1Message(text, iUsed)
+                  : FKindTable.IdOfMessage(reinterpret_cast<const char16_t*>(text), iUsed);
+    id = NewText(c.FBase + c.FUsed, iUsed, hash, kind);
+    c.FUsed += iUsed;
+  } else if (FCut && c.FUsed == 0) {
+    // The part cut for this message holds nothing: the part it was cut from takes its room back.
+    const TCut cut = *FCut;
+    FChunks.pop_back();
+    FChunks.back().FCapacity = cut.FCapacity;
+    FChunks.back().FBytesLeft = cut.FBytesLeft;
+    FNextBase = cut.FNextBase;
+  }
+  FCut.reset();
+  AppendRecord(dtDateTime, id, eNotificationType);
+  return Count() - 1;
 }
 
 void TMsgNotificationList::ReserveBulk(qsizetype iRecords) {
   Reserve(iRecords);
-  AdviseHugePages(FRecords.data(), FRecords.capacity() * sizeof(TRec));
+  AdviseHugePages(FTimes.data(), FTimes.capacity() * sizeof(double));
   AdviseHugePages(FCategories.data(), FCategories.capacity());
-  AdviseHugePages(FKindIds.data(), FKindIds.capacity() * sizeof(TLogKindTable::TKindId));
+  AdviseHugePages(FTextIds.data(), FTextIds.capacity() * sizeof(TTextId));
 }
 
 void TMsgNotificationList::ReleaseLastRoom() {
@@ -234,63 +300,112 @@ void TMsgNotificationList::ReleaseLastRoom() {
 }
 
 void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
-  // The last chunk of this store is filled no further once Other's follow it: the room its texts
-  // do not use (most of 2 MiB for each part of a load) goes back to the system.
-  if (!Other.FChunks.empty()) ReleaseLastRoom();
-  // Other's text space goes behind this one's: its positions move by this store's extent.
-  const uint64_t shift = FNextBase;
-  FChunks.reserve(FChunks.size() + Other.FChunks.size());
-  for (TChunk& c : Other.FChunks) {
-    c.FBase += shift;
-    FChunks.push_back(std::move(c));
-  }
-  FNextBase += Other.FNextBase;
-  FChunkBytes += Other.FChunkBytes;
-  if (FRecords.empty() && FRecords.capacity() <= Other.FRecords.capacity()) {
-    FRecords.swap(Other.FRecords);
+  if (FTimes.empty() && FTextStarts.empty() && FChunks.empty() && FTimes.capacity() <= Other.FTimes.capacity()) {
+    // An empty store takes Other's as it is.
+    FTimes.swap(Other.FTimes);
     FCategories.swap(Other.FCategories);
-    // An empty store has no kinds: Other's ids stand as they are.
+    FTextIds.swap(Other.FTextIds);
+    FTextStarts.swap(Other.FTextStarts);
+    FTextLengths.swap(Other.FTextLengths);
+    FTextHashes.swap(Other.FTextHashes);
+    FTextKinds.swap(Other.FTextKinds);
+    FSlots.swap(Other.FSlots);
+    std::swap(FEveryTextUsed, Other.FEveryTextUsed);
     FKindTable.Swap(Other.FKindTable);
-    FKindIds.swap(Other.FKindIds);
-    for (TRec& r : FRecords) r.FPacked += shift;
-  } else {
-    FRecords.reserve(FRecords.size() + Other.FRecords.size());
-    for (const TRec& r : Other.FRecords) FRecords.push_back(TRec{r.FDateTime, r.FPacked + shift});
-    FCategories.insert(FCategories.end(), Other.FCategories.begin(), Other.FCategories.end());
-    const std::vector<TLogKindTable::TKindId> ids = FKindTable.Absorb(Other.FKindTable);
-    FKindIds.reserve(FKindIds.size() + Other.FKindIds.size());
-    for (const TLogKindTable::TKindId k : Other.FKindIds) FKindIds.push_back(ids[k]);
+    FChunks.swap(Other.FChunks);
+    std::swap(FNextBase, Other.FNextBase);
+    std::swap(FChunkBytes, Other.FChunkBytes);
+    std::swap(FCounts, Other.FCounts);
+    FCut.reset();
+    Other.Reset();
+    return;
   }
+  // Other's texts that this store holds already, and how much of Other's text they are.
+  const size_t n = Other.FTextStarts.size();
+  std::vector<TTextId> map(n, iNoText);
+  size_t allBytes = 0, keptBytes = 0;
+  size_t chunk = 0;
+  for (TTextId e = 0; e < n; ++e) {
+    const TTextRun run = Other.TextRun(e, chunk);
+    const size_t bytes = size_t(run.End<char>() - run.Begin<char>());
+    allBytes += bytes;
+    map[e] = FindText(run.Begin<char>(), Other.FTextLengths[e], run.FLatin1, Other.FTextHashes[e]);
+    if (map[e] != iNoText) keptBytes += bytes;
+  }
+  const std::vector<TLogKindTable::TKindId> kinds = FKindTable.Absorb(Other.FKindTable);
+  if (keptBytes * 2 >= allBytes) {
+    // Mostly texts this store holds: the others are copied, and Other's chunks let go.
+    chunk = 0;
+    for (TTextId e = 0; e < n; ++e) {
+      if (map[e] != iNoText) continue;
+      const TTextRun run = Other.TextRun(e, chunk);
+      const size_t len = Other.FTextLengths[e];
+      char* const d = RoomFor(len, run.FLatin1, true);
+      if (len) std::memcpy(d, run.Begin<char>(), size_t(run.End<char>() - run.Begin<char>()));
+      TChunk& c = FChunks.back();
+      map[e] = NewText(c.FBase + c.FUsed, len, Other.FTextHashes[e], kinds[Other.FTextKinds[e]]);
+      c.FUsed += len;
+    }
+    FCut.reset();
+  } else {
+    // Mostly new texts: Other's chunks follow this store's, and its texts stay where they lie. The
+    // last chunk of this store is filled no further: the room its texts do not use (most of
+    // 2 MiB for each part of a load) goes back to the system.
+    if (!Other.FChunks.empty()) ReleaseLastRoom();
+    FCut.reset();
+    const uint64_t shift = FNextBase;
+    FChunks.reserve(FChunks.size() + Other.FChunks.size());
+    for (TChunk& c : Other.FChunks) {
+      c.FBase += shift;
+      FChunks.push_back(std::move(c));
+    }
+    FNextBase += Other.FNextBase;
+    FChunkBytes += Other.FChunkBytes;
+    for (TTextId e = 0; e < n; ++e)
+      if (map[e] == iNoText)
+        map[e] = NewText(Other.FTextStarts[e] + shift, Other.FTextLengths[e], Other.FTextHashes[e],
+                         kinds[Other.FTextKinds[e]]);
+  }
+  FEveryTextUsed = FEveryTextUsed && Other.FEveryTextUsed;
+  FTimes.insert(FTimes.end(), Other.FTimes.begin(), Other.FTimes.end());
+  FCategories.insert(FCategories.end(), Other.FCategories.begin(), Other.FCategories.end());
+  FTextIds.reserve(FTextIds.size() + Other.FTextIds.size());
+  for (const TTextId e : Other.FTextIds) FTextIds.push_back(map[e]);
   for (size_t k = 0; k < FCounts.size(); ++k) FCounts[k] += Other.FCounts[k];
-  Other.FRecords = {};
-  Other.FCategories = {};
-  Other.FKindTable.Clear();
-  Other.FKindIds = {};
-  Other.FChunks = {};
-  Other.FNextBase = 0;
-  Other.FChunkBytes = 0;
-  Other.FCounts.fill(0);
+  Other.Reset();
 }
 
 void TMsgNotificationList::Clear() {
-  FRecords.clear();
-  FRecords.shrink_to_fit();
-  FCategories.clear();
-  FCategories.shrink_to_fit();
+  Reset();
+  ++FGeneration;
+}
+
+void TMsgNotificationList::Reset() {
+  FTimes = {};
+  FCategories = {};
+  FTextIds = {};
+  FTextStarts = {};
+  FTextLengths = {};
+  FTextHashes = {};
+  FTextKinds = {};
+  FSlots = {};
+  FEveryTextUsed = true;
+  FCut.reset();
   FKindTable.Clear();
-  FKindIds.clear();
-  FKindIds.shrink_to_fit();
   FChunks.clear();
   FNextBase = 0;
   FChunkBytes = 0;
-  ++FGeneration;
   FCounts.fill(0);
 }
 
 std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot() const {
   auto s = std::make_unique<TMsgNotificationList>();
-  s->FRecords = FRecords;
+  s->FTimes = FTimes;
   s->FCategories = FCategories;
+  s->FTextIds = FTextIds;
+  s->FTextStarts = FTextStarts;
+  s->FTextLengths = FTextLengths;
+  s->FEveryTextUsed = FEveryTextUsed;
   s->FChunks = FChunks;
   // Nothing is added to a snapshot: the last chunk's free room stays this store's.
   if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
@@ -304,8 +419,12 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot() con
 std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot(qsizetype iFrom) const {
   auto s = std::make_unique<TMsgNotificationList>();
   iFrom = std::clamp<qsizetype>(iFrom, 0, Count());
-  s->FRecords.assign(FRecords.begin() + iFrom, FRecords.end());
+  s->FTimes.assign(FTimes.begin() + iFrom, FTimes.end());
   s->FCategories.assign(FCategories.begin() + iFrom, FCategories.end());
+  s->FTextIds.assign(FTextIds.begin() + iFrom, FTextIds.end());
+  s->FTextStarts = FTextStarts;
+  s->FTextLengths = FTextLengths;
+  s->FEveryTextUsed = FEveryTextUsed && iFrom == 0;
   s->FChunks = FChunks;
   if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
   s->FNextBase = FNextBase;
@@ -320,24 +439,25 @@ const TMsgNotificationList::TChunk& TMsgNotificationList::ChunkOf(uint64_t iPos)
   return *(it - 1);
 }
 
-TMsgText TMsgNotificationList::Message(qsizetype i) const {
-  const uint64_t start = Start(i);
+TMsgText TMsgNotificationList::Text(TTextId iText) const {
+  const uint64_t start = FTextStarts[iText];
   const TChunk& c = ChunkOf(start);
-  const uint64_t chunkEnd = c.FBase + c.FUsed;
-  uint64_t end = chunkEnd;
-  if (size_t(i) + 1 < FRecords.size()) end = std::min(end, Start(i + 1));
-  // An empty message at the very end of a full chunk has its start there too.
-  if (end < start) end = start;
   const char* at = c.FData.get();
-  if (c.FLatin1) return QLatin1StringView(at + (start - c.FBase), qsizetype(end - start));
-  return QStringView(reinterpret_cast<const char16_t*>(at) + (start - c.FBase), qsizetype(end - start));
+  const qsizetype n = qsizetype(FTextLengths[iText]);
+  if (c.FLatin1) return QLatin1StringView(at + (start - c.FBase), n);
+  return QStringView(reinterpret_cast<const char16_t*>(at) + (start - c.FBase), n);
 }
+
+TMsgText TMsgNotificationList::Message(qsizetype i) const { return Text(FTextIds[size_t(i)]); }
 
 TMsgNotification TMsgNotificationList::Item(qsizetype i) const {
   return TMsgNotification(DateTime(i), Message(i).ToString(), NotificationType(i));
 }
 
 size_t TMsgNotificationList::MemoryUsage() const {
-  return FRecords.capacity() * sizeof(TRec) + FCategories.capacity() + FChunks.capacity() * sizeof(TChunk) +
-         FKindIds.capacity() * sizeof(TLogKindTable::TKindId) + FKindTable.MemoryUsage() + FChunkBytes;
+  return FTimes.capacity() * sizeof(double) + FCategories.capacity() + FTextIds.capacity() * sizeof(TTextId) +
+         FTextStarts.capacity() * sizeof(uint64_t) + FTextLengths.capacity() * sizeof(uint32_t) +
+         FTextHashes.capacity() * sizeof(uint32_t) + FTextKinds.capacity() * sizeof(TLogKindTable::TKindId) +
+         FSlots.capacity() * sizeof(TTextId) + FChunks.capacity() * sizeof(TChunk) + FKindTable.MemoryUsage() +
+         FChunkBytes;
 }

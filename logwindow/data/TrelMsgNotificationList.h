@@ -1,13 +1,17 @@
 // The record store, held by the log's rows (TLogRows): records are appended, never changed, and
-// removed only all at once, so a record keeps its index while the store lives. A record costs 21
-// bytes beside its text (its category once more in an array of its own, for passes over the
-// categories, and the id of its kind in another, for passes by kind). A message whose every character is below U+0100
+// removed only all at once, so a record keeps its index while the store lives. A record costs 13
+// bytes: its time, its category (in an array of its own, for passes over the categories) and the
+// id of its text. Each distinct message is kept once, as a text, and every record of that message
+// names it: the notifications of a session repeat (the same files opened, saved and compiled again
+// and again), so that a log holds many times fewer texts than records, and a pass over the texts
+// (the filter's, the summary's by kind) does that much less. A text costs 20 bytes beside its
+// characters, and a slot of the table that finds it. A message whose every character is below U+0100
 // is kept in Latin-1, a byte a character, any other in UTF-16: log lines are nearly all ASCII, and half the bytes are
 // half the memory and half the bandwidth of a pass. The texts lie in 2 MiB chunks (a longer message gets a chunk of its
-// own), each part of a chunk holding texts of one width; a message never straddles parts, so Message reads it where it
-// lies. The store keeps a message as given (AddRecorded, which recording a line calls, replaces its CR LF pairs). A
-// snapshot shares the chunks, so that another thread can read records [0, n) while this store goes on growing or is
-// cleared.
+// own), in the order they were first met, each part of a chunk holding texts of one width; a text never straddles
+// parts, so Message reads it where it lies. The store keeps a message as given (AddRecorded, which recording a line
+// calls, replaces its CR LF pairs). A snapshot shares the chunks, so that another thread can read records [0, n) while
+// this store goes on growing or is cleared.
 #pragma once
 
 #include <QString>
@@ -16,6 +20,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "TrelIDENotificationTypes.h"
@@ -63,16 +68,16 @@ class TMsgNotificationList {
   // Removes every record; Generation() then counts one more.
   void Clear();
   void Reserve(qsizetype iRecords) {
-    FRecords.reserve(size_t(iRecords));
+    FTimes.reserve(size_t(iRecords));
     FCategories.reserve(size_t(iRecords));
-    FKindIds.reserve(size_t(iRecords));
+    FTextIds.reserve(size_t(iRecords));
   }
 
   // Room for iRecords records in all, for a store about to be filled in bulk: pages of it are
   // taken only as records fill them, and as huge pages where the system has them.
   void ReserveBulk(qsizetype iRecords);
 
-  qsizetype Count() const { return qsizetype(FRecords.size()); }
+  qsizetype Count() const { return qsizetype(FTimes.size()); }
   // A copy of record i (its message owns its text).
   TMsgNotification Item(qsizetype i) const;
   TMsgNotification Item(TRecordIndex Record) const { return Item(qsizetype(Record.Value())); }
@@ -81,12 +86,10 @@ class TMsgNotificationList {
   TMsgText Message(TRecordIndex Record) const { return Message(qsizetype(Record.Value())); }
   QString MessageString(qsizetype i) const { return Message(i).ToString(); }
   QString MessageString(TRecordIndex Record) const { return Message(Record).ToString(); }
-  double DateTime(qsizetype i) const { return FRecords[size_t(i)].FDateTime; }
+  double DateTime(qsizetype i) const { return FTimes[size_t(i)]; }
   double DateTime(TRecordIndex Record) const { return DateTime(qsizetype(Record.Value())); }
   // The raw category byte: a log file may carry a number outside the twelve categories.
-  TTrelIDENotification NotificationType(qsizetype i) const {
-    return TTrelIDENotification(FRecords[size_t(i)].FPacked >> 56);
-  }
+  TTrelIDENotification NotificationType(qsizetype i) const { return TTrelIDENotification(FCategories[size_t(i)]); }
   TTrelIDENotification NotificationType(TRecordIndex Record) const {
     return NotificationType(qsizetype(Record.Value()));
   }
@@ -95,26 +98,40 @@ class TMsgNotificationList {
   const uint8_t* Categories() const { return FCategories.data(); }
   // How many records of a category the store holds.
   qsizetype CountOf(TTrelIDENotification eNotificationType) const { return FCounts[uint8_t(eNotificationType)]; }
-  // The kinds of the messages (MessageKind), and every record's kind id in record order (Count()
-  // of them), found as each record was added: a pass by kind reads no text. A snapshot has none.
+  // The kinds of the messages (MessageKind), and every text's kind id by text id (TextCount() of
+  // them), found as each text was first kept: a pass by kind reads no text. A snapshot has none.
   const TLogKindTable& Kinds() const { return FKindTable; }
-  const TLogKindTable::TKindId* KindIds() const { return FKindIds.data(); }
-  TLogKindTable::TKindId KindOf(qsizetype i) const { return FKindIds[size_t(i)]; }
+  const TLogKindTable::TKindId* TextKinds() const { return FTextKinds.data(); }
+  TLogKindTable::TKindId KindOf(qsizetype i) const { return FTextKinds[FTextIds[size_t(i)]]; }
+  // The distinct messages, the texts, by id: ids count up from 0 in the order the texts were first
+  // met, and each record names one (TextId; TextIds holds them in record order, Count() of them).
+  // Two records of one text have the same message.
+  using TTextId = uint32_t;
+  static constexpr TTextId iNoText = ~TTextId(0);
+  qsizetype TextCount() const { return qsizetype(FTextStarts.size()); }
+  TTextId TextId(qsizetype i) const { return FTextIds[size_t(i)]; }
+  const TTextId* TextIds() const { return FTextIds.data(); }
+  // The text iText, at the width it is kept in, and its length in characters.
+  TMsgText Text(TTextId iText) const;
+  qsizetype TextLength(TTextId iText) const { return qsizetype(FTextLengths[iText]); }
+  // Whether every text is some record's message, as in a store that was only added to (not in a
+  // snapshot of the records from a place on): a pass over every record then needs every text.
+  bool EveryTextUsed() const { return FEveryTextUsed; }
   // Bytes held, records and texts together.
   size_t MemoryUsage() const;
   // How many times the store has been cleared.
   uint64_t Generation() const { return FGeneration; }
-  // A store of its own holding the records as they are now; it copies 16 bytes a record and
-  // shares the texts. Read-only: nothing may be added to it.
+  // A store of its own holding the records as they are now; it copies 13 bytes a record and 12 a
+  // text, and shares the texts' characters. Read-only: nothing may be added to it.
   std::unique_ptr<const TMsgNotificationList> Snapshot() const;
-  // The records from iFrom on, as records 0, 1...: the same, copying 16 bytes only for each of
-  // them (the texts shared, CountOf not kept).
+  // The records from iFrom on, as records 0, 1...: the same, copying 13 bytes only for each of
+  // them and every text (CountOf not kept).
   std::unique_ptr<const TMsgNotificationList> Snapshot(qsizetype iFrom) const;
 
-  // The text of record i as it lies in its chunk, and the end of the chunk's text: the records
-  // after i in the same chunk lie right behind it, at the same width, so that a scan can run over
-  // many messages as one buffer. iChunk is a hint, the chunk of the record asked for last; it is
-  // updated. The pointers are to Latin-1 bytes when FLatin1, else to UTF-16 units.
+  // The text iText as it lies in its chunk, and the end of the chunk's text: the texts after it
+  // in the same chunk lie right behind it, at the same width, so that a scan can run over many
+  // texts as one buffer. iChunk is a hint, the chunk of the text asked for last; it is updated.
+  // The pointers are to Latin-1 bytes when FLatin1, else to UTF-16 units.
   struct TTextRun {
     const void* FBegin;
     const void* FEnd;
@@ -140,16 +157,12 @@ class TMsgNotificationList {
                      : TMsgText(QStringView(Begin<char16_t>(), End<char16_t>()));
     }
   };
-  inline TTextRun TextRun(qsizetype i, size_t& iChunk) const;
-  // Where record i's text starts in the store's text space: increasing with i, and a record's
-  // text lies at [TextStart(i), TextStart(i) + its length).
-  uint64_t TextStart(qsizetype i) const { return Start(i); }
+  inline TTextRun TextRun(TTextId iText, size_t& iChunk) const;
+  // Where text iText starts in the store's text space: increasing with the id, and a text lies at
+  // [TextStart(iText), TextStart(iText) + its length).
+  uint64_t TextStart(TTextId iText) const { return FTextStarts[iText]; }
 
  private:
-  struct TRec {
-    double FDateTime;
-    uint64_t FPacked;  // category in the top byte, text start in the low 56 bits
-  };
   // A part of a chunk's memory holding texts of one width: a chunk starts as one, and a text of
   // the other width cuts it there, its room going to a part of that width. Positions in the text
   // space count characters, a part's from its FBase.
@@ -168,12 +181,42 @@ class TMsgNotificationList {
   char* RoomFor(size_t n, bool boolLatin1, bool boolBulk);
   // Gives the unused room of the last chunk back to the system and puts nothing there any more.
   void ReleaseLastRoom();
-  uint64_t Start(qsizetype i) const { return FRecords[size_t(i)].FPacked & ((uint64_t(1) << 56) - 1); }
+  // The id of the text of n characters of the width asked for at p, iNoText when the store has
+  // none; iHash is TextHash of it.
+  static uint32_t TextHash(const char* p, size_t iBytes);
+  TTextId FindText(const char* p, size_t n, bool boolLatin1, uint32_t iHash) const;
+  // Keeps a new text that lies at iStart, and gives its id.
+  TTextId NewText(uint64_t iStart, size_t n, uint32_t iHash, TLogKindTable::TKindId iKind);
+  void GrowSlots();
+  // Empties the store, its generation as it is.
+  void Reset();
+  void AppendRecord(double dtDateTime, TTextId iText, TTrelIDENotification eNotificationType) {
+    FTimes.push_back(dtDateTime);
+    FTextIds.push_back(iText);
+    FCategories.push_back(uint8_t(eNotificationType));
+    ++FCounts[uint8_t(eNotificationType)];
+  }
+  // Where a part cut for a room not yet committed was cut from, so that a message already kept
+  // takes the part back.
+  struct TCut {
+    size_t FCapacity, FBytesLeft;
+    uint64_t FNextBase;
+  };
 
-  std::vector<TRec> FRecords;
-  std::vector<uint8_t> FCategories;  // NotificationType again, packed, for passes over every record
+  // By record.
+  std::vector<double> FTimes;
+  std::vector<uint8_t> FCategories;
+  std::vector<TTextId> FTextIds;
+  // By text.
+  std::vector<uint64_t> FTextStarts;
+  std::vector<uint32_t> FTextLengths;
+  std::vector<uint32_t> FTextHashes;
+  std::vector<TLogKindTable::TKindId> FTextKinds;
+  // The texts by their hash: open addressing, a power of two, at most half full; id + 1, 0 free.
+  std::vector<TTextId> FSlots;
+  bool FEveryTextUsed = true;
+  std::optional<TCut> FCut;
   TLogKindTable FKindTable;
-  std::vector<TLogKindTable::TKindId> FKindIds;  // by record
   std::vector<TChunk> FChunks;
   uint64_t FNextBase = 0;
   size_t FChunkBytes = 0;  // the chunks' memory
@@ -181,16 +224,14 @@ class TMsgNotificationList {
   std::array<qsizetype, 256> FCounts{};  // records by category byte
 };
 
-TMsgNotificationList::TTextRun TMsgNotificationList::TextRun(qsizetype i, size_t& iChunk) const {
-  const uint64_t start = Start(i);
-  // Records are asked for in increasing order: the chunk is mostly the one of the last call.
+TMsgNotificationList::TTextRun TMsgNotificationList::TextRun(TTextId iText, size_t& iChunk) const {
+  const uint64_t start = FTextStarts[iText];
+  // Texts are asked for in increasing order: the chunk is mostly the one of the last call.
   if (iChunk >= FChunks.size() || start < FChunks[iChunk].FBase ||
       (iChunk + 1 < FChunks.size() && start >= FChunks[iChunk + 1].FBase))
     iChunk = size_t(&ChunkOf(start) - FChunks.data());
   const TChunk& c = FChunks[iChunk];
-  uint64_t end = c.FBase + c.FUsed;
-  if (size_t(i) + 1 < FRecords.size()) end = std::min(end, Start(i + 1));
-  if (end < start) end = start;
+  const uint64_t end = start + FTextLengths[iText];
   const size_t w = c.FLatin1 ? 1 : 2;
   const char* data = c.FData.get();
   return TTextRun{data + (start - c.FBase) * w, data + (end - c.FBase) * w, data + c.FUsed * w, start, c.FLatin1};

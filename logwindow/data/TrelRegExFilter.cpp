@@ -173,9 +173,13 @@ constexpr qsizetype iLiteralsOnlyUpTo = 4096;
 constexpr int64_t iClockRows = 1024;
 constexpr int iClockMatches = 4;
 
-void MatchStoreRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matcher, const TMsgNotificationList& Store,
-                     const std::vector<int32_t>& Rows, int64_t iBegin, int64_t iEnd,
-                     std::chrono::steady_clock::time_point Deadline, TChunkResult& Out) {
+using TTextId = TMsgNotificationList::TTextId;
+
+// The texts Texts[iBegin, iEnd) (ids in increasing order) that match, as indexes into Texts.
+void MatchTextRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matcher, const TMsgNotificationList& Store,
+                    const std::vector<TTextId>& Rows, int64_t iBegin, int64_t iEnd,
+                    std::chrono::steady_clock::time_point Deadline, TChunkResult& Out) {
+  if (iBegin >= iEnd) return;
   const bool boolTimed = Deadline != std::chrono::steady_clock::time_point::max();
   const size_t nLiterals = Engine.FLiterals.size();
   // The first place at or after the place searched from where a literal occurs, in the chunk
@@ -184,7 +188,8 @@ void MatchStoreRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matche
   const char* cursorChunk = nullptr;
   TLiteralHit cursor;
   size_t chunk = 0;
-  // A scan stops at the end of the range's last message, not at the end of its chunk.
+  // Below, a row is one of the texts. A scan stops at the end of the range's last text, not at
+  // the end of its chunk.
   const TMsgNotificationList::TTextRun lastRun = Store.TextRun(Rows[size_t(iEnd - 1)], chunk);
   chunk = 0;
   // The last row in [iFrom, iEnd) whose text starts at or before iPos (the row at iFrom does).
@@ -276,23 +281,122 @@ void MatchStoreRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matche
 }  // namespace
 
 namespace {
-// One chunk of the store's rows, as the pass matches it.
-struct TStoreChunk {
+// One chunk of the texts, as the pass matches it.
+struct TTextChunk {
   const TRegExFilterEngine& FEngine;
   const TMsgNotificationList& FStore;
-  const std::vector<int32_t>& FRows;
+  const std::vector<TTextId>& FTexts;
   std::chrono::steady_clock::time_point FDeadline;
   void operator()(TTrelRegExMatcher& Matcher, int64_t iFrom, int64_t iTo, TChunkResult& Out) const {
-    MatchStoreRange(FEngine, Matcher, FStore, FRows, iFrom, iTo, FDeadline, Out);
+    MatchTextRange(FEngine, Matcher, FStore, FTexts, iFrom, iTo, FDeadline, Out);
   }
+};
+
+// What is known of each text, by id, for a pass over rows: the texts the rows name are matched
+// once each, however many rows name them.
+enum : uint8_t { iTextUnused = 0, iTextNamed = 1, iTextMatches = 2, iTextUnknown = 3 };
+
+// The pass over the rows Rows[iBegin, iEnd) (record indexes, in increasing order): the texts they
+// name are gathered (Begin), matched, and then the rows take their texts' outcome (End).
+class TRowsByText {
+ public:
+  TRowsByText(const TMsgNotificationList& Store, const std::vector<int32_t>& Rows, int64_t iBegin, int64_t iEnd)
+      : FStore(Store), FRows(Rows), FBegin(iBegin), FEnd(iEnd) {
+    const size_t texts = size_t(Store.TextCount());
+    const int64_t rows = iEnd - iBegin;
+    const TTextId* const ids = Store.TextIds();
+    if (Store.EveryTextUsed() && iBegin == 0 && rows == Store.Count()) {
+      // Every record: every text, in order.
+      FTexts.resize(texts);
+      for (size_t t = 0; t < texts; ++t) FTexts[t] = TTextId(t);
+      FState.assign(texts, iTextNamed);
+    } else if (size_t(rows) * 8 < texts) {
+      // A few rows: their texts sorted.
+      FTexts.reserve(size_t(rows));
+      for (int64_t r = iBegin; r < iEnd; ++r) FTexts.push_back(ids[Rows[size_t(r)]]);
+      std::sort(FTexts.begin(), FTexts.end());
+      FTexts.erase(std::unique(FTexts.begin(), FTexts.end()), FTexts.end());
+      FState.assign(texts, iTextUnused);
+      for (const TTextId t : FTexts) FState[t] = iTextNamed;
+    } else {
+      FState.assign(texts, iTextUnused);
+      for (int64_t r = iBegin; r < iEnd; ++r) FState[ids[Rows[size_t(r)]]] = iTextNamed;
+      for (size_t t = 0; t < texts; ++t)
+        if (FState[t] == iTextNamed) FTexts.push_back(TTextId(t));
+    }
+  }
+  const std::vector<TTextId>& Texts() const { return FTexts; }
+
+  // The rows whose texts matched (indexes into Rows), given the outcome of the pass
+  // over Texts(). A text the pass did not reach (past the one that failed) is matched here when
+  // a row names it before a row of the failed text does, so that the row that fails is the first
+  // whose own match fails, as in a pass row by row.
+  TRegExFilterResult End(TRegExFilterResult Texts, const TTrelRegEx& RegEx, TTrelRegExMatcher* Matcher,
+                         std::chrono::steady_clock::time_point Deadline) {
+    for (const int32_t p : Texts.FMatched) FState[FTexts[size_t(p)]] = iTextMatches;
+    TTextId failed = TMsgNotificationList::iNoText;
+    if (Texts.FFailedRow >= 0) {
+      failed = FTexts[size_t(Texts.FFailedRow)];
+      for (size_t p = size_t(Texts.FFailedRow); p < FTexts.size(); ++p) FState[FTexts[p]] = iTextUnknown;
+    }
+    TRegExFilterResult result;
+    const TTextId* const ids = FStore.TextIds();
+    const int32_t* const rows = FRows.data();
+    std::unique_ptr<TTrelRegExMatcher> own;
+    for (int64_t r = FBegin; r < FEnd; ++r) {
+      const TTextId t = ids[rows[r]];
+      uint8_t s = FState[t];
+      if (s == iTextUnknown) {
+        if (t == failed) {
+          result.FFailedRow = r;
+          result.FError = Texts.FError;
+          break;
+        }
+        if (Deadline != std::chrono::steady_clock::time_point::max() && std::chrono::steady_clock::now() >= Deadline) {
+          result.FFailedRow = r;
+          result.FError = TTrelRegEx::MatchLimitError();
+          break;
+        }
+        if (!Matcher) {
+          own = std::make_unique<TTrelRegExMatcher>(RegEx);
+          Matcher = own.get();
+        }
+        try {
+          const TMsgText m = FStore.Text(t);
+          s = (m.IsLatin1() ? Matcher->IsMatch(m.Latin1()) : Matcher->IsMatch(m.Utf16())) ? iTextMatches : iTextNamed;
+        } catch (const ERegularExpressionError& e) {
+          result.FFailedRow = r;
+          result.FError = e.Message();
+          break;
+        }
+        FState[t] = s;
+      }
+      if (s == iTextMatches) result.FMatched.push_back(int32_t(r));
+    }
+    return result;
+  }
+
+ private:
+  const TMsgNotificationList& FStore;
+  const std::vector<int32_t>& FRows;
+  const int64_t FBegin, FEnd;
+  std::vector<TTextId> FTexts;
+  std::vector<uint8_t> FState;
 };
 }  // namespace
 
 struct TStoreRowsPass::TState {
   TState(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store, const std::vector<int32_t>& Rows,
          unsigned iThreads, std::chrono::steady_clock::time_point Deadline)
-      : FPass(Engine.FRegEx, int64_t(Rows.size()), iThreads, TStoreChunk{Engine, Store, Rows, Deadline}) {}
-  TChunkedPass<TStoreChunk> FPass;
+      : FEngine(Engine),
+        FDeadline(Deadline),
+        FByText(Store, Rows, 0, int64_t(Rows.size())),
+        FPass(Engine.FRegEx, int64_t(FByText.Texts().size()), iThreads,
+              TTextChunk{Engine, Store, FByText.Texts(), Deadline}) {}
+  const TRegExFilterEngine& FEngine;
+  std::chrono::steady_clock::time_point FDeadline;
+  TRowsByText FByText;
+  TChunkedPass<TTextChunk> FPass;
 };
 
 TStoreRowsPass::TStoreRowsPass(const TRegExFilterEngine& Engine, const TMsgNotificationList& Store,
@@ -305,7 +409,7 @@ TStoreRowsPass::~TStoreRowsPass() = default;
 
 TRegExFilterResult TStoreRowsPass::Finish() {
   if (!FState) return TRegExFilterResult();
-  TRegExFilterResult r = FState->FPass.Finish();
+  TRegExFilterResult r = FState->FByText.End(FState->FPass.Finish(), FState->FEngine.FRegEx, nullptr, FState->FDeadline);
   FState.reset();
   return r;
 }
@@ -319,16 +423,18 @@ TRegExFilterResult MatchStoreRows(const TRegExFilterEngine& Engine, const TMsgNo
 TRegExFilterResult MatchStoreRowRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matcher,
                                       const TMsgNotificationList& Store, const std::vector<int32_t>& Rows,
                                       int64_t iBegin, int64_t iEnd, std::chrono::steady_clock::time_point Deadline) {
-  TRegExFilterResult result;
   iBegin = std::max<int64_t>(iBegin, 0);
   iEnd = std::min<int64_t>(iEnd, int64_t(Rows.size()));
-  if (iBegin >= iEnd) return result;
+  if (iBegin >= iEnd) return TRegExFilterResult();
+  TRowsByText byText(Store, Rows, iBegin, iEnd);
   TChunkResult r;
-  MatchStoreRange(Engine, Matcher, Store, Rows, iBegin, iEnd, Deadline, r);
-  result.FMatched = std::move(r.FMatched);
-  result.FFailedRow = r.FFailedRow;
-  result.FError = std::move(r.FError);
-  return result;
+  if (!byText.Texts().empty())
+    MatchTextRange(Engine, Matcher, Store, byText.Texts(), 0, int64_t(byText.Texts().size()), Deadline, r);
+  TRegExFilterResult texts;
+  texts.FMatched = std::move(r.FMatched);
+  texts.FFailedRow = r.FFailedRow;
+  texts.FError = std::move(r.FError);
+  return byText.End(std::move(texts), Engine.FRegEx, &Matcher, Deadline);
 }
 
 QString RegExLiteral(QStringView strText) {
