@@ -156,10 +156,11 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
       };
       // Records of a burst share their time stamp: its bytes are made once.
       TTimeStamp stamp;
-      size_t chunk = 0;
       for (qsizetype i = from; i < to; ++i) {
         extrasBefore(i);
-        const TMsgText msg = List.TextRun(List.TextId(i), chunk).Text();
+        if (i + 16 < to) List.PrefetchWhere(i + 16);
+        if (i + 8 < to) List.PrefetchMessage(i + 8);
+        const TMsgText msg = List.Text(List.TextId(i));
         const qsizetype need = LogLineRoom(msg.size());
         if (buf.size() - used < need) buf.resize(std::max(used + need, buf.size() + buf.size() / 2));
         const qsizetype start = used;

@@ -209,24 +209,25 @@ TMsgNotificationList::TTextId TMsgNotificationList::FindText(const char* p, size
                                                              uint32_t iHash) const {
   if (FSlots.empty()) return iNoText;
   const size_t mask = FSlots.size() - 1;
+  const uint32_t length = uint32_t(n) | (boolLatin1 ? 0 : iWide);
+  const size_t bytes = boolLatin1 ? n : 2 * n;
   for (size_t k = iHash & mask;; k = (k + 1) & mask) {
     const TTextId slot = FSlots[k];
     if (slot == 0) return iNoText;
     const TTextId id = slot - 1;
-    if (FTextHashes[id] != iHash || FTextLengths[id] != n) continue;
-    const uint64_t start = FTextStarts[id];
-    const TChunk& c = ChunkOf(start);
-    if (c.FLatin1 != boolLatin1) continue;
-    const size_t w = boolLatin1 ? 1 : 2;
-    if (n == 0 || std::memcmp(c.FData.get() + (start - c.FBase) * w, p, n * w) == 0) return id;
+    if (FTextHashes[id] == iHash && FTextLengths[id] == length &&
+        (bytes == 0 || std::memcmp(FTextData[id], p, bytes) == 0))
+      return id;
   }
 }
 
-TMsgNotificationList::TTextId TMsgNotificationList::NewText(uint64_t iStart, size_t n, uint32_t iHash,
+TMsgNotificationList::TTextId TMsgNotificationList::NewText(uint64_t iStart, const char* p, size_t n,
+                                                            bool boolLatin1, uint32_t iHash,
                                                             TLogKindTable::TKindId iKind) {
   const TTextId id = TTextId(FTextStarts.size());
   FTextStarts.push_back(iStart);
-  FTextLengths.push_back(uint32_t(n));
+  FTextData.push_back(p);
+  FTextLengths.push_back(uint32_t(n) | (boolLatin1 ? 0 : iWide));
   FTextHashes.push_back(iHash);
   FTextKinds.push_back(iKind);
   if (FTextStarts.size() * 2 > FSlots.size()) {
@@ -252,6 +253,7 @@ void TMsgNotificationList::GrowSlots() {
 }
 
 qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDENotification eNotificationType) {
+  iUsed = std::min(iUsed, iLongest);
   TChunk& c = FChunks.back();
   const size_t w = c.FLatin1 ? 1 : 2;
   const char* const text = c.FData.get() + c.FUsed * w;
@@ -261,7 +263,7 @@ qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDE
     const TLogKindTable::TKindId kind =
         c.FLatin1 ? FKindTable.IdOfLatin1Message(text, iUsed)
                   : FKindTable.IdOfMessage(reinterpret_cast<const char16_t*>(text), iUsed);
-    id = NewText(c.FBase + c.FUsed, iUsed, hash, kind);
+    id = NewText(c.FBase + c.FUsed, text, iUsed, c.FLatin1, hash, kind);
     c.FUsed += iUsed;
   } else if (FCut && c.FUsed == 0) {
     // The part cut for this message holds nothing: the part it was cut from takes its room back.
@@ -306,6 +308,7 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     FCategories.swap(Other.FCategories);
     FTextIds.swap(Other.FTextIds);
     FTextStarts.swap(Other.FTextStarts);
+    FTextData.swap(Other.FTextData);
     FTextLengths.swap(Other.FTextLengths);
     FTextHashes.swap(Other.FTextHashes);
     FTextKinds.swap(Other.FTextKinds);
@@ -324,26 +327,24 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
   const size_t n = Other.FTextStarts.size();
   std::vector<TTextId> map(n, iNoText);
   size_t allBytes = 0, keptBytes = 0;
-  size_t chunk = 0;
   for (TTextId e = 0; e < n; ++e) {
-    const TTextRun run = Other.TextRun(e, chunk);
-    const size_t bytes = size_t(run.End<char>() - run.Begin<char>());
-    allBytes += bytes;
-    map[e] = FindText(run.Begin<char>(), Other.FTextLengths[e], run.FLatin1, Other.FTextHashes[e]);
-    if (map[e] != iNoText) keptBytes += bytes;
+    const bool boolLatin1 = !(Other.FTextLengths[e] & iWide);
+    const size_t len = size_t(Other.TextLength(e));
+    allBytes += boolLatin1 ? len : 2 * len;
+    map[e] = FindText(Other.FTextData[e], len, boolLatin1, Other.FTextHashes[e]);
+    if (map[e] != iNoText) keptBytes += boolLatin1 ? len : 2 * len;
   }
   const std::vector<TLogKindTable::TKindId> kinds = FKindTable.Absorb(Other.FKindTable);
   if (keptBytes * 2 >= allBytes) {
     // Mostly texts this store holds: the others are copied, and Other's chunks let go.
-    chunk = 0;
     for (TTextId e = 0; e < n; ++e) {
       if (map[e] != iNoText) continue;
-      const TTextRun run = Other.TextRun(e, chunk);
-      const size_t len = Other.FTextLengths[e];
-      char* const d = RoomFor(len, run.FLatin1, true);
-      if (len) std::memcpy(d, run.Begin<char>(), size_t(run.End<char>() - run.Begin<char>()));
+      const bool boolLatin1 = !(Other.FTextLengths[e] & iWide);
+      const size_t len = size_t(Other.TextLength(e));
+      char* const d = RoomFor(len, boolLatin1, true);
+      if (len) std::memcpy(d, Other.FTextData[e], boolLatin1 ? len : 2 * len);
       TChunk& c = FChunks.back();
-      map[e] = NewText(c.FBase + c.FUsed, len, Other.FTextHashes[e], kinds[Other.FTextKinds[e]]);
+      map[e] = NewText(c.FBase + c.FUsed, d, len, boolLatin1, Other.FTextHashes[e], kinds[Other.FTextKinds[e]]);
       c.FUsed += len;
     }
     FCut.reset();
@@ -363,8 +364,8 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     FChunkBytes += Other.FChunkBytes;
     for (TTextId e = 0; e < n; ++e)
       if (map[e] == iNoText)
-        map[e] = NewText(Other.FTextStarts[e] + shift, Other.FTextLengths[e], Other.FTextHashes[e],
-                         kinds[Other.FTextKinds[e]]);
+        map[e] = NewText(Other.FTextStarts[e] + shift, Other.FTextData[e], size_t(Other.TextLength(e)),
+                         !(Other.FTextLengths[e] & iWide), Other.FTextHashes[e], kinds[Other.FTextKinds[e]]);
   }
   FEveryTextUsed = FEveryTextUsed && Other.FEveryTextUsed;
   FTimes.insert(FTimes.end(), Other.FTimes.begin(), Other.FTimes.end());
@@ -385,6 +386,7 @@ void TMsgNotificationList::Reset() {
   FCategories = {};
   FTextIds = {};
   FTextStarts = {};
+  FTextData = {};
   FTextLengths = {};
   FTextHashes = {};
   FTextKinds = {};
@@ -404,6 +406,7 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot() con
   s->FCategories = FCategories;
   s->FTextIds = FTextIds;
   s->FTextStarts = FTextStarts;
+  s->FTextData = FTextData;
   s->FTextLengths = FTextLengths;
   s->FEveryTextUsed = FEveryTextUsed;
   s->FChunks = FChunks;
@@ -423,6 +426,7 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot(qsize
   s->FCategories.assign(FCategories.begin() + iFrom, FCategories.end());
   s->FTextIds.assign(FTextIds.begin() + iFrom, FTextIds.end());
   s->FTextStarts = FTextStarts;
+  s->FTextData = FTextData;
   s->FTextLengths = FTextLengths;
   s->FEveryTextUsed = FEveryTextUsed && iFrom == 0;
   s->FChunks = FChunks;
@@ -439,24 +443,13 @@ const TMsgNotificationList::TChunk& TMsgNotificationList::ChunkOf(uint64_t iPos)
   return *(it - 1);
 }
 
-TMsgText TMsgNotificationList::Text(TTextId iText) const {
-  const uint64_t start = FTextStarts[iText];
-  const TChunk& c = ChunkOf(start);
-  const char* at = c.FData.get();
-  const qsizetype n = qsizetype(FTextLengths[iText]);
-  if (c.FLatin1) return QLatin1StringView(at + (start - c.FBase), n);
-  return QStringView(reinterpret_cast<const char16_t*>(at) + (start - c.FBase), n);
-}
-
-TMsgText TMsgNotificationList::Message(qsizetype i) const { return Text(FTextIds[size_t(i)]); }
-
 TMsgNotification TMsgNotificationList::Item(qsizetype i) const {
   return TMsgNotification(DateTime(i), Message(i).ToString(), NotificationType(i));
 }
 
 size_t TMsgNotificationList::MemoryUsage() const {
   return FTimes.capacity() * sizeof(double) + FCategories.capacity() + FTextIds.capacity() * sizeof(TTextId) +
-         FTextStarts.capacity() * sizeof(uint64_t) + FTextLengths.capacity() * sizeof(uint32_t) +
+         FTextStarts.capacity() * sizeof(uint64_t) + FTextData.capacity() * sizeof(const char*) + FTextLengths.capacity() * sizeof(uint32_t) +
          FTextHashes.capacity() * sizeof(uint32_t) + FTextKinds.capacity() * sizeof(TLogKindTable::TKindId) +
          FSlots.capacity() * sizeof(TTextId) + FChunks.capacity() * sizeof(TChunk) + FKindTable.MemoryUsage() +
          FChunkBytes;

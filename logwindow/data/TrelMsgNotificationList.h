@@ -4,7 +4,7 @@
 // id of its text. Each distinct message is kept once, as a text, and every record of that message
 // names it: the notifications of a session repeat (the same files opened, saved and compiled again
 // and again), so that a log holds many times fewer texts than records, and a pass over the texts
-// (the filter's, the summary's by kind) does that much less. A text costs 20 bytes beside its
+// (the filter's, the summary's by kind) does that much less. A text costs 28 bytes beside its
 // characters, and a slot of the table that finds it. A message whose every character is below U+0100
 // is kept in Latin-1, a byte a character, any other in UTF-16: log lines are nearly all ASCII, and half the bytes are
 // half the memory and half the bandwidth of a pass. The texts lie in 2 MiB chunks (a longer message gets a chunk of its
@@ -82,7 +82,7 @@ class TMsgNotificationList {
   TMsgNotification Item(qsizetype i) const;
   TMsgNotification Item(TRecordIndex Record) const { return Item(qsizetype(Record.Value())); }
   // The message of record i, at the width it is kept in; valid until the store is cleared.
-  TMsgText Message(qsizetype i) const;
+  TMsgText Message(qsizetype i) const { return Text(FTextIds[size_t(i)]); }
   TMsgText Message(TRecordIndex Record) const { return Message(qsizetype(Record.Value())); }
   QString MessageString(qsizetype i) const { return Message(i).ToString(); }
   QString MessageString(TRecordIndex Record) const { return Message(Record).ToString(); }
@@ -108,12 +108,31 @@ class TMsgNotificationList {
   // Two records of one text have the same message.
   using TTextId = uint32_t;
   static constexpr TTextId iNoText = ~TTextId(0);
+  static constexpr size_t iLongest = (size_t(1) << 31) - 1;
   qsizetype TextCount() const { return qsizetype(FTextStarts.size()); }
   TTextId TextId(qsizetype i) const { return FTextIds[size_t(i)]; }
   const TTextId* TextIds() const { return FTextIds.data(); }
   // The text iText, at the width it is kept in, and its length in characters.
-  TMsgText Text(TTextId iText) const;
-  qsizetype TextLength(TTextId iText) const { return qsizetype(FTextLengths[iText]); }
+  TMsgText Text(TTextId iText) const {
+    const uint32_t n = FTextLengths[iText];
+    if (n & iWide)
+      return QStringView(reinterpret_cast<const char16_t*>(FTextData[iText]), qsizetype(n & ~iWide));
+    return QLatin1StringView(FTextData[iText], qsizetype(n));
+  }
+  qsizetype TextLength(TTextId iText) const { return qsizetype(FTextLengths[iText] & ~iWide); }
+  // For a pass over records in order, which reads their texts in no order: asks the processor
+  // early for where record i's text lies (some records ahead), then for its first characters
+  // (fewer records ahead).
+  void PrefetchWhere(qsizetype i) const {
+    const TTextId t = FTextIds[size_t(i)];
+    __builtin_prefetch(&FTextData[t]);
+    __builtin_prefetch(&FTextLengths[t]);
+  }
+  void PrefetchMessage(qsizetype i) const {
+    const char* const p = FTextData[FTextIds[size_t(i)]];
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+  }
   // Whether every text is some record's message, as in a store that was only added to (not in a
   // snapshot of the records from a place on): a pass over every record then needs every text.
   bool EveryTextUsed() const { return FEveryTextUsed; }
@@ -185,8 +204,9 @@ class TMsgNotificationList {
   // none; iHash is TextHash of it.
   static uint32_t TextHash(const char* p, size_t iBytes);
   TTextId FindText(const char* p, size_t n, bool boolLatin1, uint32_t iHash) const;
-  // Keeps a new text that lies at iStart, and gives its id.
-  TTextId NewText(uint64_t iStart, size_t n, uint32_t iHash, TLogKindTable::TKindId iKind);
+  // Keeps a new text that lies at iStart in the text space, at p, and gives its id.
+  TTextId NewText(uint64_t iStart, const char* p, size_t n, bool boolLatin1, uint32_t iHash,
+                  TLogKindTable::TKindId iKind);
   void GrowSlots();
   // Empties the store, its generation as it is.
   void Reset();
@@ -209,6 +229,10 @@ class TMsgNotificationList {
   std::vector<TTextId> FTextIds;
   // By text.
   std::vector<uint64_t> FTextStarts;
+  std::vector<const char*> FTextData;
+  // In characters, with iWide set for a text in UTF-16: a message is at most iLongest characters
+  // (a longer one is kept cut there).
+  static constexpr uint32_t iWide = uint32_t(1) << 31;
   std::vector<uint32_t> FTextLengths;
   std::vector<uint32_t> FTextHashes;
   std::vector<TLogKindTable::TKindId> FTextKinds;
@@ -231,7 +255,7 @@ TMsgNotificationList::TTextRun TMsgNotificationList::TextRun(TTextId iText, size
       (iChunk + 1 < FChunks.size() && start >= FChunks[iChunk + 1].FBase))
     iChunk = size_t(&ChunkOf(start) - FChunks.data());
   const TChunk& c = FChunks[iChunk];
-  const uint64_t end = start + FTextLengths[iText];
+  const uint64_t end = start + (FTextLengths[iText] & ~iWide);
   const size_t w = c.FLatin1 ? 1 : 2;
   const char* data = c.FData.get();
   return TTextRun{data + (start - c.FBase) * w, data + (end - c.FBase) * w, data + c.FUsed * w, start, c.FLatin1};
