@@ -50,7 +50,7 @@ std::vector<QString> MixedMessages(int iCopies) {
 }  // namespace
 
 // Each message reads back as given, at the width that fits it, in one store and across chunks;
-// a run goes on through the records of the same width behind it and stops where the width does.
+// a run goes on through the texts of the same width behind it and stops where the width does.
 TEST(Latin1Store, MixedWidthsReadBackAsGiven) {
   TMsgNotificationList store;
   const std::vector<QString> msgs = MixedMessages(30000);  // some 2.5 MB of text: several chunks
@@ -65,13 +65,15 @@ TEST(Latin1Store, MixedWidthsReadBackAsGiven) {
     ASSERT_EQ(m.ToString(), msgs[i]) << i;
     ASSERT_EQ(m.IsLatin1(), FitsLatin1(msgs[i])) << i;
     ASSERT_TRUE(m == msgs[i]) << i;
-    const TMsgNotificationList::TTextRun run = store.TextRun(qsizetype(i), chunk);
+    // Every message here is distinct: record i's is text i.
+    ASSERT_EQ(store.TextId(qsizetype(i)), i) << i;
+    const TMsgNotificationList::TTextRun run = store.TextRun(store.TextId(qsizetype(i)), chunk);
     ASSERT_EQ(run.Text().ToString(), msgs[i]) << i;
     ASSERT_EQ(run.FLatin1, m.IsLatin1()) << i;
-    ASSERT_EQ(run.FPos, store.TextStart(qsizetype(i))) << i;
-    // The records behind it in the run are of its width, each where TextStart says.
+    ASSERT_EQ(run.FPos, store.TextStart(store.TextId(qsizetype(i)))) << i;
+    // The texts behind it in the run are of its width, each where TextStart says.
     if (i + 1 < msgs.size()) {
-      const TMsgNotificationList::TTextRun next = store.TextRun(qsizetype(i + 1), chunk);
+      const TMsgNotificationList::TTextRun next = store.TextRun(store.TextId(qsizetype(i + 1)), chunk);
       if (next.FChunkEnd == run.FChunkEnd) {
         ASSERT_EQ(next.FLatin1, run.FLatin1) << i;
         ASSERT_EQ(next.FBegin, run.FEnd) << i;

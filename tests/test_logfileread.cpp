@@ -273,6 +273,6 @@ TEST(LogFileRead, SplicedStoresKeepTheirMessages) {
   TMsgNotificationList whole;
   whole.Splice(list);
   size_t chunk = 0;
-  EXPECT_EQ(whole.TextRun(1, chunk).Text().ToString(), U("two"));
+  EXPECT_EQ(whole.TextRun(whole.TextId(1), chunk).Text().ToString(), U("two"));
   EXPECT_EQ(whole.Message(4).toString(), U("four"));
 }

@@ -1,0 +1,176 @@
+// Each distinct message kept once, as a text its records name: records read back as given
+// whichever way they came in (added, recorded, filled in place, joined from another store), a
+// message met again names the text it had, and the filter's pass over texts gives what a pass row
+// by row gives, failures included.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "TrelLogKinds.h"
+#include "TrelMsgNotificationList.h"
+#include "TrelRegExFilter.h"
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+using TTextId = TMsgNotificationList::TTextId;
+
+// Every record's message is the one given, and records of one message, only they, share a text.
+void ExpectTexts(const TMsgNotificationList& Store, const std::vector<QString>& Want) {
+  ASSERT_EQ(Store.Count(), qsizetype(Want.size()));
+  std::map<QString, TTextId> ids;
+  for (size_t i = 0; i < Want.size(); ++i) {
+    ASSERT_EQ(Store.Message(qsizetype(i)).ToString(), Want[i]) << i;
+    const auto [it, fresh] = ids.emplace(Want[i], Store.TextId(qsizetype(i)));
+    ASSERT_EQ(it->second, Store.TextId(qsizetype(i))) << i << ": " << Want[i].toStdString();
+    ASSERT_EQ(Store.Kinds().Kind(Store.KindOf(qsizetype(i))).toString(), MessageKind(Want[i]).toString()) << i;
+  }
+  EXPECT_EQ(Store.TextCount(), qsizetype(ids.size()));
+}
+
+}  // namespace
+
+// Repeated messages, at either width, recorded (with CR LF replaced) or added as they are,
+// empty ones too: one text each, read back as given.
+TEST(StoreTexts, AMessageMetAgainNamesItsText) {
+  TMsgNotificationList store;
+  std::vector<QString> want;
+  const char* const messages[] = {"IOTAModuleNotifier(Unit1.pas).AfterSave", "caf\xC3\xA9 = 1",
+                                  "\xE6\x97\xA5\xE6\x9C\xAC = 2", "", "a\\nb", "IOTAWizard.Execute"};
+  for (int round = 0; round < 3; ++round)
+    for (const char* m : messages) {
+      store.Add(double(round), U(m), kivWizard);
+      want.push_back(U(m));
+    }
+  // Recorded, its CR LF replaced: the text "a\nb" (a backslash and an n) already kept.
+  store.AddRecorded(4, U("a\r\nb"), kivWizard);
+  want.push_back(U("a\\nb"));
+  ExpectTexts(store, want);
+  EXPECT_EQ(store.TextCount(), qsizetype(std::size(messages)));
+  // Different records of one text keep their own times and categories.
+  EXPECT_EQ(store.DateTime(std::size(messages)), 1.0);
+  store.Add(5, U("IOTAWizard.Execute"), kivIDENotifier);
+  EXPECT_EQ(store.NotificationType(store.Count() - 1), kivIDENotifier);
+  EXPECT_EQ(store.TextId(store.Count() - 1), store.TextId(5));
+}
+
+// A message filled in place that is already kept takes no room: the next new text lies right
+// behind the last one kept, also when the message was of the other width (its part given back).
+TEST(StoreTexts, AMessageAlreadyKeptTakesNoRoom) {
+  TMsgNotificationList store;
+  store.Add(1, U("first"), kivWizard);
+  store.Add(1, U("\xE2\x82\xAC wide"), kivWizard);
+  store.Add(1, U("second"), kivWizard);
+  const uint64_t end = store.TextStart(2) + uint64_t(store.TextLength(2));
+  for (int k = 0; k < 1000; ++k) {
+    // Again, in place, in turn at each width: nothing new.
+    std::memcpy(store.Room(6), u"\u20AC wide", 12);
+    store.Commit(2, 6, kivWizard);
+    std::memcpy(store.Room8(5), "first", 5);
+    store.Commit(2, 5, kivWizard);
+  }
+  ASSERT_EQ(store.TextCount(), 3);
+  std::memcpy(store.Room8(5), "third", 5);
+  store.Commit(3, 5, kivWizard);
+  ASSERT_EQ(store.TextCount(), 4);
+  EXPECT_EQ(store.TextStart(3), end);
+  EXPECT_EQ(store.Message(store.Count() - 1).ToString(), U("third"));
+  EXPECT_EQ(store.Message(store.Count() - 2).ToString(), U("first"));
+  EXPECT_EQ(store.Message(store.Count() - 3).ToString(), U("\xE2\x82\xAC wide"));
+}
+
+// Joining a store filled on its own: mostly texts this one holds (copied) or mostly new ones (its
+// chunks taken over), every record reads as given, shares its text with this store's records of
+// the same message, and a message added later finds its text whichever store it came from.
+TEST(StoreTexts, SplicedStoresShareTheirTexts) {
+  for (const bool boolMostlyNew : {false, true}) {
+    SCOPED_TRACE(boolMostlyNew ? "mostly new texts" : "mostly texts held already");
+    TMsgNotificationList store, other;
+    std::vector<QString> want;
+    auto message = [](int k) {
+      return k % 3 == 0 ? QString::fromLatin1("IOTAIDENotifier.FileNotification = File%1.pas").arg(k)
+                        : QString::fromUtf8("IOTAEditorNotifier.EditorViewActivated = \xE2\x82\xAC%1").arg(k);
+    };
+    for (int k = 0; k < 300; ++k) {
+      store.Add(1, message(k), kivWizard);
+      want.push_back(message(k));
+    }
+    for (int k = 0; k < 3000; ++k) {
+      const int m = boolMostlyNew ? 290 + k : k % 310;
+      other.Add(2, message(m), kivIDENotifier);
+      want.push_back(message(m));
+    }
+    store.Splice(other);
+    EXPECT_EQ(other.Count(), 0);
+    EXPECT_EQ(other.TextCount(), 0);
+    ExpectTexts(store, want);
+    for (const int k : {5, 305, 3100}) {
+      const qsizetype r = store.Add(3, message(k), kivWizard);
+      want.push_back(message(k));
+      const auto first = std::find(want.begin(), want.end(), message(k)) - want.begin();
+      EXPECT_EQ(store.TextId(r), store.TextId(first)) << k;
+    }
+    ExpectTexts(store, want);
+  }
+}
+
+// The pass over the texts the rows name gives what a pass row by row gives: on any subset of the
+// rows, on a range of them, and where a text's match fails, at the first row whose own match
+// fails (a text the pass did not reach is matched when a row names it first).
+TEST(StoreTexts, PassOverTextsAsRowByRow) {
+  TMsgNotificationList store;
+  std::mt19937 rng(3);
+  const QString slow = QString(40, u'a') + u'!';  // "(a+)+$" exceeds its match limit here
+  const QStringList texts = {U("aaa"), U("AfterSave"), slow, U("b"), U("aaab"), U("caf\xC3\xA9 a"), QString()};
+  for (int i = 0; i < 20000; ++i) store.Add(1, texts[int(rng() % uint32_t(texts.size() - 1))], kivWizard);
+  std::vector<int32_t> all;
+  for (int32_t i = 0; i < int32_t(store.Count()); ++i) all.push_back(i);
+  for (const char* pattern : {"a+$", "save|b", "(a+)+$", "^$", "\xC3\xA9"}) {
+    const TRegExFilterEngine engine(U(pattern));
+    std::vector<int32_t> some, late;
+    for (int32_t i : all) {
+      if (rng() % 4) some.push_back(i);
+      // Only rows of texts met after the slow one, then the slow one's.
+      if (store.TextId(i) > store.TextId(0)) late.push_back(i);
+    }
+    for (const auto* rows : {&all, &some, &late}) {
+      const TRegExFilterResult byRow = MatchRows(
+          engine.FRegEx, int64_t(rows->size()), [&](int64_t r) { return store.Message((*rows)[size_t(r)]); }, 1);
+      for (unsigned threads : {1u, 3u}) {
+        const TRegExFilterResult r = MatchStoreRows(engine, store, *rows, threads);
+        EXPECT_EQ(r.FMatched, byRow.FMatched) << pattern << ", " << threads << " threads";
+        EXPECT_EQ(r.FFailedRow, byRow.FFailedRow) << pattern;
+        EXPECT_EQ(r.FError, byRow.FError) << pattern;
+      }
+      // A range in the middle: indexes into the rows, as the rows' own.
+      TTrelRegExMatcher matcher(engine.FRegEx);
+      const int64_t from = int64_t(rows->size()) / 3, to = int64_t(rows->size()) / 2;
+      const TRegExFilterResult range = MatchStoreRowRange(engine, matcher, store, *rows, from, to);
+      const TRegExFilterResult rangeByRow = MatchRows(
+          engine.FRegEx, to - from, [&](int64_t r) { return store.Message((*rows)[size_t(from + r)]); }, 1);
+      std::vector<int32_t> shifted;
+      for (int32_t m : rangeByRow.FMatched) shifted.push_back(int32_t(m + from));
+      EXPECT_EQ(range.FMatched, shifted) << pattern;
+      EXPECT_EQ(range.FFailedRow, rangeByRow.FFailedRow < 0 ? -1 : rangeByRow.FFailedRow + from) << pattern;
+    }
+  }
+  // The slow text met first, then named by a row after rows of texts met later than it.
+  TMsgNotificationList late;
+  for (const QString& t : {slow, U("aaa"), U("b"), U("xaa"), slow}) late.Add(1, t, kivWizard);
+  const std::vector<int32_t> rows = {1, 2, 3, 4};
+  const TRegExFilterEngine nested(U("(a+)+$"));
+  const TRegExFilterResult byRow = MatchRows(
+      nested.FRegEx, int64_t(rows.size()), [&](int64_t k) { return late.Message(rows[size_t(k)]); }, 1);
+  ASSERT_EQ(byRow.FFailedRow, 3);
+  ASSERT_EQ(byRow.FMatched, (std::vector<int32_t>{0, 2}));
+  for (unsigned threads : {1u, 2u}) {
+    const TRegExFilterResult r = MatchStoreRows(nested, late, rows, threads);
+    EXPECT_EQ(r.FFailedRow, byRow.FFailedRow);
+    EXPECT_EQ(r.FMatched, byRow.FMatched);
+    EXPECT_EQ(r.FError, byRow.FError);
+  }
+}
