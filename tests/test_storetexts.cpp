@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TrelLogKinds.h"
+#include "TrelLogSummary.h"
 #include "TrelMsgNotificationList.h"
 #include "TrelRegExFilter.h"
 
@@ -172,5 +173,36 @@ TEST(StoreTexts, PassOverTextsAsRowByRow) {
     EXPECT_EQ(r.FFailedRow, byRow.FFailedRow);
     EXPECT_EQ(r.FMatched, byRow.FMatched);
     EXPECT_EQ(r.FError, byRow.FError);
+  }
+}
+
+// With every record a row, the summary adds up the counts kept by text: the same lines, counts
+// and first and last times as counting row by row, also for a store joined from others.
+TEST(StoreTexts, SummaryByTextAsRowByRow) {
+  std::mt19937 rng(11);
+  auto fill = [&](TMsgNotificationList& Store, int n) {
+    for (int i = 0; i < n; ++i)
+      Store.Add(double(rng() % 100000),
+                QString::fromLatin1("Kind%1 = %2").arg(rng() % 7).arg(rng() % 40) +
+                    (rng() % 5 ? QString() : QString::fromUtf8(" \xE2\x82\xAC")),
+                kivWizard);
+  };
+  TMsgNotificationList store, mostlyKnown, mostlyNew;
+  fill(store, 3000);
+  fill(mostlyKnown, 2000);
+  for (int i = 0; i < 500; ++i) mostlyNew.Add(1, QString::fromLatin1("New%1 = %2").arg(i % 3).arg(i), kivWizard);
+  for (TMsgNotificationList* part : {&mostlyKnown, &mostlyNew}) {
+    store.Splice(*part);
+    std::vector<int32_t> records(size_t(store.Count())), identity(records.size());
+    for (size_t i = 0; i < records.size(); ++i) records[i] = identity[i] = int32_t(i);
+    const std::vector<TLogSummaryLine> byText = SummarizeRows(store, records, nullptr);
+    const std::vector<TLogSummaryLine> byRow = SummarizeRows(store, records, &identity);
+    ASSERT_EQ(byText.size(), byRow.size());
+    for (size_t k = 0; k < byText.size(); ++k) {
+      EXPECT_EQ(byText[k].FKind, byRow[k].FKind) << k;
+      EXPECT_EQ(byText[k].FCount, byRow[k].FCount) << k;
+      EXPECT_EQ(byText[k].FFirst, byRow[k].FFirst) << k;
+      EXPECT_EQ(byText[k].FLast, byRow[k].FLast) << k;
+    }
   }
 }

@@ -27,6 +27,37 @@ void CountRows(TKindCounts& Counts, size_t iKinds, const TMsgNotificationList::T
   }
 }
 
+// The lines in the order shown: the most frequent first, then by kind.
+void SortLines(std::vector<TLogSummaryLine>& Lines) {
+  std::sort(Lines.begin(), Lines.end(), [](const TLogSummaryLine& a, const TLogSummaryLine& b) {
+    if (a.FCount != b.FCount) return a.FCount > b.FCount;
+    return a.FKind < b.FKind;
+  });
+}
+
+// Every record a row: the counts the store keeps by text, added up by kind.
+std::vector<TLogSummaryLine> SummarizeTexts(const TMsgNotificationList& Store) {
+  const size_t kinds = Store.Kinds().Count();
+  std::vector<int64_t> total(kinds, 0), first(kinds, -1), last(kinds, -1);
+  const TLogKindTable::TKindId* const textKinds = Store.TextKinds();
+  const TMsgNotificationList::TTextUse* const uses = Store.TextUses();
+  for (qsizetype t = 0; t < Store.TextCount(); ++t) {
+    const TMsgNotificationList::TTextUse& u = uses[t];
+    if (u.FRecords == 0) continue;
+    const size_t k = textKinds[t];
+    total[k] += u.FRecords;
+    if (first[k] < 0 || u.FFirst < first[k]) first[k] = u.FFirst;
+    last[k] = std::max<int64_t>(last[k], u.FLast);
+  }
+  std::vector<TLogSummaryLine> lines;
+  for (size_t k = 0; k < kinds; ++k)
+    if (total[k] != 0)
+      lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), total[k],
+                       Store.DateTime(first[k]), Store.DateTime(last[k])});
+  SortLines(lines);
+  return lines;
+}
+
 }  // namespace
 
 std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, const std::vector<int32_t>& Records,
@@ -35,6 +66,8 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
   const int32_t* matched = Matched ? Matched->data() : nullptr;
   const int64_t iRows = int64_t(Matched ? Matched->size() : Records.size());
   auto record = [&](int64_t m) { return matched ? records[matched[m]] : records[m]; };
+  if (!Matched && Store.EveryTextUsed() && Store.HasTextUses() && int64_t(Records.size()) == int64_t(Store.Count()))
+    return SummarizeTexts(Store);
   const TMsgNotificationList::TTextId* texts = Store.TextIds();
   const TLogKindTable::TKindId* textKinds = Store.TextKinds();
   const size_t kinds = Store.Kinds().Count();
@@ -42,7 +75,7 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
   // A thread is worth starting only for many rows (a row costs under a nanosecond, a thread
   // started tens of microseconds), and its counts only when it counts many more rows than there
   // are kinds.
-  constexpr int64_t iPiece = 1 << 14, iRowsAThread = int64_t(1) << 19;
+  constexpr int64_t iPiece = 1 << 14, iRowsAThread = int64_t(1) << 17;
   const int64_t pieces = (iRows + iPiece - 1) / iPiece;
   if (iThreads == 0) iThreads = UsableCores();
   const int64_t worth = std::max<int64_t>(1, std::min(iRows / int64_t(16 * kinds + 1), iRows / iRowsAThread));
@@ -86,10 +119,7 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
     if (total[k] != 0)
       lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), total[k],
                        Store.DateTime(record(first[k])), Store.DateTime(record(last[k]))});
-  std::sort(lines.begin(), lines.end(), [](const TLogSummaryLine& a, const TLogSummaryLine& b) {
-    if (a.FCount != b.FCount) return a.FCount > b.FCount;
-    return a.FKind < b.FKind;
-  });
+  SortLines(lines);
   return lines;
 }
 

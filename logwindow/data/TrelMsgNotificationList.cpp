@@ -230,6 +230,7 @@ TMsgNotificationList::TTextId TMsgNotificationList::NewText(uint64_t iStart, con
   FTextLengths.push_back(uint32_t(n) | (boolLatin1 ? 0 : iWide));
   FTextHashes.push_back(iHash);
   FTextKinds.push_back(iKind);
+  FTextUses.push_back(TTextUse{0, -1, -1});
   if (FTextStarts.size() * 2 > FSlots.size()) {
     GrowSlots();
   } else {
@@ -274,8 +275,12 @@ qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDE
     FNextBase = cut.FNextBase;
   }
   FCut.reset();
+  const int32_t record = int32_t(Count());
+  TTextUse& use = FTextUses[id];
+  if (use.FRecords++ == 0) use.FFirst = record;
+  use.FLast = record;
   AppendRecord(dtDateTime, id, eNotificationType);
-  return Count() - 1;
+  return record;
 }
 
 void TMsgNotificationList::ReserveBulk(qsizetype iRecords) {
@@ -312,6 +317,7 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     FTextLengths.swap(Other.FTextLengths);
     FTextHashes.swap(Other.FTextHashes);
     FTextKinds.swap(Other.FTextKinds);
+    FTextUses.swap(Other.FTextUses);
     FSlots.swap(Other.FSlots);
     std::swap(FEveryTextUsed, Other.FEveryTextUsed);
     FKindTable.Swap(Other.FKindTable);
@@ -367,6 +373,16 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
         map[e] = NewText(Other.FTextStarts[e] + shift, Other.FTextData[e], size_t(Other.TextLength(e)),
                          !(Other.FTextLengths[e] & iWide), Other.FTextHashes[e], kinds[Other.FTextKinds[e]]);
   }
+  // Other's records follow this store's.
+  const int32_t base = int32_t(Count());
+  for (TTextId e = 0; e < n; ++e) {
+    const TTextUse& from = Other.FTextUses[e];
+    if (from.FRecords == 0) continue;
+    TTextUse& to = FTextUses[map[e]];
+    if (to.FRecords == 0) to.FFirst = base + from.FFirst;
+    to.FRecords += from.FRecords;
+    to.FLast = base + from.FLast;
+  }
   FEveryTextUsed = FEveryTextUsed && Other.FEveryTextUsed;
   FTimes.insert(FTimes.end(), Other.FTimes.begin(), Other.FTimes.end());
   FCategories.insert(FCategories.end(), Other.FCategories.begin(), Other.FCategories.end());
@@ -390,6 +406,7 @@ void TMsgNotificationList::Reset() {
   FTextLengths = {};
   FTextHashes = {};
   FTextKinds = {};
+  FTextUses = {};
   FSlots = {};
   FEveryTextUsed = true;
   FCut.reset();
@@ -450,7 +467,7 @@ TMsgNotification TMsgNotificationList::Item(qsizetype i) const {
 size_t TMsgNotificationList::MemoryUsage() const {
   return FTimes.capacity() * sizeof(double) + FCategories.capacity() + FTextIds.capacity() * sizeof(TTextId) +
          FTextStarts.capacity() * sizeof(uint64_t) + FTextData.capacity() * sizeof(const char*) + FTextLengths.capacity() * sizeof(uint32_t) +
-         FTextHashes.capacity() * sizeof(uint32_t) + FTextKinds.capacity() * sizeof(TLogKindTable::TKindId) +
+         FTextHashes.capacity() * sizeof(uint32_t) + FTextKinds.capacity() * sizeof(TLogKindTable::TKindId) + FTextUses.capacity() * sizeof(TTextUse) +
          FSlots.capacity() * sizeof(TTextId) + FChunks.capacity() * sizeof(TChunk) + FKindTable.MemoryUsage() +
          FChunkBytes;
 }

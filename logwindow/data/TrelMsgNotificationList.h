@@ -133,6 +133,16 @@ class TMsgNotificationList {
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
   }
+  // How many records name a text, and the first and the last of them (record indexes): kept as
+  // records are added, so that a count over every record reads the texts instead. A snapshot has
+  // none.
+  struct TTextUse {
+    int32_t FRecords;
+    int32_t FFirst;
+    int32_t FLast;
+  };
+  const TTextUse* TextUses() const { return FTextUses.data(); }
+  bool HasTextUses() const { return FTextUses.size() == FTextStarts.size(); }
   // Whether every text is some record's message, as in a store that was only added to (not in a
   // snapshot of the records from a place on): a pass over every record then needs every text.
   bool EveryTextUsed() const { return FEveryTextUsed; }
@@ -236,6 +246,7 @@ class TMsgNotificationList {
   std::vector<uint32_t> FTextLengths;
   std::vector<uint32_t> FTextHashes;
   std::vector<TLogKindTable::TKindId> FTextKinds;
+  std::vector<TTextUse> FTextUses;
   // The texts by their hash: open addressing, a power of two, at most half full; id + 1, 0 free.
   std::vector<TTextId> FSlots;
   bool FEveryTextUsed = true;
