@@ -300,8 +300,9 @@ enum : uint8_t { iTextUnused = 0, iTextNamed = 1, iTextMatches = 2, iTextUnknown
 // name are gathered (Begin), matched, and then the rows take their texts' outcome (End).
 class TRowsByText {
  public:
-  TRowsByText(const TMsgNotificationList& Store, const std::vector<int32_t>& Rows, int64_t iBegin, int64_t iEnd)
-      : FStore(Store), FRows(Rows), FBegin(iBegin), FEnd(iEnd) {
+  TRowsByText(const TMsgNotificationList& Store, const std::vector<int32_t>& Rows, int64_t iBegin, int64_t iEnd,
+              unsigned iThreads)
+      : FStore(Store), FRows(Rows), FBegin(iBegin), FEnd(iEnd), FThreads(iThreads == 0 ? UsableCores() : iThreads) {
     const size_t texts = size_t(Store.TextCount());
     const int64_t rows = iEnd - iBegin;
     const TTextId* const ids = Store.TextIds();
@@ -320,7 +321,11 @@ class TRowsByText {
       for (const TTextId t : FTexts) FState[t] = iTextNamed;
     } else {
       FState.assign(texts, iTextUnused);
-      for (int64_t r = iBegin; r < iEnd; ++r) FState[ids[Rows[size_t(r)]]] = iTextNamed;
+      // Rows of one text may lie in pieces of different threads: each marks it the same.
+      ForPieces([&](int64_t iFrom, int64_t iTo) {
+        for (int64_t r = iFrom; r < iTo; ++r)
+          std::atomic_ref<uint8_t>(FState[ids[Rows[size_t(r)]]]).store(iTextNamed, std::memory_order_relaxed);
+      });
       for (size_t t = 0; t < texts; ++t)
         if (FState[t] == iTextNamed) FTexts.push_back(TTextId(t));
     }
@@ -342,6 +347,41 @@ class TRowsByText {
     TRegExFilterResult result;
     const TTextId* const ids = FStore.TextIds();
     const int32_t* const rows = FRows.data();
+    if (failed == TMsgNotificationList::iNoText) {
+      // Every text's outcome known: the rows take theirs side by side, piece by piece.
+      struct TPiece {
+        std::unique_ptr<int32_t[]> FRows;  // not zeroed: only the first FCount are written
+        size_t FCount = 0;
+      };
+      std::vector<TPiece> pieces(size_t((FEnd - FBegin + iPieceRows - 1) / iPieceRows));
+      const uint8_t* const state = FState.data();
+      // Every record a row: the row is the record.
+      const bool boolAll = FBegin == 0 && FEnd == FStore.Count();
+      ForPieces([&pieces, ids, rows, state, boolAll, this](int64_t iFrom, int64_t iTo) {
+        TPiece& piece = pieces[size_t((iFrom - FBegin) / iPieceRows)];
+        piece.FRows.reset(new int32_t[size_t(iTo - iFrom)]);
+        int32_t* const o = piece.FRows.get();
+        // Every row written, and counted only when its text matches: no branch to mispredict.
+        size_t n = 0;
+        if (boolAll) {
+          for (int64_t r = iFrom; r < iTo; ++r) {
+            o[n] = int32_t(r);
+            n += state[ids[r]] == iTextMatches;
+          }
+        } else {
+          for (int64_t r = iFrom; r < iTo; ++r) {
+            o[n] = int32_t(r);
+            n += state[ids[rows[r]]] == iTextMatches;
+          }
+        }
+        piece.FCount = n;
+      });
+      size_t total = 0;
+      for (const TPiece& p : pieces) total += p.FCount;
+      result.FMatched.reserve(total);
+      for (const TPiece& p : pieces) result.FMatched.insert(result.FMatched.end(), p.FRows.get(), p.FRows.get() + p.FCount);
+      return result;
+    }
     std::unique_ptr<TTrelRegExMatcher> own;
     for (int64_t r = FBegin; r < FEnd; ++r) {
       const TTextId t = ids[rows[r]];
@@ -377,9 +417,28 @@ class TRowsByText {
   }
 
  private:
+  // Rows a piece: a thread's share of a pass over the rows costs a nanosecond or so a row.
+  static constexpr int64_t iPieceRows = 65536;
+  // Work(from, to) over the rows [FBegin, FEnd) in pieces, on the pass's threads when there are
+  // many rows.
+  template <class F>
+  void ForPieces(F Work) const {
+    const int64_t pieces = (FEnd - FBegin + iPieceRows - 1) / iPieceRows;
+    // A thread costs tens of microseconds to start: one for every four pieces at most.
+    const int64_t threads = std::min<int64_t>(FThreads, (pieces + 3) / 4);
+    if (threads <= 1) {
+      for (int64_t p = 0; p < pieces; ++p) Work(FBegin + p * iPieceRows, std::min(FEnd, FBegin + (p + 1) * iPieceRows));
+      return;
+    }
+    ParallelFor(pieces, unsigned(threads), [&](int64_t p, unsigned) {
+      Work(FBegin + p * iPieceRows, std::min(FEnd, FBegin + (p + 1) * iPieceRows));
+    });
+  }
+
   const TMsgNotificationList& FStore;
   const std::vector<int32_t>& FRows;
   const int64_t FBegin, FEnd;
+  const unsigned FThreads;
   std::vector<TTextId> FTexts;
   std::vector<uint8_t> FState;
 };
@@ -390,9 +449,15 @@ struct TStoreRowsPass::TState {
          unsigned iThreads, std::chrono::steady_clock::time_point Deadline)
       : FEngine(Engine),
         FDeadline(Deadline),
-        FByText(Store, Rows, 0, int64_t(Rows.size())),
-        FPass(Engine.FRegEx, int64_t(FByText.Texts().size()), iThreads,
+        FByText(Store, Rows, 0, int64_t(Rows.size()), iThreads),
+        FPass(Engine.FRegEx, int64_t(FByText.Texts().size()), TextThreads(FByText.Texts().size(), iThreads),
               TTextChunk{Engine, Store, FByText.Texts(), Deadline}) {}
+  // A thread for every 16,384 texts at most (about a megabyte of log lines, some tens of
+  // microseconds to scan for a word): a thread costs tens of microseconds to start.
+  static unsigned TextThreads(size_t iTexts, unsigned iThreads) {
+    if (iThreads == 0) iThreads = UsableCores();
+    return unsigned(std::clamp<size_t>(iTexts / 16384, 1, iThreads));
+  }
   const TRegExFilterEngine& FEngine;
   std::chrono::steady_clock::time_point FDeadline;
   TRowsByText FByText;
@@ -426,7 +491,7 @@ TRegExFilterResult MatchStoreRowRange(const TRegExFilterEngine& Engine, TTrelReg
   iBegin = std::max<int64_t>(iBegin, 0);
   iEnd = std::min<int64_t>(iEnd, int64_t(Rows.size()));
   if (iBegin >= iEnd) return TRegExFilterResult();
-  TRowsByText byText(Store, Rows, iBegin, iEnd);
+  TRowsByText byText(Store, Rows, iBegin, iEnd, 1);
   TChunkResult r;
   if (!byText.Texts().empty())
     MatchTextRange(Engine, Matcher, Store, byText.Texts(), 0, int64_t(byText.Texts().size()), Deadline, r);
