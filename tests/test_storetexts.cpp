@@ -206,3 +206,32 @@ TEST(StoreTexts, SummaryByTextAsRowByRow) {
     }
   }
 }
+
+// A snapshot of the last few records of many texts holds only theirs, and reads and matches as
+// the store does; one of many records holds every text.
+TEST(StoreTexts, SnapshotsOfAFewRecordsHoldTheirTexts) {
+  TMsgNotificationList store;
+  for (int i = 0; i < 2000; ++i)
+    store.Add(double(i), QString::fromUtf8(i % 2 ? "Save = %1" : "\xE2\x82\xAC Open = %1").arg(i % 1000), kivWizard);
+  const TRegExFilterEngine engine(U("Open = 99"));
+  for (const qsizetype from : {qsizetype(0), qsizetype(1500), qsizetype(1990), qsizetype(2000)}) {
+    SCOPED_TRACE(from);
+    const auto tail = store.Snapshot(from);
+    ASSERT_EQ(tail->Count(), store.Count() - from);
+    std::vector<int32_t> rows;
+    for (qsizetype i = 0; i < tail->Count(); ++i) {
+      ASSERT_EQ(tail->Message(i).ToString(), store.Message(from + i).ToString()) << i;
+      if (i > 0) {
+        EXPECT_EQ(tail->TextId(i) == tail->TextId(i - 1), store.TextId(from + i) == store.TextId(from + i - 1));
+      }
+      rows.push_back(int32_t(i));
+    }
+    if (from >= 1990) {
+      EXPECT_LE(tail->TextCount(), tail->Count());
+    }
+    const TRegExFilterResult r = MatchStoreRows(engine, *tail, rows, 2);
+    const TRegExFilterResult byRow = MatchRows(
+        engine.FRegEx, int64_t(rows.size()), [&](int64_t k) { return tail->Message(qsizetype(k)); }, 1);
+    EXPECT_EQ(r.FMatched, byRow.FMatched);
+  }
+}

@@ -442,10 +442,24 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot(qsize
   s->FTimes.assign(FTimes.begin() + iFrom, FTimes.end());
   s->FCategories.assign(FCategories.begin() + iFrom, FCategories.end());
   s->FTextIds.assign(FTextIds.begin() + iFrom, FTextIds.end());
-  s->FTextStarts = FTextStarts;
-  s->FTextData = FTextData;
-  s->FTextLengths = FTextLengths;
-  s->FEveryTextUsed = FEveryTextUsed && iFrom == 0;
+  if (s->FTextIds.size() * 4 < FTextStarts.size()) {
+    // A few records of many texts (the lines an append writes): only their texts, renumbered in
+    // the same order.
+    std::vector<TTextId> texts = s->FTextIds;
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    for (TTextId& t : s->FTextIds) t = TTextId(std::lower_bound(texts.begin(), texts.end(), t) - texts.begin());
+    for (const TTextId t : texts) {
+      s->FTextStarts.push_back(FTextStarts[t]);
+      s->FTextData.push_back(FTextData[t]);
+      s->FTextLengths.push_back(FTextLengths[t]);
+    }
+  } else {
+    s->FTextStarts = FTextStarts;
+    s->FTextData = FTextData;
+    s->FTextLengths = FTextLengths;
+    s->FEveryTextUsed = FEveryTextUsed && iFrom == 0;
+  }
   s->FChunks = FChunks;
   if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
   s->FNextBase = FNextBase;
