@@ -16,7 +16,7 @@ namespace {
 
 constexpr qsizetype iNewRecords = 2000;
 
-// The GUI thread's part of an append: the records since the last one, 16 bytes each, texts shared.
+// The GUI thread's part of an append: the records since the last one, 13 bytes each, and where their texts lie.
 void BM_Append_GuiPart(benchmark::State& state) {
   const TMsgNotificationList& list = Form()->Rows().MessageList();
   const qsizetype from = std::max<qsizetype>(0, list.Count() - iNewRecords);
