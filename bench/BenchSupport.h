@@ -53,6 +53,13 @@ struct TBenchMessage {
   TTrelIDENotification FCategory;
 };
 
+// Whether TREL_BENCH_UNIQUE is set: every line then ends in its own number, so that no two are
+// the same (the store's worst case: a text a record).
+inline bool BenchUnique() {
+  const char* s = std::getenv("TREL_BENCH_UNIQUE");
+  return s && *s && *s != '0';
+}
+
 // Typical lines, with varying file names and numbers; the same for every run.
 inline std::vector<TBenchMessage> BenchMessages(size_t n) {
   std::mt19937 rng(42);
@@ -106,6 +113,7 @@ inline std::vector<TBenchMessage> BenchMessages(size_t n) {
         c = kivProjectNotifier;
         break;
     }
+    if (BenchUnique()) t += QString::fromLatin1(" #%1").arg(i);
     out.push_back({t, c});
   }
   return out;
