@@ -235,3 +235,36 @@ TEST(StoreTexts, SnapshotsOfAFewRecordsHoldTheirTexts) {
     EXPECT_EQ(r.FMatched, byRow.FMatched);
   }
 }
+
+// Where messages hardly repeat, they are no longer looked for (each is a text of its own), and
+// once they repeat again they are: every record still reads as given, and a message met again
+// later names a text it had.
+TEST(StoreTexts, LooksForMessagesOnlyWhileTheyRepeat) {
+  TMsgNotificationList store;
+  std::vector<QString> want;
+  auto add = [&](const QString& m) {
+    store.Add(1, m, kivWizard);
+    want.push_back(m);
+  };
+  constexpr int iWindow = 65536;
+  for (int i = 0; i < iWindow; ++i) add(QString::fromLatin1("Unique = %1").arg(i));
+  // Not looked for now: repeats are texts of their own for a while.
+  for (int i = 0; i < 2 * iWindow; ++i) add(QString::fromLatin1("Again = %1").arg(i % 100));
+  const qsizetype texts = store.TextCount();
+  EXPECT_GT(texts, iWindow + 100);
+  EXPECT_LT(texts, 2 * iWindow + 100);
+  // Looked for again: no new texts.
+  for (int i = 0; i < 1000; ++i) add(QString::fromLatin1("Again = %1").arg(i % 100));
+  add(QString::fromLatin1("Unique = 7"));
+  EXPECT_EQ(store.TextCount(), texts);
+  ASSERT_EQ(store.Count(), qsizetype(want.size()));
+  for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(store.Message(qsizetype(i)).ToString(), want[i]) << i;
+  EXPECT_EQ(store.Message(store.Count() - 1).ToString(), U("Unique = 7"));
+  // The summary by text counts what row by row counts.
+  std::vector<int32_t> records(want.size()), identity(want.size());
+  for (size_t i = 0; i < records.size(); ++i) records[i] = identity[i] = int32_t(i);
+  const auto byText = SummarizeRows(store, records, nullptr);
+  const auto byRow = SummarizeRows(store, records, &identity);
+  ASSERT_EQ(byText.size(), byRow.size());
+  for (size_t k = 0; k < byText.size(); ++k) EXPECT_EQ(byText[k].FCount, byRow[k].FCount);
+}

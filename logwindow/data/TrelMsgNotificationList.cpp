@@ -5,6 +5,7 @@
 
 #include <QHashFunctions>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -231,6 +232,7 @@ TMsgNotificationList::TTextId TMsgNotificationList::NewText(uint64_t iStart, con
   FTextHashes.push_back(iHash);
   FTextKinds.push_back(iKind);
   FTextUses.push_back(TTextUse{0, -1, -1});
+  if (!FLooking) return id;
   if (FTextStarts.size() * 2 > FSlots.size()) {
     GrowSlots();
   } else {
@@ -253,13 +255,40 @@ void TMsgNotificationList::GrowSlots() {
   FSlots.swap(table);
 }
 
+void TMsgNotificationList::Reconsider() {
+  if (FLooking && FMet < FCommits / 8) {
+    // Hardly a message met again: each is kept as a new text, and the table that finds them let go.
+    FLooking = false;
+    FSlots = {};
+    FRecent.assign(4096, 0);
+  } else if (!FLooking && FMet >= FCommits / 2) {
+    // Messages repeat again: every text kept so far goes into the table, and they are looked for.
+    FLooking = true;
+    FRecent = {};
+    FSlots.assign(std::bit_ceil(std::max<size_t>(1024, FTextStarts.size() * 2 + 2)) / 2, 0);
+    GrowSlots();
+  }
+  FCommits = 0;
+  FMet = 0;
+}
+
 qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDENotification eNotificationType) {
   iUsed = std::min(iUsed, iLongest);
   TChunk& c = FChunks.back();
   const size_t w = c.FLatin1 ? 1 : 2;
   const char* const text = c.FData.get() + c.FUsed * w;
   const uint32_t hash = TextHash(text, iUsed * w);
-  TTextId id = FindText(text, iUsed, c.FLatin1, hash);
+  TTextId id = iNoText;
+  if (FLooking) {
+    id = FindText(text, iUsed, c.FLatin1, hash);
+    FMet += id != iNoText;
+  } else {
+    // Would the message have been found among the recent ones?
+    uint32_t& recent = FRecent[hash % FRecent.size()];
+    FMet += recent == hash;
+    recent = hash;
+  }
+  if (++FCommits == iLookingWindow) Reconsider();
   if (id == iNoText) {
     const TLogKindTable::TKindId kind =
         c.FLatin1 ? FKindTable.IdOfLatin1Message(text, iUsed)
@@ -319,6 +348,10 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     FTextKinds.swap(Other.FTextKinds);
     FTextUses.swap(Other.FTextUses);
     FSlots.swap(Other.FSlots);
+    std::swap(FLooking, Other.FLooking);
+    FRecent.swap(Other.FRecent);
+    std::swap(FCommits, Other.FCommits);
+    std::swap(FMet, Other.FMet);
     std::swap(FEveryTextUsed, Other.FEveryTextUsed);
     FKindTable.Swap(Other.FKindTable);
     FChunks.swap(Other.FChunks);
@@ -408,6 +441,10 @@ void TMsgNotificationList::Reset() {
   FTextKinds = {};
   FTextUses = {};
   FSlots = {};
+  FLooking = true;
+  FRecent = {};
+  FCommits = 0;
+  FMet = 0;
   FEveryTextUsed = true;
   FCut.reset();
   FKindTable.Clear();
@@ -482,6 +519,6 @@ size_t TMsgNotificationList::MemoryUsage() const {
   return FTimes.capacity() * sizeof(double) + FCategories.capacity() + FTextIds.capacity() * sizeof(TTextId) +
          FTextStarts.capacity() * sizeof(uint64_t) + FTextData.capacity() * sizeof(const char*) + FTextLengths.capacity() * sizeof(uint32_t) +
          FTextHashes.capacity() * sizeof(uint32_t) + FTextKinds.capacity() * sizeof(TLogKindTable::TKindId) + FTextUses.capacity() * sizeof(TTextUse) +
-         FSlots.capacity() * sizeof(TTextId) + FChunks.capacity() * sizeof(TChunk) + FKindTable.MemoryUsage() +
+         FSlots.capacity() * sizeof(TTextId) + FRecent.capacity() * sizeof(uint32_t) + FChunks.capacity() * sizeof(TChunk) + FKindTable.MemoryUsage() +
          FChunkBytes;
 }

@@ -218,6 +218,7 @@ class TMsgNotificationList {
   TTextId NewText(uint64_t iStart, const char* p, size_t n, bool boolLatin1, uint32_t iHash,
                   TLogKindTable::TKindId iKind);
   void GrowSlots();
+  void Reconsider();
   // Empties the store, its generation as it is.
   void Reset();
   void AppendRecord(double dtDateTime, TTextId iText, TTrelIDENotification eNotificationType) {
@@ -249,6 +250,15 @@ class TMsgNotificationList {
   std::vector<TTextUse> FTextUses;
   // The texts by their hash: open addressing, a power of two, at most half full; id + 1, 0 free.
   std::vector<TTextId> FSlots;
+  // Whether a message is looked for among the texts kept: not while messages hardly repeat (every
+  // line its own number, say), where looking would cost a table and a miss a message and find
+  // nothing. Each iLookingWindow commits the choice is made again from how many messages were met
+  // again (FMet of FCommits): found, or while not looking, the same as one of the recent ones
+  // (FRecent, by hash).
+  static constexpr uint32_t iLookingWindow = 65536;
+  bool FLooking = true;
+  std::vector<uint32_t> FRecent;
+  uint32_t FCommits = 0, FMet = 0;
   bool FEveryTextUsed = true;
   std::optional<TCut> FCut;
   TLogKindTable FKindTable;
