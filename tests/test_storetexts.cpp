@@ -40,8 +40,12 @@ void ExpectTexts(const TMsgNotificationList& Store, const std::vector<QString>& 
 TEST(StoreTexts, AMessageMetAgainNamesItsText) {
   TMsgNotificationList store;
   std::vector<QString> want;
-  const char* const messages[] = {"IOTAModuleNotifier(Unit1.pas).AfterSave", "caf\xC3\xA9 = 1",
-                                  "\xE6\x97\xA5\xE6\x9C\xAC = 2", "", "a\\nb", "IOTAWizard.Execute"};
+  const char* const messages[] = {"IOTAModuleNotifier(Unit1.pas).AfterSave",
+                                  "caf\xC3\xA9 = 1",
+                                  "\xE6\x97\xA5\xE6\x9C\xAC = 2",
+                                  "",
+                                  "a\\nb",
+                                  "IOTAWizard.Execute"};
   for (int round = 0; round < 3; ++round)
     for (const char* m : messages) {
       store.Add(double(round), U(m), kivWizard);

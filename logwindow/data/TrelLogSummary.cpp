@@ -52,8 +52,8 @@ std::vector<TLogSummaryLine> SummarizeTexts(const TMsgNotificationList& Store) {
   std::vector<TLogSummaryLine> lines;
   for (size_t k = 0; k < kinds; ++k)
     if (total[k] != 0)
-      lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), total[k],
-                       Store.DateTime(first[k]), Store.DateTime(last[k])});
+      lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), total[k], Store.DateTime(first[k]),
+                       Store.DateTime(last[k])});
   SortLines(lines);
   return lines;
 }

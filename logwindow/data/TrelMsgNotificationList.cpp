@@ -222,9 +222,8 @@ TMsgNotificationList::TTextId TMsgNotificationList::FindText(const char* p, size
   }
 }
 
-TMsgNotificationList::TTextId TMsgNotificationList::NewText(uint64_t iStart, const char* p, size_t n,
-                                                            bool boolLatin1, uint32_t iHash,
-                                                            TLogKindTable::TKindId iKind) {
+TMsgNotificationList::TTextId TMsgNotificationList::NewText(uint64_t iStart, const char* p, size_t n, bool boolLatin1,
+                                                            uint32_t iHash, TLogKindTable::TKindId iKind) {
   const TTextId id = TTextId(FTextStarts.size());
   FTextStarts.push_back(iStart);
   FTextData.push_back(p);
@@ -290,9 +289,9 @@ qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDE
   }
   if (++FCommits == iLookingWindow) Reconsider();
   if (id == iNoText) {
-    const TLogKindTable::TKindId kind =
-        c.FLatin1 ? FKindTable.IdOfLatin1Message(text, iUsed)
-                  : FKindTable.IdOfMessage(reinterpret_cast<const char16_t*>(text), iUsed);
+    const TLogKindTable::TKindId kind = c.FLatin1
+                                            ? FKindTable.IdOfLatin1Message(text, iUsed)
+                                            : FKindTable.IdOfMessage(reinterpret_cast<const char16_t*>(text), iUsed);
     id = NewText(c.FBase + c.FUsed, text, iUsed, c.FLatin1, hash, kind);
     c.FUsed += iUsed;
   } else if (FCut && c.FUsed == 0) {
@@ -517,8 +516,9 @@ TMsgNotification TMsgNotificationList::Item(qsizetype i) const {
 
 size_t TMsgNotificationList::MemoryUsage() const {
   return FTimes.capacity() * sizeof(double) + FCategories.capacity() + FTextIds.capacity() * sizeof(TTextId) +
-         FTextStarts.capacity() * sizeof(uint64_t) + FTextData.capacity() * sizeof(const char*) + FTextLengths.capacity() * sizeof(uint32_t) +
-         FTextHashes.capacity() * sizeof(uint32_t) + FTextKinds.capacity() * sizeof(TLogKindTable::TKindId) + FTextUses.capacity() * sizeof(TTextUse) +
-         FSlots.capacity() * sizeof(TTextId) + FRecent.capacity() * sizeof(uint32_t) + FChunks.capacity() * sizeof(TChunk) + FKindTable.MemoryUsage() +
-         FChunkBytes;
+         FTextStarts.capacity() * sizeof(uint64_t) + FTextData.capacity() * sizeof(const char*) +
+         FTextLengths.capacity() * sizeof(uint32_t) + FTextHashes.capacity() * sizeof(uint32_t) +
+         FTextKinds.capacity() * sizeof(TLogKindTable::TKindId) + FTextUses.capacity() * sizeof(TTextUse) +
+         FSlots.capacity() * sizeof(TTextId) + FRecent.capacity() * sizeof(uint32_t) +
+         FChunks.capacity() * sizeof(TChunk) + FKindTable.MemoryUsage() + FChunkBytes;
 }

@@ -115,8 +115,7 @@ class TMsgNotificationList {
   // The text iText, at the width it is kept in, and its length in characters.
   TMsgText Text(TTextId iText) const {
     const uint32_t n = FTextLengths[iText];
-    if (n & iWide)
-      return QStringView(reinterpret_cast<const char16_t*>(FTextData[iText]), qsizetype(n & ~iWide));
+    if (n & iWide) return QStringView(reinterpret_cast<const char16_t*>(FTextData[iText]), qsizetype(n & ~iWide));
     return QLatin1StringView(FTextData[iText], qsizetype(n));
   }
   qsizetype TextLength(TTextId iText) const { return qsizetype(FTextLengths[iText] & ~iWide); }

@@ -379,7 +379,8 @@ class TRowsByText {
       size_t total = 0;
       for (const TPiece& p : pieces) total += p.FCount;
       result.FMatched.reserve(total);
-      for (const TPiece& p : pieces) result.FMatched.insert(result.FMatched.end(), p.FRows.get(), p.FRows.get() + p.FCount);
+      for (const TPiece& p : pieces)
+        result.FMatched.insert(result.FMatched.end(), p.FRows.get(), p.FRows.get() + p.FCount);
       return result;
     }
     std::unique_ptr<TTrelRegExMatcher> own;
@@ -474,7 +475,8 @@ TStoreRowsPass::~TStoreRowsPass() = default;
 
 TRegExFilterResult TStoreRowsPass::Finish() {
   if (!FState) return TRegExFilterResult();
-  TRegExFilterResult r = FState->FByText.End(FState->FPass.Finish(), FState->FEngine.FRegEx, nullptr, FState->FDeadline);
+  TRegExFilterResult r =
+      FState->FByText.End(FState->FPass.Finish(), FState->FEngine.FRegEx, nullptr, FState->FDeadline);
   FState.reset();
   return r;
 }
