@@ -125,14 +125,10 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
       // (used bytes of it so far); it grows only for lines longer than that.
       qsizetype used = 0;
       {
-        // About a byte a code unit and the fields, and the room the longest line needs.
-        qsizetype room = 0, longest = 0;
-        for (qsizetype i = from; i < to; ++i) {
-          const qsizetype size = List.TextLength(List.TextId(i));
-          room += size + 32;
-          longest = std::max<qsizetype>(longest, size);
-        }
-        buf.resize(room + LogLineRoom(longest));
+        // About a byte a code unit and the fields, for messages as long as the store's are on
+        // the whole, and a little more: a block of longer ones grows the buffer once or twice.
+        const double mean = n ? double(List.MessageChars()) / double(n) : 0;
+        buf.resize(qsizetype(double(to - from) * (mean * 1.125 + 40)) + LogLineRoom(0));
       }
       auto line = [&](qsizetype iStart) {
         if (Hashes) h.push_back(RawLineHash(QByteArrayView(buf.constData() + iStart, used - iStart - 2)));

@@ -303,6 +303,7 @@ qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDE
     FNextBase = cut.FNextBase;
   }
   FCut.reset();
+  FChars += iUsed;
   const int32_t record = int32_t(Count());
   TTextUse& use = FTextUses[id];
   if (use.FRecords++ == 0) use.FFirst = record;
@@ -356,6 +357,7 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     FChunks.swap(Other.FChunks);
     std::swap(FNextBase, Other.FNextBase);
     std::swap(FChunkBytes, Other.FChunkBytes);
+    std::swap(FChars, Other.FChars);
     std::swap(FCounts, Other.FCounts);
     FCut.reset();
     Other.Reset();
@@ -421,6 +423,7 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
   FTextIds.reserve(FTextIds.size() + Other.FTextIds.size());
   for (const TTextId e : Other.FTextIds) FTextIds.push_back(map[e]);
   for (size_t k = 0; k < FCounts.size(); ++k) FCounts[k] += Other.FCounts[k];
+  FChars += Other.FChars;
   Other.Reset();
 }
 
@@ -450,6 +453,7 @@ void TMsgNotificationList::Reset() {
   FChunks.clear();
   FNextBase = 0;
   FChunkBytes = 0;
+  FChars = 0;
   FCounts.fill(0);
 }
 
@@ -467,6 +471,7 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot() con
   if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
   s->FNextBase = FNextBase;
   s->FChunkBytes = FChunkBytes;
+  s->FChars = FChars;
   s->FGeneration = FGeneration;
   s->FCounts = FCounts;
   return s;
@@ -500,6 +505,7 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot(qsize
   if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
   s->FNextBase = FNextBase;
   s->FChunkBytes = FChunkBytes;
+  for (const TTextId t : s->FTextIds) s->FChars += s->FTextLengths[t] & ~iWide;
   s->FGeneration = FGeneration;
   return s;
 }

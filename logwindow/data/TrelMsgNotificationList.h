@@ -145,6 +145,9 @@ class TMsgNotificationList {
   // Whether every text is some record's message, as in a store that was only added to (not in a
   // snapshot of the records from a place on): a pass over every record then needs every text.
   bool EveryTextUsed() const { return FEveryTextUsed; }
+  // The characters of the records' messages, all of them together: what writing them out takes,
+  // about, without reading each record's text.
+  uint64_t MessageChars() const { return FChars; }
   // Bytes held, records and texts together.
   size_t MemoryUsage() const;
   // How many times the store has been cleared.
@@ -263,6 +266,7 @@ class TMsgNotificationList {
   TLogKindTable FKindTable;
   std::vector<TChunk> FChunks;
   uint64_t FNextBase = 0;
+  uint64_t FChars = 0;
   size_t FChunkBytes = 0;  // the chunks' memory
   uint64_t FGeneration = 0;
   std::array<qsizetype, 256> FCounts{};  // records by category byte
