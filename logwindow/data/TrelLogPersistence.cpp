@@ -1,6 +1,9 @@
 #include "TrelLogPersistence.h"
 
 #include <dlfcn.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -156,7 +159,15 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
     for (; r < part.Count(); ++r) List.Add(part.DateTime(r), part.Message(r), part.NotificationType(r));
     part.Clear();
   }
+  const size_t iParts = parts.size();
   parts.clear();
+#if defined(__GLIBC__)
+  // The parts' stores were filled on threads of their own, each from an arena of its own: what
+  // they held and the joined store did not take (each part's own table of texts) is handed back
+  // to the system, not kept for allocations that will not come. Worth its few milliseconds only
+  // for many parts: two leave a few megabytes.
+  if (iParts > 2) malloc_trim(0);
+#endif
   if (boolProgress)
     Progress(QString::fromLatin1("Log file \"%1\" Loaded! (%2 records)")
                  .arg(strName, TLogTexts::FormatCount(double(count))));

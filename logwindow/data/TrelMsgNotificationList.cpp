@@ -314,6 +314,14 @@ qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDE
 
 void TMsgNotificationList::ReserveBulk(qsizetype iRecords) {
   Reserve(iRecords);
+  // As many texts as records, at most: only the pages the texts fill are taken, and where every
+  // line is its own text the arrays are not copied as they grow.
+  FTextStarts.reserve(size_t(iRecords));
+  FTextData.reserve(size_t(iRecords));
+  FTextLengths.reserve(size_t(iRecords));
+  FTextHashes.reserve(size_t(iRecords));
+  FTextKinds.reserve(size_t(iRecords));
+  FTextUses.reserve(size_t(iRecords));
   AdviseHugePages(FTimes.data(), FTimes.capacity() * sizeof(double));
   AdviseHugePages(FCategories.data(), FCategories.capacity());
   AdviseHugePages(FTextIds.data(), FTextIds.capacity() * sizeof(TTextId));
