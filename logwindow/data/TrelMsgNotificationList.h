@@ -4,8 +4,8 @@
 // id of its text. Each distinct message is kept once, as a text, and every record of that message
 // names it: the notifications of a session repeat (the same files opened, saved and compiled again
 // and again), so that a log holds many times fewer texts than records, and a pass over the texts
-// (the filter's, the summary's by kind) does that much less. A text costs 28 bytes beside its
-// characters, and a slot of the table that finds it. A message whose every character is below U+0100
+// (the filter's, the summary's by kind) does that much less. A text costs 40 bytes beside its
+// characters, and a slot or two of the table that finds it. A message whose every character is below U+0100
 // is kept in Latin-1, a byte a character, any other in UTF-16: log lines are nearly all ASCII, and half the bytes are
 // half the memory and half the bandwidth of a pass. The texts lie in 2 MiB chunks (a longer message gets a chunk of its
 // own), in the order they were first met, each part of a chunk holding texts of one width; a text never straddles
@@ -152,11 +152,11 @@ class TMsgNotificationList {
   size_t MemoryUsage() const;
   // How many times the store has been cleared.
   uint64_t Generation() const { return FGeneration; }
-  // A store of its own holding the records as they are now; it copies 13 bytes a record and 12 a
+  // A store of its own holding the records as they are now; it copies 13 bytes a record and 20 a
   // text, and shares the texts' characters. Read-only: nothing may be added to it.
   std::unique_ptr<const TMsgNotificationList> Snapshot() const;
   // The records from iFrom on, as records 0, 1...: the same, copying 13 bytes only for each of
-  // them and every text (CountOf not kept).
+  // them and 20 for each of their texts, or every text when they are many (CountOf not kept).
   std::unique_ptr<const TMsgNotificationList> Snapshot(qsizetype iFrom) const;
 
   // The text iText as it lies in its chunk, and the end of the chunk's text: the texts after it

@@ -297,7 +297,8 @@ struct TTextChunk {
 enum : uint8_t { iTextUnused = 0, iTextNamed = 1, iTextMatches = 2, iTextUnknown = 3 };
 
 // The pass over the rows Rows[iBegin, iEnd) (record indexes, in increasing order): the texts they
-// name are gathered (Begin), matched, and then the rows take their texts' outcome (End).
+// name are gathered when it is made, then matched, and then the rows take their texts' outcome
+// (End).
 class TRowsByText {
  public:
   TRowsByText(const TMsgNotificationList& Store, const std::vector<int32_t>& Rows, int64_t iBegin, int64_t iEnd,

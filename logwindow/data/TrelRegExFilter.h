@@ -40,8 +40,9 @@ TRegExFilterResult MatchRows(
     std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max());
 
 // MatchRows over the store's records that Rows names (record indexes, in increasing order): the
-// window's filter pass. It scans the store's text for the engine's literals and matches only the
-// messages that hold one. The result's rows are indexes into Rows.
+// window's filter pass. It matches each text the rows name once: it scans those texts for the
+// engine's literals and matches only the ones that hold one; then each row takes its text's
+// answer. The result's rows are indexes into Rows.
 TRegExFilterResult MatchStoreRows(
     const TRegExFilterEngine& Engine, const TMsgNotificationList& Store, const std::vector<int32_t>& Rows,
     unsigned iThreads = 0,
