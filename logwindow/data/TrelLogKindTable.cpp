@@ -165,26 +165,22 @@ TLogKindTable::TKindId TLogKindTable::IdOfKind(QStringView strKind) {
 }
 
 TLogKindTable::TKindId TLogKindTable::Find(QStringView strKind) const {
-  if (FSlots.empty()) return iNoKind;
   const auto* p = reinterpret_cast<const char16_t*>(strKind.utf16());
   const size_t n = size_t(strKind.size());
   const uint32_t h = Hash(p, n);
-  const size_t mask = FSlots.size() - 1;
-  for (size_t i = h & mask; FSlots[i] != 0; i = (i + 1) & mask) {
-    const TEntry& e = FEntries[FSlots[i] - 1];
-    if (e.FHash == h && e.FLength == n && SameUnits(FText.data() + e.FStart, p, n)) return FSlots[i] - 1;
-  }
-  return iNoKind;
+  const TKindId id = FSlots.Find(h, [&](uint32_t k) {
+    const TEntry& e = FEntries[k];
+    return e.FHash == h && e.FLength == n && SameUnits(FText.data() + e.FStart, p, n);
+  });
+  return id == TIdSlots::iNone ? iNoKind : id;
 }
 
 TLogKindTable::TKindId TLogKindTable::Intern(const char16_t* p, size_t n, uint32_t iHash) {
-  if (FSlots.empty()) FSlots.assign(64, 0);
-  const size_t mask = FSlots.size() - 1;
-  size_t i = iHash & mask;
-  for (; FSlots[i] != 0; i = (i + 1) & mask) {
-    const TEntry& e = FEntries[FSlots[i] - 1];
-    if (e.FHash == iHash && e.FLength == n && SameUnits(FText.data() + e.FStart, p, n)) return FSlots[i] - 1;
-  }
+  const TKindId found = FSlots.Find(iHash, [&](uint32_t k) {
+    const TEntry& e = FEntries[k];
+    return e.FHash == iHash && e.FLength == n && SameUnits(FText.data() + e.FStart, p, n);
+  });
+  if (found != TIdSlots::iNone) return found;
   const auto id = TKindId(FEntries.size());
   size_t start8 = size_t(-1);
   if (n == 0 || FitsLatin1(p, n)) {
@@ -194,20 +190,8 @@ TLogKindTable::TKindId TLogKindTable::Intern(const char16_t* p, size_t n, uint32
   }
   FEntries.push_back(TEntry{FText.size(), start8, n, iHash});
   FText.insert(FText.end(), p, p + n);
-  FSlots[i] = id + 1;
-  if (FEntries.size() * 2 > FSlots.size()) Grow();
+  FSlots.Add(id, iHash, FEntries.size(), 64, [this](uint32_t k) { return FEntries[k].FHash; });
   return id;
-}
-
-void TLogKindTable::Grow() {
-  std::vector<uint32_t> grown(FSlots.size() * 2, 0);
-  const size_t mask = grown.size() - 1;
-  for (size_t id = 0; id < FEntries.size(); ++id) {
-    size_t i = FEntries[id].FHash & mask;
-    while (grown[i] != 0) i = (i + 1) & mask;
-    grown[i] = uint32_t(id + 1);
-  }
-  FSlots.swap(grown);
 }
 
 void TLogKindTable::Clear() {
@@ -215,7 +199,7 @@ void TLogKindTable::Clear() {
   FText8 = {};
   FWide = {};
   FEntries = {};
-  FSlots = {};
+  FSlots.Clear();
   FRecent.fill(iNoKind);
   FRecent8.fill(iNoKind);
 }
@@ -233,12 +217,12 @@ void TLogKindTable::Swap(TLogKindTable& Other) noexcept {
   FText.swap(Other.FText);
   FText8.swap(Other.FText8);
   FEntries.swap(Other.FEntries);
-  FSlots.swap(Other.FSlots);
+  FSlots.Swap(Other.FSlots);
   std::swap(FRecent, Other.FRecent);
   std::swap(FRecent8, Other.FRecent8);
 }
 
 size_t TLogKindTable::MemoryUsage() const {
   return FText.capacity() * sizeof(char16_t) + FText8.capacity() + FWide.capacity() * sizeof(char16_t) +
-         FEntries.capacity() * sizeof(TEntry) + FSlots.capacity() * sizeof(uint32_t);
+         FEntries.capacity() * sizeof(TEntry) + FSlots.MemoryUsage();
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "TrelIdSlots.h"
+
 class TLogKindTable {
  public:
   using TKindId = uint32_t;
@@ -50,13 +52,12 @@ class TLogKindTable {
     return a;
   }
   TKindId Intern(const char16_t* p, size_t n, uint32_t iHash);
-  void Grow();
 
   std::vector<char16_t> FText;   // the kinds' texts, one after another
   std::vector<char> FText8;      // those that fit Latin-1 again, in Latin-1
   std::vector<char16_t> FWide;   // a Latin-1 kind widened, for a hash of it
   std::vector<TEntry> FEntries;  // by id
-  std::vector<uint32_t> FSlots;  // open addressing, a power of two, at most half full: id + 1, 0 free
+  TIdSlots FSlots;               // the ids by their hash
   // The kinds met lately, by a few of their units and their length, in UTF-16 and in Latin-1
   // messages.
   std::array<TKindId, 256> FRecent = MakeRecent(), FRecent8 = MakeRecent();

@@ -208,18 +208,12 @@ uint32_t TMsgNotificationList::TextHash(const char* p, size_t iBytes) {
 
 TMsgNotificationList::TTextId TMsgNotificationList::FindText(const char* p, size_t n, bool boolLatin1,
                                                              uint32_t iHash) const {
-  if (FSlots.empty()) return iNoText;
-  const size_t mask = FSlots.size() - 1;
   const uint32_t length = uint32_t(n) | (boolLatin1 ? 0 : iWide);
   const size_t bytes = boolLatin1 ? n : 2 * n;
-  for (size_t k = iHash & mask;; k = (k + 1) & mask) {
-    const TTextId slot = FSlots[k];
-    if (slot == 0) return iNoText;
-    const TTextId id = slot - 1;
-    if (FTextHashes[id] == iHash && FTextLengths[id] == length &&
-        (bytes == 0 || std::memcmp(FTextData[id], p, bytes) == 0))
-      return id;
-  }
+  return FSlots.Find(iHash, [&](TTextId id) {
+    return FTextHashes[id] == iHash && FTextLengths[id] == length &&
+           (bytes == 0 || std::memcmp(FTextData[id], p, bytes) == 0);
+  });
 }
 
 TMsgNotificationList::TTextId TMsgNotificationList::NewText(uint64_t iStart, const char* p, size_t n, bool boolLatin1,
@@ -231,41 +225,22 @@ TMsgNotificationList::TTextId TMsgNotificationList::NewText(uint64_t iStart, con
   FTextHashes.push_back(iHash);
   FTextKinds.push_back(iKind);
   FTextUses.push_back(TTextUse{0, -1, -1});
-  if (!FLooking) return id;
-  if (FTextStarts.size() * 2 > FSlots.size()) {
-    GrowSlots();
-  } else {
-    const size_t mask = FSlots.size() - 1;
-    size_t k = iHash & mask;
-    while (FSlots[k] != 0) k = (k + 1) & mask;
-    FSlots[k] = id + 1;
-  }
+  if (FLooking) FSlots.Add(id, iHash, FTextStarts.size(), 1024, [this](TTextId t) { return FTextHashes[t]; });
   return id;
-}
-
-void TMsgNotificationList::GrowSlots() {
-  std::vector<TTextId> table(std::max<size_t>(1024, FSlots.size() * 2), 0);
-  const size_t mask = table.size() - 1;
-  for (TTextId id = 0; id < FTextHashes.size(); ++id) {
-    size_t k = FTextHashes[id] & mask;
-    while (table[k] != 0) k = (k + 1) & mask;
-    table[k] = id + 1;
-  }
-  FSlots.swap(table);
 }
 
 void TMsgNotificationList::Reconsider() {
   if (FLooking && FMet < FCommits / 8) {
     // Hardly a message met again: each is kept as a new text, and the table that finds them let go.
     FLooking = false;
-    FSlots = {};
+    FSlots.Clear();
     FRecent.assign(4096, 0);
   } else if (!FLooking && FMet >= FCommits / 2) {
     // Messages repeat again: every text kept so far goes into the table, and they are looked for.
     FLooking = true;
     FRecent = {};
-    FSlots.assign(std::bit_ceil(std::max<size_t>(1024, FTextStarts.size() * 2 + 2)) / 2, 0);
-    GrowSlots();
+    FSlots.Rebuild(FTextStarts.size(), std::bit_ceil(std::max<size_t>(1024, FTextStarts.size() * 2 + 2)),
+                   [this](TTextId t) { return FTextHashes[t]; });
   }
   FCommits = 0;
   FMet = 0;
@@ -355,7 +330,7 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     FTextHashes.swap(Other.FTextHashes);
     FTextKinds.swap(Other.FTextKinds);
     FTextUses.swap(Other.FTextUses);
-    FSlots.swap(Other.FSlots);
+    FSlots.Swap(Other.FSlots);
     std::swap(FLooking, Other.FLooking);
     FRecent.swap(Other.FRecent);
     std::swap(FCommits, Other.FCommits);
@@ -376,18 +351,18 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
   std::vector<TTextId> map(n, iNoText);
   size_t allBytes = 0, keptBytes = 0;
   for (TTextId e = 0; e < n; ++e) {
-    const bool boolLatin1 = !(Other.FTextLengths[e] & iWide);
     const size_t len = size_t(Other.TextLength(e));
-    allBytes += boolLatin1 ? len : 2 * len;
-    map[e] = FindText(Other.FTextData[e], len, boolLatin1, Other.FTextHashes[e]);
-    if (map[e] != iNoText) keptBytes += boolLatin1 ? len : 2 * len;
+    const size_t bytes = Other.TextLatin1(e) ? len : 2 * len;
+    allBytes += bytes;
+    map[e] = FindText(Other.FTextData[e], len, Other.TextLatin1(e), Other.FTextHashes[e]);
+    if (map[e] != iNoText) keptBytes += bytes;
   }
   const std::vector<TLogKindTable::TKindId> kinds = FKindTable.Absorb(Other.FKindTable);
   if (keptBytes * 2 >= allBytes) {
     // Mostly texts this store holds: the others are copied, and Other's chunks let go.
     for (TTextId e = 0; e < n; ++e) {
       if (map[e] != iNoText) continue;
-      const bool boolLatin1 = !(Other.FTextLengths[e] & iWide);
+      const bool boolLatin1 = Other.TextLatin1(e);
       const size_t len = size_t(Other.TextLength(e));
       char* const d = RoomFor(len, boolLatin1, true);
       if (len) std::memcpy(d, Other.FTextData[e], boolLatin1 ? len : 2 * len);
@@ -413,7 +388,7 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     for (TTextId e = 0; e < n; ++e)
       if (map[e] == iNoText)
         map[e] = NewText(Other.FTextStarts[e] + shift, Other.FTextData[e], size_t(Other.TextLength(e)),
-                         !(Other.FTextLengths[e] & iWide), Other.FTextHashes[e], kinds[Other.FTextKinds[e]]);
+                         Other.TextLatin1(e), Other.FTextHashes[e], kinds[Other.FTextKinds[e]]);
   }
   // Other's records follow this store's.
   const int32_t base = int32_t(Count());
@@ -450,7 +425,7 @@ void TMsgNotificationList::Reset() {
   FTextHashes = {};
   FTextKinds = {};
   FTextUses = {};
-  FSlots = {};
+  FSlots.Clear();
   FLooking = true;
   FRecent = {};
   FCommits = 0;
@@ -533,6 +508,6 @@ size_t TMsgNotificationList::MemoryUsage() const {
          FTextStarts.capacity() * sizeof(uint64_t) + FTextData.capacity() * sizeof(const char*) +
          FTextLengths.capacity() * sizeof(uint32_t) + FTextHashes.capacity() * sizeof(uint32_t) +
          FTextKinds.capacity() * sizeof(TLogKindTable::TKindId) + FTextUses.capacity() * sizeof(TTextUse) +
-         FSlots.capacity() * sizeof(TTextId) + FRecent.capacity() * sizeof(uint32_t) +
-         FChunks.capacity() * sizeof(TChunk) + FKindTable.MemoryUsage() + FChunkBytes;
+         FSlots.MemoryUsage() + FRecent.capacity() * sizeof(uint32_t) + FChunks.capacity() * sizeof(TChunk) +
+         FKindTable.MemoryUsage() + FChunkBytes;
 }

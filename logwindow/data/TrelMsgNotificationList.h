@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "TrelIDENotificationTypes.h"
+#include "TrelIdSlots.h"
 #include "TrelLogIndex.h"
 #include "TrelLogKindTable.h"
 #include "TrelMsgText.h"
@@ -119,6 +120,7 @@ class TMsgNotificationList {
     return QLatin1StringView(FTextData[iText], qsizetype(n));
   }
   qsizetype TextLength(TTextId iText) const { return qsizetype(FTextLengths[iText] & ~iWide); }
+  bool TextLatin1(TTextId iText) const { return !(FTextLengths[iText] & iWide); }
   // For a pass over records in order, which reads their texts in no order: asks the processor
   // early for where record i's text lies (some records ahead), then for its first characters
   // (fewer records ahead).
@@ -219,7 +221,6 @@ class TMsgNotificationList {
   // Keeps a new text that lies at iStart in the text space, at p, and gives its id.
   TTextId NewText(uint64_t iStart, const char* p, size_t n, bool boolLatin1, uint32_t iHash,
                   TLogKindTable::TKindId iKind);
-  void GrowSlots();
   void Reconsider();
   // Empties the store, its generation as it is.
   void Reset();
@@ -250,8 +251,8 @@ class TMsgNotificationList {
   std::vector<uint32_t> FTextHashes;
   std::vector<TLogKindTable::TKindId> FTextKinds;
   std::vector<TTextUse> FTextUses;
-  // The texts by their hash: open addressing, a power of two, at most half full; id + 1, 0 free.
-  std::vector<TTextId> FSlots;
+  // The texts by their hash.
+  TIdSlots FSlots;
   // Whether a message is looked for among the texts kept: not while messages hardly repeat (every
   // line its own number, say), where looking would cost a table and a miss a message and find
   // nothing. Each iLookingWindow commits the choice is made again from how many messages were met
