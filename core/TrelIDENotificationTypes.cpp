@@ -90,7 +90,7 @@ double DateTimeToDays(const QDateTime& dt) {
   return days >= 0 ? days + frac : days - frac;
 }
 
-QDateTime DaysToDateTime(double dtDays) {
+TDayAndMSec SplitDays(double dtDays) {
   const double whole = dtDays >= 0 ? std::floor(dtDays) : std::ceil(dtDays);
   double frac = std::fabs(dtDays - whole);
   qint64 ms = qint64(std::llround(frac * iMSecsPerDay));
@@ -99,7 +99,12 @@ QDateTime DaysToDateTime(double dtDays) {
     ms -= qint64(iMSecsPerDay);
     day += dtDays >= 0 ? 1 : -1;
   }
-  return QDateTime(QDate::fromJulianDay(day + iEpochJulianDay), QTime::fromMSecsSinceStartOfDay(int(ms)));
+  return {day + iEpochJulianDay, int(ms)};
+}
+
+QDateTime DaysToDateTime(double dtDays) {
+  const TDayAndMSec d = SplitDays(dtDays);
+  return QDateTime(QDate::fromJulianDay(d.FJulianDay), QTime::fromMSecsSinceStartOfDay(d.FMSec));
 }
 
 namespace {

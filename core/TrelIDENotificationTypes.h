@@ -116,5 +116,13 @@ class TTrelNotifierObject : public TImplements<TNotifierObject, IOTANotifier> {
 // Local date-times as days since 30 December 1899 (the fraction is the time of day).
 double DateTimeToDays(const QDateTime& dt);
 QDateTime DaysToDateTime(double dtDays);
+// The same days split into the wall-clock day (Julian) and millisecond of that day, without the
+// local-time conversion a QDateTime makes (a stat of the zone file each time, and a shift of a
+// time the clock skipped).
+struct TDayAndMSec {
+  qint64 FJulianDay;
+  int FMSec;
+};
+TDayAndMSec SplitDays(double dtDays);
 // The current local date-time in days.
 double Now();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "TrelIDENotificationTypes.h"
 #include "TrelLogTexts.h"
 
 namespace {
@@ -17,27 +18,8 @@ void AppendTwo(QByteArray& Out, int v) {
   Out.append(char('0' + v % 10));
 }
 
-// A time stamp's day (Julian) and millisecond of the day, as DaysToDateTime splits it, without
-// the local-time conversion a QDateTime costs for each of a million rows.
-struct TDayTime {
-  qint64 FJulianDay;
-  int FMSec;
-};
-TDayTime SplitDays(double dtDays) {
-  constexpr qint64 iEpochJulianDay = 2415019;  // 30 December 1899
-  constexpr double iMSecsPerDay = 86400000.0;
-  const double whole = dtDays >= 0 ? std::floor(dtDays) : std::ceil(dtDays);
-  qint64 ms = qint64(std::llround(std::fabs(dtDays - whole) * iMSecsPerDay));
-  qint64 day = qint64(whole);
-  if (ms >= qint64(iMSecsPerDay)) {
-    ms -= qint64(iMSecsPerDay);
-    day += dtDays >= 0 ? 1 : -1;
-  }
-  return {day + iEpochJulianDay, int(ms)};
-}
-
 void AppendIsoTimeStamp(QByteArray& Out, double dtDateTime) {
-  const TDayTime dt = SplitDays(dtDateTime);
+  const TDayAndMSec dt = SplitDays(dtDateTime);
   const QDate d = QDate::fromJulianDay(dt.FJulianDay);
   const int ms = dt.FMSec;
   int year = d.year();
@@ -248,7 +230,7 @@ QString TLogExport::CopyText(qsizetype iCount, const std::function<TLogExportRow
     const TLogExportRow row = RowAt(i);
     if (i > 0) out.append(u'\n');
     if (!boolMessageOnly) {
-      const TDayTime dt = SplitDays(row.FDateTime);
+      const TDayAndMSec dt = SplitDays(row.FDateTime);
       if (row.FDateTime < 0) {
         out.append(TLogTexts::FormatDateTime(row.FDateTime));
       } else {

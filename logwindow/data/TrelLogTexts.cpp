@@ -16,11 +16,11 @@ QString SeparatorOf(const QString& strFormat, const char* strFallback) {
 
 QString TLogTexts::FormatDateTime(double dtDateTime) {
   const QLocale loc;
-  const QDateTime dt = DaysToDateTime(dtDateTime);
+  const TDayAndMSec dt = SplitDays(dtDateTime);
   const QString dateSep = SeparatorOf(loc.dateFormat(QLocale::ShortFormat), "/");
   const QString timeSep = SeparatorOf(loc.timeFormat(QLocale::ShortFormat), ":");
-  const QDate d = dt.date();
-  const QTime t = dt.time();
+  const QDate d = QDate::fromJulianDay(dt.FJulianDay);
+  const QTime t = QTime::fromMSecsSinceStartOfDay(dt.FMSec);
   auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
   return loc.dayName(d.dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(' ') + two(d.day()) + dateSep +
          loc.monthName(d.month(), QLocale::ShortFormat) + dateSep +
