@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -104,5 +105,14 @@ TLogSummaryDialog::TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, QWidget
   });
   QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  resize(720, 420);
+  // As wide as its columns (and a scroll bar), so that a long kind does not push the times out of
+  // sight, within most of the screen it opens on.
+  const QMargins m = layout->contentsMargins();
+  int columns = 0;
+  for (int c = 0; c < 4; ++c) columns += FTable->columnWidth(c);
+  const int wanted =
+      columns + 2 * FTable->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + m.left() + m.right();
+  const QScreen* screen = Parent ? Parent->screen() : QGuiApplication::primaryScreen();
+  const int most = screen ? screen->availableGeometry().width() * 9 / 10 : wanted;
+  resize(std::max(720, std::min(wanted, most)), 420);
 }

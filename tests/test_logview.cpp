@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -232,6 +233,33 @@ TEST_F(LogView, SummaryCopiesItsTableAndFiltersOnADoubleClickedKind) {
   EXPECT_EQ(table->model()->index(0, 1).data(Qt::UserRole).toLongLong(), 2);
   dlg->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A long kind widens the Notification Summary, up to most of the screen, so that its times stay in
+// sight: its columns fit in the table or the dialog is as wide as it may be.
+TEST_F(LogView, TheSummaryWidensForALongKind) {
+  const int most = QGuiApplication::primaryScreen()->availableGeometry().width() * 9 / 10;
+  for (int length : {20, 60, 90, 400}) {
+    Form()->actClearExecute(nullptr);
+    Add(kivModuleNotifier,
+        QStringLiteral("IOTAModuleNotifier(") + QString(length, u'w') + QStringLiteral(".pas).AfterSave"));
+    View();
+    Form()->findChild<QAction*>(QStringLiteral("actSummary"))->trigger();
+    QApplication::processEvents();
+    QPointer<QDialog> dlg = Form()->findChild<QDialog*>(QStringLiteral("dlgSummary"));
+    ASSERT_FALSE(dlg.isNull());
+    auto* table = dlg->findChild<QTableView*>(QStringLiteral("tblSummary"));
+    ASSERT_NE(table, nullptr);
+    // Kind, Count and First as wide as their texts, and Last as wide as First.
+    int columns = table->columnWidth(2);
+    for (int c = 0; c < 3; ++c) columns += table->columnWidth(c);
+    const bool fits = columns <= table->viewport()->width();
+    EXPECT_TRUE(fits || dlg->width() >= most) << length << ": " << dlg->width() << " of " << most;
+    EXPECT_GE(dlg->width(), 720);
+    EXPECT_LE(dlg->width(), std::max(720, most));
+    dlg->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 // While the list follows, the newest row stays in view when the list grows lower or higher.
