@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
@@ -11,6 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "TrelLogTexts.h"
 
@@ -51,24 +53,39 @@ class TSummaryModel : public QAbstractTableModel {
   const std::vector<TLogSummaryLine>& FLines;
 };
 
-// Each column as wide as its widest text, measured on the texts longest in code units (a few
-// dozen of them, not every line), with the margins the list's delegate draws a text with.
+// Each column as wide as its widest text, with the margins the list's delegate draws a text with.
+// Every text is first estimated by its characters' advances (each character measured once); only
+// the few widest estimates are laid out in full, which kerning can change by a pixel or two.
 void FitColumns(QTableView* View, const std::vector<TLogSummaryLine>& Lines) {
-  constexpr size_t iMeasured = 24;
+  constexpr size_t iMeasured = 4;
   const QFontMetrics fm(View->font());
+  const QFontMetricsF fmf(View->font());
   const int margin = 2 * (View->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, View) + 1) + 6;
+  QHash<char32_t, qreal> advances;
+  auto estimate = [&](const QString& s) {
+    qreal w = 0;
+    for (qsizetype i = 0; i < s.size();) {
+      const qsizetype n = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
+      const char32_t c = n == 2 ? QChar::surrogateToUcs4(s[i], s[i + 1]) : s[i].unicode();
+      auto it = advances.constFind(c);
+      if (it == advances.cend())
+        it = advances.insert(c, n == 1 ? fmf.horizontalAdvance(s[i]) : fmf.horizontalAdvance(s.mid(i, n)));
+      w += *it;
+      i += n;
+    }
+    return w;
+  };
   std::vector<QString> texts(Lines.size());
-  std::vector<size_t> order(Lines.size());
+  std::vector<std::pair<qreal, size_t>> order(Lines.size());
   for (int c = 0; c < 3; ++c) {
     for (size_t i = 0; i < Lines.size(); ++i) {
       texts[i] = TSummaryModel::Text(Lines[i], c);
-      order[i] = i;
+      order[i] = {estimate(texts[i]), i};
     }
     const size_t n = std::min(iMeasured, order.size());
-    std::partial_sort(order.begin(), order.begin() + ptrdiff_t(n), order.end(),
-                      [&](size_t a, size_t b) { return texts[a].size() > texts[b].size(); });
+    std::partial_sort(order.begin(), order.begin() + ptrdiff_t(n), order.end(), std::greater<>());
     int width = View->horizontalHeader()->sectionSizeHint(c);
-    for (size_t k = 0; k < n; ++k) width = std::max(width, fm.horizontalAdvance(texts[order[k]]) + margin);
+    for (size_t k = 0; k < n; ++k) width = std::max(width, fm.horizontalAdvance(texts[order[k].second]) + margin);
     View->setColumnWidth(c, width);
     // The last time is as wide as the first; the last column stretches anyway.
     if (c == 2) View->setColumnWidth(3, width);

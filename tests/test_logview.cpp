@@ -235,6 +235,32 @@ TEST_F(LogView, SummaryCopiesItsTableAndFiltersOnADoubleClickedKind) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Each column of the Notification Summary is as wide as its widest text, also where that text is
+// not among the longest: a kind of wide letters among many longer ones of narrow letters.
+TEST_F(LogView, TheSummaryColumnsFitTheirWidestTexts) {
+  Form()->actClearExecute(nullptr);
+  for (int i = 0; i < 40; ++i)
+    Add(kivModuleNotifier,
+        QStringLiteral("IOTAModuleNotifier(") + QString(40 + i, u'i') + QStringLiteral(").AfterSave"));
+  Add(kivModuleNotifier, QStringLiteral("IOTAModuleNotifier(") + QString(24, u'W') + QStringLiteral(").AfterSave"), 2);
+  View();
+  Form()->findChild<QAction*>(QStringLiteral("actSummary"))->trigger();
+  QApplication::processEvents();
+  QPointer<QDialog> dlg = Form()->findChild<QDialog*>(QStringLiteral("dlgSummary"));
+  ASSERT_FALSE(dlg.isNull());
+  auto* table = dlg->findChild<QTableView*>(QStringLiteral("tblSummary"));
+  ASSERT_NE(table, nullptr);
+  const QFontMetrics fm(table->font());
+  ASSERT_EQ(table->model()->rowCount(), 41);
+  for (int row = 0; row < table->model()->rowCount(); ++row)
+    for (int c = 0; c < 3; ++c) {
+      const QString text = table->model()->index(row, c).data().toString();
+      EXPECT_GT(table->columnWidth(c), fm.horizontalAdvance(text)) << c << ": " << text.toStdString();
+    }
+  dlg->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A long kind widens the Notification Summary, up to most of the screen, so that its times stay in
 // sight: its columns fit in the table or the dialog is as wide as it may be.
 TEST_F(LogView, TheSummaryWidensForALongKind) {
