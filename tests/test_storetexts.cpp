@@ -182,7 +182,7 @@ TEST(StoreTexts, PassOverTextsAsRowByRow) {
 
 // With every record a row, the summary adds up the counts kept by text: the same lines, counts
 // and first and last times as counting row by row, also for a store joined from others.
-TEST(StoreTexts, SummaryByTextAsRowByRow) {
+TEST(StoreTexts, SummaryByKindAsRowByRow) {
   std::mt19937 rng(11);
   auto fill = [&](TMsgNotificationList& Store, int n) {
     for (int i = 0; i < n; ++i)
@@ -191,24 +191,32 @@ TEST(StoreTexts, SummaryByTextAsRowByRow) {
                     (rng() % 5 ? QString() : QString::fromUtf8(" \xE2\x82\xAC")),
                 kivWizard);
   };
-  TMsgNotificationList store, mostlyKnown, mostlyNew;
-  fill(store, 3000);
+  // Joined into an empty store (which takes the first part as it is), then parts of mostly known
+  // and of mostly new texts.
+  TMsgNotificationList store, first, mostlyKnown, mostlyNew;
+  fill(first, 3000);
   fill(mostlyKnown, 2000);
   for (int i = 0; i < 500; ++i) mostlyNew.Add(1, QString::fromLatin1("New%1 = %2").arg(i % 3).arg(i), kivWizard);
-  for (TMsgNotificationList* part : {&mostlyKnown, &mostlyNew}) {
+  for (TMsgNotificationList* part : {&first, &mostlyKnown, &mostlyNew}) {
     store.Splice(*part);
+    fill(store, 100);
     std::vector<int32_t> records(size_t(store.Count())), identity(records.size());
     for (size_t i = 0; i < records.size(); ++i) records[i] = identity[i] = int32_t(i);
-    const std::vector<TLogSummaryLine> byText = SummarizeRows(store, records, nullptr);
+    const std::vector<TLogSummaryLine> byKind = SummarizeRows(store, records, nullptr);
     const std::vector<TLogSummaryLine> byRow = SummarizeRows(store, records, &identity);
-    ASSERT_EQ(byText.size(), byRow.size());
-    for (size_t k = 0; k < byText.size(); ++k) {
-      EXPECT_EQ(byText[k].FKind, byRow[k].FKind) << k;
-      EXPECT_EQ(byText[k].FCount, byRow[k].FCount) << k;
-      EXPECT_EQ(byText[k].FFirst, byRow[k].FFirst) << k;
-      EXPECT_EQ(byText[k].FLast, byRow[k].FLast) << k;
+    ASSERT_EQ(byKind.size(), byRow.size());
+    for (size_t k = 0; k < byKind.size(); ++k) {
+      EXPECT_EQ(byKind[k].FKind, byRow[k].FKind) << k;
+      EXPECT_EQ(byKind[k].FCount, byRow[k].FCount) << k;
+      EXPECT_EQ(byKind[k].FFirst, byRow[k].FFirst) << k;
+      EXPECT_EQ(byKind[k].FLast, byRow[k].FLast) << k;
     }
   }
+  store.Clear();
+  store.Add(2, QString::fromLatin1("Kind0 = 1"), kivWizard);
+  const std::vector<TLogSummaryLine> cleared = SummarizeRows(store, {0}, nullptr);
+  ASSERT_EQ(cleared.size(), 1u);
+  EXPECT_EQ(cleared[0].FCount, 1);
 }
 
 // A snapshot of the last few records of many texts holds only theirs, and reads and matches as
@@ -264,11 +272,11 @@ TEST(StoreTexts, LooksForMessagesOnlyWhileTheyRepeat) {
   ASSERT_EQ(store.Count(), qsizetype(want.size()));
   for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(store.Message(qsizetype(i)).ToString(), want[i]) << i;
   EXPECT_EQ(store.Message(store.Count() - 1).ToString(), U("Unique = 7"));
-  // The summary by text counts what row by row counts.
+  // The summary by kind counts what row by row counts.
   std::vector<int32_t> records(want.size()), identity(want.size());
   for (size_t i = 0; i < records.size(); ++i) records[i] = identity[i] = int32_t(i);
-  const auto byText = SummarizeRows(store, records, nullptr);
+  const auto byKind = SummarizeRows(store, records, nullptr);
   const auto byRow = SummarizeRows(store, records, &identity);
-  ASSERT_EQ(byText.size(), byRow.size());
-  for (size_t k = 0; k < byText.size(); ++k) EXPECT_EQ(byText[k].FCount, byRow[k].FCount);
+  ASSERT_EQ(byKind.size(), byRow.size());
+  for (size_t k = 0; k < byKind.size(); ++k) EXPECT_EQ(byKind[k].FCount, byRow[k].FCount);
 }

@@ -35,25 +35,14 @@ void SortLines(std::vector<TLogSummaryLine>& Lines) {
   });
 }
 
-// Every record a row: the counts the store keeps by text, added up by kind.
-std::vector<TLogSummaryLine> SummarizeTexts(const TMsgNotificationList& Store) {
-  const size_t kinds = Store.Kinds().Count();
-  std::vector<int64_t> total(kinds, 0), first(kinds, -1), last(kinds, -1);
-  const TLogKindTable::TKindId* const textKinds = Store.TextKinds();
-  const TMsgNotificationList::TTextUse* const uses = Store.TextUses();
-  for (qsizetype t = 0; t < Store.TextCount(); ++t) {
-    const TMsgNotificationList::TTextUse& u = uses[t];
-    if (u.FRecords == 0) continue;
-    const size_t k = textKinds[t];
-    total[k] += u.FRecords;
-    if (first[k] < 0 || u.FFirst < first[k]) first[k] = u.FFirst;
-    last[k] = std::max<int64_t>(last[k], u.FLast);
-  }
+// Every record a row: the counts the store keeps by kind, a line each.
+std::vector<TLogSummaryLine> SummarizeKinds(const TMsgNotificationList& Store) {
   std::vector<TLogSummaryLine> lines;
-  for (size_t k = 0; k < kinds; ++k)
-    if (total[k] != 0)
-      lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), total[k], Store.DateTime(first[k]),
-                       Store.DateTime(last[k])});
+  const std::vector<TMsgNotificationList::TTextUse>& uses = Store.KindUses();
+  for (size_t k = 0; k < uses.size(); ++k)
+    if (uses[k].FRecords != 0)
+      lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), uses[k].FRecords,
+                       Store.DateTime(uses[k].FFirst), Store.DateTime(uses[k].FLast)});
   SortLines(lines);
   return lines;
 }
@@ -66,8 +55,8 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
   const int32_t* matched = Matched ? Matched->data() : nullptr;
   const int64_t iRows = int64_t(Matched ? Matched->size() : Records.size());
   auto record = [&](int64_t m) { return matched ? records[matched[m]] : records[m]; };
-  if (!Matched && Store.EveryTextUsed() && Store.HasTextUses() && int64_t(Records.size()) == int64_t(Store.Count()))
-    return SummarizeTexts(Store);
+  if (!Matched && Store.HasTextUses() && int64_t(Records.size()) == int64_t(Store.Count()))
+    return SummarizeKinds(Store);
   const TMsgNotificationList::TTextId* texts = Store.TextIds();
   const TLogKindTable::TKindId* textKinds = Store.TextKinds();
   const size_t kinds = Store.Kinds().Count();

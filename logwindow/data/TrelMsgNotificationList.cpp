@@ -283,6 +283,11 @@ qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDE
   TTextUse& use = FTextUses[id];
   if (use.FRecords++ == 0) use.FFirst = record;
   use.FLast = record;
+  const size_t kind = FTextKinds[id];
+  if (kind >= FKindUses.size()) FKindUses.resize(kind + 1, TTextUse{0, -1, -1});
+  TTextUse& kindUse = FKindUses[kind];
+  if (kindUse.FRecords++ == 0) kindUse.FFirst = record;
+  kindUse.FLast = record;
   AppendRecord(dtDateTime, id, eNotificationType);
   return record;
 }
@@ -330,6 +335,7 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     FTextHashes.swap(Other.FTextHashes);
     FTextKinds.swap(Other.FTextKinds);
     FTextUses.swap(Other.FTextUses);
+    FKindUses.swap(Other.FKindUses);
     FSlots.Swap(Other.FSlots);
     std::swap(FLooking, Other.FLooking);
     FRecent.swap(Other.FRecent);
@@ -400,6 +406,16 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     to.FRecords += from.FRecords;
     to.FLast = base + from.FLast;
   }
+  for (size_t k = 0; k < Other.FKindUses.size(); ++k) {
+    const TTextUse& from = Other.FKindUses[k];
+    if (from.FRecords == 0) continue;
+    const size_t kind = kinds[k];
+    if (kind >= FKindUses.size()) FKindUses.resize(kind + 1, TTextUse{0, -1, -1});
+    TTextUse& to = FKindUses[kind];
+    if (to.FRecords == 0) to.FFirst = base + from.FFirst;
+    to.FRecords += from.FRecords;
+    to.FLast = base + from.FLast;
+  }
   FEveryTextUsed = FEveryTextUsed && Other.FEveryTextUsed;
   FTimes.insert(FTimes.end(), Other.FTimes.begin(), Other.FTimes.end());
   FCategories.insert(FCategories.end(), Other.FCategories.begin(), Other.FCategories.end());
@@ -425,6 +441,7 @@ void TMsgNotificationList::Reset() {
   FTextHashes = {};
   FTextKinds = {};
   FTextUses = {};
+  FKindUses = {};
   FSlots.Clear();
   FLooking = true;
   FRecent = {};
@@ -508,6 +525,6 @@ size_t TMsgNotificationList::MemoryUsage() const {
          FTextStarts.capacity() * sizeof(uint64_t) + FTextData.capacity() * sizeof(const char*) +
          FTextLengths.capacity() * sizeof(uint32_t) + FTextHashes.capacity() * sizeof(uint32_t) +
          FTextKinds.capacity() * sizeof(TLogKindTable::TKindId) + FTextUses.capacity() * sizeof(TTextUse) +
-         FSlots.MemoryUsage() + FRecent.capacity() * sizeof(uint32_t) + FChunks.capacity() * sizeof(TChunk) +
-         FKindTable.MemoryUsage() + FChunkBytes;
+         FKindUses.capacity() * sizeof(TTextUse) + FSlots.MemoryUsage() + FRecent.capacity() * sizeof(uint32_t) +
+         FChunks.capacity() * sizeof(TChunk) + FKindTable.MemoryUsage() + FChunkBytes;
 }

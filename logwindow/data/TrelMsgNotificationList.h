@@ -144,6 +144,9 @@ class TMsgNotificationList {
   };
   const TTextUse* TextUses() const { return FTextUses.data(); }
   bool HasTextUses() const { return FTextUses.size() == FTextStarts.size(); }
+  // The same by kind (a kind's records are those of its texts), kept alongside where the texts'
+  // are, so that a summary of every record reads a line a kind. Kinds past its end have none.
+  const std::vector<TTextUse>& KindUses() const { return FKindUses; }
   // Whether every text is some record's message, as in a store that was only added to (not in a
   // snapshot of the records from a place on): a pass over every record then needs every text.
   bool EveryTextUsed() const { return FEveryTextUsed; }
@@ -251,6 +254,7 @@ class TMsgNotificationList {
   std::vector<uint32_t> FTextHashes;
   std::vector<TLogKindTable::TKindId> FTextKinds;
   std::vector<TTextUse> FTextUses;
+  std::vector<TTextUse> FKindUses;
   // The texts by their hash.
   TIdSlots FSlots;
   // Whether a message is looked for among the texts kept: not while messages hardly repeat (every
