@@ -43,7 +43,15 @@ const char* KindName(TKoTokenType e) {
 
 std::string Describe(const std::vector<Tok>& v) {
   std::string out;
-  for (const Tok& t : v) out += "[" + t.text.toStdString() + "|" + KindName(t.kind) + (t.match ? "|*" : "") + "] ";
+  // Appended piece by piece: GCC 12 at -O3 takes a chain of string + for an overlapping copy.
+  for (const Tok& t : v) {
+    out += '[';
+    out += t.text.toStdString();
+    out += '|';
+    out += KindName(t.kind);
+    if (t.match) out += "|*";
+    out += "] ";
+  }
   return out;
 }
 
