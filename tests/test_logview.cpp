@@ -54,6 +54,18 @@ class LogView : public TLogWindowTest {
     return Form()->LogView();
   }
   static QLabel* Panel0() { return Form()->findChild<QLabel*>(QString::fromLatin1("stbStatusBarPanel0")); }
+  // Summary... from the context menu, and the dialog it opened with its table.
+  static std::pair<QPointer<QDialog>, QTableView*> OpenSummary() {
+    View();
+    Form()->findChild<QAction*>(QStringLiteral("actSummary"))->trigger();
+    QApplication::processEvents();
+    QPointer<QDialog> dlg = Form()->findChild<QDialog*>(QStringLiteral("dlgSummary"));
+    return {dlg, dlg ? dlg->findChild<QTableView*>(QStringLiteral("tblSummary")) : nullptr};
+  }
+  static void CloseSummary(QDialog* Dialog) {
+    Dialog->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   static void Type(const char* s) {
     for (const char* p = s; *p; ++p) {
       QChar key = QLatin1Char(*p);
@@ -243,12 +255,7 @@ TEST_F(LogView, TheSummaryColumnsFitTheirWidestTexts) {
     Add(kivModuleNotifier,
         QStringLiteral("IOTAModuleNotifier(") + QString(40 + i, u'i') + QStringLiteral(").AfterSave"));
   Add(kivModuleNotifier, QStringLiteral("IOTAModuleNotifier(") + QString(24, u'W') + QStringLiteral(").AfterSave"), 2);
-  View();
-  Form()->findChild<QAction*>(QStringLiteral("actSummary"))->trigger();
-  QApplication::processEvents();
-  QPointer<QDialog> dlg = Form()->findChild<QDialog*>(QStringLiteral("dlgSummary"));
-  ASSERT_FALSE(dlg.isNull());
-  auto* table = dlg->findChild<QTableView*>(QStringLiteral("tblSummary"));
+  const auto [dlg, table] = OpenSummary();
   ASSERT_NE(table, nullptr);
   const QFontMetrics fm(table->font());
   ASSERT_EQ(table->model()->rowCount(), 41);
@@ -257,8 +264,7 @@ TEST_F(LogView, TheSummaryColumnsFitTheirWidestTexts) {
       const QString text = table->model()->index(row, c).data().toString();
       EXPECT_GT(table->columnWidth(c), fm.horizontalAdvance(text)) << c << ": " << text.toStdString();
     }
-  dlg->close();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CloseSummary(dlg);
 }
 
 // A long kind widens the Notification Summary, up to most of the screen, so that its times stay in
@@ -269,12 +275,7 @@ TEST_F(LogView, TheSummaryWidensForALongKind) {
     Form()->actClearExecute(nullptr);
     Add(kivModuleNotifier,
         QStringLiteral("IOTAModuleNotifier(") + QString(length, u'w') + QStringLiteral(".pas).AfterSave"));
-    View();
-    Form()->findChild<QAction*>(QStringLiteral("actSummary"))->trigger();
-    QApplication::processEvents();
-    QPointer<QDialog> dlg = Form()->findChild<QDialog*>(QStringLiteral("dlgSummary"));
-    ASSERT_FALSE(dlg.isNull());
-    auto* table = dlg->findChild<QTableView*>(QStringLiteral("tblSummary"));
+    const auto [dlg, table] = OpenSummary();
     ASSERT_NE(table, nullptr);
     // Kind, Count and First as wide as their texts, and Last as wide as First.
     int columns = table->columnWidth(2);
@@ -283,8 +284,7 @@ TEST_F(LogView, TheSummaryWidensForALongKind) {
     EXPECT_TRUE(fits || dlg->width() >= most) << length << ": " << dlg->width() << " of " << most;
     EXPECT_GE(dlg->width(), 720);
     EXPECT_LE(dlg->width(), std::max(720, most));
-    dlg->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseSummary(dlg);
   }
 }
 
