@@ -180,7 +180,7 @@ TEST(StoreTexts, PassOverTextsAsRowByRow) {
   }
 }
 
-// With every record a row, the summary adds up the counts kept by text: the same lines, counts
+// With every record a row, the summary reads the counts kept by kind: the same lines, counts
 // and first and last times as counting row by row, also for a store joined from others.
 TEST(StoreTexts, SummaryByKindAsRowByRow) {
   std::mt19937 rng(11);

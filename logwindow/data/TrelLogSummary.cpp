@@ -38,7 +38,7 @@ void SortLines(std::vector<TLogSummaryLine>& Lines) {
 // Every record a row: the counts the store keeps by kind, a line each.
 std::vector<TLogSummaryLine> SummarizeKinds(const TMsgNotificationList& Store) {
   std::vector<TLogSummaryLine> lines;
-  const std::vector<TMsgNotificationList::TTextUse>& uses = Store.KindUses();
+  const std::vector<TMsgNotificationList::TKindUse>& uses = Store.KindUses();
   for (size_t k = 0; k < uses.size(); ++k)
     if (uses[k].FRecords != 0)
       lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), uses[k].FRecords,
@@ -55,7 +55,7 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
   const int32_t* matched = Matched ? Matched->data() : nullptr;
   const int64_t iRows = int64_t(Matched ? Matched->size() : Records.size());
   auto record = [&](int64_t m) { return matched ? records[matched[m]] : records[m]; };
-  if (!Matched && Store.HasTextUses() && int64_t(Records.size()) == int64_t(Store.Count()))
+  if (!Matched && Store.HasKindUses() && int64_t(Records.size()) == int64_t(Store.Count()))
     return SummarizeKinds(Store);
   const TMsgNotificationList::TTextId* texts = Store.TextIds();
   const TLogKindTable::TKindId* textKinds = Store.TextKinds();

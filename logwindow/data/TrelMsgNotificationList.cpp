@@ -224,7 +224,6 @@ TMsgNotificationList::TTextId TMsgNotificationList::NewText(uint64_t iStart, con
   FTextLengths.push_back(uint32_t(n) | (boolLatin1 ? 0 : iWide));
   FTextHashes.push_back(iHash);
   FTextKinds.push_back(iKind);
-  FTextUses.push_back(TTextUse{0, -1, -1});
   if (FLooking) FSlots.Add(id, iHash, FTextStarts.size(), 1024, [this](TTextId t) { return FTextHashes[t]; });
   return id;
 }
@@ -280,14 +279,11 @@ qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDE
   FCut.reset();
   FChars += iUsed;
   const int32_t record = int32_t(Count());
-  TTextUse& use = FTextUses[id];
+  const size_t kind = FTextKinds[id];
+  if (kind >= FKindUses.size()) FKindUses.resize(kind + 1, TKindUse{0, -1, -1});
+  TKindUse& use = FKindUses[kind];
   if (use.FRecords++ == 0) use.FFirst = record;
   use.FLast = record;
-  const size_t kind = FTextKinds[id];
-  if (kind >= FKindUses.size()) FKindUses.resize(kind + 1, TTextUse{0, -1, -1});
-  TTextUse& kindUse = FKindUses[kind];
-  if (kindUse.FRecords++ == 0) kindUse.FFirst = record;
-  kindUse.FLast = record;
   AppendRecord(dtDateTime, id, eNotificationType);
   return record;
 }
@@ -301,7 +297,6 @@ void TMsgNotificationList::ReserveBulk(qsizetype iRecords) {
   FTextLengths.reserve(size_t(iRecords));
   FTextHashes.reserve(size_t(iRecords));
   FTextKinds.reserve(size_t(iRecords));
-  FTextUses.reserve(size_t(iRecords));
   AdviseHugePages(FTimes.data(), FTimes.capacity() * sizeof(double));
   AdviseHugePages(FCategories.data(), FCategories.capacity());
   AdviseHugePages(FTextIds.data(), FTextIds.capacity() * sizeof(TTextId));
@@ -334,7 +329,6 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     FTextLengths.swap(Other.FTextLengths);
     FTextHashes.swap(Other.FTextHashes);
     FTextKinds.swap(Other.FTextKinds);
-    FTextUses.swap(Other.FTextUses);
     FKindUses.swap(Other.FKindUses);
     FSlots.Swap(Other.FSlots);
     std::swap(FLooking, Other.FLooking);
@@ -398,20 +392,12 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
   }
   // Other's records follow this store's.
   const int32_t base = int32_t(Count());
-  for (TTextId e = 0; e < n; ++e) {
-    const TTextUse& from = Other.FTextUses[e];
-    if (from.FRecords == 0) continue;
-    TTextUse& to = FTextUses[map[e]];
-    if (to.FRecords == 0) to.FFirst = base + from.FFirst;
-    to.FRecords += from.FRecords;
-    to.FLast = base + from.FLast;
-  }
   for (size_t k = 0; k < Other.FKindUses.size(); ++k) {
-    const TTextUse& from = Other.FKindUses[k];
+    const TKindUse& from = Other.FKindUses[k];
     if (from.FRecords == 0) continue;
     const size_t kind = kinds[k];
-    if (kind >= FKindUses.size()) FKindUses.resize(kind + 1, TTextUse{0, -1, -1});
-    TTextUse& to = FKindUses[kind];
+    if (kind >= FKindUses.size()) FKindUses.resize(kind + 1, TKindUse{0, -1, -1});
+    TKindUse& to = FKindUses[kind];
     if (to.FRecords == 0) to.FFirst = base + from.FFirst;
     to.FRecords += from.FRecords;
     to.FLast = base + from.FLast;
@@ -440,7 +426,6 @@ void TMsgNotificationList::Reset() {
   FTextLengths = {};
   FTextHashes = {};
   FTextKinds = {};
-  FTextUses = {};
   FKindUses = {};
   FSlots.Clear();
   FLooking = true;
@@ -524,7 +509,7 @@ size_t TMsgNotificationList::MemoryUsage() const {
   return FTimes.capacity() * sizeof(double) + FCategories.capacity() + FTextIds.capacity() * sizeof(TTextId) +
          FTextStarts.capacity() * sizeof(uint64_t) + FTextData.capacity() * sizeof(const char*) +
          FTextLengths.capacity() * sizeof(uint32_t) + FTextHashes.capacity() * sizeof(uint32_t) +
-         FTextKinds.capacity() * sizeof(TLogKindTable::TKindId) + FTextUses.capacity() * sizeof(TTextUse) +
-         FKindUses.capacity() * sizeof(TTextUse) + FSlots.MemoryUsage() + FRecent.capacity() * sizeof(uint32_t) +
-         FChunks.capacity() * sizeof(TChunk) + FKindTable.MemoryUsage() + FChunkBytes;
+         FTextKinds.capacity() * sizeof(TLogKindTable::TKindId) + FKindUses.capacity() * sizeof(TKindUse) +
+         FSlots.MemoryUsage() + FRecent.capacity() * sizeof(uint32_t) + FChunks.capacity() * sizeof(TChunk) +
+         FKindTable.MemoryUsage() + FChunkBytes;
 }

@@ -4,14 +4,14 @@
 // id of its text. Each distinct message is kept once, as a text, and every record of that message
 // names it: the notifications of a session repeat (the same files opened, saved and compiled again
 // and again), so that a log holds many times fewer texts than records, and a pass over the texts
-// (the filter's, the summary's by kind) does that much less. A text costs 40 bytes beside its
-// characters, and a slot or two of the table that finds it. A message whose every character is below U+0100
-// is kept in Latin-1, a byte a character, any other in UTF-16: log lines are nearly all ASCII, and half the bytes are
-// half the memory and half the bandwidth of a pass. The texts lie in 2 MiB chunks (a longer message gets a chunk of its
-// own), in the order they were first met, each part of a chunk holding texts of one width; a text never straddles
-// parts, so Message reads it where it lies. The store keeps a message as given (AddRecorded, which recording a line
-// calls, replaces its CR LF pairs). A snapshot shares the chunks, so that another thread can read records [0, n) while
-// this store goes on growing or is cleared.
+// (the filter's) does that much less. A text costs 28 bytes beside its characters, and a slot or
+// two of the table that finds it. Each kind's records are counted as they come, for the summary. A message whose every
+// character is below U+0100 is kept in Latin-1, a byte a character, any other in UTF-16: log lines are nearly all
+// ASCII, and half the bytes are half the memory and half the bandwidth of a pass. The texts lie in 2 MiB chunks (a
+// longer message gets a chunk of its own), in the order they were first met, each part of a chunk holding texts of one
+// width; a text never straddles parts, so Message reads it where it lies. The store keeps a message as given
+// (AddRecorded, which recording a line calls, replaces its CR LF pairs). A snapshot shares the chunks, so that another
+// thread can read records [0, n) while this store goes on growing or is cleared.
 #pragma once
 
 #include <QString>
@@ -134,19 +134,16 @@ class TMsgNotificationList {
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
   }
-  // How many records name a text, and the first and the last of them (record indexes): kept as
-  // records are added, so that a count over every record reads the texts instead. A snapshot has
-  // none.
-  struct TTextUse {
+  // How many records are of a kind, and the first and the last of them (record indexes): kept as
+  // records are added, so that a summary of every record reads a line a kind. A snapshot has none;
+  // kinds past the end have no records.
+  struct TKindUse {
     int32_t FRecords;
     int32_t FFirst;
     int32_t FLast;
   };
-  const TTextUse* TextUses() const { return FTextUses.data(); }
-  bool HasTextUses() const { return FTextUses.size() == FTextStarts.size(); }
-  // The same by kind (a kind's records are those of its texts), kept alongside where the texts'
-  // are, so that a summary of every record reads a line a kind. Kinds past its end have none.
-  const std::vector<TTextUse>& KindUses() const { return FKindUses; }
+  const std::vector<TKindUse>& KindUses() const { return FKindUses; }
+  bool HasKindUses() const { return FTimes.empty() || !FKindUses.empty(); }
   // Whether every text is some record's message, as in a store that was only added to (not in a
   // snapshot of the records from a place on): a pass over every record then needs every text.
   bool EveryTextUsed() const { return FEveryTextUsed; }
@@ -253,8 +250,8 @@ class TMsgNotificationList {
   std::vector<uint32_t> FTextLengths;
   std::vector<uint32_t> FTextHashes;
   std::vector<TLogKindTable::TKindId> FTextKinds;
-  std::vector<TTextUse> FTextUses;
-  std::vector<TTextUse> FKindUses;
+  // By kind.
+  std::vector<TKindUse> FKindUses;
   // The texts by their hash.
   TIdSlots FSlots;
   // Whether a message is looked for among the texts kept: not while messages hardly repeat (every
