@@ -180,6 +180,39 @@ TEST(StoreTexts, PassOverTextsAsRowByRow) {
   }
 }
 
+// Rows whose texts lie far apart among many (a screen's worth of a long log): each text is
+// scanned alone, with the same matches as row by row, a literal at either end of a text, in
+// Latin-1 and UTF-16, and none found across two texts that lie side by side.
+TEST(StoreTexts, RowsOfTextsFarApartMatchAsRowByRow) {
+  TMsgNotificationList store;
+  for (int i = 0; i < 6000; ++i) {
+    QString t = QString::fromLatin1("Line %1 of the log").arg(i);
+    if (i % 7 == 0) t = U("AfterSave ") + t;
+    if (i % 11 == 0) t += U(" AfterSave");
+    if (i % 13 == 0) t += QString::fromUtf8(" \xE2\x82\xAC b");
+    if (i % 17 == 0) t += U(" After");  // "Save" begins the next text
+    if (i % 17 == 1) t = U("Save ") + t;
+    store.Add(1, t, kivWizard);
+  }
+  for (const int step : {50, 9}) {
+    std::vector<int32_t> rows;
+    for (int32_t i = 0; i < int32_t(store.Count()); i += step) rows.push_back(i);
+    for (int32_t i = 1; i < int32_t(store.Count()); i += 17 * step) rows.push_back(i);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const char* pattern : {"aftersave", "save|\xE2\x82\xAC", "AfterSave$", "^AfterSave"}) {
+      const TRegExFilterEngine engine(U(pattern));
+      const TRegExFilterResult byRow = MatchRows(
+          engine.FRegEx, int64_t(rows.size()), [&](int64_t r) { return store.Message(rows[size_t(r)]); }, 1);
+      EXPECT_FALSE(byRow.FMatched.empty()) << pattern;
+      EXPECT_EQ(MatchStoreRows(engine, store, rows, 1).FMatched, byRow.FMatched) << pattern << ", every " << step;
+      TTrelRegExMatcher matcher(engine.FRegEx);
+      EXPECT_EQ(MatchStoreRowRange(engine, matcher, store, rows, 0, int64_t(rows.size())).FMatched, byRow.FMatched)
+          << pattern << ", every " << step;
+    }
+  }
+}
+
 // With every record a row, the summary reads the counts kept by kind: the same lines, counts
 // and first and last times as counting row by row, also for a store joined from others.
 TEST(StoreTexts, SummaryByKindAsRowByRow) {

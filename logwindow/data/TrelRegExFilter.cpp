@@ -207,6 +207,16 @@ void MatchTextRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matcher
     }
     return lo;
   };
+  // Texts that lie far apart (a few hundred rows' worth among many thousands of texts) are each
+  // scanned alone: scanning all that lies between them would read most of the store's text.
+  bool boolApart = false;
+  if (nLiterals > 0) {
+    uint64_t chars = 0;
+    for (int64_t k = iBegin; k < iEnd; ++k) chars += uint64_t(Store.TextLength(Rows[size_t(k)])) + 64;
+    const uint64_t span = Store.TextStart(Rows[size_t(iEnd - 1)]) + uint64_t(Store.TextLength(Rows[size_t(iEnd - 1)])) -
+                          Store.TextStart(Rows[size_t(iBegin)]);
+    boolApart = span > 4 * chars;
+  }
   int matchesSinceClock = 0;
   int64_t rowsSinceClock = 0;
   int64_t r = iBegin;
@@ -227,7 +237,15 @@ void MatchTextRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matcher
       const char* const chunkEnd = run.ChunkEnd<char>();
       const char* limit = chunkEnd == lastRun.ChunkEnd<char>() ? lastRun.End<char>() : chunkEnd;
       limit = std::max(limit, run.End<char>());
-      if (cursorChunk != chunkEnd || (cursor.FAt && cursor.FAt < begin)) {
+      if (boolApart) {
+        limit = run.End<char>();
+        cursor = FindAnyLiteral(run.FLatin1, begin, limit, Engine.FLiterals);
+        if (!cursor.FAt) {
+          ++rowsSinceClock;
+          ++r;
+          continue;
+        }
+      } else if (cursorChunk != chunkEnd || (cursor.FAt && cursor.FAt < begin)) {
         cursorChunk = chunkEnd;
         cursor = FindAnyLiteral(run.FLatin1, begin, limit, Engine.FLiterals);
       }
