@@ -4,13 +4,15 @@
 //   same pass on one thread; all in nanoseconds a line;
 // - a category toggle (the rebuild of the rows) against building a vector of the same indexes;
 // - a key press in the filter, until the list has painted the whole result and until it has
-//   painted its first screen, against one filter pass alone.
+//   painted its first screen, against one filter pass alone, and the first screen also against
+//   one pass and one paint of the screen.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QTableView>
 #include <chrono>
 #include <cstdio>
@@ -216,6 +218,25 @@ void BM_KeyPress_Baseline(benchmark::State& state) {
   state.counters["visible"] = double(n);
 }
 
+// The floor of a first screen: one pass as above, then one paint of the list's screen.
+void BM_KeyPress_PassAndPaint(benchmark::State& state) {
+  const QString p = QString::fromLatin1(strWord);
+  SetExpression(p);
+  QApplication::processEvents();
+  const TMsgNotificationList& store = Form()->Rows().MessageList();
+  std::vector<int32_t> rows(size_t(Form()->Rows().RowCount()));
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->Rows().RowRecord(TRowIndex(int32_t(i))).Value();
+  QWidget* vp = Form()->LogView()->viewport();
+  for (auto _ : state) {
+    const TRegExFilterEngine engine(p);
+    const auto r = MatchStoreRows(engine, store, rows);
+    benchmark::DoNotOptimize(r.FMatched.data());
+    const QPixmap pm = vp->grab();
+    benchmark::DoNotOptimize(pm.cacheKey());
+  }
+  SetExpression(QString());
+}
+
 }  // namespace
 
 BENCHMARK(BM_FilterWord_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -235,6 +256,7 @@ BENCHMARK(BM_CategoryToggle_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyPress_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyPress_FirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyPress_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyPress_PassAndPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   BenchEnvironment();
