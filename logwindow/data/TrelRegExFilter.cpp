@@ -209,12 +209,13 @@ void MatchTextRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matcher
   };
   // Texts that lie far apart (a few hundred rows' worth among many thousands of texts) are each
   // scanned alone: scanning all that lies between them would read most of the store's text.
+  // Each text counts 64 characters more than its length, for its own scan's start.
   bool boolApart = false;
-  if (nLiterals > 0) {
+  const uint64_t span = Store.TextStart(Rows[size_t(iEnd - 1)]) + uint64_t(Store.TextLength(Rows[size_t(iEnd - 1)])) -
+                        Store.TextStart(Rows[size_t(iBegin)]);
+  if (nLiterals > 0 && span > 4 * 64 * uint64_t(iEnd - iBegin)) {
     uint64_t chars = 0;
     for (int64_t k = iBegin; k < iEnd; ++k) chars += uint64_t(Store.TextLength(Rows[size_t(k)])) + 64;
-    const uint64_t span = Store.TextStart(Rows[size_t(iEnd - 1)]) + uint64_t(Store.TextLength(Rows[size_t(iEnd - 1)])) -
-                          Store.TextStart(Rows[size_t(iBegin)]);
     boolApart = span > 4 * chars;
   }
   int matchesSinceClock = 0;
