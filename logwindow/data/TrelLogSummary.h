@@ -21,7 +21,7 @@ struct TLogSummaryLine {
 // Records is a row. One pass over the rows, split over iThreads threads (0: the cores this
 // process may run on) for many rows; it reads each row's kind id, not its text, so Store must be
 // a store records were added to, not a snapshot. When every record is a row, the store's counts by
-// text are added up instead.
+// kind are read instead.
 std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, const std::vector<int32_t>& Records,
                                            const std::vector<int32_t>* Matched, unsigned iThreads = 0);
 

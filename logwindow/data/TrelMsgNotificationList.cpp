@@ -279,9 +279,7 @@ qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDE
   FCut.reset();
   FChars += iUsed;
   const int32_t record = int32_t(Count());
-  const size_t kind = FTextKinds[id];
-  if (kind >= FKindUses.size()) FKindUses.resize(kind + 1, TKindUse{0, -1, -1});
-  TKindUse& use = FKindUses[kind];
+  TKindUse& use = KindUse(FTextKinds[id]);
   if (use.FRecords++ == 0) use.FFirst = record;
   use.FLast = record;
   AppendRecord(dtDateTime, id, eNotificationType);
@@ -395,9 +393,7 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
   for (size_t k = 0; k < Other.FKindUses.size(); ++k) {
     const TKindUse& from = Other.FKindUses[k];
     if (from.FRecords == 0) continue;
-    const size_t kind = kinds[k];
-    if (kind >= FKindUses.size()) FKindUses.resize(kind + 1, TKindUse{0, -1, -1});
-    TKindUse& to = FKindUses[kind];
+    TKindUse& to = KindUse(kinds[k]);
     if (to.FRecords == 0) to.FFirst = base + from.FFirst;
     to.FRecords += from.FRecords;
     to.FLast = base + from.FLast;
@@ -490,7 +486,7 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot(qsize
   if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
   s->FNextBase = FNextBase;
   s->FChunkBytes = FChunkBytes;
-  for (const TTextId t : s->FTextIds) s->FChars += s->FTextLengths[t] & ~iWide;
+  for (const TTextId t : s->FTextIds) s->FChars += uint64_t(s->TextLength(t));
   s->FGeneration = FGeneration;
   return s;
 }

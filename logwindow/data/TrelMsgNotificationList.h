@@ -230,6 +230,11 @@ class TMsgNotificationList {
     FCategories.push_back(uint8_t(eNotificationType));
     ++FCounts[uint8_t(eNotificationType)];
   }
+  // The counts of kind iKind, the table grown to hold it.
+  TKindUse& KindUse(size_t iKind) {
+    if (iKind >= FKindUses.size()) FKindUses.resize(iKind + 1, TKindUse{0, -1, -1});
+    return FKindUses[iKind];
+  }
   // Where a part cut for a room not yet committed was cut from, so that a message already kept
   // takes the part back.
   struct TCut {
@@ -281,7 +286,7 @@ TMsgNotificationList::TTextRun TMsgNotificationList::TextRun(TTextId iText, size
       (iChunk + 1 < FChunks.size() && start >= FChunks[iChunk + 1].FBase))
     iChunk = size_t(&ChunkOf(start) - FChunks.data());
   const TChunk& c = FChunks[iChunk];
-  const uint64_t end = start + (FTextLengths[iText] & ~iWide);
+  const uint64_t end = start + uint64_t(TextLength(iText));
   const size_t w = c.FLatin1 ? 1 : 2;
   const char* data = c.FData.get();
   return TTextRun{data + (start - c.FBase) * w, data + (end - c.FBase) * w, data + c.FUsed * w, start, c.FLatin1};
