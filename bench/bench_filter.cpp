@@ -72,8 +72,7 @@ void FilterPass(benchmark::State& state, const char* strPattern) {
 void OneThreadPass(benchmark::State& state, const char* strPattern) {
   const TRegExFilterEngine engine(QString::fromLatin1(strPattern));
   const TMsgNotificationList& store = Form()->Rows().MessageList();
-  std::vector<int32_t> rows(size_t(Form()->Rows().RowCount()));
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->Rows().RowRecord(TRowIndex(int32_t(i))).Value();
+  const std::vector<int32_t> rows = Form()->Rows().RowRecords();
   TLineClock clock;
   size_t n = 0;
   for (auto _ : state) {
@@ -207,8 +206,7 @@ void BM_KeyPress_FirstScreen(benchmark::State& state) { KeyPress(state, true); }
 void BM_KeyPress_Baseline(benchmark::State& state) {
   const QString p = QString::fromLatin1(strWord);
   const TMsgNotificationList& store = Form()->Rows().MessageList();
-  std::vector<int32_t> rows(size_t(Form()->Rows().RowCount()));
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->Rows().RowRecord(TRowIndex(int32_t(i))).Value();
+  const std::vector<int32_t> rows = Form()->Rows().RowRecords();
   size_t n = 0;
   for (auto _ : state) {
     const TRegExFilterEngine engine(p);
@@ -224,8 +222,7 @@ void BM_KeyPress_PassAndPaint(benchmark::State& state) {
   SetExpression(p);
   QApplication::processEvents();
   const TMsgNotificationList& store = Form()->Rows().MessageList();
-  std::vector<int32_t> rows(size_t(Form()->Rows().RowCount()));
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = Form()->Rows().RowRecord(TRowIndex(int32_t(i))).Value();
+  const std::vector<int32_t> rows = Form()->Rows().RowRecords();
   QWidget* vp = Form()->LogView()->viewport();
   for (auto _ : state) {
     const TRegExFilterEngine engine(p);
