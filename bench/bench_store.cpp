@@ -41,7 +41,7 @@ void BM_MemoryPerRecord_Ours(benchmark::State& state) {
     benchmark::DoNotOptimize(Form()->Rows().RowCount());
   }
   state.counters["bytes_per_record"] = perRecord;
-  state.counters["texts"] = double(Form()->Rows().MessageList().TextCount());
+  state.counters["texts"] = double(Form()->Rows().MessageList().Texts().Count());
 }
 BENCHMARK(BM_MemoryPerRecord_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
 

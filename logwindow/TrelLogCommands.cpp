@@ -142,7 +142,7 @@ void TLogCommands::FilterOnSelection() {
   QStringList parts;
   QSet<QString> seen;
   for (TVisibleRow row : rows) {
-    const QString part = EscapeRegEx(FRows.MessageList().MessageString(FRows.VisibleRecord(row)));
+    const QString part = EscapeRegEx(FRows.MessageList().Message(FRows.VisibleRecord(row)).ToString());
     if (!seen.contains(part)) {
       seen.insert(part);
       parts << part;
@@ -179,7 +179,7 @@ void TLogCommands::ShowMessage() {
   auto* text = new QPlainTextEdit(dlg);
   text->setObjectName(QString::fromLatin1("edtMessage"));
   text->setReadOnly(true);
-  text->setPlainText(FRows.MessageList().MessageString(rec));
+  text->setPlainText(FRows.MessageList().Message(rec).ToString());
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dlg);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::close);
   layout->addWidget(about);

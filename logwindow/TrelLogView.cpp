@@ -82,10 +82,11 @@ int TLogView::sizeHintForColumn(int iColumn) const {
     const TRecordIndex rec = FRowsOf.VisibleRecord(TVisibleRow(row));
     // The message column is the last; a column between (the duration) is plain text as the date.
     widest = std::max(
-        widest,
-        iColumn == lastColumn ? TLogColumnWidths::MessageCellWidth(FRowsOf.MessageList().MessageString(rec), font())
-        : iColumn == 0        ? TLogColumnWidths::DateCellWidth(FRowsOf.LogViewGetText(rec, 0), font(), this)
-                       : TLogColumnWidths::DateCellWidth(model()->index(row, iColumn).data().toString(), font(), this));
+        widest, iColumn == lastColumn
+                    ? TLogColumnWidths::MessageCellWidth(FRowsOf.MessageList().Message(rec).ToString(), font())
+                : iColumn == 0
+                    ? TLogColumnWidths::DateCellWidth(FRowsOf.LogViewGetText(rec, 0), font(), this)
+                    : TLogColumnWidths::DateCellWidth(model()->index(row, iColumn).data().toString(), font(), this));
   }
   return widest;
 }

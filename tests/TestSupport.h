@@ -17,7 +17,7 @@ inline QStringList StoredMessages() {
   QStringList out;
   if (const TfrmDockableIDENotifications* form = TfrmDockableIDENotifications::Instance())
     for (qsizetype i = 0; i < form->Rows().MessageList().Count(); ++i)
-      out << form->Rows().MessageList().Message(i).toString();
+      out << form->Rows().MessageList().Message(TRecordIndex(i)).toString();
   return out;
 }
 

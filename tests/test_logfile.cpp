@@ -164,7 +164,7 @@ TEST_F(Persist, GermanLocaleStillWritesAPeriod) {
   Close();
   EXPECT_EQ(ReadFile(LogFile()), QByteArray("44000.500000000000|m|0\r\n"));
   Open();
-  EXPECT_EQ(Form()->Rows().MessageList().DateTime(0), dtFixedNow);
+  EXPECT_EQ(Form()->Rows().MessageList().DateTime(TRecordIndex(0)), dtFixedNow);
   QLocale::setDefault(old);
 }
 

@@ -172,8 +172,8 @@ TEST_F(Finding, TheSummaryCountsTheVisibleRowsAsTheyChange) {
   EXPECT_EQ(summary(), U("A.Save 2|D.New 1"));
   const std::vector<TLogSummaryLine> lines =
       SummarizeRows(FRows.MessageList(), FRows.RowRecords(), FRows.MatchedRows());
-  EXPECT_EQ(lines[0].FFirst, FRows.MessageList().DateTime(0));
-  EXPECT_EQ(lines[0].FLast, FRows.MessageList().DateTime(2));
+  EXPECT_EQ(lines[0].FFirst, FRows.MessageList().DateTime(TRecordIndex(0)));
+  EXPECT_EQ(lines[0].FLast, FRows.MessageList().DateTime(TRecordIndex(2)));
   SetExpression("");
   FRows.ShowAllKinds();
   EXPECT_EQ(summary(), U("B.Open 3|A.Save 2|C 1|D.New 1"));

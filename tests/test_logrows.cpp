@@ -36,7 +36,7 @@ concept CReadsStore = requires(const TMsgNotificationList& s, TIndex i) {
 static_assert(CReadsRecord<TRecordIndex> && !CReadsRecord<TRowIndex> && !CReadsRecord<TVisibleRow> &&
               !CReadsRecord<int>);
 static_assert(CMapsVisible<TVisibleRow> && !CMapsVisible<TRowIndex> && !CMapsVisible<TRecordIndex>);
-static_assert(CReadsStore<TRecordIndex> && !CReadsStore<TRowIndex> && !CReadsStore<TVisibleRow>);
+static_assert(CReadsStore<TRecordIndex> && !CReadsStore<TRowIndex> && !CReadsStore<TVisibleRow> && !CReadsStore<int>);
 
 // What the views would be told, in order.
 struct TRecorder : TLogRows::IListener {
@@ -179,7 +179,8 @@ TEST_F(LogRows, VisibilityUnderExpressions) {
     EXPECT_EQ(Visible(), U(s.visible));
     EXPECT_EQ(FRows.RowCount(), 5) << "rows are hidden, never removed";
     for (int r = 0; r < FRows.RowCount(); ++r) {
-      const bool shown = Visible().split(QLatin1Char('|')).contains(FRows.MessageList().Message(r).toString());
+      const bool shown =
+          Visible().split(QLatin1Char('|')).contains(FRows.MessageList().Message(TRecordIndex(r)).toString());
       EXPECT_EQ(FRows.RowVisible(TRowIndex(r)), shown && !Visible().isEmpty()) << r;
     }
   }
@@ -293,8 +294,8 @@ TEST_F(LogRows, CrLfBecomesBackslashN) {
   for (const auto& c : cases) Add(kivMessageNotifier, c.in);
   ASSERT_EQ(FRows.MessageList().Count(), qsizetype(std::size(cases)));
   for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(FRows.MessageList().Message(qsizetype(i)), U(cases[i].stored)) << i;
-    EXPECT_EQ(FRows.MessageList().DateTime(qsizetype(i)), 44000.5) << "stamped by the clock";
+    EXPECT_EQ(FRows.MessageList().Message(TRecordIndex(i)), U(cases[i].stored)) << i;
+    EXPECT_EQ(FRows.MessageList().DateTime(TRecordIndex(i)), 44000.5) << "stamped by the clock";
   }
   // Longer lines are copied and searched many units a step: a pair, a lone CR, a lone LF and a
   // CR CR LF at every place of lines up to 40 units, a pair across the steps included.
@@ -309,7 +310,8 @@ TEST_F(LogRows, CrLfBecomesBackslashN) {
         expected.push_back(QString(line).replace(U("\r\n"), U("\\n")));
       }
   ASSERT_EQ(FRows.MessageList().Count(), qsizetype(expected.size()));
-  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(FRows.MessageList().Message(qsizetype(i)), expected[i]) << i;
+  for (size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(FRows.MessageList().Message(TRecordIndex(i)), expected[i]) << i;
 }
 
 // Panel 0 counts the rows (hidden by the expression or not) against every stored record; panel 1
@@ -502,7 +504,8 @@ TEST_F(LogRows, UndoClearBringsBackTheLastClear) {
   EXPECT_FALSE(FRows.CanUndoClear());
   EXPECT_FALSE(FRows.UndoClear());
   QStringList stored;
-  for (qsizetype i = 0; i < FRows.MessageList().Count(); ++i) stored << FRows.MessageList().Message(i).toString();
+  for (qsizetype i = 0; i < FRows.MessageList().Count(); ++i)
+    stored << FRows.MessageList().Message(TRecordIndex(i)).toString();
   EXPECT_EQ(stored.join(u'|'), U("a1|b1|a2|a3"));
   EXPECT_EQ(FRows.Bookmarks().Records(), (std::vector<TRecordIndex>{TRecordIndex(2), TRecordIndex(3)}));
   EXPECT_EQ(Visible(), U("a1|a2|a3"));
@@ -606,15 +609,15 @@ TEST(Store, TextsAcrossChunks) {
   l.Add(5.0, QString(3000000, QChar(u'y')), kivEditorNotifier);  // larger than a chunk
   l.Add(6.0, QString::fromLatin1("last"), TTrelIDENotification(42));
   ASSERT_EQ(l.Count(), 6);
-  EXPECT_EQ(l.Message(0), big);
-  EXPECT_TRUE(l.Message(1).isEmpty());
-  EXPECT_EQ(l.Message(2), big);
-  EXPECT_TRUE(l.Message(3).isEmpty());
-  EXPECT_EQ(l.Message(4).size(), 3000000);
-  EXPECT_EQ(l.Message(5), QString::fromLatin1("last"));
-  EXPECT_EQ(l.NotificationType(5), TTrelIDENotification(42));
-  EXPECT_DOUBLE_EQ(l.DateTime(4), 5.0);
-  const TMsgNotification r = l.Item(2);
+  EXPECT_EQ(l.Message(TRecordIndex(0)), big);
+  EXPECT_TRUE(l.Message(TRecordIndex(1)).isEmpty());
+  EXPECT_EQ(l.Message(TRecordIndex(2)), big);
+  EXPECT_TRUE(l.Message(TRecordIndex(3)).isEmpty());
+  EXPECT_EQ(l.Message(TRecordIndex(4)).size(), 3000000);
+  EXPECT_EQ(l.Message(TRecordIndex(5)), QString::fromLatin1("last"));
+  EXPECT_EQ(l.NotificationType(TRecordIndex(5)), TTrelIDENotification(42));
+  EXPECT_DOUBLE_EQ(l.DateTime(TRecordIndex(4)), 5.0);
+  const TMsgNotification r = l.Item(TRecordIndex(2));
   EXPECT_EQ(r.FMessage, big);
   EXPECT_EQ(r.FNotificationType, kivCompileNotifier);
   l.Clear();

@@ -211,7 +211,8 @@ TEST_F(LogView, SummaryCopiesItsTableAndFiltersOnADoubleClickedKind) {
   copy->click();
   const TMsgNotificationList& store = Form()->Rows().MessageList();
   auto times = [&](int iFirst, int iLast) {
-    return TLogTexts::FormatDateTime(store.DateTime(iFirst)) + u'\t' + TLogTexts::FormatDateTime(store.DateTime(iLast));
+    return TLogTexts::FormatDateTime(store.DateTime(TRecordIndex(iFirst))) + u'\t' +
+           TLogTexts::FormatDateTime(store.DateTime(TRecordIndex(iLast)));
   };
   EXPECT_EQ(QApplication::clipboard()->text(),
             QStringLiteral("Kind\tCount\tFirst\tLast\n") + QStringLiteral("IOTAIDENotifier.FileNotification\t3\t") +

@@ -28,14 +28,14 @@ void TLogHiddenKinds::KindsChanged() {
     if (FitsLatin1(reinterpret_cast<const char16_t*>(k.utf16()), size_t(k.size()))) FLatin1Kinds.insert(k.toLatin1());
 }
 
-bool TLogHiddenKinds::HidesRecord(const TMsgNotificationList& Store, qsizetype iRecord) const {
+bool TLogHiddenKinds::HidesRecord(const TMsgNotificationList& Store, TRecordIndex Record) const {
   if (FKinds.isEmpty()) return false;
   if (FIdsStore != &Store || FIdsGeneration != Store.Generation()) {
     FHiddenIds.clear();
     FIdsStore = &Store;
     FIdsGeneration = Store.Generation();
   }
-  const TLogKindTable::TKindId id = Store.KindOf(iRecord);
+  const TLogKindTable::TKindId id = Store.KindOf(Record);
   if (id >= FHiddenIds.size()) {
     // The kinds met since the last lookup, each looked up once.
     const size_t from = FHiddenIds.size();

@@ -112,7 +112,7 @@ void TLogPairs::Update(const TMsgNotificationList& Store) {
 }
 
 void TLogPairs::Take(const TMsgNotificationList& Store, int32_t iRecord) {
-  const TMsgText text = Store.Message(iRecord);
+  const TMsgText text = Store.Message(TRecordIndex(iRecord));
   const TMsgText kind = MessageKind(text);
   // The arguments are read only from a message whose kind pairs, widened if it is Latin-1.
   QString wide;

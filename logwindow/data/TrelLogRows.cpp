@@ -45,9 +45,9 @@ bool TLogRows::AddNotification(TTrelIDENotification iNotification, const QString
     FilterMessages();
   }
   // The CR LF pairs replaced as the text is copied into the store.
-  const qsizetype i = FMessageList.AddRecorded(dtNow, strMessage, iNotification);
+  const TRecordIndex i = FMessageList.AddRecorded(dtNow, strMessage, iNotification);
   if (FMessageFilter.Contains(iNotification) && (FHiddenKinds.IsEmpty() || !FHiddenKinds.HidesRecord(FMessageList, i)))
-    AddViewItem(TRecordIndex(int32_t(i)));
+    AddViewItem(i);
   return true;
 }
 
@@ -95,7 +95,8 @@ bool TLogRows::UndoClear() {
   FMessageList.Reserve(cleared->Count() + since->Count());
   for (const TMsgNotificationList* part : {cleared.get(), since.get()})
     for (qsizetype i = 0; i < part->Count(); ++i)
-      FMessageList.Add(part->DateTime(i), part->Message(i), part->NotificationType(i));
+      FMessageList.Add(part->DateTime(TRecordIndex(i)), part->Message(TRecordIndex(i)),
+                       part->NotificationType(TRecordIndex(i)));
   FBookmarks.Restore(std::exchange(FClearedMarks, {}), int32_t(cleared->Count()));
   KindsChanged();
   return true;
@@ -136,7 +137,7 @@ TRowIndex TLogRows::BuildRows() {
   // A second pass only when kinds are hidden, by each record's kind id.
   if (!FHiddenKinds.IsEmpty())
     FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
-                               [this](int32_t r) { return FHiddenKinds.HidesRecord(FMessageList, r); }),
+                               [this](int32_t r) { return FHiddenKinds.HidesRecord(FMessageList, TRecordIndex(r)); }),
                 FRows.end());
   // As AddViewItem does for each row it adds: the timer refreshes once the rows pause.
   Refold();
