@@ -10,6 +10,7 @@
 #include "TrelLogPairs.h"
 #include "TrelLogSummary.h"
 #include "TrelMsgNotificationList.h"
+#include "TrelMsgParts.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST(Pairs, ArgumentsOfALine) {
   };
   for (const auto& c : cases) {
     const QString msg = U(c.FMessage);
-    const QStringView got = MessageArgument(msg, U(c.FName));
+    const QStringView got = TMsgParts(msg).Argument(U(c.FName));
     if (!c.FValue) EXPECT_TRUE(got.isNull()) << c.FMessage << " " << got.toString().toStdString();
     else EXPECT_EQ(got.toString(), U(c.FValue)) << c.FMessage;
   }

@@ -1,18 +1,14 @@
 #include "TrelLogKinds.h"
 
+#include "TrelMsgParts.h"
+
 #include <algorithm>
-#include <string_view>
 
 TMsgText MessageKind(TMsgText Message) {
-  qsizetype i;
-  if (Message.IsLatin1()) {
-    const std::string_view s(Message.Latin1().data(), size_t(Message.size()));
-    const size_t at = s.find(" = ");
-    i = at == std::string_view::npos ? -1 : qsizetype(at);
-  } else {
-    i = Message.Utf16().indexOf(u" = ");
-  }
-  return i < 0 ? Message : Message.Mid(0, i);
+  const size_t n = size_t(Message.size());
+  const size_t k = Message.IsLatin1() ? MessageKindLength(Message.Latin1().data(), n)
+                                      : MessageKindLength(Message.Utf16().utf16(), n);
+  return k == n ? Message : Message.Mid(0, qsizetype(k));
 }
 
 bool TLogHiddenKinds::ContainsKind(TMsgText Kind) const {

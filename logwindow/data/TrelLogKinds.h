@@ -1,6 +1,6 @@
 // A message's kind: what "Hide Lines Like This" hides and the summary counts by. The kind is the
 // text before the first " = " (the notifier and its callback, without the arguments), or the
-// whole message when it has none.
+// whole message when it has none: the kind of its parts (TMsgParts).
 #pragma once
 
 #include <QSet>
