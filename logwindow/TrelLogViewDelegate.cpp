@@ -171,8 +171,8 @@ void TLogViewDelegate::PaintTextCell(QPainter* painter, const QStyleOptionViewIt
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
   const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
   const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
-  const TLogCellCache<TLogTextLayout>::TKey key{FRows.VisibleRecord(TVisibleRow(index.row())).Value(), index.column(),
-                                                -1};
+  const TLogCellCache<TLogTextLayout>::TKey key{FRows.Visible().RecordOf(TVisibleRow(index.row())).Value(),
+                                                index.column(), -1};
   const qint64 parameters = qint64(textRect.width()) | qint64(align) << 32 | qint64(opt.direction) << 48;
   TLogTextLayout* kept = FLayouts->FTexts.Find(key, opt.text, opt.font, parameters);
   if (!kept) {
@@ -241,9 +241,9 @@ void TLogViewDelegate::PaintMessageCell(QPainter* painter, const QStyleOptionVie
   else if (opt.backgroundBrush.style() != Qt::NoBrush) clBackground = opt.backgroundBrush.color();
   else clBackground = opt.palette.color(QPalette::Active, QPalette::Base);
   const int row = index.row();
-  if (row < 0 || row >= FRows.VisibleRowCount()) return;
-  LogViewAfterCellPaint(painter, option, clBackground, FRows.VisibleRecord(TVisibleRow(row)),
-                        FRows.Repeats(TVisibleRow(row)));
+  if (row < 0 || row >= FRows.Visible().VisibleCount()) return;
+  LogViewAfterCellPaint(painter, option, clBackground, FRows.Visible().RecordOf(TVisibleRow(row)),
+                        FRows.Visible().Repeats(TVisibleRow(row)));
 }
 
 void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -258,7 +258,7 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
   const TMsgText stored = list.Message(Record);
   // A Latin-1 message is matched where it lies and widened only as far as it is drawn.
   QString prefix;
-  const TRegExFilterEngine* engine = FRows.RegExEng();
+  const TRegExFilterEngine* engine = FRows.Expression().Engine();
   const TTrelRegEx* regEx = engine ? &engine->FRegEx : nullptr;
 
   painter->save();

@@ -29,8 +29,8 @@ class TLogWindowTest : public ::testing::Test {
     ResetPluginFiles();
     TfrmDockableIDENotifications::CreateDockableBrowser();
     ASSERT_NE(Form(), nullptr);
-    if (!Form()->Rows().Capture()) Form()->actCaptureExecute(nullptr);
-    ASSERT_TRUE(Form()->Rows().Capture());
+    if (!Form()->Log().Capture()) Form()->actCaptureExecute(nullptr);
+    ASSERT_TRUE(Form()->Log().Capture());
   }
   void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
   static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }

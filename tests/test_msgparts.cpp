@@ -37,7 +37,8 @@ QString PartsText(const QString& strLine) {
   QString out = part(p.Interface()) + u' ' + part(p.Version()) + u' ' +
                 (p.Instance().isNull() ? QStringLiteral("-") : u'(' + p.Instance().toString() + u')') + u' ' +
                 p.Method().toString();
-  for (const TMsgArgument& a : p.Items()) out += QStringLiteral(" | ") + a.FName.toString() + u'=' + a.FValue.toString();
+  for (const TMsgArgument& a : p.Items())
+    out += QStringLiteral(" | ") + a.FName.toString() + u'=' + a.FValue.toString();
   return out;
 }
 
@@ -169,7 +170,8 @@ TEST_F(MsgParts, EachNotifierLineInItsParts) {
       {"EditorViewModified", [&] { editor->EditorViewModified(window.Get(), nullptr); },
        L("INTAEditorServicesNotifier - - EditorViewModified | ") + w + L(" | EditView.TopRow=0")},
       {"DockFormVisibleChanged", [&] { editor->DockFormVisibleChanged(window.Get(), &dock); },
-       L("INTAEditorServicesNotifier - - DockFormVisibleChanged | ") + w + L(" | DockForm=TStructureView.C:\\Structure")},
+       L("INTAEditorServicesNotifier - - DockFormVisibleChanged | ") + w +
+           L(" | DockForm=TStructureView.C:\\Structure")},
       {"DockFormUpdated", [&] { editor->DockFormUpdated(window.Get(), &dock); },
        L("INTAEditorServicesNotifier - - DockFormUpdated | ") + w + L(" | DockForm=TStructureView.C:\\Structure")},
       {"DockFormRefresh", [&] { editor->DockFormRefresh(window.Get(), nullptr); },
@@ -291,7 +293,7 @@ TEST_F(MsgPartsHosted, TheWizardsLines) {
   ASSERT_TRUE(FHost.Load());
   auto* form = TfrmDockableIDENotifications::Instance();
   ASSERT_NE(form, nullptr);
-  if (!form->Rows().Capture()) form->actCaptureExecute(nullptr);
+  if (!form->Log().Capture()) form->actCaptureExecute(nullptr);
   IOTAWizard* wizard = FHost.Wizard();
   TComPtr<IOTAMenuWizard> menu = Supports<IOTAMenuWizard>(static_cast<IInterface*>(wizard));
   ASSERT_TRUE(menu);

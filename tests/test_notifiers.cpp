@@ -901,7 +901,7 @@ class Hosted : public THostedTest {
   bool Load() {
     if (!FHost.Load()) return false;
     auto* form = TfrmDockableIDENotifications::Instance();
-    if (form && !form->Rows().Capture()) form->actCaptureExecute(nullptr);
+    if (form && !form->Log().Capture()) form->actCaptureExecute(nullptr);
     return true;
   }
   static QStringList Messages() { return StoredMessages(); }

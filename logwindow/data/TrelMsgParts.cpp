@@ -42,7 +42,6 @@ size_t MessageKindLength(const char* p, size_t n) {
   return n;
 }
 
-
 namespace {
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.'; }
 bool IsIdentifierStart(QChar c) { return c.isLetter() || c == u'_'; }

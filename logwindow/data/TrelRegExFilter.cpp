@@ -95,6 +95,8 @@ class TChunkedPass {
     FTasks->Finish();
     return Gather(FParts, FFirstFailedChunk.load(), FChunks);
   }
+  // The workers take no chunk after the ones they are at.
+  void Cancel() { FFirstFailedChunk.store(-1); }
 
  private:
   struct TChunkWork {
@@ -493,6 +495,10 @@ TStoreRowsPass::TStoreRowsPass(const TRegExFilterEngine& Engine, const TMsgNotif
 }
 
 TStoreRowsPass::~TStoreRowsPass() = default;
+
+void TStoreRowsPass::Cancel() {
+  if (FState) FState->FPass.Cancel();
+}
 
 TRegExFilterResult TStoreRowsPass::Finish() {
   if (!FState) return TRegExFilterResult();
