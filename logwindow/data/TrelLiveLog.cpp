@@ -6,7 +6,8 @@ double SystemNow() { return Now(); }
 
 double (*TLiveLog::NowFunction)() = SystemNow;
 
-TLiveLog::TLiveLog() : FRefresh([this] { FRows.AnnounceRows(); }, [this] { UpdateTimerEvent(); }), FRows(FStore, &FRefresh) {}
+TLiveLog::TLiveLog()
+    : FRefresh([this] { FRows.AnnounceRows(); }, [this] { UpdateTimerEvent(); }), FRows(FStore, &FRefresh) {}
 TLiveLog::~TLiveLog() = default;
 
 bool TLiveLog::AddNotification(TTrelIDENotification iNotification, const QString& strMessage) {

@@ -56,8 +56,8 @@ void TLogExpression::End(int iMatched, const QString* Error) {
 
 bool TLogExpression::Recount(int iMatched) {
   if (!FEngine || FFailed) return false;
-  FStatusText = QString::fromLatin1("Filtering for \"%1\" (%2 messages)...")
-                    .arg(FText, TLogTexts::FormatCount(double(iMatched)));
+  FStatusText =
+      QString::fromLatin1("Filtering for \"%1\" (%2 messages)...").arg(FText, TLogTexts::FormatCount(double(iMatched)));
   return true;
 }
 
