@@ -46,13 +46,7 @@ const char* const strTimeCaptions[iTimeModeCount] = {"Time of Day", "Relative to
 }  // namespace
 
 TLogFinding::TLogFinding(TLogRows& Rows, TLogView* View, TLogViewModel* Model, QWidget* Form)
-    : QObject(Form),
-      FRows(Rows),
-      FView(View),
-      FModel(Model),
-      FDelegate(dynamic_cast<TLogViewDelegate*>(View->itemDelegate())),
-      FForm(Form),
-      FFindBar(new TLogFindBar(Form)) {
+    : QObject(Form), FRows(Rows), FView(View), FModel(Model), FForm(Form), FFindBar(new TLogFindBar(Form)) {
   actFind = MakeAction("actFind", "Find...", QKeySequence(Qt::CTRL | Qt::Key_F), [this] { OpenFind(); });
   actFindNext = MakeAction("actFindNext", "Find Next", QKeySequence(Qt::Key_F3), [this] { FindNext(true); });
   actFindPrevious =
@@ -234,7 +228,7 @@ void TLogFinding::UpdateFindStatus() {
 }
 
 void TLogFinding::FindHighlightChanged() {
-  if (FDelegate) FDelegate->SetFind(!FFindBar->isHidden() && !FFind.Text().isEmpty() ? &FFind : nullptr);
+  FView->PaintSource().SetFind(!FFindBar->isHidden() && !FFind.Text().isEmpty() ? &FFind : nullptr);
   UpdateFindStatus();
   FView->viewport()->update();
 }

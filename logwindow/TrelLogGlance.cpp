@@ -34,6 +34,7 @@ TLogGlance::TLogGlance(TLogRows& Rows, TLogView* View, TLogViewModel* Model, QWi
   actHighlightRules = make("actHighlightRules", "Highlight Rules...");
   QObject::connect(actHighlightRules, &QAction::triggered, this, [this] { ShowHighlightRules(); });
   FModel->SetHighlights(&FHighlights);
+  FView->PaintSource().SetHighlights(&FHighlights);
 }
 
 void TLogGlance::AddHeaderItems(QMenu* Menu) {

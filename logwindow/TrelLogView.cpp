@@ -19,7 +19,8 @@
 #include "TrelLogTexts.h"
 #include "TrelLogViewPainter.h"
 
-TLogView::TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent) : QTableView(Parent), FRowsOf(Rows) {
+TLogView::TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent)
+    : QTableView(Parent), FRowsOf(Rows), FPaintSource(Rows) {
   // A table view: a flat list whose rows all have one height costs the same to lay out for a
   // million rows as for ten.
   setObjectName(QString::fromLatin1("FLogView"));
@@ -44,7 +45,7 @@ TLogView::TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent) :
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header->resizeSection(0, 185);
   header->resizeSection(1, 640);
-  FDelegate = new TLogViewDelegate(Rows, this);
+  FDelegate = new TLogViewDelegate(FPaintSource, this);
   setItemDelegate(FDelegate);
   FColumns = new TLogColumns(this);
   header->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "TrelLogPaintSource.h"
 #include "TrelLogRefresh.h"
 #include "TrelLogRows.h"
 #include "TrelLogScreenHold.h"
@@ -50,6 +51,9 @@ class TLogView : public QTableView, private TLogRows::IListener {
 
   // The columns' own widths, the last column stretched over the rest of the list.
   TLogColumns& Columns() const { return *FColumns; }
+  // What the token painter draws: the rows, with the find's occurrences and the highlight rules
+  // the window sets.
+  TLogPaintSource& PaintSource() { return FPaintSource; }
 
   // The newest row after a burst: selected, then made current and scrolled to; with iRow -1
   // nothing is selected.
@@ -119,6 +123,7 @@ class TLogView : public QTableView, private TLogRows::IListener {
   bool AtNewestRow() const;
   qsizetype SelectedRowCount() const;
   TLogRows& FRowsOf;
+  TLogPaintSource FPaintSource;
   TLogColumns* FColumns = nullptr;
   TLogViewDelegate* FDelegate = nullptr;
   TLogFollow FFollow;

@@ -1,7 +1,8 @@
 // The stages of the rows (TLogVisibleRows) and one filter pass over them (TLogFilterPass), without
 // a window, a capture or a clock: the maps from record to row to matched row to visible row under
 // categories, hidden kinds, matches and the fold; and a pass's states: one that ends while its
-// first screen is shown, one that fails, one given up for the next key.
+// first screen is shown, one that fails, one given up for the next key; and what the painter draws
+// for a row (TLogPaintSource).
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -10,7 +11,10 @@
 
 #include "TestRows.h"
 #include "TrelLogFilterPass.h"
+#include "TrelLogFind.h"
+#include "TrelLogHighlights.h"
 #include "TrelLogKinds.h"
+#include "TrelLogPaintSource.h"
 #include "TrelLogRows.h"
 #include "TrelLogVisibleRows.h"
 #include "TrelRegExFilter.h"
@@ -33,8 +37,9 @@ void Fill(TMsgNotificationList& Store) {
   const struct {
     const char* FMessage;
     TTrelIDENotification FCategory;
-  } records[] = {{"a", kivWizard}, {"a", kivIDENotifier}, {"a", kivWizard}, {"b", kivWizard},
-                 {"K.x = 1", kivIDENotifier}, {"b", kivWizard}, {"b", kivIDENotifier}, {"c", kivWizard}};
+  } records[] = {
+      {"a", kivWizard}, {"a", kivIDENotifier}, {"a", kivWizard}, {"b", kivWizard}, {"K.x = 1", kivIDENotifier},
+      {"b", kivWizard}, {"b", kivIDENotifier}, {"c", kivWizard}};
   for (const auto& r : records) Store.Add(1.0, U(r.FMessage), r.FCategory);
 }
 
@@ -49,26 +54,82 @@ TEST(Pipeline, MapsBetweenTheStages) {
     QStringList FHiddenKinds;
     std::vector<int32_t> FMatched;  // row numbers; empty: every row
     bool FFold;
-    const char* FRows;          // each row's record
-    const char* FVisible;       // each visible row's record and the records it stands for
-    const char* FRowVisible;    // each row: 1 visible, 0 not
-    const char* FOf;            // records 0..7: the visible row showing it
-    const char* FAtOrBefore;    // records 0..7: that row or the nearest visible one before
+    const char* FRows;        // each row's record
+    const char* FVisible;     // each visible row's record and the records it stands for
+    const char* FRowVisible;  // each row: 1 visible, 0 not
+    const char* FOf;          // records 0..7: the visible row showing it
+    const char* FAtOrBefore;  // records 0..7: that row or the nearest visible one before
   } cases[] = {
-      {"every row", TTrelIDENotifications::All(), {}, {}, false, "0 1 2 3 4 5 6 7",
-       "0x1 1x1 2x1 3x1 4x1 5x1 6x1 7x1", "1 1 1 1 1 1 1 1", "0 1 2 3 4 5 6 7", "0 1 2 3 4 5 6 7"},
-      {"a category hidden", noIde, {}, {}, false, "0 2 3 5 7", "0x1 2x1 3x1 5x1 7x1", "1 1 1 1 1",
-       "0 - 1 2 - 3 - 4", "0 0 1 2 2 3 3 4"},
-      {"a kind hidden", TTrelIDENotifications::All(), {U("K.x")}, {}, false, "0 1 2 3 5 6 7",
-       "0x1 1x1 2x1 3x1 5x1 6x1 7x1", "1 1 1 1 1 1 1", "0 1 2 3 - 4 5 6", "0 1 2 3 3 4 5 6"},
-      {"some rows matched", TTrelIDENotifications::All(), {}, {1, 3, 4}, false, "0 1 2 3 4 5 6 7",
-       "1x1 3x1 4x1", "0 1 0 1 1 0 0 0", "- 0 - 1 2 - - -", "- 0 0 1 2 2 2 2"},
-      {"repeats folded", TTrelIDENotifications::All(), {}, {}, true, "0 1 2 3 4 5 6 7", "0x3 3x1 4x1 5x2 7x1",
-       "1 0 0 1 1 1 0 1", "0 0 0 1 2 3 3 4", "0 0 0 1 2 3 3 4"},
-      {"folded over the rows of the shown categories", noIde, {}, {}, true, "0 2 3 5 7", "0x2 3x2 7x1",
-       "1 0 1 0 1", "0 - 0 1 - 1 - 2", "0 0 0 1 1 1 1 2"},
-      {"folded over the matched rows", TTrelIDENotifications::All(), {}, {0, 2, 5, 6}, true, "0 1 2 3 4 5 6 7",
-       "0x2 5x2", "1 0 0 0 0 1 0 0", "0 - 0 - - 1 1 -", "0 0 0 0 0 1 1 1"},
+      {"every row",
+       TTrelIDENotifications::All(),
+       {},
+       {},
+       false,
+       "0 1 2 3 4 5 6 7",
+       "0x1 1x1 2x1 3x1 4x1 5x1 6x1 7x1",
+       "1 1 1 1 1 1 1 1",
+       "0 1 2 3 4 5 6 7",
+       "0 1 2 3 4 5 6 7"},
+      {"a category hidden",
+       noIde,
+       {},
+       {},
+       false,
+       "0 2 3 5 7",
+       "0x1 2x1 3x1 5x1 7x1",
+       "1 1 1 1 1",
+       "0 - 1 2 - 3 - 4",
+       "0 0 1 2 2 3 3 4"},
+      {"a kind hidden",
+       TTrelIDENotifications::All(),
+       {U("K.x")},
+       {},
+       false,
+       "0 1 2 3 5 6 7",
+       "0x1 1x1 2x1 3x1 5x1 6x1 7x1",
+       "1 1 1 1 1 1 1",
+       "0 1 2 3 - 4 5 6",
+       "0 1 2 3 3 4 5 6"},
+      {"some rows matched",
+       TTrelIDENotifications::All(),
+       {},
+       {1, 3, 4},
+       false,
+       "0 1 2 3 4 5 6 7",
+       "1x1 3x1 4x1",
+       "0 1 0 1 1 0 0 0",
+       "- 0 - 1 2 - - -",
+       "- 0 0 1 2 2 2 2"},
+      {"repeats folded",
+       TTrelIDENotifications::All(),
+       {},
+       {},
+       true,
+       "0 1 2 3 4 5 6 7",
+       "0x3 3x1 4x1 5x2 7x1",
+       "1 0 0 1 1 1 0 1",
+       "0 0 0 1 2 3 3 4",
+       "0 0 0 1 2 3 3 4"},
+      {"folded over the rows of the shown categories",
+       noIde,
+       {},
+       {},
+       true,
+       "0 2 3 5 7",
+       "0x2 3x2 7x1",
+       "1 0 1 0 1",
+       "0 - 0 1 - 1 - 2",
+       "0 0 0 1 1 1 1 2"},
+      {"folded over the matched rows",
+       TTrelIDENotifications::All(),
+       {},
+       {0, 2, 5, 6},
+       true,
+       "0 1 2 3 4 5 6 7",
+       "0x2 5x2",
+       "1 0 0 0 0 1 0 0",
+       "0 - 0 - - 1 1 -",
+       "0 0 0 0 0 1 1 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.FName);
@@ -90,8 +151,7 @@ TEST(Pipeline, MapsBetweenTheStages) {
     EXPECT_EQ(Joined(rows.RowCount(), [&](int r) { return std::to_string(int(rows.RowVisible(TRowIndex(r)))); }),
               c.FRowVisible);
     EXPECT_EQ(Joined(8, [&](int r) { return Number(rows.VisibleOf(TRecordIndex(r)).Value()); }), c.FOf);
-    EXPECT_EQ(Joined(8, [&](int r) { return Number(rows.VisibleAtOrBefore(TRecordIndex(r)).Value()); }),
-              c.FAtOrBefore);
+    EXPECT_EQ(Joined(8, [&](int r) { return Number(rows.VisibleAtOrBefore(TRecordIndex(r)).Value()); }), c.FAtOrBefore);
     EXPECT_EQ(rows.LastVisible().Value(), rows.VisibleCount() - 1);
   }
 }
@@ -224,6 +284,69 @@ TEST(Pipeline, RowsOverAStoreOfTheirOwn) {
   EXPECT_TRUE(second.HasPendingRows());
   second.AnnounceRows();
   EXPECT_EQ(second.ToldRows(), 2);
+}
+
+// What the painter draws for a row, without a pixel: its runs, each with its token's kind and
+// its background (a match of the expression, an occurrence of the find, or the cell's own); its
+// marks, highlight and repeats; and a long message cut near the limit asked for.
+TEST(PaintSource, RunsBackgroundsAndMarks) {
+  TMsgNotificationList store;
+  TLogRows rows(store);
+  store.Add(1.0, U("IOTAModuleNotifier(Unit1.pas).AfterSave = Name: Unit1"), kivModuleNotifier);
+  store.Add(1.0, U("IOTAModuleNotifier(Unit1.pas).AfterSave = Name: Unit1"), kivModuleNotifier);
+  store.Add(1.0, U("x").repeated(5000), kivModuleNotifier);
+  rows.RebuildRows();
+  rows.SetRegExFilter(U("aftersave|x"));
+  rows.FilterMessages();
+  rows.SetFoldRepeats(true);
+  TLogFind find;
+  find.SetText(U("unit1"));
+  TLogHighlights highlights;
+  highlights.SetRules({{U("Name"), 0x123456}});
+  TLogPaintSource source(rows);
+  source.SetFind(&find);
+  source.SetHighlights(&highlights);
+  rows.Bookmarks().Toggle({TRecordIndex(2)});
+  // Each run: its text, its kind (I identifier, K keyword, S symbol, _ space, ? unknown) and its
+  // background (the cell's, M a match, F the find's).
+  auto runs = [&](TRecordIndex Record, qsizetype iLimit) {
+    TLogPaintSource::TLine line;
+    EXPECT_TRUE(source.Line(Record, iLimit, line));
+    std::string out;
+    for (const TLogPaintSource::TRun& r : line.FRuns) {
+      out += (out.empty() ? "" : " ") + line.FText.mid(r.FPos, r.FLength).toString().toStdString() + ":" +
+             "IKS_?"[r.FType] + (r.FBack == TLogPaintSource::TBack::Match ? "M" : "") +
+             (r.FBack == TLogPaintSource::TBack::Found ? "F" : "");
+      EXPECT_LT(r.FToken, line.FTokens);
+    }
+    return out;
+  };
+  ASSERT_EQ(rows.Visible().VisibleCount(), 2);
+  EXPECT_EQ(source.Record(TVisibleRow(0)), TRecordIndex(0));
+  EXPECT_EQ(source.Repeats(TVisibleRow(0)), 2);
+  EXPECT_EQ(source.Record(TVisibleRow(2)), TRecordIndex()) << "past the visible rows";
+  EXPECT_EQ(runs(TRecordIndex(0), -1),
+            "IOTAModuleNotifier:K (:S Unit1:IF .pas:I ):S .:S AfterSave:KM  :_ =:S  :_ Name:K ::S  :I Unit1:IF");
+  // An occurrence within a matched token cuts it: the find's part on its own background.
+  find.SetText(U("save"));
+  EXPECT_EQ(runs(TRecordIndex(0), -1),
+            "IOTAModuleNotifier:K (:S Unit1.pas:I ):S .:S After:KM Save:KF  :_ =:S  :_ Name:K ::S  Unit1:I");
+  // Cut at a limit: the token there cut with it.
+  source.SetFind(nullptr);
+  EXPECT_EQ(runs(TRecordIndex(0), 10), "IOTAModule:K");
+  EXPECT_FALSE(source.Bookmarked(TRecordIndex(0)));
+  EXPECT_TRUE(source.Bookmarked(TRecordIndex(2)));
+  EXPECT_EQ(source.Highlight(TRecordIndex(0)), 0x123456u);
+  EXPECT_EQ(source.Highlight(TRecordIndex(2)), std::nullopt);
+  // A long message is cut near the limit, and whole without one.
+  TLogPaintSource::TLine line;
+  ASSERT_TRUE(source.Line(TRecordIndex(2), 100, line));
+  EXPECT_EQ(line.FLimit, 100);
+  EXPECT_EQ(line.FText.size(), 100);
+  ASSERT_TRUE(source.Line(TRecordIndex(2), -1, line));
+  EXPECT_EQ(line.FLimit, -1);
+  EXPECT_EQ(line.FText.size(), 5000);
+  EXPECT_FALSE(source.Line(TRecordIndex(3), -1, line)) << "no such record";
 }
 
 }  // namespace
