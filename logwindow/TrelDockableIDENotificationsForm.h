@@ -1,9 +1,8 @@
-// The one dockable log window: the sink of every log line while it exists. It wires the log's
-// rows (TLogRows) to the Qt models over them (TrelLogModels), the list (TLogView) and the status
-// panels (TrelLogStatus), each of which listens to the rows for itself; builds the toolbar and
-// the status bar (TrelDockableIDENotificationsToolbar.cpp); answers the actions; and reads and
-// writes its settings (TrelLogSettings) and the log file (TrelLogPersistence) when it is made
-// and when it goes.
+// The one dockable log window: the sink of every log line while it exists. It holds the live log
+// (TLiveLog) and wires its rows (TLogRows) to the Qt models over them (TrelLogModels), the list
+// (TLogView) and the status panels (TrelLogStatus), each of which listens to the rows for itself; builds the toolbar
+// and the status bar (TrelDockableIDENotificationsToolbar.cpp); answers the actions; and reads and writes its settings
+// (TrelLogSettings) and the log file (TrelLogPersistence) when it is made and when it goes.
 #pragma once
 
 #include <QIcon>

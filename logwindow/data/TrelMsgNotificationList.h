@@ -1,5 +1,5 @@
-// The record store, held by the log's rows (TLogRows): records are appended, never changed, and
-// removed only all at once, so a record keeps its index while the store lives. A record costs 13
+// The record store of a log (the live log's, TLiveLog; the rows, TLogRows, are built over it): records are appended,
+// never changed, and removed only all at once, so a record keeps its index while the store lives. A record costs 13
 // bytes: its time, its category (in an array of its own, for passes over the categories) and the
 // id of its text. Each distinct message is kept once, as a text (TMsgTexts), and every record of that message
 // names it: the notifications of a session repeat (the same files opened, saved and compiled again
