@@ -27,7 +27,11 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 template <class F>
 std::string Joined(int iCount, F Item) {
   std::string out;
-  for (int i = 0; i < iCount; ++i) out += (i ? " " : "") + Item(i);
+  for (int i = 0; i < iCount; ++i) {
+    // Appended piece by piece: GCC 12 takes a chain of + on strings for an overlapping copy.
+    if (i) out.append(" ");
+    out.append(Item(i));
+  }
   return out;
 }
 std::string Number(int32_t i) { return i < 0 ? "-" : std::to_string(i); }
@@ -145,7 +149,9 @@ TEST(Pipeline, MapsBetweenTheStages) {
                        const TVisibleRow row(v);
                        // Down the stages one at a time, and at once.
                        EXPECT_EQ(rows.RecordOf(rows.RowOf(rows.MatchedOf(row))), rows.RecordOf(row));
-                       return Number(rows.RecordOf(row).Value()) + "x" + std::to_string(rows.Repeats(row));
+                       std::string item = Number(rows.RecordOf(row).Value());
+                       item.append("x").append(std::to_string(rows.Repeats(row)));
+                       return item;
                      }),
               c.FVisible);
     EXPECT_EQ(Joined(rows.RowCount(), [&](int r) { return std::to_string(int(rows.RowVisible(TRowIndex(r)))); }),
@@ -314,9 +320,11 @@ TEST(PaintSource, RunsBackgroundsAndMarks) {
     EXPECT_TRUE(source.Line(Record, iLimit, line));
     std::string out;
     for (const TLogPaintSource::TRun& r : line.FRuns) {
-      out += (out.empty() ? "" : " ") + line.FText.mid(r.FPos, r.FLength).toString().toStdString() + ":" +
-             "IKS_?"[r.FType] + (r.FBack == TLogPaintSource::TBack::Match ? "M" : "") +
-             (r.FBack == TLogPaintSource::TBack::Found ? "F" : "");
+      if (!out.empty()) out.append(" ");
+      out.append(line.FText.mid(r.FPos, r.FLength).toString().toStdString()).append(":");
+      out.push_back("IKS_?"[r.FType]);
+      if (r.FBack == TLogPaintSource::TBack::Match) out.append("M");
+      if (r.FBack == TLogPaintSource::TBack::Found) out.append("F");
       EXPECT_LT(r.FToken, line.FTokens);
     }
     return out;

@@ -260,8 +260,9 @@ TEST(MsgPartsValues, ListsAndQuotedValues) {
       {"Unit1.pas @ 42", {L("Unit1.pas @ 42")}},
   };
   for (const auto& c : cases) {
+    const QString value = L(c.FValue);
     QStringList got;
-    for (QStringView item : TMsgParts::ListItems(L(c.FValue))) got << item.toString();
+    for (QStringView item : TMsgParts::ListItems(value)) got << item.toString();
     EXPECT_EQ(got, c.FItems) << c.FValue;
   }
   EXPECT_EQ(TMsgParts::Unquoted(u"''"), QString());
