@@ -125,7 +125,7 @@ inline TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotification
 // The log window with capture on, holding the messages as lines recorded.
 inline void FillLogWindow(const std::vector<TBenchMessage>& msgs) {
   TfrmDockableIDENotifications::CreateDockableBrowser();
-  if (!Form()->Rows().Capture()) Form()->actCaptureExecute(nullptr);
+  if (!Form()->Log().Capture()) Form()->actCaptureExecute(nullptr);
   for (const auto& m : msgs) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
 }
 

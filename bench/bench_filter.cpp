@@ -64,7 +64,7 @@ void FilterPass(benchmark::State& state, const char* strPattern) {
     Press(p.back());
     clock.Add(state, t0);
   }
-  clock.Report(state, Form()->Rows().VisibleRowCount());
+  clock.Report(state, Form()->Rows().Visible().VisibleCount());
   SetExpression(QString());
 }
 
@@ -72,7 +72,7 @@ void FilterPass(benchmark::State& state, const char* strPattern) {
 void OneThreadPass(benchmark::State& state, const char* strPattern) {
   const TRegExFilterEngine engine(QString::fromLatin1(strPattern));
   const TMsgNotificationList& store = Form()->Rows().MessageList();
-  const std::vector<int32_t> rows = Form()->Rows().RowRecords();
+  const std::vector<int32_t> rows = Form()->Rows().Visible().RowRecords();
   TLineClock clock;
   size_t n = 0;
   for (auto _ : state) {
@@ -123,7 +123,7 @@ void BM_CategoryToggle_Ours(benchmark::State& state) {
   QAction* a = Form()->findChild<QAction*>(QString::fromLatin1("actFilter%1").arg(int(kivEditorNotifier)));
   for (auto _ : state) a->trigger();
   if (!Form()->Rows().MessageFilter().Contains(kivEditorNotifier)) a->trigger();
-  state.counters["rows"] = Form()->Rows().RowCount();
+  state.counters["rows"] = Form()->Rows().Visible().RowCount();
 }
 
 // The floor: the indexes of the shown categories' records pushed into a fresh vector.
@@ -195,7 +195,7 @@ void KeyPress(benchmark::State& state, bool boolFirstScreen) {
     QApplication::processEvents();
   }
   view->viewport()->removeEventFilter(&counter);
-  state.counters["visible"] = Form()->Rows().VisibleRowCount();
+  state.counters["visible"] = Form()->Rows().Visible().VisibleCount();
   state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
   SetExpression(QString());
 }
@@ -206,7 +206,7 @@ void BM_KeyPress_FirstScreen(benchmark::State& state) { KeyPress(state, true); }
 void BM_KeyPress_Baseline(benchmark::State& state) {
   const QString p = QString::fromLatin1(strWord);
   const TMsgNotificationList& store = Form()->Rows().MessageList();
-  const std::vector<int32_t> rows = Form()->Rows().RowRecords();
+  const std::vector<int32_t> rows = Form()->Rows().Visible().RowRecords();
   size_t n = 0;
   for (auto _ : state) {
     const TRegExFilterEngine engine(p);
@@ -222,7 +222,7 @@ void BM_KeyPress_PassAndPaint(benchmark::State& state) {
   SetExpression(p);
   QApplication::processEvents();
   const TMsgNotificationList& store = Form()->Rows().MessageList();
-  const std::vector<int32_t> rows = Form()->Rows().RowRecords();
+  const std::vector<int32_t> rows = Form()->Rows().Visible().RowRecords();
   QWidget* vp = Form()->LogView()->viewport();
   for (auto _ : state) {
     const TRegExFilterEngine engine(p);

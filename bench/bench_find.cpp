@@ -65,7 +65,7 @@ void BM_FindNext_FilterPass(benchmark::State& state) {
     press(QChar(0x08));
     state.ResumeTiming();
   }
-  state.counters["visible"] = Form()->Rows().VisibleRowCount();
+  state.counters["visible"] = Form()->Rows().Visible().VisibleCount();
   press(QChar(0x1B));
   view->selectRow(0);
 }

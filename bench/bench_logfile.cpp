@@ -36,7 +36,7 @@ void BM_LoadLogFile_Ours(benchmark::State& state) {
     TfrmDockableIDENotifications::CreateDockableBrowser();
     const auto t1 = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    n = Form()->Rows().RowCount();
+    n = Form()->Rows().Visible().RowCount();
     TfrmDockableIDENotifications::RemoveDockableBrowser();  // writes the same file back
   }
   state.counters["rows"] = double(n);

@@ -26,7 +26,7 @@ void BM_MemoryPerRecord_Ours(benchmark::State& state) {
   double perRecord = 0;
   for (auto _ : state) {
     TfrmDockableIDENotifications::CreateDockableBrowser();
-    if (!Form()->Rows().Capture()) Form()->actCaptureExecute(nullptr);
+    if (!Form()->Log().Capture()) Form()->actCaptureExecute(nullptr);
     Form()->resize(1000, 800);
     Form()->show();
     QApplication::processEvents();
@@ -38,10 +38,10 @@ void BM_MemoryPerRecord_Ours(benchmark::State& state) {
     }
     QApplication::processEvents();
     perRecord = (ResidentBytes() - before) / double(msgs.size());
-    benchmark::DoNotOptimize(Form()->Rows().RowCount());
+    benchmark::DoNotOptimize(Form()->Rows().Visible().RowCount());
   }
   state.counters["bytes_per_record"] = perRecord;
-  state.counters["texts"] = double(Form()->Rows().MessageList().TextCount());
+  state.counters["texts"] = double(Form()->Rows().MessageList().Texts().Count());
 }
 BENCHMARK(BM_MemoryPerRecord_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
 

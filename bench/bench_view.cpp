@@ -28,7 +28,7 @@ std::vector<TBenchMessage>* GMessages = nullptr;
 void ShowWindow(int iHeight) {
   if (!Form()) {
     TfrmDockableIDENotifications::CreateDockableBrowser();
-    if (!Form()->Rows().Capture()) Form()->actCaptureExecute(nullptr);
+    if (!Form()->Log().Capture()) Form()->actCaptureExecute(nullptr);
   }
   Form()->resize(1000, iHeight);
   Form()->show();
@@ -75,7 +75,7 @@ void BM_AddNotification_Ours(benchmark::State& state) {
     QApplication::processEvents();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(msgs.size()));
-  state.counters["rows"] = double(Form()->Rows().RowCount());
+  state.counters["rows"] = double(Form()->Rows().Visible().RowCount());
   state.counters["paints"] = double(counter.FPaints) / double(state.iterations());
   Form()->LogView()->viewport()->removeEventFilter(&counter);
   Form()->actClearExecute(nullptr);
@@ -116,7 +116,7 @@ BENCHMARK(BM_AddNotification_Baseline)->Unit(benchmark::kMillisecond);
 // Every record of the run in the store, the window showing the last screen of rows.
 void FillRows() {
   ShowWindow(iScreenHeight);
-  if (Form()->Rows().RowCount() != qsizetype(GMessages->size())) {
+  if (Form()->Rows().Visible().RowCount() != qsizetype(GMessages->size())) {
     Form()->actClearExecute(nullptr);
     for (const auto& m : *GMessages) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
     QApplication::processEvents();

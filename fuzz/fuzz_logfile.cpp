@@ -108,10 +108,11 @@ void ReadInParts(const uint8_t* data, size_t size) {
           Fail("a malformed line differs", index);
       }
       if (!stored) continue;
-      if (records >= list.Count() || list.DateTime(records) != l.FDateTime || list.Message(records) != l.FMessage ||
-          uint8_t(list.NotificationType(records)) != l.FCategory)
+      if (records >= list.Count() || list.DateTime(TRecordIndex(records)) != l.FDateTime ||
+          list.Message(TRecordIndex(records)) != l.FMessage ||
+          uint8_t(list.NotificationType(TRecordIndex(records))) != l.FCategory)
         Fail("a record differs", index);
-      if (!(MessageKind(list.Message(records)) == list.Kinds().Kind(list.KindOf(records))))
+      if (!(MessageKind(list.Message(TRecordIndex(records))) == list.Kinds().Kind(list.KindOf(TRecordIndex(records)))))
         Fail("a record of another kind than its message's", index);
       ++records;
     }

@@ -30,7 +30,7 @@ struct TValues {
 TValues Read() {
   TfrmDockableIDENotifications* f = TfrmDockableIDENotifications::Instance();
   const QHeaderView* h = f->LogView()->horizontalHeader();
-  return {f->Rows().Capture(), f->Rows().MessageFilter().Bits(),
+  return {f->Log().Capture(), f->Rows().MessageFilter().Bits(),
           f->findChild<QSpinBox*>(QString::fromLatin1("udLogRetention"))->value(), h->sectionSize(0),
           h->sectionSize(1)};
 }

@@ -25,7 +25,10 @@ QTableView* TWindowProbe::View() const {
 
 QAbstractItemModel* TWindowProbe::AllRows() const {
   auto* m = Form()->findChild<QAbstractItemModel*>(QStringLiteral("LogRows"));
-  return m ? m : View()->model();
+  if (!m) return View()->model();
+  // Rows appended are told at most once a frame: the rows still pending are told now.
+  m->submit();
+  return m;
 }
 
 QAbstractItemModel* TWindowProbe::VisibleRows() const {

@@ -69,7 +69,7 @@ void TfrmDockableIDENotifications::RemoveDockableBrowser() {
 }
 
 void TfrmDockableIDENotifications::RecordNotification(TTrelIDENotification iNotification, const QString& strMessage) {
-  FRows.AddNotification(iNotification, strMessage);
+  FLog.AddNotification(iNotification, strMessage);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -96,7 +96,7 @@ TfrmDockableIDENotifications::TfrmDockableIDENotifications(QWidget* AOwner)
 }
 
 TfrmDockableIDENotifications::~TfrmDockableIDENotifications() {
-  FRows.StopTimers();
+  FLog.StopTimers();
   SaveSettings();
   SaveLogFile();
   // The list, its models and the status panels go before the store: no paint may read a record
@@ -107,7 +107,7 @@ TfrmDockableIDENotifications::~TfrmDockableIDENotifications() {
   delete FRowsModel;
   FCategoryHints.reset();
   FStatusPanels.reset();
-  FRows.Clear();
+  FLog.Clear();
   SaveStateNecessary = true;
 }
 
@@ -123,8 +123,9 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
     for (QAction* a : FFilterActions) actFilterUpdate(a);
   };
   FCommands->OnClear = [this] { actClearExecute(actClear); };
+  FCommands->CanUndoClear = [this] { return FLog.CanUndoClear(); };
   FCommands->OnUndoClear = [this] {
-    if (!FRows.UndoClear()) return;
+    if (!FLog.UndoClear()) return;
     // The log on disk kept the cleared records; it is written whole again, not appended to.
     if (FLogFile) FLogFile->RecordsRestored();
   };
@@ -151,14 +152,14 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
 // Actions
 // ---------------------------------------------------------------------------------------------
 
-void TfrmDockableIDENotifications::actCaptureExecute(QObject*) { FRows.SetCapture(!FRows.Capture()); }
+void TfrmDockableIDENotifications::actCaptureExecute(QObject*) { FLog.SetCapture(!FLog.Capture()); }
 
 void TfrmDockableIDENotifications::actCaptureUpdate(QObject* Sender) {
-  if (auto* a = qobject_cast<QAction*>(Sender)) a->setChecked(FRows.Capture());
+  if (auto* a = qobject_cast<QAction*>(Sender)) a->setChecked(FLog.Capture());
 }
 
 void TfrmDockableIDENotifications::actClearExecute(QObject*) {
-  FRows.Clear();
+  FLog.Clear();
   FLogView->Follow().RowsCleared();
   FollowChanged();
 }
@@ -167,7 +168,7 @@ void TfrmDockableIDENotifications::actFilterExecute(QObject* Sender) {
   if (auto* a = qobject_cast<QAction*>(Sender)) FRows.ToggleCategory(TTrelIDENotification(a->data().toInt()));
   // Every row of the rebuilt list is visible: the last row is the last visible one. While paused
   // the rebuilt list keeps the user's place instead (the list's own doing).
-  if (FRows.RebuildRows().Valid() && FLogView->Follow().Following()) FLogView->FocusRow(FRows.LastVisibleRow());
+  if (FRows.RebuildRows().Valid() && FLogView->Follow().Following()) FLogView->FocusRow(FRows.Visible().LastVisible());
 }
 
 void TfrmDockableIDENotifications::actFilterUpdate(QObject* Sender) {
@@ -182,7 +183,7 @@ void TfrmDockableIDENotifications::actFilterUpdate(QObject* Sender) {
 void TfrmDockableIDENotifications::LoadSettings() {
   const TLogSettings v = LoadLogSettings(FLogView->horizontalHeader()->minimumSectionSize(),
                                          TLogColumnWidths::DateColumnWidth(FLogView->font(), FLogView));
-  FRows.SetCapture(v.FCapture);
+  FLog.SetCapture(v.FCapture);
   FRows.SetMessageFilter(v.FMessageFilter);
   udLogRetention->setValue(v.FRetention);
   FLogView->Columns().SetWidth(0, v.FDateTimeWidth);
@@ -198,12 +199,12 @@ void TfrmDockableIDENotifications::LoadSettings() {
 
 void TfrmDockableIDENotifications::SaveSettings() {
   TLogSettings v;
-  v.FCapture = FRows.Capture();
+  v.FCapture = FLog.Capture();
   v.FMessageFilter = FRows.MessageFilter();
   v.FRetention = udLogRetention->value();
   v.FDateTimeWidth = FLogView->Columns().Width(0);
   v.FMessageWidth = FLogView->Columns().Width(1);
-  v.FKeepFilter = FRows.KeepFilter();
+  v.FKeepFilter = FLog.KeepFilter();
   v.FPauseFollowing = FLogView->Follow().PausedByUser();
   v.FHiddenKinds = FRows.HiddenKinds().Kinds();
   v.FTimeDisplay = int(FFinding->TimeMode());
@@ -238,7 +239,7 @@ void TfrmDockableIDENotifications::LoadLogFile() {
     label->setToolTip(label->toolTip().isEmpty() ? strNotice : label->toolTip() + u'\n' + strNotice);
     label->show();
   };
-  if (LoadLogRecords(*FLogFile, FRows.MessageList(), udLogRetention->value(), TLogRows::NowFunction, progress))
+  if (LoadLogRecords(*FLogFile, FRows.MessageList(), udLogRetention->value(), TLiveLog::NowFunction, progress))
     actFilterExecute(nullptr);
   FLogFile->DeliverNotices();
   // A crash loses no more than the last few seconds.

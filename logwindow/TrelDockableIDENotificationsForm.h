@@ -1,9 +1,8 @@
-// The one dockable log window: the sink of every log line while it exists. It wires the log's
-// rows (TLogRows) to the Qt models over them (TrelLogModels), the list (TLogView) and the status
-// panels (TrelLogStatus), each of which listens to the rows for itself; builds the toolbar and
-// the status bar (TrelDockableIDENotificationsToolbar.cpp); answers the actions; and reads and
-// writes its settings (TrelLogSettings) and the log file (TrelLogPersistence) when it is made
-// and when it goes.
+// The one dockable log window: the sink of every log line while it exists. It holds the live log
+// (TLiveLog) and wires its rows (TLogRows) to the Qt models over them (TrelLogModels), the list
+// (TLogView) and the status panels (TrelLogStatus), each of which listens to the rows for itself; builds the toolbar
+// and the status bar (TrelDockableIDENotificationsToolbar.cpp); answers the actions; and reads and writes its settings
+// (TrelLogSettings) and the log file (TrelLogPersistence) when it is made and when it goes.
 #pragma once
 
 #include <QIcon>
@@ -13,6 +12,7 @@
 
 #include "HostForms.h"
 #include "TrelIDENotificationTypes.h"
+#include "TrelLiveLog.h"
 #include "TrelLogRows.h"
 #include "TrelLogView.h"
 
@@ -58,8 +58,11 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   void actFilterExecute(QObject* Sender);
   void actFilterUpdate(QObject* Sender);
 
-  // The log's rows: the store, capture, the filters, the rows and the status refresh
-  // (UpdateTimerEvent). The list (LogViewKeyPress) and the status panels act on them directly.
+  // The live log: its store and rows, capture, Undo Clear and the status refresh
+  // (UpdateTimerEvent); and its rows: the categories, the filters and the rows. The list
+  // (LogViewKeyPress) and the status panels act on the rows directly.
+  const TLiveLog& Log() const { return FLog; }
+  TLiveLog& Log() { return FLog; }
   const TLogRows& Rows() const { return FRows; }
   TLogRows& Rows() { return FRows; }
   const std::vector<QIcon>& Images() const { return FImages; }
@@ -109,8 +112,9 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   TLogFinding* FFinding = nullptr;       // find, bookmarks, hidden kinds, the time display
   TLogGlance* FGlance = nullptr;         // durations, Fold Repeats, highlight rules, the summary
 
-  // The store, capture, the category set, the expression and the rows.
-  TLogRows FRows;
+  // The store, capture and the rows over it: the category set, the expression and the rows.
+  TLiveLog FLog;
+  TLogRows& FRows = FLog.Rows();
   // The status bar's panels and the category hints; they go before the rows they listen to.
   std::unique_ptr<TLogStatusPanels> FStatusPanels;
   std::unique_ptr<TLogCategoryHints> FCategoryHints;

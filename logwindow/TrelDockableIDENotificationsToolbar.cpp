@@ -151,7 +151,7 @@ void TfrmDockableIDENotifications::CreateOptionButtons() {
     return act;
   };
   actKeepFilter = option("KeepFilter", "Keep Filter While Capturing", TLogLook::KeepFilterBitmap());
-  QObject::connect(actKeepFilter, &QAction::toggled, this, [this](bool boolOn) { FRows.SetKeepFilter(boolOn); });
+  QObject::connect(actKeepFilter, &QAction::toggled, this, [this](bool boolOn) { FLog.SetKeepFilter(boolOn); });
   actPauseFollowing = option("PauseFollowing", "Pause Following", TLogLook::PauseFollowingBitmap());
   // Released: back to the newest row at once.
   QObject::connect(actPauseFollowing, &QAction::triggered, this,

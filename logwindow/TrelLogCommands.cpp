@@ -41,7 +41,7 @@ TLogCommands::TLogCommands(TLogRows& Rows, TLogView* View, QWidget* Parent)
   for (QAction* a : {actCopy, actSelectAll}) a->setShortcutContext(Qt::WidgetShortcut);
   actShowOnlyCategory = MakeAction("actShowOnlyCategory", "Show only this row's category", [this] {
     if (!MenuOnRow() || !OnCategories) return;
-    const TTrelIDENotification c = FRows.MessageList().NotificationType(FRows.VisibleRecord(FMenuRow));
+    const TTrelIDENotification c = FRows.MessageList().NotificationType(FRows.Visible().RecordOf(FMenuRow));
     TTrelIDENotifications only;
     only.Include(c);
     OnCategories(only);
@@ -49,7 +49,7 @@ TLogCommands::TLogCommands(TLogRows& Rows, TLogView* View, QWidget* Parent)
   actHideCategory = MakeAction("actHideCategory", "Hide this row's category", [this] {
     if (!MenuOnRow() || !OnCategories) return;
     TTrelIDENotifications shown = FRows.MessageFilter();
-    shown.Exclude(FRows.MessageList().NotificationType(FRows.VisibleRecord(FMenuRow)));
+    shown.Exclude(FRows.MessageList().NotificationType(FRows.Visible().RecordOf(FMenuRow)));
     OnCategories(shown);
   });
   actShowMessage = MakeAction("actShowMessage", "Show Message...", [this] { ShowMessage(); });
@@ -69,7 +69,7 @@ TLogCommands::TLogCommands(TLogRows& Rows, TLogView* View, QWidget* Parent)
   actExport = MakeAction("actExportVisibleRows", "Export visible rows...", [this] { ExportWithDialog(); });
   FView->OnCopy = [this] { Copy(false); };
   FView->OnUndo = [this] {
-    if (FRows.CanUndoClear() && OnUndoClear) OnUndoClear();
+    if (CanUndoClear && CanUndoClear() && OnUndoClear) OnUndoClear();
   };
   QObject::connect(FView, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { ShowMenu(p); });
 }
@@ -81,13 +81,13 @@ QAction* TLogCommands::MakeAction(const char* strName, const char* strText, std:
   return a;
 }
 
-bool TLogCommands::MenuOnRow() const { return FMenuRow.Valid() && FMenuRow.Value() < FRows.VisibleRowCount(); }
+bool TLogCommands::MenuOnRow() const { return FMenuRow.Valid() && FMenuRow.Value() < FRows.Visible().VisibleCount(); }
 
 std::vector<TVisibleRow> TLogCommands::SelectedRows() const {
   std::vector<TVisibleRow> rows;
   const QItemSelectionModel* sel = FView->selectionModel();
   if (!sel) return rows;
-  const int count = FRows.VisibleRowCount();
+  const int count = FRows.Visible().VisibleCount();
   // Runs of rows, not a list of indexes: Ctrl+A on a million rows stays cheap until it is read.
   std::vector<std::pair<int, int>> runs;
   for (const QItemSelectionRange& r : sel->selection()) runs.emplace_back(r.top(), r.bottom());
@@ -105,9 +105,11 @@ void TLogCommands::Copy(bool boolMessageOnly) {
   const std::vector<TVisibleRow> selected = SelectedRows();
   if (selected.empty()) return;
   // Every record of a selected row, those folded into it included.
-  std::vector<int> rows;
+  std::vector<TMatchedRow> rows;
   for (TVisibleRow v : selected)
-    for (int m = FRows.FirstMatched(v), end = m + FRows.Repeats(v); m < end; ++m) rows.push_back(m);
+    for (TMatchedRow m = FRows.Visible().MatchedOf(v), end(m.Value() + FRows.Visible().Repeats(v)); m < end;
+         m = m.Next())
+      rows.push_back(m);
   const TMsgNotificationList& store = FRows.MessageList();
   if (!boolMessageOnly && FTime && FTime->Mode() != TLogTimeMode::TimeOfDay) {
     // Relative or delta times: each row's date as the column shows it (a time the list shows
@@ -117,7 +119,7 @@ void TLogCommands::Copy(bool boolMessageOnly) {
       if (i > 0) text.append(u'\n');
       text.append(FTime->Text(FRows, selected[i]));
       text.append(u'\t');
-      const TMsgText msg = store.Message(FRows.VisibleRecord(selected[i]));
+      const TMsgText msg = store.Message(FRows.Visible().RecordOf(selected[i]));
       if (msg.IsLatin1()) text.append(msg.Latin1());
       else text.append(msg.Utf16());
     }
@@ -127,7 +129,7 @@ void TLogCommands::Copy(bool boolMessageOnly) {
   const QString text = TLogExport::CopyText(
       qsizetype(rows.size()),
       [&](qsizetype i) {
-        const TRecordIndex rec = FRows.RowRecord(FRows.MatchedRow(rows[size_t(i)]));
+        const TRecordIndex rec = FRows.Visible().RecordOf(rows[size_t(i)]);
         return TLogExportRow{store.DateTime(rec), store.NotificationType(rec), store.Message(rec)};
       },
       boolMessageOnly);
@@ -142,7 +144,7 @@ void TLogCommands::FilterOnSelection() {
   QStringList parts;
   QSet<QString> seen;
   for (TVisibleRow row : rows) {
-    const QString part = EscapeRegEx(FRows.MessageList().MessageString(FRows.VisibleRecord(row)));
+    const QString part = EscapeRegEx(FRows.MessageList().Message(FRows.Visible().RecordOf(row)).ToString());
     if (!seen.contains(part)) {
       seen.insert(part);
       parts << part;
@@ -155,15 +157,15 @@ void TLogCommands::FilterOnSelection() {
 QString TLogCommands::Export(const QString& strFileName, TLogExportFormat eFormat) const {
   const TMsgNotificationList& store = FRows.MessageList();
   // Every record of the visible rows, those folded into them included.
-  return TLogExport::WriteFile(strFileName, eFormat, FRows.MatchedRowCount(), [&](qsizetype i) {
-    const TRecordIndex rec = FRows.RowRecord(FRows.MatchedRow(int(i)));
+  return TLogExport::WriteFile(strFileName, eFormat, FRows.Visible().MatchedCount(), [&](qsizetype i) {
+    const TRecordIndex rec = FRows.Visible().RecordOf(TMatchedRow(int32_t(i)));
     return TLogExportRow{store.DateTime(rec), store.NotificationType(rec), store.Message(rec)};
   });
 }
 
 void TLogCommands::ShowMessage() {
   if (!MenuOnRow()) return;
-  const TRecordIndex rec = FRows.VisibleRecord(FMenuRow);
+  const TRecordIndex rec = FRows.Visible().RecordOf(FMenuRow);
   // Not modal, and a copy of the text: the log goes on, and may be cleared, while it is open.
   auto* dlg = new QDialog(FParent);
   dlg->setObjectName(QString::fromLatin1("dlgShowMessage"));
@@ -171,7 +173,7 @@ void TLogCommands::ShowMessage() {
   dlg->setWindowTitle(QString::fromLatin1("Message"));
   auto* layout = new QVBoxLayout(dlg);
   auto* about =
-      new QLabel(QString::fromLatin1("%1   %2").arg(FRows.LogViewGetText(rec, 0),
+      new QLabel(QString::fromLatin1("%1   %2").arg(TLogTexts::LogViewGetText(FRows.MessageList(), rec, 0),
                                                     NotificationLabel(FRows.MessageList().NotificationType(rec))),
                  dlg);
   about->setObjectName(QString::fromLatin1("lblMessageAbout"));
@@ -179,7 +181,7 @@ void TLogCommands::ShowMessage() {
   auto* text = new QPlainTextEdit(dlg);
   text->setObjectName(QString::fromLatin1("edtMessage"));
   text->setReadOnly(true);
-  text->setPlainText(FRows.MessageList().MessageString(rec));
+  text->setPlainText(FRows.MessageList().Message(rec).ToString());
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dlg);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::close);
   layout->addWidget(about);
@@ -226,7 +228,7 @@ void TLogCommands::ExportWithDialog() {
     if (error.isEmpty()) {
       if (auto* bar = FParent->findChild<QStatusBar*>())
         bar->showMessage(QString::fromLatin1("Exported %1 rows to %2")
-                             .arg(TLogTexts::FormatCount(double(FRows.MatchedRowCount())), strFile),
+                             .arg(TLogTexts::FormatCount(double(FRows.Visible().MatchedCount())), strFile),
                          5000);
       return;
     }
@@ -246,7 +248,7 @@ void TLogCommands::ShowMenu(const QPoint& Pos) {
   const bool anySelected = FView->selectionModel() && FView->selectionModel()->hasSelection();
   for (QAction* a : {actCopy, actCopyMessage, actFilterOnSelection}) a->setEnabled(anySelected);
   for (QAction* a : {actShowOnlyCategory, actHideCategory, actShowMessage}) a->setEnabled(onRow);
-  actSelectAll->setEnabled(FRows.VisibleRowCount() > 0);
+  actSelectAll->setEnabled(FRows.Visible().VisibleCount() > 0);
   auto* menu = new QMenu(FView);
   menu->setObjectName(QString::fromLatin1("mnuLogView"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -262,7 +264,7 @@ void TLogCommands::ShowMenu(const QPoint& Pos) {
   menu->addSeparator();
   menu->addAction(actClearLog);
   // Only while there is something to undo.
-  if (FRows.CanUndoClear()) menu->addAction(actUndoClear);
+  if (CanUndoClear && CanUndoClear()) menu->addAction(actUndoClear);
   menu->addAction(actExport);
   for (const auto& items : MenuItems) items(menu, onRow ? FMenuRow : TVisibleRow());
   // Not blocking: lines keep arriving while the menu is open.

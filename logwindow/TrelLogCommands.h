@@ -28,8 +28,10 @@ class TLogCommands : public QObject {
   // The window's own answers: a new category set (the list rebuilt), and its Clear action.
   std::function<void(TTrelIDENotifications)> OnCategories;
   std::function<void()> OnClear;
-  // Undo Clear (the menu's item while there is something to undo, and Ctrl+Z in the list).
+  // Undo Clear (the menu's item while there is something to undo, CanUndoClear, and Ctrl+Z in
+  // the list).
   std::function<void()> OnUndoClear;
+  std::function<bool()> CanUndoClear;
   // More items for the context menu on a visible row (none: not on a row), each after the ones
   // before.
   std::vector<std::function<void(QMenu* Menu, TVisibleRow Row)>> MenuItems;

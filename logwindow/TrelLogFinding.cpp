@@ -46,13 +46,7 @@ const char* const strTimeCaptions[iTimeModeCount] = {"Time of Day", "Relative to
 }  // namespace
 
 TLogFinding::TLogFinding(TLogRows& Rows, TLogView* View, TLogViewModel* Model, QWidget* Form)
-    : QObject(Form),
-      FRows(Rows),
-      FView(View),
-      FModel(Model),
-      FDelegate(dynamic_cast<TLogViewDelegate*>(View->itemDelegate())),
-      FForm(Form),
-      FFindBar(new TLogFindBar(Form)) {
+    : QObject(Form), FRows(Rows), FView(View), FModel(Model), FForm(Form), FFindBar(new TLogFindBar(Form)) {
   actFind = MakeAction("actFind", "Find...", QKeySequence(Qt::CTRL | Qt::Key_F), [this] { OpenFind(); });
   actFindNext = MakeAction("actFindNext", "Find Next", QKeySequence(Qt::Key_F3), [this] { FindNext(true); });
   actFindPrevious =
@@ -169,7 +163,7 @@ void TLogFinding::AddToolButtons(QToolBar* Bar) {
 }
 
 void TLogFinding::AddMenuItems(QMenu* Menu, TVisibleRow Row) {
-  const bool onRow = Row.Valid() && Row.Value() < FRows.VisibleRowCount();
+  const bool onRow = Row.Valid() && Row.Value() < FRows.Visible().VisibleCount();
   FMenuRow = onRow ? Row : TVisibleRow();
   actHideKind->setEnabled(onRow);
   actShowAllKinds->setEnabled(!FRows.HiddenKinds().IsEmpty());
@@ -234,7 +228,7 @@ void TLogFinding::UpdateFindStatus() {
 }
 
 void TLogFinding::FindHighlightChanged() {
-  if (FDelegate) FDelegate->SetFind(!FFindBar->isHidden() && !FFind.Text().isEmpty() ? &FFind : nullptr);
+  FView->PaintSource().SetFind(!FFindBar->isHidden() && !FFind.Text().isEmpty() ? &FFind : nullptr);
   UpdateFindStatus();
   FView->viewport()->update();
 }
@@ -248,14 +242,14 @@ void TLogFinding::ToggleBookmark() {
   if (rows.empty() && CurrentRow().Valid()) rows.push_back(CurrentRow());
   std::vector<TRecordIndex> records;
   records.reserve(rows.size());
-  for (TVisibleRow v : rows) records.push_back(FRows.VisibleRecord(v));
+  for (TVisibleRow v : rows) records.push_back(FRows.Visible().RecordOf(v));
   FRows.Bookmarks().Toggle(std::move(records));
   FView->viewport()->update();
 }
 
 void TLogFinding::GoToBookmark(bool boolForward) {
   FModel->submit();
-  const TVisibleRow row = FRows.NextBookmarkedRow(CurrentRow(), boolForward);
+  const TVisibleRow row = FRows.Bookmarks().Next(FRows.Visible(), CurrentRow(), boolForward);
   if (row.Valid()) GoTo(row);
 }
 
@@ -266,8 +260,8 @@ void TLogFinding::ClearBookmarks() {
 
 void TLogFinding::HideKind(TVisibleRow Row) {
   if (!Row.Valid()) Row = CurrentRow();
-  if (!Row.Valid() || Row.Value() >= FRows.VisibleRowCount()) return;
-  const QString kind = MessageKind(FRows.MessageList().Message(FRows.VisibleRecord(Row))).toString();
+  if (!Row.Valid() || Row.Value() >= FRows.Visible().VisibleCount()) return;
+  const QString kind = MessageKind(FRows.MessageList().Message(FRows.Visible().RecordOf(Row))).toString();
   // The list keeps the user's place through the rebuild, as it does for a category toggled.
   if (!FRows.HideKind(kind)) return;
   FKindsShownByButton.clear();
@@ -317,7 +311,7 @@ void TLogFinding::UpdateAnchor() {
     else if (sel->hasSelection()) row = sel->selection().first().top();
   }
   const TRecordIndex anchor =
-      row >= 0 && row < FRows.VisibleRowCount() ? FRows.VisibleRecord(TVisibleRow(row)) : TRecordIndex();
+      row >= 0 && row < FRows.Visible().VisibleCount() ? FRows.Visible().RecordOf(TVisibleRow(row)) : TRecordIndex();
   if (anchor == FTime.Anchor()) return;
   FTime.SetAnchor(anchor);
   if (FTime.Mode() == TLogTimeMode::RelativeToSelected) FView->viewport()->update();
@@ -331,7 +325,7 @@ void TLogFinding::GoTo(TVisibleRow Row) { FView->GoToRow(Row); }
 
 TVisibleRow TLogFinding::CurrentRow() const {
   const QModelIndex current = FView->currentIndex();
-  if (current.isValid() && current.row() < FRows.VisibleRowCount()) return TVisibleRow(current.row());
+  if (current.isValid() && current.row() < FRows.Visible().VisibleCount()) return TVisibleRow(current.row());
   const QItemSelectionModel* sel = FView->selectionModel();
   if (sel && sel->hasSelection()) return TVisibleRow(sel->selection().first().top());
   return TVisibleRow();
@@ -341,7 +335,7 @@ std::vector<TVisibleRow> TLogFinding::SelectedRows() const {
   std::vector<TVisibleRow> rows;
   const QItemSelectionModel* sel = FView->selectionModel();
   if (!sel) return rows;
-  const int count = FRows.VisibleRowCount();
+  const int count = FRows.Visible().VisibleCount();
   for (const QItemSelectionRange& r : sel->selection())
     for (int row = r.top(); row <= r.bottom() && row < count; ++row) rows.push_back(TVisibleRow(row));
   std::sort(rows.begin(), rows.end());

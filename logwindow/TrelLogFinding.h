@@ -20,7 +20,6 @@ class QToolButton;
 class TLogFindBar;
 class TLogRows;
 class TLogView;
-class TLogViewDelegate;
 class TLogViewModel;
 
 class TLogFinding : public QObject {
@@ -70,7 +69,6 @@ class TLogFinding : public QObject {
   TLogRows& FRows;
   TLogView* FView;
   TLogViewModel* FModel;
-  TLogViewDelegate* FDelegate;
   QWidget* FForm;
   TLogFindBar* FFindBar;
   TLogFind FFind;

@@ -34,6 +34,7 @@ TLogGlance::TLogGlance(TLogRows& Rows, TLogView* View, TLogViewModel* Model, QWi
   actHighlightRules = make("actHighlightRules", "Highlight Rules...");
   QObject::connect(actHighlightRules, &QAction::triggered, this, [this] { ShowHighlightRules(); });
   FModel->SetHighlights(&FHighlights);
+  FView->PaintSource().SetHighlights(&FHighlights);
 }
 
 void TLogGlance::AddHeaderItems(QMenu* Menu) {
@@ -43,8 +44,8 @@ void TLogGlance::AddHeaderItems(QMenu* Menu) {
 
 void TLogGlance::AddRowItems(QMenu* Menu, TVisibleRow Row) {
   FMenuRow = Row;
-  const bool onRow = Row.Valid() && Row.Value() < FRows.VisibleRowCount();
-  actGoToPair->setEnabled(onRow && FRows.Pairs().Partner(FRows.VisibleRecord(Row)).Valid());
+  const bool onRow = Row.Valid() && Row.Value() < FRows.Visible().VisibleCount();
+  actGoToPair->setEnabled(onRow && FRows.Pairs().Partner(FRows.Visible().RecordOf(Row)).Valid());
   Menu->addSeparator();
   Menu->addAction(actGoToPair);
   Menu->addAction(actSummary);
@@ -63,7 +64,7 @@ void TLogGlance::StoreSettings(TLogSettings& Values) const {
   Values.FDurationColumn = FModel->DurationShown();
   Values.FDurationWidth = FModel->DurationShown() ? columns.Width(FModel->DurationColumn()) : FDurationWidth;
   Values.FMessageWidth = columns.Width(FModel->MessageColumn());
-  Values.FFoldRepeats = FRows.FoldRepeats();
+  Values.FFoldRepeats = FRows.Visible().Folded();
   Values.FHighlightRules = FHighlights.Rules();
 }
 
@@ -81,7 +82,7 @@ void TLogGlance::SetDurationShown(bool boolShown) {
 
 void TLogGlance::SetFoldRepeats(bool boolFold) {
   actFoldRepeats->setChecked(boolFold);
-  if (boolFold == FRows.FoldRepeats()) return;
+  if (boolFold == FRows.Visible().Folded()) return;
   // The list keeps the user's place through the change of the rows, as through any other.
   FRows.SetFoldRepeats(boolFold);
 }
@@ -92,10 +93,10 @@ void TLogGlance::SetHighlightRules(const std::vector<TLogHighlightRule>& Rules) 
 }
 
 bool TLogGlance::GoToPair(TVisibleRow Row) {
-  if (!Row.Valid() || Row.Value() >= FRows.VisibleRowCount()) return false;
-  const TRecordIndex partner = FRows.Pairs().Partner(FRows.VisibleRecord(Row));
+  if (!Row.Valid() || Row.Value() >= FRows.Visible().VisibleCount()) return false;
+  const TRecordIndex partner = FRows.Pairs().Partner(FRows.Visible().RecordOf(Row));
   if (!partner.Valid()) return false;
-  const TVisibleRow row = FRows.VisibleRowOfRecord(partner);
+  const TVisibleRow row = FRows.Visible().VisibleOf(partner);
   if (!row.Valid()) {
     if (auto* bar = FParent->findChild<QStatusBar*>())
       bar->showMessage(QString::fromLatin1("The other row of the pair is hidden"), 5000);
@@ -107,8 +108,8 @@ bool TLogGlance::GoToPair(TVisibleRow Row) {
 
 void TLogGlance::ShowSummary() {
   // The rows the expression leaves visible, each with the records folded into it.
-  auto* dlg =
-      new TLogSummaryDialog(SummarizeRows(FRows.MessageList(), FRows.RowRecords(), FRows.MatchedRows()), FParent);
+  auto* dlg = new TLogSummaryDialog(
+      SummarizeRows(FRows.MessageList(), FRows.Visible().RowRecords(), FRows.Visible().MatchedRows()), FParent);
   dlg->setAttribute(Qt::WA_DeleteOnClose);
   dlg->OnKind = [this](const QString& strKind) {
     if (OnFilter) OnFilter(TLogCommands::EscapeRegEx(strKind));

@@ -13,15 +13,46 @@ TLogRowsModel::TLogRowsModel(TLogRows& Rows, QObject* Parent) : QAbstractTableMo
 
 TLogRowsModel::~TLogRowsModel() { FRows.RemoveListener(this); }
 
-int TLogRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FRows.RowCount(); }
+int TLogRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FCount; }
 int TLogRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant TLogRowsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= FRows.RowCount()) return {};
+  if (!index.isValid() || index.row() >= FCount) return {};
   const TRowIndex row(index.row());
-  if (role == Qt::DisplayRole) return FRows.LogViewGetText(FRows.RowRecord(row), index.column());
-  if (role == Qt::UserRole) return FRows.RowVisible(row);
+  if (role == Qt::DisplayRole)
+    return TLogTexts::LogViewGetText(FRows.MessageList(), FRows.Visible().RecordOf(row), index.column());
+  if (role == Qt::UserRole) return FRows.Visible().RowVisible(row);
   return {};
+}
+
+void TLogRowsModel::BeginRowsChange() {
+  if (FRows.Change().FRowsRebuilt) beginResetModel();
+}
+
+void TLogRowsModel::EndRowsChange() {
+  const int rows = FRows.Visible().RowCount();
+  if (FRows.Change().FRowsRebuilt) {
+    FCount = rows;
+    endResetModel();
+    return;
+  }
+  // The rows are as they were, rows appended before the change told with it; which of them are
+  // visible is what changed.
+  if (rows > FCount) {
+    BeginRowsAdded(TRowIndex(FCount), TRowIndex(rows - 1));
+    EndRowsAdded();
+  }
+  if (FCount > 0) emit dataChanged(index(0, 0), index(FCount - 1, 1), {Qt::UserRole});
+}
+
+void TLogRowsModel::BeginRowsAdded(TRowIndex First, TRowIndex Last) {
+  beginInsertRows(QModelIndex(), First.Value(), Last.Value());
+  FAdding = Last.Value() + 1;
+}
+
+void TLogRowsModel::EndRowsAdded() {
+  FCount = FAdding;
+  endInsertRows();
 }
 
 TLogViewModel::TLogViewModel(TLogRows& Rows, const std::vector<QIcon>& Images, QObject* Parent)
@@ -31,12 +62,12 @@ TLogViewModel::TLogViewModel(TLogRows& Rows, const std::vector<QIcon>& Images, Q
 
 TLogViewModel::~TLogViewModel() { FRows.RemoveListener(this); }
 
-int TLogViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FRows.ToldRows(); }
+int TLogViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FCount; }
 int TLogViewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : MessageColumn() + 1; }
 
 QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= FRows.ToldRows()) return {};
-  const TRecordIndex rec = FRows.VisibleRecord(TVisibleRow(index.row()));
+  if (!index.isValid() || index.row() >= FCount) return {};
+  const TRecordIndex rec = FRows.Visible().RecordOf(TVisibleRow(index.row()));
   // The rows' own columns: 0 the date, 1 the message.
   const bool duration = index.column() == DurationColumn();
   const int column = index.column() == MessageColumn() ? 1 : index.column();
@@ -44,7 +75,7 @@ QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       if (duration) return FRows.Pairs().Duration(FRows.MessageList(), rec);
       if (column == 0 && FTime) return FTime->Text(FRows, TVisibleRow(index.row()));
-      return FRows.LogViewGetText(rec, column);
+      return TLogTexts::LogViewGetText(FRows.MessageList(), rec, column);
     case Qt::ToolTipRole: {
       if (index.column() != MessageColumn()) return {};
       QString wide;
@@ -53,7 +84,7 @@ QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
     case iBookmarkedRole: return index.column() == 0 ? QVariant(FRows.Bookmarks().Contains(rec)) : QVariant();
     case Qt::DecorationRole: {
       if (duration) return {};
-      const int img = FRows.LogViewGetImageIndex(rec, column);
+      const int img = TLogTexts::LogViewGetImageIndex(FRows.MessageList(), rec, column);
       if (img >= 0 && size_t(img) < FImages.size()) return FImages[size_t(img)];
       return {};
     }
@@ -66,7 +97,7 @@ QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
       if (!c) return {};
       return QColor(int(*c >> 16 & 0xFF), int(*c >> 8 & 0xFF), int(*c & 0xFF));
     }
-    case RepeatsRole: return FRows.Repeats(TVisibleRow(index.row()));
+    case RepeatsRole: return FRows.Visible().Repeats(TVisibleRow(index.row()));
     default: return {};
   }
 }
@@ -99,12 +130,49 @@ void TLogViewModel::SetDurationShown(bool boolShown) {
 bool TLogViewModel::RowsStandAlone() const { return !FTime || FTime->Mode() == TLogTimeMode::TimeOfDay; }
 
 void TLogViewModel::RowsRestyled() {
-  if (FRows.ToldRows() > 0)
-    emit dataChanged(index(0, 0), index(FRows.ToldRows() - 1, MessageColumn()), {Qt::BackgroundRole});
+  if (FCount > 0) emit dataChanged(index(0, 0), index(FCount - 1, MessageColumn()), {Qt::BackgroundRole});
+}
+
+void TLogViewModel::RowsPreviewed() {
+  FCount = FRows.ToldRows();
+  endResetModel();
+  FPreviewed = true;
+}
+
+void TLogViewModel::EndRowsChange() {
+  const int told = FRows.ToldRows();
+  const bool boolPreviewed = std::exchange(FPreviewed, false);
+  const std::optional<std::pair<TVisibleRow, int>>& kept = FRows.Change().FFirstScreen;
+  if (boolPreviewed && kept && kept->second == FCount) {
+    // The first screen's rows are a run of the result: the rows before it and after it are added.
+    if (kept->first.Value() > 0) Insert(0, kept->first.Value() - 1);
+    if (told > FCount) Insert(FCount, told - 1);
+    return;
+  }
+  // Every row anew; after a first screen, in a reset of its own.
+  if (boolPreviewed) beginResetModel();
+  FCount = told;
+  endResetModel();
+}
+
+void TLogViewModel::Insert(int iFirst, int iLast) {
+  beginInsertRows(QModelIndex(), iFirst, iLast);
+  FCount += iLast - iFirst + 1;
+  endInsertRows();
+}
+
+void TLogViewModel::BeginRowsTold(TVisibleRow First, TVisibleRow Last) {
+  beginInsertRows(QModelIndex(), First.Value(), Last.Value());
+  FTelling = Last.Value() + 1;
+}
+
+void TLogViewModel::EndRowsTold() {
+  FCount = FTelling;
+  endInsertRows();
 }
 
 void TLogViewModel::RowRepeated(TVisibleRow Visible) {
   const int row = Visible.Value();
-  if (row >= 0 && row < FRows.ToldRows())
+  if (row >= 0 && row < FCount)
     emit dataChanged(index(row, MessageColumn()), index(row, MessageColumn()), {RepeatsRole});
 }

@@ -13,7 +13,9 @@ class TLogTimeDisplay;
 class TLogHighlights;
 
 // Every row, hidden or not. Its object name is "LogRows" so that a host can inspect every row:
-// column 0 and 1 give the texts, Qt::UserRole tells whether the row is visible.
+// column 0 and 1 give the texts, Qt::UserRole tells whether the row is visible. Rows appended are
+// told as the rows announce them (submit() has them told at once), a change of the rows
+// themselves as a reset, and a change of which are visible as a change of that role.
 class TLogRowsModel : public QAbstractTableModel, private TLogRows::IListener {
  public:
   TLogRowsModel(TLogRows& Rows, QObject* Parent);
@@ -21,21 +23,31 @@ class TLogRowsModel : public QAbstractTableModel, private TLogRows::IListener {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  bool submit() override {
+    FRows.AnnounceRows();
+    return true;
+  }
 
  private:
-  void BeginRowsChange() override { beginResetModel(); }
-  void EndRowsChange() override { endResetModel(); }
+  void BeginRowsChange() override;
+  void EndRowsChange() override;
+  void BeginRowsAdded(TRowIndex First, TRowIndex Last) override;
+  void EndRowsAdded() override;
   TLogRows& FRows;
+  int FCount = 0;  // the rows told
+  int FAdding = 0;
 };
 
 // What the list view shows: the visible rows the view has been told of, in row order, with the
-// category images (Images, indexed as TLogRows::LogViewGetImageIndex says). Its columns are the
+// category images (Images, indexed as TLogTexts::LogViewGetImageIndex says). Its columns are the
 // date and the message, with the Duration column between them while it is shown; the message
 // column is always the last. A row also tells how many records it stands for (RepeatsRole: more
 // than 1 when repeats are folded into it) and the colour of the highlight rule it matches
 // (Qt::BackgroundRole). New rows are told as the rows announce them, at most once a frame, not
-// once per row. Whoever reads the list calls submit() first, which has the pending rows told at
-// once: the list's own key presses and refresh do, and so does a host before it inspects it.
+// once per row; a change of the rows as a whole is a reset, except the end of a filter pass that
+// showed its first screen: the rows before and after that screen are added to it. Whoever reads
+// the list calls submit() first, which has the pending rows told at once: the list's own key
+// presses and refresh do, and so does a host before it inspects it.
 class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
  public:
   // A date cell's Qt::UserRole + 1: whether its row's record carries a bookmark.
@@ -70,19 +82,12 @@ class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
 
  private:
   void BeginRowsChange() override { beginResetModel(); }
-  // A pass's first screen is shown as a reset of its own, and the whole result as another.
-  void RowsPreviewed() override {
-    endResetModel();
-    FPreviewed = true;
-  }
-  void EndRowsChange() override {
-    if (std::exchange(FPreviewed, false)) beginResetModel();
-    endResetModel();
-  }
-  void BeginRowsTold(TVisibleRow First, TVisibleRow Last) override {
-    beginInsertRows(QModelIndex(), First.Value(), Last.Value());
-  }
-  void EndRowsTold() override { endInsertRows(); }
+  // A pass's first screen is shown as a reset of its own; the whole result then adds the rows
+  // around it, or is another reset.
+  void RowsPreviewed() override;
+  void EndRowsChange() override;
+  void BeginRowsTold(TVisibleRow First, TVisibleRow Last) override;
+  void EndRowsTold() override;
   void RowRepeated(TVisibleRow Visible) override;
   TLogRows& FRows;
   const std::vector<QIcon>& FImages;
@@ -90,4 +95,8 @@ class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
   const TLogHighlights* FHighlights = nullptr;
   bool FDuration = false;
   bool FPreviewed = false;
+  int FCount = 0;  // the visible rows told
+  int FTelling = 0;
+  // Rows First..Last (visible rows) added to those told.
+  void Insert(int iFirst, int iLast);
 };

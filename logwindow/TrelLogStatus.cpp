@@ -13,7 +13,7 @@ TLogStatusPanels::TLogStatusPanels(TLogRows& Rows, QStatusBar* StatusBar, QLabel
 
 TLogStatusPanels::~TLogStatusPanels() { FRows.RemoveListener(this); }
 
-void TLogStatusPanels::FilterTextChanged() { SetStatusPanel(1, FRows.FilterText()); }
+void TLogStatusPanels::FilterTextChanged() { SetStatusPanel(1, FRows.Expression().StatusText()); }
 
 void TLogStatusPanels::RowsRefreshed() { SetStatusPanel(0, FRows.CountsText()); }
 
@@ -40,8 +40,8 @@ void TLogCategoryHints::UpdateCategoryHints() {
   FCounted = now;
   for (int c = 0; c < int(FActions.size()); ++c) {
     const auto cat = TTrelIDENotification(c);
-    const QString hint = QString::fromLatin1("%1: %2").arg(NotificationLabel(cat),
-                                                           TLogTexts::FormatCount(double(FRows.CategoryCount(cat))));
+    const QString hint = QString::fromLatin1("%1: %2").arg(
+        NotificationLabel(cat), TLogTexts::FormatCount(double(FRows.MessageList().CountOf(cat))));
     if (FActions[size_t(c)]->toolTip() != hint) FActions[size_t(c)]->setToolTip(hint);
   }
 }

@@ -16,9 +16,11 @@
 #include "TrelLogModels.h"
 #include "TrelLogRowHeader.h"
 #include "TrelLogRows.h"
+#include "TrelLogTexts.h"
 #include "TrelLogViewPainter.h"
 
-TLogView::TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent) : QTableView(Parent), FRowsOf(Rows) {
+TLogView::TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent)
+    : QTableView(Parent), FRowsOf(Rows), FPaintSource(Rows) {
   // A table view: a flat list whose rows all have one height costs the same to lay out for a
   // million rows as for ten.
   setObjectName(QString::fromLatin1("FLogView"));
@@ -43,7 +45,7 @@ TLogView::TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent) :
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header->resizeSection(0, 185);
   header->resizeSection(1, 640);
-  FDelegate = new TLogViewDelegate(Rows, this);
+  FDelegate = new TLogViewDelegate(FPaintSource, this);
   setItemDelegate(FDelegate);
   FColumns = new TLogColumns(this);
   header->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -79,13 +81,15 @@ int TLogView::sizeHintForColumn(int iColumn) const {
   last = std::max(first, last);  // a list lower than a row still shows one
   int widest = 0;
   for (int row = first; row <= last; ++row) {
-    const TRecordIndex rec = FRowsOf.VisibleRecord(TVisibleRow(row));
+    const TRecordIndex rec = FRowsOf.Visible().RecordOf(TVisibleRow(row));
     // The message column is the last; a column between (the duration) is plain text as the date.
     widest = std::max(
         widest,
-        iColumn == lastColumn ? TLogColumnWidths::MessageCellWidth(FRowsOf.MessageList().MessageString(rec), font())
-        : iColumn == 0        ? TLogColumnWidths::DateCellWidth(FRowsOf.LogViewGetText(rec, 0), font(), this)
-                       : TLogColumnWidths::DateCellWidth(model()->index(row, iColumn).data().toString(), font(), this));
+        iColumn == lastColumn
+            ? TLogColumnWidths::MessageCellWidth(FRowsOf.MessageList().Message(rec).ToString(), font())
+        : iColumn == 0
+            ? TLogColumnWidths::DateCellWidth(TLogTexts::LogViewGetText(FRowsOf.MessageList(), rec, 0), font(), this)
+            : TLogColumnWidths::DateCellWidth(model()->index(row, iColumn).data().toString(), font(), this));
   }
   return widest;
 }
@@ -170,11 +174,11 @@ void TLogView::UserMoved(bool boolAtNewest) {
 void TLogView::PauseFollowing(bool boolPaused) {
   FFollow.SetPaused(boolPaused);
   if (OnFollowChanged) OnFollowChanged();
-  if (FFollow.Following()) SelectNewest(FRowsOf.LastVisibleRow());
+  if (FFollow.Following()) SelectNewest(FRowsOf.Visible().LastVisible());
 }
 
 void TLogView::RowsRefreshed() {
-  if (FFollow.Following()) SelectNewest(FRowsOf.LastVisibleRow());
+  if (FFollow.Following()) SelectNewest(FRowsOf.Visible().LastVisible());
   else if (OnFollowChanged) OnFollowChanged();
 }
 
@@ -187,7 +191,7 @@ void TLogView::BeginRowsChange() {
   const int told = model()->rowCount();
   const QModelIndex current = currentIndex();
   if (current.isValid() && current.row() < told) {
-    FPlace.FCurrent = FRowsOf.VisibleRecord(TVisibleRow(current.row()));
+    FPlace.FCurrent = FRowsOf.Visible().RecordOf(TVisibleRow(current.row()));
     FPlace.FFromTop = current.row() - std::max(0, rowAt(0));
   }
   // A selection of a few thousand rows is kept row by row; Ctrl+A over a million is not.
@@ -195,37 +199,24 @@ void TLogView::BeginRowsChange() {
   if (SelectedRowCount() > iMostKept) return;
   for (const QItemSelectionRange& r : selectionModel()->selection())
     for (int row = r.top(); row <= r.bottom() && row < told; ++row)
-      FPlace.FSelected.push_back(FRowsOf.VisibleRecord(TVisibleRow(row)));
+      FPlace.FSelected.push_back(FRowsOf.Visible().RecordOf(TVisibleRow(row)));
 }
 
 void TLogView::EndRowsChange() {
   if (--FChanges > 0) return;
   const TPlace place = std::exchange(FPlace, TPlace());
-  const std::optional<TScreen> preview = std::exchange(FPreviewScreen, std::nullopt);
-  if (!preview) {
+  if (!FFirstScreen.Kept()) {
     ApplyPlace(place);
     return;
   }
-  // The whole result after its first screen: laid out at once, the viewport held as it is (see
-  // reset) and painted again only if the rows in view are not the ones the first screen showed.
+  // The whole result after its first screen: laid out at once, the viewport held as the first
+  // screen left it and painted again only if the rows in view are not the ones it showed.
   // Without a place kept, the list keeps the scroll position it had before the first screen, as
   // far as the new rows reach.
-  struct TRelease {
-    TLogView& FView;
-    ~TRelease() {
-      for (QWidget* w : std::exchange(FView.FHeld, {})) w->setAttribute(Qt::WA_UpdatesDisabled, false);
-    }
-  };
-  {
-    const TRelease release{*this};
-    ApplyPlace(place);
-    executeDelayedItemsLayout();
-    if (!place.FCurrent.Valid()) verticalScrollBar()->setValue(place.FScrolled);
-  }
-  if (Screen() != *preview) {
-    viewport()->update();
-    horizontalHeader()->viewport()->update();
-  }
+  ApplyPlace(place);
+  executeDelayedItemsLayout();
+  if (!place.FCurrent.Valid()) verticalScrollBar()->setValue(place.FScrolled);
+  FFirstScreen.Release(Screen());
 }
 
 void TLogView::RowsPreviewed() {
@@ -235,17 +226,22 @@ void TLogView::RowsPreviewed() {
   ApplyPlace(FPlace);
   executeDelayedItemsLayout();
   viewport()->repaint();
-  FPreviewScreen = Screen();
+  FFirstScreen.Keep(Screen());
+}
+
+void TLogView::HoldFirstScreen() {
+  // The column header is held too: its columns are the screen's.
+  FFirstScreen.Hold({viewport(), horizontalHeader()->viewport()});
 }
 
 void TLogView::ApplyPlace(const TPlace& Place) {
-  if (!Place.FCurrent.Valid() || !selectionModel() || !model() || FRowsOf.VisibleRowCount() == 0) return;
+  if (!Place.FCurrent.Valid() || !selectionModel() || !model() || FRowsOf.Visible().VisibleCount() == 0) return;
   // The models have been told the new rows before this listener.
   const int rows = model()->rowCount();
-  const int row = std::clamp(FRowsOf.VisibleRowAtOrBefore(Place.FCurrent).Value(), 0, rows - 1);
+  const int row = std::clamp(FRowsOf.Visible().VisibleAtOrBefore(Place.FCurrent).Value(), 0, rows - 1);
   QItemSelection kept;
   for (TRecordIndex rec : Place.FSelected)
-    if (const int r = FRowsOf.VisibleRowOfRecord(rec).Value(); r >= 0 && r < rows)
+    if (const int r = FRowsOf.Visible().VisibleOf(rec).Value(); r >= 0 && r < rows)
       kept.select(model()->index(r, 0), model()->index(r, model()->columnCount() - 1));
   if (kept.isEmpty()) kept.select(model()->index(row, 0), model()->index(row, model()->columnCount() - 1));
   selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
@@ -267,7 +263,7 @@ std::optional<TLogPreviewPlace> TLogView::PreviewPlace() const {
   // height, and each scroll step is a row, as the list is made.
   if (!m || !m->RowsStandAlone() || itemDelegate() != FDelegate || !selectionModel() || !isVisible() || h <= 0 ||
       viewport()->height() < h || verticalScrollMode() != ScrollPerItem || verticalHeader()->sectionsHidden() ||
-      m->rowCount() != FRowsOf.VisibleRowCount() || FRowsOf.FoldRepeats())
+      m->rowCount() != FRowsOf.Visible().VisibleCount() || FRowsOf.Visible().Folded())
     return std::nullopt;
   // The rows wholly in view, and the matches the list needs around its place to lay them out as
   // it will once the pass is done: a screen and a margin on each side, so that neither end of
@@ -282,7 +278,7 @@ std::optional<TLogPreviewPlace> TLogView::PreviewPlace() const {
     const int fromTop = current.row() - std::max(0, rowAt(0));
     if (fromTop < 0 || fromTop >= inView) return std::nullopt;
     place.FAt = TLogPreviewPlace::TAt::Record;
-    place.FRecord = FRowsOf.VisibleRecord(TVisibleRow(current.row()));
+    place.FRecord = FRowsOf.Visible().RecordOf(TVisibleRow(current.row()));
     place.FBefore = fromTop + 1 + margin;
     place.FAfter = inView + margin;
     return place;
@@ -301,8 +297,8 @@ std::optional<TLogPreviewPlace> TLogView::PreviewPlace() const {
   return place;
 }
 
-TLogView::TScreen TLogView::Screen() const {
-  TScreen s;
+TLogScreen TLogView::Screen() const {
+  TLogScreen s;
   s.FLeft = horizontalHeader()->offset();
   const int columns = model() ? model()->columnCount() : 0;
   for (int c = 0; c < columns; ++c) s.FWidths.push_back(columnWidth(c));
@@ -313,7 +309,7 @@ TLogView::TScreen TLogView::Screen() const {
     const int y = rowViewportPosition(row);
     if (y >= viewport()->height()) break;
     const bool selected = selectionModel() && selectionModel()->isRowSelected(row, QModelIndex());
-    s.FRows.push_back({FRowsOf.VisibleRecord(TVisibleRow(row)).Value(), y, selected, currentIndex().row() == row});
+    s.FRows.push_back({FRowsOf.Visible().RecordOf(TVisibleRow(row)).Value(), y, selected, currentIndex().row() == row});
   }
   return s;
 }
@@ -441,21 +437,21 @@ void TLogView::reset() {
   FFull = true;
   // The whole result of a pass whose first screen is shown: the viewport's updates and scrolls
   // are held until the end of the change (EndRowsChange), which paints it again only when the
-  // rows in view differ from those shown. The attribute itself, not setUpdatesEnabled, which
-  // repaints all of it when updates are enabled again.
-  // The column header, reset with the model, is held alike: its columns are the screen's.
-  if (FPreviewScreen && FHeld.empty())
-    for (QWidget* w : {viewport(), horizontalHeader()->viewport()})
-      if (w->updatesEnabled()) {
-        w->setAttribute(Qt::WA_UpdatesDisabled, true);
-        FHeld.push_back(w);
-      }
+  // rows in view differ from those shown.
+  HoldFirstScreen();
   QTableView::reset();
+}
+
+void TLogView::rowsInserted(const QModelIndex& parent, int start, int end) {
+  if (model() && end + 1 < model()->rowCount(parent)) FFull = true;
+  QTableView::rowsInserted(parent, start, end);
 }
 
 void TLogView::setModel(QAbstractItemModel* model) {
   FFull = true;
   QTableView::setModel(model);
+  // The rows around a first screen, added to it: held as a reset is.
+  if (model) QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { HoldFirstScreen(); });
 }
 
 bool TLogView::TLayout::SameExceptRows(const TLayout& o) const {

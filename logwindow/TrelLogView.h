@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "TrelLogPaintSource.h"
 #include "TrelLogRefresh.h"
 #include "TrelLogRows.h"
+#include "TrelLogScreenHold.h"
 
 class QMenu;
 class TLogColumns;
@@ -49,6 +51,9 @@ class TLogView : public QTableView, private TLogRows::IListener {
 
   // The columns' own widths, the last column stretched over the rest of the list.
   TLogColumns& Columns() const { return *FColumns; }
+  // What the token painter draws: the rows, with the find's occurrences and the highlight rules
+  // the window sets.
+  TLogPaintSource& PaintSource() { return FPaintSource; }
 
   // The newest row after a burst: selected, then made current and scrolled to; with iRow -1
   // nothing is selected.
@@ -65,6 +70,8 @@ class TLogView : public QTableView, private TLogRows::IListener {
   // rows (a reset, another model, another size, font or scroll position) takes the full layout.
   void doItemsLayout() override;
   void reset() override;
+  // Rows added anywhere but after the last take the full layout.
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void setModel(QAbstractItemModel* model) override;
   // What a column needs for its widest text among the rows in view (the divider's double-click).
   int sizeHintForColumn(int iColumn) const override;
@@ -116,6 +123,7 @@ class TLogView : public QTableView, private TLogRows::IListener {
   bool AtNewestRow() const;
   qsizetype SelectedRowCount() const;
   TLogRows& FRowsOf;
+  TLogPaintSource FPaintSource;
   TLogColumns* FColumns = nullptr;
   TLogViewDelegate* FDelegate = nullptr;
   TLogFollow FFollow;
@@ -138,21 +146,10 @@ class TLogView : public QTableView, private TLogRows::IListener {
   // Where the list is, for a key press's pass to show the matches around it first; none when the
   // list could not show them exactly as it will once the pass is done.
   std::optional<TLogPreviewPlace> PreviewPlace() const;
-  // What the viewport shows: each row in it with its record, its place, whether it is selected
-  // and current; the horizontal scroll offset and the column widths, which the header shows.
-  struct TScreenRow {
-    int32_t FRecord = -1;
-    int FY = 0;
-    bool FSelected = false, FCurrent = false;
-    bool operator==(const TScreenRow&) const = default;
-  };
-  struct TScreen {
-    std::vector<TScreenRow> FRows;
-    int FLeft = 0;
-    std::vector<int> FWidths;
-    bool operator==(const TScreen&) const = default;
-  };
-  TScreen Screen() const;
-  std::optional<TScreen> FPreviewScreen;  // painted by RowsPreviewed, until the change ends
-  std::vector<QWidget*> FHeld;            // the viewports whose updates are held (reset)
+  // What the viewport shows now.
+  TLogScreen Screen() const;
+  // A pass's first screen, painted by RowsPreviewed and kept until the change ends; the list's
+  // updates held from the first notice of the whole result.
+  TLogScreenHold FFirstScreen;
+  void HoldFirstScreen();
 };

@@ -9,12 +9,10 @@
 
 #include "TrelIDENotifiersMessageTokens.h"
 #include "TrelLogCellLayouts.h"
-#include "TrelLogFind.h"
 #include "TrelLogLook.h"
 #include "TrelLogModels.h"
-#include "TrelLogRows.h"
+#include "TrelLogPaintSource.h"
 #include "TrelLogViewPainter.h"
-#include "TrelRegExFilter.h"
 
 namespace {
 QColor TokenColour(TKoTokenType eTokenType, const QPalette& pal) {
@@ -30,18 +28,6 @@ QColor TokenColour(TKoTokenType eTokenType, const QPalette& pal) {
 
 QColor GridLineColour() { return QColor(0, 0, 0); }
 
-// Whether the text holds a character of a right-to-left script or a direction mark.
-bool HasRightToLeft(QStringView strText) {
-  for (const QChar c : strText) {
-    const char16_t u = c.unicode();
-    if (u < 0x0590) continue;
-    if (u <= 0x08FF || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF) || u == 0x200E || u == 0x200F ||
-        (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || (u >= 0xD802 && u <= 0xD803) ||
-        (u >= 0xD83A && u <= 0xD83B))
-      return true;
-  }
-  return false;
-}
 QColor MatchColour() { return QColor(0, 255, 255); }  // clAqua
 QColor FindColour() { return QColor(255, 255, 0); }   // yellow, apart from the filter's aqua
 
@@ -61,8 +47,8 @@ QColor RepeatsColour() { return QColor(128, 128, 128); }  // clGray
 
 }  // namespace
 
-TLogViewDelegate::TLogViewDelegate(const TLogRows& Rows, QObject* Parent)
-    : QStyledItemDelegate(Parent), FRows(Rows), FLayouts(std::make_unique<TLogCellLayouts>()) {}
+TLogViewDelegate::TLogViewDelegate(const TLogPaintSource& Source, QObject* Parent)
+    : QStyledItemDelegate(Parent), FSource(Source), FLayouts(std::make_unique<TLogCellLayouts>()) {}
 
 TLogViewDelegate::~TLogViewDelegate() = default;
 
@@ -126,7 +112,8 @@ void TLogViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   // The message column is the last, whichever columns are shown.
   if (index.model() && index.column() == index.model()->columnCount() - 1) PaintMessageCell(painter, opt, index);
   else PaintTextCell(painter, opt, index);
-  if (index.column() == 0 && index.data(TLogViewModel::iBookmarkedRole).toBool()) DrawBookmark(painter, opt.rect);
+  if (index.column() == 0 && FSource.Bookmarked(FSource.Record(TVisibleRow(index.row()))))
+    DrawBookmark(painter, opt.rect);
   if (option.state & QStyle::State_Selected) {
     // The frame of a selected row, two pixels of the palette's own highlight around the light tint.
     const QColor frame = TLogLook::SelectionFrame(QApplication::palette(option.widget));
@@ -171,8 +158,7 @@ void TLogViewDelegate::PaintTextCell(QPainter* painter, const QStyleOptionViewIt
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
   const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
   const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
-  const TLogCellCache<TLogTextLayout>::TKey key{FRows.VisibleRecord(TVisibleRow(index.row())).Value(), index.column(),
-                                                -1};
+  const TLogCellCache<TLogTextLayout>::TKey key{FSource.Record(TVisibleRow(index.row())).Value(), index.column(), -1};
   const qint64 parameters = qint64(textRect.width()) | qint64(align) << 32 | qint64(opt.direction) << 48;
   TLogTextLayout* kept = FLayouts->FTexts.Find(key, opt.text, opt.font, parameters);
   if (!kept) {
@@ -219,7 +205,10 @@ void TLogViewDelegate::PaintMessageCell(QPainter* painter, const QStyleOptionVie
   // the message no font, foreground or check box.
   QStyleOptionViewItem opt = option;
   opt.index = index;
-  opt.backgroundBrush = qvariant_cast<QBrush>(index.data(Qt::BackgroundRole));
+  const TVisibleRow row(index.row());
+  const TRecordIndex record = FSource.Record(row);
+  const std::optional<uint32_t> c = record.Valid() ? FSource.Highlight(record) : std::nullopt;
+  opt.backgroundBrush = c ? QBrush(QColor(int(*c >> 16 & 0xFF), int(*c >> 8 & 0xFF), int(*c & 0xFF))) : QBrush();
   const QVariant decoration = index.data(Qt::DecorationRole);
   const QIcon icon = decoration.userType() == QMetaType::QIcon ? qvariant_cast<QIcon>(decoration) : QIcon();
   opt.text.clear();
@@ -240,27 +229,15 @@ void TLogViewDelegate::PaintMessageCell(QPainter* painter, const QStyleOptionVie
   if (opt.state & QStyle::State_Selected) clBackground = opt.palette.color(QPalette::Active, QPalette::Highlight);
   else if (opt.backgroundBrush.style() != Qt::NoBrush) clBackground = opt.backgroundBrush.color();
   else clBackground = opt.palette.color(QPalette::Active, QPalette::Base);
-  const int row = index.row();
-  if (row < 0 || row >= FRows.VisibleRowCount()) return;
-  LogViewAfterCellPaint(painter, option, clBackground, FRows.VisibleRecord(TVisibleRow(row)),
-                        FRows.Repeats(TVisibleRow(row)));
+  if (!record.Valid()) return;
+  LogViewAfterCellPaint(painter, option, clBackground, record, FSource.Repeats(row));
 }
 
 void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOptionViewItem& option,
                                              const QColor& clBackground, TRecordIndex Record, int iRepeats) const {
-  const TMsgNotificationList& list = FRows.MessageList();
-  if (!Record.Valid() || Record.Value() >= list.Count()) return;
   QRect r = option.rect;
   r.setLeft(r.left() + TLogViewPainter::iTextIndent);
   if (r.width() <= 0 || r.height() <= 0) return;
-  // The record's text as it lies in the store, and the filter's compiled expression: no copy for
-  // the tokenizer to read, no compiling per cell.
-  const TMsgText stored = list.Message(Record);
-  // A Latin-1 message is matched where it lies and widened only as far as it is drawn.
-  QString prefix;
-  const TRegExFilterEngine* engine = FRows.RegExEng();
-  const TTrelRegEx* regEx = engine ? &engine->FRegEx : nullptr;
-
   painter->save();
   painter->setClipRect(r, Qt::IntersectClip);
   QFont regular = option.font;
@@ -268,68 +245,40 @@ void TLogViewDelegate::LogViewAfterCellPaint(QPainter* painter, const QStyleOpti
   const qreal right = r.left() + r.width();
   // A message much longer than the cell shows is tokenized, highlighted and drawn only up to a
   // limit well past the right edge; when its text is so narrow that the limit falls short of the
-  // edge, it is drawn again with a larger one. Right-to-left text may be laid out from its end, so
-  // a message with any is drawn whole.
+  // edge, it is drawn again with a larger one.
   const qreal slack = 2 * option.fontMetrics.height();
-  qsizetype limit = qsizetype(r.width()) / 2 + 64;
+  qsizetype limit = FClipLongMessages ? qsizetype(r.width()) / 2 + 64 : -1;
   qreal x = r.left();
+  TLogPaintSource::TLine& line = FLine;
   for (;;) {
-    // Latin-1 holds no right-to-left character and no surrogate.
-    if (stored.IsLatin1()) {
-      if (!FClipLongMessages || limit >= stored.size()) limit = -1;
-      const QLatin1StringView drawn = stored.Latin1().left(limit < 0 ? stored.size() : limit);
-      prefix.resize(drawn.size());
-      char16_t* const wide = reinterpret_cast<char16_t*>(prefix.data());
-      for (qsizetype k = 0; k < drawn.size(); ++k) wide[k] = char16_t(uint8_t(drawn.data()[k]));
-    }
-    const QStringView msg = stored.IsLatin1() ? QStringView(prefix) : stored.Utf16();
-    if (!stored.IsLatin1()) {
-      if (!FClipLongMessages || limit >= msg.size() || HasRightToLeft(msg.left(limit))) limit = -1;
-      // Not between the halves of a surrogate pair.
-      if (limit > 0 && QChar::isHighSurrogate(msg[limit - 1].unicode())) ++limit;
-    }
-    const TKoMessageTokenizer tokenizer = stored.IsLatin1() ? TKoMessageTokenizer(msg, stored.Latin1(), regEx, limit)
-                                                            : TKoMessageTokenizer(msg, regEx, limit);
-    const QStringView text = tokenizer.Text();
-    // The find's occurrences, in order: a token they cover part of is drawn in pieces.
-    const std::vector<std::pair<qsizetype, qsizetype>> found =
-        FFind ? FFind->Occurrences(text) : std::vector<std::pair<qsizetype, qsizetype>>();
-    size_t next = 0;
+    if (!FSource.Line(Record, limit, line)) break;
+    const QStringView text = line.FText;
     painter->fillRect(r, clBackground);
     x = r.left();
-    int i = 0;
-    for (; i < tokenizer.Count(); ++i) {
-      // Tokens that start beyond the cell's right edge draw nothing.
-      if (x >= right) break;
-      const TKoTokenSpan& token = tokenizer.Span(i);
-      const bool bold = token.FTokenType == ttKeyword;
-      // Each piece on its own background (yellow for what the find found, aqua for a match, else
+    // The tokens drawn whole or in part before the cell's right edge: runs that start beyond it
+    // draw nothing.
+    int drawn = line.FTokens;
+    for (size_t k = 0; k < line.FRuns.size(); ++k) {
+      const TLogPaintSource::TRun& run = line.FRuns[k];
+      if (x >= right) {
+        drawn = k > 0 && line.FRuns[k - 1].FToken == run.FToken ? run.FToken + 1 : run.FToken;
+        break;
+      }
+      // Each run on its own background (yellow for what the find found, aqua for a match, else
       // the cell's own), as wide as its glyphs advance, then its glyphs, laid out once and kept.
-      const QColor tokenBackground = token.FRegExMatch ? MatchColour() : clBackground;
-      painter->setPen(TokenColour(token.FTokenType, option.palette));
-      auto piece = [&](qsizetype iPos, qsizetype iLength, const QColor& clPiece) {
-        const TLogGlyphPiece& p = FLayouts->FPieces.Piece(text.mid(iPos, iLength), bold, regular, painter->device());
-        const qreal y = r.top() + (r.height() - p.FHeight) / 2;
-        painter->fillRect(QRectF(x, y, p.FAdvance, p.FHeight), clPiece);
-        for (const QGlyphRun& run : p.FRuns) painter->drawGlyphRun(QPointF(x, y), run);
-        x += p.FWidth;
-      };
-      qsizetype pos = token.FPos;
-      const qsizetype end = token.FPos + token.FLength;
-      do {
-        while (next < found.size() && found[next].first + found[next].second <= pos) ++next;
-        if (next == found.size() || found[next].first >= end) {
-          piece(pos, end - pos, tokenBackground);
-          break;
-        }
-        const bool inside = found[next].first <= pos;
-        const qsizetype to = std::min(end, inside ? found[next].first + found[next].second : found[next].first);
-        piece(pos, to - pos, inside ? FindColour() : tokenBackground);
-        pos = to;
-      } while (pos < end && x < right);
+      const QColor back = run.FBack == TLogPaintSource::TBack::Found   ? FindColour()
+                          : run.FBack == TLogPaintSource::TBack::Match ? MatchColour()
+                                                                       : clBackground;
+      painter->setPen(TokenColour(run.FType, option.palette));
+      const TLogGlyphPiece& p =
+          FLayouts->FPieces.Piece(text.mid(run.FPos, run.FLength), run.FType == ttKeyword, regular, painter->device());
+      const qreal y = r.top() + (r.height() - p.FHeight) / 2;
+      painter->fillRect(QRectF(x, y, p.FAdvance, p.FHeight), back);
+      for (const QGlyphRun& glyphs : p.FRuns) painter->drawGlyphRun(QPointF(x, y), glyphs);
+      x += p.FWidth;
     }
-    if (limit < 0 || i < tokenizer.Count() || x >= right + slack) break;
-    limit *= 4;
+    if (line.FLimit < 0 || drawn < line.FTokens || x >= right + slack) break;
+    limit = line.FLimit * 4;
   }
   // The records folded into the row, in grey after the message; over its end when it is cut.
   if (iRepeats > 1) {

@@ -10,11 +10,10 @@
 
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogIndex.h"
+#include "TrelLogPaintSource.h"
 
 class QTableView;
 struct TLogCellLayouts;
-class TLogFind;
-class TLogRows;
 
 namespace TLogViewPainter {
 // The toolbar's pictures, and a category's coloured circle (16 x 16, lime transparent).
@@ -30,19 +29,18 @@ constexpr int iTextIndent = iImageWidth + 8;
 }  // namespace TLogViewPainter
 
 // Draws each cell as the list would, black grid lines on its right and bottom edge, and in the
-// message column the category image and the message's tokens in colour. The texts' layouts are
-// kept for the rows last painted (TrelLogCellLayouts.h).
+// message column the category image and the message's tokens in colour. What it draws comes from
+// the source it is handed (TLogPaintSource): the rows' records, their runs, marks and highlights.
+// The texts' layouts are kept for the rows last painted (TrelLogCellLayouts.h).
 class TLogViewDelegate : public QStyledItemDelegate {
  public:
-  TLogViewDelegate(const TLogRows& Rows, QObject* Parent);
+  TLogViewDelegate(const TLogPaintSource& Source, QObject* Parent);
   ~TLogViewDelegate() override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // Whether a long message is tokenized and drawn only as far as the cell shows (the default),
   // or whole: the pixels are the same either way.
   void SetClipLongMessages(bool boolClip) { FClipLongMessages = boolClip; }
-  // The open find bar's text: each of its occurrences in view is drawn on yellow (nullptr: none).
-  void SetFind(const TLogFind* Find) { FFind = Find; }
   // Between the two, the cells' grid lines are gathered, and EndGrid draws them all in one call.
   void BeginGrid();
   void EndGrid(QPainter* painter);
@@ -54,9 +52,9 @@ class TLogViewDelegate : public QStyledItemDelegate {
   // The tokens over the text part of the cell, the message column's after-paint.
   void LogViewAfterCellPaint(QPainter* painter, const QStyleOptionViewItem& option, const QColor& clBackground,
                              TRecordIndex Record, int iRepeats) const;
-  const TLogRows& FRows;
+  const TLogPaintSource& FSource;
   bool FClipLongMessages = true;
-  const TLogFind* FFind = nullptr;
+  mutable TLogPaintSource::TLine FLine;  // the runs of the cell being painted
   std::unique_ptr<TLogCellLayouts> FLayouts;
   bool FGathering = false;
   mutable std::vector<QLine> FGridLines;

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "TestHome.h"
+#include "TrelLiveLog.h"
+#include "TrelLogRefresh.h"
 #include "TrelLogRows.h"
 
 // A tick count that moves only when a test says so, in place of the monotonic clock that times the

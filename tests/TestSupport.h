@@ -17,7 +17,7 @@ inline QStringList StoredMessages() {
   QStringList out;
   if (const TfrmDockableIDENotifications* form = TfrmDockableIDENotifications::Instance())
     for (qsizetype i = 0; i < form->Rows().MessageList().Count(); ++i)
-      out << form->Rows().MessageList().Message(i).toString();
+      out << form->Rows().MessageList().Message(TRecordIndex(i)).toString();
   return out;
 }
 
@@ -29,8 +29,8 @@ class TLogWindowTest : public ::testing::Test {
     ResetPluginFiles();
     TfrmDockableIDENotifications::CreateDockableBrowser();
     ASSERT_NE(Form(), nullptr);
-    if (!Form()->Rows().Capture()) Form()->actCaptureExecute(nullptr);
-    ASSERT_TRUE(Form()->Rows().Capture());
+    if (!Form()->Log().Capture()) Form()->actCaptureExecute(nullptr);
+    ASSERT_TRUE(Form()->Log().Capture());
   }
   void TearDown() override { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
   static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }

@@ -90,7 +90,7 @@ TEST_F(Filters, ToggleRebuildsAndClearsTheExpression) {
   Type(L1("2"));
   EXPECT_EQ(Visible(), QStringList({L1("w2")}));
   Action(kivIDENotifier)->trigger();
-  EXPECT_EQ(Form()->Rows().RegExFilter(), QString());
+  EXPECT_EQ(Form()->Rows().Expression().Text(), QString());
   EXPECT_EQ(Panel(1), L1("No filtering in effect"));
   EXPECT_EQ(Visible(), QStringList({L1("w1"), L1("i1"), L1("w2"), L1("i2")}));
   EXPECT_EQ(CurrentRow(), 3);
@@ -102,7 +102,7 @@ TEST_F(Filters, HidingEveryCategoryEmptiesTheList) {
   Add(kivDebuggerNotifier, "d1");
   const QString panel0 = Panel(0);
   for (int c = 0; c < iNotificationCount; ++c) Action(c)->trigger();
-  EXPECT_EQ(Form()->Rows().RowCount(), 0);
+  EXPECT_EQ(Form()->Rows().Visible().RowCount(), 0);
   EXPECT_EQ(Visible(), QStringList());
   EXPECT_EQ(Panel(0), panel0);
   Action(kivDebuggerNotifier)->trigger();
@@ -135,10 +135,10 @@ TEST_F(Filters, MatchErrorPartWayKeepsRowsDone) {
       const bool evil = msgs[size_t(i)] == Evil();
       if (i < firstEvil ? x : (x || evil)) expected.push_back(i);
     }
-    ASSERT_EQ(Form()->Rows().VisibleRowCount(), int(expected.size())) << c.rows;
+    ASSERT_EQ(Form()->Rows().Visible().VisibleCount(), int(expected.size())) << c.rows;
     for (size_t v = 0; v < expected.size(); ++v)
-      ASSERT_EQ(Form()->Rows().RowOfVisible(TVisibleRow(int(v))).Value(), expected[v]);
-    EXPECT_TRUE(Form()->Rows().IsFiltering());
+      ASSERT_EQ(Form()->Rows().Visible().RowOf(TVisibleRow(int(v))).Value(), expected[v]);
+    EXPECT_TRUE(Form()->Rows().Expression().IsFiltering());
     Type(L1("\x1b"));
   }
 }
@@ -168,23 +168,23 @@ TEST_F(Filters, PathologicalExpressionEndsAndTheWindowAnswers) {
     const QString pattern = L1(c.pattern);
     Type(pattern.chopped(1));
     std::vector<int> before;
-    for (int v = 0; v < Form()->Rows().VisibleRowCount(); ++v)
-      before.push_back(Form()->Rows().RowOfVisible(TVisibleRow(v)).Value());
+    for (int v = 0; v < Form()->Rows().Visible().VisibleCount(); ++v)
+      before.push_back(Form()->Rows().Visible().RowOf(TVisibleRow(v)).Value());
     Type(pattern.right(1));
     ASSERT_EQ(Panel(1), QString::fromLatin1("(%1) match limit exceeded").arg(pattern)) << c.name;
     // No row matches, so the rows done are hidden: what stays visible is the end of what was.
     std::vector<int> after;
-    for (int v = 0; v < Form()->Rows().VisibleRowCount(); ++v)
-      after.push_back(Form()->Rows().RowOfVisible(TVisibleRow(v)).Value());
+    for (int v = 0; v < Form()->Rows().Visible().VisibleCount(); ++v)
+      after.push_back(Form()->Rows().Visible().RowOf(TVisibleRow(v)).Value());
     ASSERT_LE(after.size(), before.size()) << c.name;
     EXPECT_TRUE(std::equal(after.begin(), after.end(), before.end() - ptrdiff_t(after.size()))) << c.name;
     // The window answers: the next key takes the last character off, and Escape ends filtering.
     ASSERT_TRUE(Press(QChar(0x0008)));
-    EXPECT_EQ(Form()->Rows().RegExFilter(), pattern.chopped(1));
+    EXPECT_EQ(Form()->Rows().Expression().Text(), pattern.chopped(1));
     EXPECT_NE(Panel(1), QString::fromLatin1("(%1) match limit exceeded").arg(pattern)) << c.name;
     ASSERT_TRUE(Press(QChar(0x001B)));
     EXPECT_EQ(Panel(1), L1("No filtering in effect")) << c.name;
-    EXPECT_EQ(Form()->Rows().VisibleRowCount(), rows) << c.name;
+    EXPECT_EQ(Form()->Rows().Visible().VisibleCount(), rows) << c.name;
   }
 }
 

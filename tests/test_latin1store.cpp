@@ -61,29 +61,29 @@ TEST(Latin1Store, MixedWidthsReadBackAsGiven) {
   ASSERT_EQ(store.Count(), qsizetype(msgs.size()) + 3);
   size_t chunk = 0;
   for (size_t i = 0; i < msgs.size(); ++i) {
-    const TMsgText m = store.Message(qsizetype(i));
+    const TMsgText m = store.Message(TRecordIndex(i));
     ASSERT_EQ(m.ToString(), msgs[i]) << i;
     ASSERT_EQ(m.IsLatin1(), FitsLatin1(msgs[i])) << i;
     ASSERT_TRUE(m == msgs[i]) << i;
     // Every message here is distinct: record i's is text i.
-    ASSERT_EQ(store.TextId(qsizetype(i)), i) << i;
-    const TMsgNotificationList::TTextRun run = store.TextRun(store.TextId(qsizetype(i)), chunk);
+    ASSERT_EQ(store.TextId(TRecordIndex(i)), i) << i;
+    const TMsgTexts::TRun run = store.Texts().Run(store.TextId(TRecordIndex(qsizetype(i))), chunk);
     ASSERT_EQ(run.Text().ToString(), msgs[i]) << i;
     ASSERT_EQ(run.FLatin1, m.IsLatin1()) << i;
-    ASSERT_EQ(run.FPos, store.TextStart(store.TextId(qsizetype(i)))) << i;
+    ASSERT_EQ(run.FPos, store.Texts().Start(store.TextId(TRecordIndex(i)))) << i;
     // The texts behind it in the run are of its width, each where TextStart says.
     if (i + 1 < msgs.size()) {
-      const TMsgNotificationList::TTextRun next = store.TextRun(store.TextId(qsizetype(i + 1)), chunk);
+      const TMsgTexts::TRun next = store.Texts().Run(store.TextId(TRecordIndex(qsizetype(i + 1))), chunk);
       if (next.FChunkEnd == run.FChunkEnd) {
         ASSERT_EQ(next.FLatin1, run.FLatin1) << i;
         ASSERT_EQ(next.FBegin, run.FEnd) << i;
       }
     }
   }
-  EXPECT_EQ(store.Message(store.Count() - 3).size(), 1500000);
-  EXPECT_TRUE(store.Message(store.Count() - 3).IsLatin1());
-  EXPECT_EQ(store.Message(store.Count() - 2).ToString(), QString(800000, QChar(0x263A)));
-  EXPECT_EQ(store.Message(store.Count() - 1).ToString(), U("last"));
+  EXPECT_EQ(store.Message(TRecordIndex(store.Count() - 3)).size(), 1500000);
+  EXPECT_TRUE(store.Message(TRecordIndex(store.Count() - 3)).IsLatin1());
+  EXPECT_EQ(store.Message(TRecordIndex(store.Count() - 2)).ToString(), QString(800000, QChar(0x263A)));
+  EXPECT_EQ(store.Message(TRecordIndex(store.Count() - 1)).ToString(), U("last"));
 }
 
 // Recording a line and filling in place keep each width, and the CR LF pairs are replaced in both.
@@ -110,9 +110,9 @@ TEST(Latin1Store, RecordedAndFilledInPlace) {
                             U("\xE2\x82\xAC"
                               "h")};
   ASSERT_EQ(store.Count(), want.size());
-  for (qsizetype i = 0; i < store.Count(); ++i) EXPECT_EQ(store.Message(i).ToString(), want[i]) << i;
-  EXPECT_TRUE(store.Message(4).IsLatin1());
-  EXPECT_FALSE(store.Message(5).IsLatin1());
+  for (qsizetype i = 0; i < store.Count(); ++i) EXPECT_EQ(store.Message(TRecordIndex(i)).ToString(), want[i]) << i;
+  EXPECT_TRUE(store.Message(TRecordIndex(4)).IsLatin1());
+  EXPECT_FALSE(store.Message(TRecordIndex(5)).IsLatin1());
 }
 
 // A snapshot shares the texts of both widths and keeps them when the store is cleared or grows.
@@ -128,8 +128,8 @@ TEST(Latin1Store, SnapshotsShareBothWidths) {
   store.Add(1, U("new"), kivWizard);
   ASSERT_EQ(all->Count(), qsizetype(msgs.size()));
   ASSERT_EQ(tail->Count(), qsizetype(msgs.size()) - 5);
-  for (size_t i = 0; i < msgs.size(); ++i) EXPECT_EQ(all->Message(qsizetype(i)).ToString(), msgs[i]) << i;
-  for (size_t i = 5; i < msgs.size(); ++i) EXPECT_EQ(tail->Message(qsizetype(i - 5)).ToString(), msgs[i]) << i;
+  for (size_t i = 0; i < msgs.size(); ++i) EXPECT_EQ(all->Message(TRecordIndex(i)).ToString(), msgs[i]) << i;
+  for (size_t i = 5; i < msgs.size(); ++i) EXPECT_EQ(tail->Message(TRecordIndex(i - 5)).ToString(), msgs[i]) << i;
 }
 
 // The 8-bit code finds on Latin-1 text what the 16-bit code finds on the same characters: for
@@ -244,19 +244,19 @@ TEST(Latin1Store, KindsAtBothWidths) {
   for (const char* m :
        {"caf\xC3\xA9 = 1", "caf\xC3\xA9 = \xE2\x82\xAC", "caf\xC3\xA9", "\xE2\x82\xAC = 2", "\xE2\x82\xAC", "tea = 3"})
     store.Add(1, U(m), kivWizard);
-  EXPECT_TRUE(store.Message(0).IsLatin1());
-  EXPECT_FALSE(store.Message(1).IsLatin1());
+  EXPECT_TRUE(store.Message(TRecordIndex(0)).IsLatin1());
+  EXPECT_FALSE(store.Message(TRecordIndex(1)).IsLatin1());
   TLogHiddenKinds kinds;
   kinds.Hide(U("caf\xC3\xA9"));
   kinds.Hide(U("\xE2\x82\xAC"));
   const bool hidden[] = {true, true, true, true, true, false};
   for (qsizetype i = 0; i < store.Count(); ++i) {
-    EXPECT_EQ(kinds.Hides(store.Message(i)), hidden[i]) << i;
-    EXPECT_EQ(kinds.HidesRecord(store, i), hidden[i]) << i;
+    EXPECT_EQ(kinds.Hides(store.Message(TRecordIndex(i))), hidden[i]) << i;
+    EXPECT_EQ(kinds.HidesRecord(store, TRecordIndex(i)), hidden[i]) << i;
   }
   // One id a kind, whichever width its messages are kept in.
   const uint32_t ids[] = {0, 0, 0, 1, 1, 2};
-  for (qsizetype i = 0; i < store.Count(); ++i) EXPECT_EQ(store.KindOf(i), ids[i]) << i;
+  for (qsizetype i = 0; i < store.Count(); ++i) EXPECT_EQ(store.KindOf(TRecordIndex(i)), ids[i]) << i;
   std::vector<int32_t> records(size_t(store.Count()));
   for (size_t i = 0; i < records.size(); ++i) records[i] = int32_t(i);
   for (unsigned threads : {1u, 3u}) {
@@ -304,8 +304,8 @@ TEST(Latin1Store, SaveAndLoadRoundTrip) {
     for (const TLogFilePart& p : parts)
       for (qsizetype r = 0; r < p.FList->Count(); ++r, ++i) {
         ASSERT_LT(i, msgs.size());
-        ASSERT_EQ(p.FList->Message(r).ToString(), msgs[i]) << i;
-        ASSERT_EQ(p.FList->Message(r).IsLatin1(), FitsLatin1(msgs[i])) << i;
+        ASSERT_EQ(p.FList->Message(TRecordIndex(r)).ToString(), msgs[i]) << i;
+        ASSERT_EQ(p.FList->Message(TRecordIndex(r)).IsLatin1(), FitsLatin1(msgs[i])) << i;
       }
     EXPECT_EQ(i, msgs.size());
   }
@@ -327,9 +327,9 @@ TEST(Latin1Store, LegacyLinesAtTheWidthTheyFit) {
   const TMsgNotificationList& l = *parts[0].FList;
   ASSERT_EQ(l.Count(), 3);
   EXPECT_EQ(parts[0].FLegacyLines, 2);
-  EXPECT_EQ(l.Message(0).ToString(), U("caf\xC3\xA9"));
-  EXPECT_TRUE(l.Message(0).IsLatin1());
-  EXPECT_EQ(l.Message(1).ToString(), U("\xE2\x82\xAC 5 \xC3\xA9"));
-  EXPECT_FALSE(l.Message(1).IsLatin1());
-  EXPECT_EQ(l.Message(2).ToString(), U("plain"));
+  EXPECT_EQ(l.Message(TRecordIndex(0)).ToString(), U("caf\xC3\xA9"));
+  EXPECT_TRUE(l.Message(TRecordIndex(0)).IsLatin1());
+  EXPECT_EQ(l.Message(TRecordIndex(1)).ToString(), U("\xE2\x82\xAC 5 \xC3\xA9"));
+  EXPECT_FALSE(l.Message(TRecordIndex(1)).IsLatin1());
+  EXPECT_EQ(l.Message(TRecordIndex(2)).ToString(), U("plain"));
 }

@@ -61,7 +61,7 @@ class Persist : public ::testing::Test {
   }
   static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
   // Every record is stamped, and retention measured, at one fixed noon.
-  TRestore<double (*)()> FNow{TLogRows::NowFunction, FixedNow};
+  TRestore<double (*)()> FNow{TLiveLog::NowFunction, FixedNow};
   static QString DataFolder() { return TestHome() + U("/.local/share/Ombrevale"); }
   static QString ConfigFolder() { return TestHome() + U("/.config/Ombrevale"); }
   static QString ConfigFile() { return ConfigFolder() + U("/TrelIDENotifications.conf"); }
@@ -94,7 +94,7 @@ TEST_F(Persist, FileNamedAfterTheModuleAndAnEmptyStoreWritesAnEmptyFile) {
   Close();
   EXPECT_EQ(ReadFile(LogFile()), QByteArray()) << "an empty store writes an empty file";
   Open();
-  EXPECT_EQ(Form()->Rows().RowCount(), 0);
+  EXPECT_EQ(Form()->Rows().Visible().RowCount(), 0);
 }
 
 TEST_F(Persist, RetentionBoundaries) {
@@ -129,7 +129,7 @@ TEST_F(Persist, LoadKeepsOrderSkipsBadLinesAndSelectsLast) {
   WriteFile(LogFile(), file);
   Open();
   EXPECT_EQ(Messages(), QStringList({U("first"), U(""), U("hidden"), U("a|b"), U("odd"), U("last")}));
-  EXPECT_EQ(Form()->Rows().RowCount(), 4) << "hidden and out-of-range categories get no row";
+  EXPECT_EQ(Form()->Rows().Visible().RowCount(), 4) << "hidden and out-of-range categories get no row";
   EXPECT_EQ(Form()->LogView()->selectionModel()->currentIndex().row(), 3);
   ASSERT_EQ(GWarnings.size(), 1) << GWarnings.join(U("\n")).toStdString();
   EXPECT_TRUE(GWarnings[0].contains(U("2 malformed line(s)")));
@@ -164,7 +164,7 @@ TEST_F(Persist, GermanLocaleStillWritesAPeriod) {
   Close();
   EXPECT_EQ(ReadFile(LogFile()), QByteArray("44000.500000000000|m|0\r\n"));
   Open();
-  EXPECT_EQ(Form()->Rows().MessageList().DateTime(0), dtFixedNow);
+  EXPECT_EQ(Form()->Rows().MessageList().DateTime(TRecordIndex(0)), dtFixedNow);
   QLocale::setDefault(old);
 }
 
@@ -391,7 +391,7 @@ TEST_F(Persist, FoldersTakenByFilesAreReportedAndTheFilesKept) {
 
 TEST_F(Persist, SettingsDefaultsAndRoundTrip) {
   Open();
-  EXPECT_FALSE(Form()->Rows().Capture());
+  EXPECT_FALSE(Form()->Log().Capture());
   EXPECT_EQ(Form()->Rows().MessageFilter(), TTrelIDENotifications::All());
   EXPECT_EQ(Retention()->value(), 7);
   // The date column as wide as its text needs in the list's font, 175 at the least.
@@ -420,7 +420,7 @@ TEST_F(Persist, SettingsDefaultsAndRoundTrip) {
   Form()->LogView()->horizontalHeader()->resizeSection(1, 333);
   Close();
   Open();
-  EXPECT_TRUE(Form()->Rows().Capture());
+  EXPECT_TRUE(Form()->Log().Capture());
   EXPECT_FALSE(Form()->Rows().MessageFilter().Contains(kivModuleNotifier));
   EXPECT_TRUE(Form()->Rows().MessageFilter().Contains(kivProjectNotifier));
   EXPECT_EQ(Retention()->value(), 33);
@@ -441,7 +441,7 @@ TEST_F(Persist, BadSettingsFallBack) {
     s.setValue(U("LogView/MessageWidth"), U("wide"));
   }
   Open();
-  EXPECT_FALSE(Form()->Rows().Capture());
+  EXPECT_FALSE(Form()->Log().Capture());
   EXPECT_EQ(Retention()->value(), 7);
   EXPECT_EQ(Form()->LogView()->horizontalHeader()->sectionSize(0),
             Form()->LogView()->horizontalHeader()->minimumSectionSize());

@@ -74,13 +74,14 @@ TSeen Read(const QByteArray& Bytes, double dCutoff, unsigned iThreads, qsizetype
     s.FHashes.insert(s.FHashes.end(), p.FHashes.begin(), p.FHashes.end());
     const TMsgNotificationList& l = *p.FList;
     for (qsizetype i = 0; i < l.Count(); ++i)
-      s.FRecords.emplace_back(l.DateTime(i), l.Message(i).toString(), int(l.NotificationType(i)));
+      s.FRecords.emplace_back(l.DateTime(TRecordIndex(i)), l.Message(TRecordIndex(i)).toString(),
+                              int(l.NotificationType(TRecordIndex(i))));
   }
   // The parts joined as a load joins them: each record of the kind of its message.
   TMsgNotificationList whole;
   for (TLogFilePart& p : parts) whole.Splice(*p.FList);
   for (qsizetype i = 0; i < whole.Count(); ++i)
-    if (whole.Kinds().Kind(whole.KindOf(i)) != MessageKind(whole.Message(i)).toString()) {
+    if (whole.Kinds().Kind(whole.KindOf(TRecordIndex(i))) != MessageKind(whole.Message(TRecordIndex(i))).toString()) {
       ADD_FAILURE() << "record " << i << " of another kind";
       break;
     }
@@ -226,11 +227,11 @@ TEST(LogFileRead, SplicedPartsGiveBackTheirLastRoomOnly) {
   };
   auto expect = [](const TMsgNotificationList& s, qsizetype iFirst, char c) {
     for (int k = 0; k < 4; ++k) {
-      const QString m = s.Message(iFirst + k).ToString();
+      const QString m = s.Message(TRecordIndex(iFirst + k)).ToString();
       ASSERT_EQ(m.size(), 700000 + k) << iFirst + k;
       EXPECT_EQ(m.count(QChar::fromLatin1(char(c + k))), m.size()) << iFirst + k;
     }
-    EXPECT_EQ(s.Message(iFirst + 4).ToString(), QString(20000, QChar(0x263A)));
+    EXPECT_EQ(s.Message(TRecordIndex(iFirst + 4)).ToString(), QString(20000, QChar(0x263A)));
   };
   TMsgNotificationList whole, a, b;
   fill(whole, 'a');
@@ -244,7 +245,7 @@ TEST(LogFileRead, SplicedPartsGiveBackTheirLastRoomOnly) {
   expect(whole, 0, 'a');
   expect(whole, 5, 'f');
   expect(whole, 10, 'k');
-  EXPECT_EQ(whole.Message(15).ToString(), U("last"));
+  EXPECT_EQ(whole.Message(TRecordIndex(15)).ToString(), U("last"));
   expect(*before, 0, 'a');
 }
 
@@ -265,14 +266,14 @@ TEST(LogFileRead, SplicedStoresKeepTheirMessages) {
   ASSERT_EQ(list.Count(), 5);
   EXPECT_EQ(part.Count(), 0);
   const QStringList want = {U("one"), U("two"), U(""), U("three"), U("four")};
-  for (qsizetype i = 0; i < list.Count(); ++i) EXPECT_EQ(list.Message(i).toString(), want[i]) << i;
+  for (qsizetype i = 0; i < list.Count(); ++i) EXPECT_EQ(list.Message(TRecordIndex(i)).toString(), want[i]) << i;
   EXPECT_EQ(list.CountOf(TTrelIDENotification(3)), 3);
-  EXPECT_EQ(list.NotificationType(2), TTrelIDENotification(3));
+  EXPECT_EQ(list.NotificationType(TRecordIndex(2)), TTrelIDENotification(3));
   EXPECT_EQ(list.Categories()[4], uint8_t(kivWizard));
   // Spliced into an empty store, and read as one run.
   TMsgNotificationList whole;
   whole.Splice(list);
   size_t chunk = 0;
-  EXPECT_EQ(whole.TextRun(whole.TextId(1), chunk).Text().ToString(), U("two"));
-  EXPECT_EQ(whole.Message(4).toString(), U("four"));
+  EXPECT_EQ(whole.Texts().Run(whole.TextId(TRecordIndex(1)), chunk).Text().ToString(), U("two"));
+  EXPECT_EQ(whole.Message(TRecordIndex(4)).toString(), U("four"));
 }

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "TestHome.h"
+#include "TrelLiveLog.h"
 #include "TrelLogBookmarks.h"
 #include "TrelLogFind.h"
 #include "TrelLogKinds.h"
 #include "TrelLogRows.h"
 #include "TrelLogSettings.h"
 #include "TrelLogSummary.h"
+#include "TrelLogTexts.h"
 #include "TrelLogTimeDisplay.h"
 
 namespace {
@@ -89,12 +91,12 @@ std::vector<int32_t> Values(const std::vector<T>& Indexes) {
 class Finding : public ::testing::Test {
  protected:
   Finding() {
-    FSavedNow = TLogRows::NowFunction;
-    TLogRows::NowFunction = FakeNow;
+    FSavedNow = TLiveLog::NowFunction;
+    TLiveLog::NowFunction = FakeNow;
     GClock = 0;
   }
-  ~Finding() override { TLogRows::NowFunction = FSavedNow; }
-  void Add(const char* s, TTrelIDENotification c = kivEditorNotifier) { FRows.AddNotification(c, U(s)); }
+  ~Finding() override { TLiveLog::NowFunction = FSavedNow; }
+  void Add(const char* s, TTrelIDENotification c = kivEditorNotifier) { FLog.AddNotification(c, U(s)); }
   void AddAll(std::initializer_list<const char*> Lines) {
     for (const char* s : Lines) Add(s);
   }
@@ -105,11 +107,12 @@ class Finding : public ::testing::Test {
   // The messages of the visible rows, joined by "|".
   QString Visible() const {
     QStringList out;
-    for (int v = 0; v < FRows.VisibleRowCount(); ++v)
-      out << FRows.MessageList().Message(FRows.VisibleRecord(TVisibleRow(v))).toString();
+    for (int v = 0; v < FRows.Visible().VisibleCount(); ++v)
+      out << FRows.MessageList().Message(FRows.Visible().RecordOf(TVisibleRow(v))).toString();
     return out.join(QLatin1Char('|'));
   }
-  TLogRows FRows;
+  TLiveLog FLog;
+  TLogRows& FRows = FLog.Rows();
   double (*FSavedNow)() = nullptr;
 };
 
@@ -118,10 +121,10 @@ TEST_F(Finding, AHiddenKindHasNoRowsButKeepsItsRecordsAndTheExpression) {
   SetExpression("File");
   EXPECT_EQ(Visible(), U("A.Save = File: x|B.Open = File: x|A.Save = File: y"));
   EXPECT_TRUE(FRows.HideKind(U("A.Save")));
-  EXPECT_EQ(FRows.RegExFilter(), U("File")) << "the expression stays";
+  EXPECT_EQ(FRows.Expression().Text(), U("File")) << "the expression stays";
   EXPECT_EQ(Visible(), U("B.Open = File: x")) << "and applies to the rows left";
   EXPECT_EQ(FRows.CountsText(), U("Showing 3 of 5 Messages")) << "panel 0 counts the rows shown, and every record";
-  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"File\" (1 messages)..."));
+  EXPECT_EQ(FRows.Expression().StatusText(), U("Filtering for \"File\" (1 messages)..."));
   EXPECT_FALSE(FRows.HideKind(U("A.Save"))) << "hidden already";
   // A line of a hidden kind is stored but gets no row; a message without " = " is a kind of its own.
   SetExpression("");
@@ -140,7 +143,7 @@ TEST_F(Finding, AHiddenKindHasNoRowsButKeepsItsRecordsAndTheExpression) {
   EXPECT_TRUE(FRows.ShowKind(U("A.Save")));
   EXPECT_EQ(Visible(), U("A.Save = File: x|B.Open = File: x|A.Save = File: y|C|A.Save = File: z"));
   EXPECT_TRUE(FRows.ShowAllKinds());
-  EXPECT_EQ(FRows.RowCount(), 8);
+  EXPECT_EQ(FRows.Visible().RowCount(), 8);
   EXPECT_FALSE(FRows.ShowAllKinds());
 }
 
@@ -157,7 +160,8 @@ TEST_F(Finding, AKindHiddenBeforeItsFirstLineArrives) {
 TEST_F(Finding, TheSummaryCountsTheVisibleRowsAsTheyChange) {
   auto summary = [this] {
     QStringList out;
-    for (const TLogSummaryLine& l : SummarizeRows(FRows.MessageList(), FRows.RowRecords(), FRows.MatchedRows()))
+    for (const TLogSummaryLine& l :
+         SummarizeRows(FRows.MessageList(), FRows.Visible().RowRecords(), FRows.Visible().MatchedRows()))
       out << l.FKind + u' ' + QString::number(l.FCount);
     return out.join(u'|');
   };
@@ -171,18 +175,18 @@ TEST_F(Finding, TheSummaryCountsTheVisibleRowsAsTheyChange) {
   SetExpression("File|New");
   EXPECT_EQ(summary(), U("A.Save 2|D.New 1"));
   const std::vector<TLogSummaryLine> lines =
-      SummarizeRows(FRows.MessageList(), FRows.RowRecords(), FRows.MatchedRows());
-  EXPECT_EQ(lines[0].FFirst, FRows.MessageList().DateTime(0));
-  EXPECT_EQ(lines[0].FLast, FRows.MessageList().DateTime(2));
+      SummarizeRows(FRows.MessageList(), FRows.Visible().RowRecords(), FRows.Visible().MatchedRows());
+  EXPECT_EQ(lines[0].FFirst, FRows.MessageList().DateTime(TRecordIndex(0)));
+  EXPECT_EQ(lines[0].FLast, FRows.MessageList().DateTime(TRecordIndex(2)));
   SetExpression("");
   FRows.ShowAllKinds();
   EXPECT_EQ(summary(), U("B.Open 3|A.Save 2|C 1|D.New 1"));
-  FRows.Clear();
+  FLog.Clear();
   EXPECT_EQ(summary(), U(""));
   FRows.HideKind(U("C"));
   AddAll({"C", "E = 1", "C = 2", "A.Save"});
   EXPECT_EQ(summary(), U("A.Save 1|E 1"));
-  ASSERT_TRUE(FRows.UndoClear());
+  ASSERT_TRUE(FLog.UndoClear());
   EXPECT_EQ(summary(), U("A.Save 3|B.Open 3|D.New 1|E 1"));
 }
 
@@ -249,7 +253,7 @@ TEST_F(Finding, FindMatchesCaseWhenAskedAndCountsRowsAddedSince) {
   Add("more foo");
   Add("none");
   EXPECT_EQ(find.Status(FRows, V(4)), U("4 of 4")) << "rows appended since are matched too";
-  FRows.Clear();
+  FLog.Clear();
   EXPECT_EQ(find.Status(FRows, V(-1)), U("No matches"));
   Add("foo again");
   EXPECT_EQ(Values(find.Matches(FRows)), (std::vector<int32_t>{0}));
@@ -278,21 +282,21 @@ TEST_F(Finding, BookmarksStayWithTheirRecords) {
   EXPECT_EQ(Values(marks.Records()), (std::vector<int32_t>{1})) << "all marked: all unmarked";
   // A row hidden and shown again keeps its mark, and its visible row follows it.
   FRows.HideKind(U("a"));
-  EXPECT_EQ(FRows.VisibleRowOfRecord(TRecordIndex(1)).Value(), 0);
-  EXPECT_EQ(FRows.VisibleRowOfRecord(TRecordIndex(0)).Value(), -1);
+  EXPECT_EQ(FRows.Visible().VisibleOf(TRecordIndex(1)).Value(), 0);
+  EXPECT_EQ(FRows.Visible().VisibleOf(TRecordIndex(0)).Value(), -1);
   FRows.ShowAllKinds();
   EXPECT_TRUE(marks.Contains(TRecordIndex(1)));
-  EXPECT_EQ(FRows.VisibleRowOfRecord(TRecordIndex(1)).Value(), 1);
+  EXPECT_EQ(FRows.Visible().VisibleOf(TRecordIndex(1)).Value(), 1);
   // Clear drops them; records put back in front bring theirs back, and the later ones move up.
   marks.Toggle(Recs({3}));
   const std::vector<TRecordIndex> cleared = marks.Take();
-  FRows.Clear();
+  FLog.Clear();
   EXPECT_TRUE(marks.IsEmpty());
   Add("e");
   marks.Toggle(Recs({0}));
   marks.Restore(cleared, 4);
   EXPECT_EQ(Values(marks.Records()), (std::vector<int32_t>{1, 3, 4}));
-  FRows.Clear();
+  FLog.Clear();
   EXPECT_TRUE(FRows.Bookmarks().IsEmpty());
 }
 
@@ -300,7 +304,8 @@ TEST_F(Finding, TimeShownOfDayRelativeOrDelta) {
   AddAll({"a", "b", "c", "d"});  // at 09:00:00.000, 09:00:01.500, 09:00:03.000, 09:00:04.500
   SetExpression("[abd]");
   TLogTimeDisplay time;
-  EXPECT_EQ(time.Text(FRows, V(1)), FRows.LogViewGetText(TRecordIndex(1), 0)) << "the time of day by default";
+  EXPECT_EQ(time.Text(FRows, V(1)), TLogTexts::LogViewGetText(FRows.MessageList(), TRecordIndex(1), 0))
+      << "the time of day by default";
   const struct {
     const char* FName;
     TLogTimeMode FMode;
@@ -320,7 +325,7 @@ TEST_F(Finding, TimeShownOfDayRelativeOrDelta) {
     time.SetMode(c.FMode);
     time.SetAnchor(TRecordIndex(c.FAnchor));
     QStringList texts;
-    for (int v = 0; v < FRows.VisibleRowCount(); ++v) texts << time.Text(FRows, V(v));
+    for (int v = 0; v < FRows.Visible().VisibleCount(); ++v) texts << time.Text(FRows, V(v));
     EXPECT_EQ(texts.join(QLatin1Char(' ')), U(c.FTexts)) << c.FName;
   }
 }
@@ -366,11 +371,12 @@ TEST_F(Finding, NextBookmarkWrapsAndPassesOverHiddenRows) {
       {"none selected: the first", -1, true, 1},
       {"none selected, back: the last", -1, false, 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(FRows.NextBookmarkedRow(V(c.FFrom), c.FForward).Value(), c.FWant) << c.FName;
+  for (const auto& c : cases)
+    EXPECT_EQ(FRows.Bookmarks().Next(FRows.Visible(), V(c.FFrom), c.FForward).Value(), c.FWant) << c.FName;
   FRows.Bookmarks().Toggle(Recs({1, 4}));
-  EXPECT_EQ(FRows.NextBookmarkedRow(V(0), true).Value(), -1) << "the one mark left is on a hidden row";
+  EXPECT_EQ(FRows.Bookmarks().Next(FRows.Visible(), V(0), true).Value(), -1) << "the one mark left is on a hidden row";
   SetExpression("");
-  EXPECT_EQ(FRows.NextBookmarkedRow(V(2), true).Value(), 2) << "the only one, from itself: itself";
+  EXPECT_EQ(FRows.Bookmarks().Next(FRows.Visible(), V(2), true).Value(), 2) << "the only one, from itself: itself";
 }
 
 // Hidden kinds are a list of texts in the settings, whatever they hold; the time display a number.

@@ -1,5 +1,6 @@
 // The list's look: the fitted date column, the width a cell needs, the last column over the width
-// the others leave, the light base on any palette, pictures drawn pixel for pixel.
+// the others leave, the light base on any palette, pictures drawn pixel for pixel, and a screen
+// held while a change ends.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 #include "TrelLogColumns.h"
 #include "TrelLogLook.h"
+#include "TrelLogScreenHold.h"
 #include "TrelLogTexts.h"
 #include "TrelLogViewPainter.h"
 
@@ -114,4 +116,45 @@ TEST(LogLook, PicturesAreDrawnPixelForPixel) {
         }
     }
   }
+}
+
+// A screen kept and held: nothing is painted while it is held, however often the widget is asked
+// to; at the release it is painted once when what it shows differs, not at all when it is the same.
+TEST(LogScreenHold, PaintsAgainOnlyWhatDiffers) {
+  struct TCounted : QWidget {
+    int FPaints = 0;
+    void paintEvent(QPaintEvent*) override { ++FPaints; }
+  } w;
+  w.resize(40, 40);
+  w.show();
+  QApplication::processEvents();
+  const TLogScreen shown{{{7, 0, true, true}, {8, 19, false, false}}, 0, {185, 640}};
+  TLogScreen moved = shown;
+  moved.FRows[1].FSelected = true;
+  for (const bool boolSame : {true, false}) {
+    SCOPED_TRACE(boolSame);
+    TLogScreenHold hold;
+    hold.Hold({&w});
+    EXPECT_TRUE(w.updatesEnabled()) << "nothing is held before a screen is kept";
+    hold.Keep(shown);
+    hold.Hold({&w});
+    hold.Hold({&w});
+    EXPECT_FALSE(w.updatesEnabled());
+    const int before = w.FPaints;
+    w.update();
+    QApplication::processEvents();
+    EXPECT_EQ(w.FPaints, before);
+    EXPECT_EQ(hold.Release(boolSame ? shown : moved), !boolSame);
+    EXPECT_TRUE(w.updatesEnabled());
+    EXPECT_FALSE(hold.Kept());
+    QApplication::processEvents();
+    EXPECT_EQ(w.FPaints, before + (boolSame ? 0 : 1));
+  }
+  // Kept and never released: the widget is let go with the hold.
+  {
+    TLogScreenHold hold;
+    hold.Keep(shown);
+    hold.Hold({&w});
+  }
+  EXPECT_TRUE(w.updatesEnabled());
 }

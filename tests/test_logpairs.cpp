@@ -10,6 +10,7 @@
 #include "TrelLogPairs.h"
 #include "TrelLogSummary.h"
 #include "TrelMsgNotificationList.h"
+#include "TrelMsgParts.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST(Pairs, ArgumentsOfALine) {
   };
   for (const auto& c : cases) {
     const QString msg = U(c.FMessage);
-    const QStringView got = MessageArgument(msg, U(c.FName));
+    const QStringView got = TMsgParts(msg).Argument(U(c.FName));
     if (!c.FValue) EXPECT_TRUE(got.isNull()) << c.FMessage << " " << got.toString().toStdString();
     else EXPECT_EQ(got.toString(), U(c.FValue)) << c.FMessage;
   }
@@ -200,17 +201,17 @@ TEST(KindTable, IdsInTheOrderKindsAreFirstMet) {
   };
   TMsgNotificationList store;
   for (const auto& c : cases) {
-    const qsizetype i = store.Add(dStart, U(c.FMessage), kivIDENotifier);
-    EXPECT_EQ(store.KindOf(i), c.FId) << c.FMessage;
-    EXPECT_EQ(store.Kinds().Kind(store.KindOf(i)).toString(), U(c.FKind)) << c.FMessage;
-    EXPECT_EQ(MessageKind(store.Message(i)).toString(), U(c.FKind)) << c.FMessage;
+    const TRecordIndex i = store.Add(dStart, U(c.FMessage), kivIDENotifier);
+    EXPECT_EQ(store.KindOf(TRecordIndex(i)), c.FId) << c.FMessage;
+    EXPECT_EQ(store.Kinds().Kind(store.KindOf(TRecordIndex(i))).toString(), U(c.FKind)) << c.FMessage;
+    EXPECT_EQ(MessageKind(store.Message(TRecordIndex(i))).toString(), U(c.FKind)) << c.FMessage;
   }
   EXPECT_EQ(store.Kinds().Count(), 12u);
   EXPECT_EQ(store.Kinds().Find(U("A.xy")), 2u);
   EXPECT_EQ(store.Kinds().Find(U("A.x ")), TLogKindTable::iNoKind);
   // A recorded line's kind is that of the text kept, its CR LF pairs replaced.
-  const qsizetype r = store.AddRecorded(dStart, U("C\r\nD = e\r\n"), kivIDENotifier);
-  EXPECT_EQ(store.Kinds().Kind(store.KindOf(r)).toString(), U("C\\nD"));
+  const TRecordIndex r = store.AddRecorded(dStart, U("C\r\nD = e\r\n"), kivIDENotifier);
+  EXPECT_EQ(store.Kinds().Kind(store.KindOf(TRecordIndex(r))).toString(), U("C\\nD"));
   // Clear starts the ids afresh.
   store.Clear();
   EXPECT_EQ(store.Kinds().Count(), 0u);
@@ -243,16 +244,18 @@ TEST(KindTable, SpliceRemapsTheIdsOfTheStoreJoined) {
   const std::vector<uint32_t> want = {0, 1, 2, 1, 0, 1, 3, 2};
   ASSERT_EQ(whole.Count(), qsizetype(want.size()));
   for (qsizetype i = 0; i < whole.Count(); ++i) {
-    EXPECT_EQ(whole.KindOf(i), want[size_t(i)]) << i;
-    EXPECT_EQ(whole.Kinds().Kind(whole.KindOf(i)).toString(), MessageKind(whole.Message(i)).toString()) << i;
+    EXPECT_EQ(whole.KindOf(TRecordIndex(i)), want[size_t(i)]) << i;
+    EXPECT_EQ(whole.Kinds().Kind(whole.KindOf(TRecordIndex(i))).toString(),
+              MessageKind(whole.Message(TRecordIndex(i))).toString())
+        << i;
   }
   EXPECT_EQ(whole.Kinds().Count(), 4u);
   // A part spliced into a store that holds records, then a new kind added after it.
   TMsgNotificationList part;
   fill(part, {"Five = 5", "One = 1"});
   whole.Splice(part);
-  EXPECT_EQ(whole.KindOf(whole.Count() - 2), 4u);
-  EXPECT_EQ(whole.KindOf(whole.Count() - 1), 0u);
+  EXPECT_EQ(whole.KindOf(TRecordIndex(whole.Count() - 2)), 4u);
+  EXPECT_EQ(whole.KindOf(TRecordIndex(whole.Count() - 1)), 0u);
   EXPECT_EQ(whole.KindOf(whole.Add(dStart, U("Six"), kivIDENotifier)), 5u);
 }
 
@@ -327,16 +330,16 @@ void ExpectKindsAsMessageKind(const QStringList& Messages, int iTimes) {
   std::vector<int32_t> records;
   for (int round = 0; round < iTimes; ++round)
     for (int i = round % 2; i < int(Messages.size()); i += 1 + round % 2)
-      records.push_back(int32_t(store.Add(dStart + double(records.size()) * dSecond, Messages[i], kivIDENotifier)));
+      records.push_back(store.Add(dStart + double(records.size()) * dSecond, Messages[i], kivIDENotifier).Value());
   struct TWant {
     int64_t FCount = 0;
     double FFirst = 0, FLast = 0;
   };
   std::map<QString, TWant> want;
   for (int32_t r : records) {
-    TWant& w = want[MessageKind(store.Message(r)).toString()];
-    if (w.FCount++ == 0) w.FFirst = store.DateTime(r);
-    w.FLast = store.DateTime(r);
+    TWant& w = want[MessageKind(store.Message(TRecordIndex(r))).toString()];
+    if (w.FCount++ == 0) w.FFirst = store.DateTime(TRecordIndex(r));
+    w.FLast = store.DateTime(TRecordIndex(r));
   }
   for (unsigned threads : {1u, 3u}) {
     const std::vector<TLogSummaryLine> got = SummarizeRows(store, records, nullptr, threads);

@@ -142,14 +142,15 @@ struct TPreviewSeen : TLogRows::IListener {
   void BeginRowsChange() override { FEvents += "begin "; }
   void RowsPreviewed() override {
     FEvents += "preview ";
-    EXPECT_TRUE(FRows.Previewing());
+    EXPECT_TRUE(FRows.Visible().ShowingFirstScreen());
     FShown.clear();
-    for (int v = 0; v < FRows.VisibleRowCount(); ++v) FShown.push_back(FRows.VisibleRecord(TVisibleRow(v)).Value());
-    EXPECT_EQ(FRows.ToldRows(), FRows.VisibleRowCount());
+    for (int v = 0; v < FRows.Visible().VisibleCount(); ++v)
+      FShown.push_back(FRows.Visible().RecordOf(TVisibleRow(v)).Value());
+    EXPECT_EQ(FRows.ToldRows(), FRows.Visible().VisibleCount());
   }
   void EndRowsChange() override {
     FEvents += "end ";
-    EXPECT_FALSE(FRows.Previewing());
+    EXPECT_FALSE(FRows.Visible().ShowingFirstScreen());
   }
   std::string Take() { return std::exchange(FEvents, std::string()); }
   TLogRows& FRows;
@@ -177,11 +178,14 @@ class PreviewedPass : public ::testing::Test {
   }
   std::vector<int32_t> Visible(const TLogRows& Rows) const {
     std::vector<int32_t> out;
-    for (int v = 0; v < Rows.VisibleRowCount(); ++v) out.push_back(Rows.VisibleRecord(TVisibleRow(v)).Value());
+    for (int v = 0; v < Rows.Visible().VisibleCount(); ++v)
+      out.push_back(Rows.Visible().RecordOf(TVisibleRow(v)).Value());
     return out;
   }
   TFakeTick FTick;
-  TLogRows FWith, FWithout;
+  // Rows over stores of their own, with no capture and no clock.
+  TMsgNotificationList FStoreWith, FStoreWithout;
+  TLogRows FWith{FStoreWith}, FWithout{FStoreWithout};
 };
 
 // Typing a word and changing it: at each key whose pass can show its first screen, the rows tell
@@ -222,8 +226,8 @@ TEST_F(PreviewedPass, ShowsARunOfTheResultAndEndsAsWithout) {
     Key(s.key, s.place);
     EXPECT_EQ(seen.Take(), s.events);
     EXPECT_EQ(Visible(FWith), Visible(FWithout));
-    EXPECT_EQ(FWith.FilterText(), FWithout.FilterText());
-    EXPECT_FALSE(FWith.Previewing());
+    EXPECT_EQ(FWith.Expression().StatusText(), FWithout.Expression().StatusText());
+    EXPECT_FALSE(FWith.Visible().ShowingFirstScreen());
     if (std::string(s.events).find("preview") == std::string::npos) continue;
     const std::vector<int32_t> all = Visible(FWith);
     ASSERT_FALSE(seen.FShown.empty());
@@ -255,12 +259,13 @@ TEST_F(PreviewedPass, AFailingPassKeepsTheRowsItDidNotReach) {
     SCOPED_TRACE(k);
     Key(QLatin1Char(*k), middle);
     EXPECT_EQ(Visible(FWith), Visible(FWithout));
-    EXPECT_EQ(FWith.FilterText(), FWithout.FilterText());
+    EXPECT_EQ(FWith.Expression().StatusText(), FWithout.Expression().StatusText());
   }
   // The last pass showed its first screen before it failed.
   EXPECT_EQ(seen.Take().substr(0, 12), "begin previe");
-  EXPECT_EQ(FWith.RegExFilter(), U("(a+)+$"));
-  EXPECT_TRUE(FWith.FilterText().startsWith(U("((a+)+$) "))) << FWith.FilterText().toStdString();
+  EXPECT_EQ(FWith.Expression().Text(), U("(a+)+$"));
+  EXPECT_TRUE(FWith.Expression().StatusText().startsWith(U("((a+)+$) ")))
+      << FWith.Expression().StatusText().toStdString();
 }
 
 // A list too short to need it, or folded repeats: no first screen, the same result.

@@ -14,6 +14,7 @@
 
 #include "TestRows.h"
 #include "TrelLogRows.h"
+#include "TrelLogTexts.h"
 #include "TrelMsgNotificationList.h"
 
 namespace {
@@ -22,12 +23,12 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 
 // The rows and the store take each kind of index only where it is meant.
 template <class TIndex>
-concept CReadsRecord = requires(const TLogRows& r, TIndex i) {
-  r.LogViewGetText(i, 0);
+concept CReadsRecord = requires(const TMsgNotificationList& s, TIndex i) {
+  TLogTexts::LogViewGetText(s, i, 0);
 };
 template <class TIndex>
-concept CMapsVisible = requires(const TLogRows& r, TIndex i) {
-  r.RowOfVisible(i);
+concept CMapsVisible = requires(const TLogVisibleRows& r, TIndex i) {
+  r.MatchedOf(i);
 };
 template <class TIndex>
 concept CReadsStore = requires(const TMsgNotificationList& s, TIndex i) {
@@ -36,7 +37,7 @@ concept CReadsStore = requires(const TMsgNotificationList& s, TIndex i) {
 static_assert(CReadsRecord<TRecordIndex> && !CReadsRecord<TRowIndex> && !CReadsRecord<TVisibleRow> &&
               !CReadsRecord<int>);
 static_assert(CMapsVisible<TVisibleRow> && !CMapsVisible<TRowIndex> && !CMapsVisible<TRecordIndex>);
-static_assert(CReadsStore<TRecordIndex> && !CReadsStore<TRowIndex> && !CReadsStore<TVisibleRow>);
+static_assert(CReadsStore<TRecordIndex> && !CReadsStore<TRowIndex> && !CReadsStore<TVisibleRow> && !CReadsStore<int>);
 
 // What the views would be told, in order.
 struct TRecorder : TLogRows::IListener {
@@ -57,26 +58,27 @@ class LogRows : public ::testing::Test {
  protected:
   LogRows() { FRows.AddListener(&FSeen); }
   ~LogRows() override { FRows.RemoveListener(&FSeen); }
-  void Add(TTrelIDENotification c, const char* s) { FRows.AddNotification(c, U(s)); }
+  void Add(TTrelIDENotification c, const char* s) { FLog.AddNotification(c, U(s)); }
   void Type(const QString& s) {
     for (QChar k : s) FRows.KeyPress(k);
   }
   // The messages of the visible rows, joined by "|".
   QString Visible() const {
     QStringList out;
-    for (int v = 0; v < FRows.VisibleRowCount(); ++v)
-      out << FRows.MessageList().Message(FRows.VisibleRecord(TVisibleRow(v))).toString();
+    for (int v = 0; v < FRows.Visible().VisibleCount(); ++v)
+      out << FRows.MessageList().Message(FRows.Visible().RecordOf(TVisibleRow(v))).toString();
     return out.join(QLatin1Char('|'));
   }
   std::vector<int32_t> Records() const {
     std::vector<int32_t> out;
-    for (int r = 0; r < FRows.RowCount(); ++r) out.push_back(FRows.RowRecord(TRowIndex(r)).Value());
+    for (int r = 0; r < FRows.Visible().RowCount(); ++r) out.push_back(FRows.Visible().RecordOf(TRowIndex(r)).Value());
     return out;
   }
   TFakeTick FTick;
-  TRestore<double (*)()> FNow{TLogRows::NowFunction, [] { return 44000.5; }};
+  TRestore<double (*)()> FNow{TLiveLog::NowFunction, [] { return 44000.5; }};
   TRecorder FSeen;
-  TLogRows FRows;
+  TLiveLog FLog;
+  TLogRows& FRows = FLog.Rows();
 };
 
 TEST_F(LogRows, RowsUnderCategorySets) {
@@ -114,13 +116,13 @@ TEST_F(LogRows, RowsUnderCategorySets) {
     const TRowIndex last = FRows.RebuildRows();
     EXPECT_EQ(Records(), c.records);
     EXPECT_EQ(last.Value(), int(c.records.size()) - 1);
-    EXPECT_EQ(FRows.VisibleRowCount(), int(c.records.size()));
+    EXPECT_EQ(FRows.Visible().VisibleCount(), int(c.records.size()));
     EXPECT_EQ(FSeen.Take(), "text begin end ");  // the expression cleared, then one change of the rows
-    EXPECT_EQ(FRows.FilterText(), U("No filtering in effect"));
+    EXPECT_EQ(FRows.Expression().StatusText(), U("No filtering in effect"));
     // Every row of the rebuilt list is told to the view at once; a rebuild with rows arms the refresh.
     EXPECT_FALSE(FRows.HasPendingRows());
-    EXPECT_EQ(FRows.RefreshPending(), !c.records.empty());
-    FRows.RefreshDone();
+    EXPECT_EQ(FLog.RefreshPending(), !c.records.empty());
+    FLog.RefreshDone();
   }
   // Toggling flips one category, whatever the others.
   FRows.SetMessageFilter(TTrelIDENotifications::All());
@@ -166,21 +168,22 @@ TEST_F(LogRows, VisibilityUnderExpressions) {
     SCOPED_TRACE(s.keys);
     Type(U(s.keys));
     if (s.panel) {
-      EXPECT_EQ(FRows.FilterText(), U(s.panel));
-      EXPECT_EQ(FRows.IsFiltering(), !FRows.RegExFilter().isEmpty());
-      EXPECT_EQ(FRows.RegExEng() != nullptr, FRows.IsFiltering());
+      EXPECT_EQ(FRows.Expression().StatusText(), U(s.panel));
+      EXPECT_EQ(FRows.Expression().IsFiltering(), !FRows.Expression().Text().isEmpty());
+      EXPECT_EQ(FRows.Expression().Engine() != nullptr, FRows.Expression().IsFiltering());
     } else {
-      const QString text = FRows.FilterText();
-      EXPECT_TRUE(text.startsWith(QLatin1Char('(') + FRows.RegExFilter() + U(") "))) << text.toStdString();
-      EXPECT_GT(text.size(), FRows.RegExFilter().size() + 3) << "the engine's message follows";
-      EXPECT_FALSE(FRows.IsFiltering());
-      EXPECT_EQ(FRows.RegExEng(), nullptr);
+      const QString text = FRows.Expression().StatusText();
+      EXPECT_TRUE(text.startsWith(QLatin1Char('(') + FRows.Expression().Text() + U(") "))) << text.toStdString();
+      EXPECT_GT(text.size(), FRows.Expression().Text().size() + 3) << "the engine's message follows";
+      EXPECT_FALSE(FRows.Expression().IsFiltering());
+      EXPECT_EQ(FRows.Expression().Engine(), nullptr);
     }
     EXPECT_EQ(Visible(), U(s.visible));
-    EXPECT_EQ(FRows.RowCount(), 5) << "rows are hidden, never removed";
-    for (int r = 0; r < FRows.RowCount(); ++r) {
-      const bool shown = Visible().split(QLatin1Char('|')).contains(FRows.MessageList().Message(r).toString());
-      EXPECT_EQ(FRows.RowVisible(TRowIndex(r)), shown && !Visible().isEmpty()) << r;
+    EXPECT_EQ(FRows.Visible().RowCount(), 5) << "rows are hidden, never removed";
+    for (int r = 0; r < FRows.Visible().RowCount(); ++r) {
+      const bool shown =
+          Visible().split(QLatin1Char('|')).contains(FRows.MessageList().Message(TRecordIndex(r)).toString());
+      EXPECT_EQ(FRows.Visible().RowVisible(TRowIndex(r)), shown && !Visible().isEmpty()) << r;
     }
   }
 }
@@ -214,7 +217,7 @@ TEST_F(LogRows, PlaceOfARecordAfterTheRowsChange) {
     FRows.SetRegExFilter(U(c.expression));
     FRows.FilterMessages();
     for (int32_t r = 0; r < 6; ++r)
-      EXPECT_EQ(FRows.VisibleRowAtOrBefore(TRecordIndex(r)).Value(), c.places[size_t(r)]) << "record " << r;
+      EXPECT_EQ(FRows.Visible().VisibleAtOrBefore(TRecordIndex(r)).Value(), c.places[size_t(r)]) << "record " << r;
   }
 }
 
@@ -228,16 +231,16 @@ TEST_F(LogRows, KeysTakenAndLeftAlone) {
       {0x20AD, false}, {0xD83D, false}, {0xFFFF, false},
   };
   for (const auto& c : cases) {
-    const QString before = FRows.RegExFilter();
+    const QString before = FRows.Expression().Text();
     const std::string seen = FSeen.Take();
     QChar k(c.key);
     FRows.KeyPress(k);
     EXPECT_EQ(k.isNull(), c.taken) << std::hex << int(c.key);
     if (c.key >= 0x20 && c.taken) {
-      EXPECT_EQ(FRows.RegExFilter(), before + QChar(c.key));
+      EXPECT_EQ(FRows.Expression().Text(), before + QChar(c.key));
     }
     if (!c.taken) {
-      EXPECT_EQ(FRows.RegExFilter(), before);
+      EXPECT_EQ(FRows.Expression().Text(), before);
       EXPECT_EQ(FSeen.Take(), "") << "no pass for a key left alone";
     }
   }
@@ -251,34 +254,34 @@ TEST_F(LogRows, LinesRecordedWhileFiltered) {
   Add(kivIDENotifier, "gamma");
   Type(U("alp"));
   ASSERT_EQ(Visible(), U("alpha"));
-  FRows.SetCapture(false);
-  EXPECT_FALSE(FRows.AddNotification(kivWizard, U("dropped")));
-  EXPECT_EQ(FRows.RegExFilter(), U("alp"));
+  FLog.SetCapture(false);
+  EXPECT_FALSE(FLog.AddNotification(kivWizard, U("dropped")));
+  EXPECT_EQ(FRows.Expression().Text(), U("alp"));
   EXPECT_EQ(Visible(), U("alpha"));
   EXPECT_EQ(FRows.MessageList().Count(), 3);
-  FRows.SetCapture(true);
+  FLog.SetCapture(true);
   FSeen.Take();
-  EXPECT_TRUE(FRows.AddNotification(kivWizard, U("delta")));
+  EXPECT_TRUE(FLog.AddNotification(kivWizard, U("delta")));
   EXPECT_EQ(FSeen.Take(), "begin end text append ");
-  EXPECT_EQ(FRows.RegExFilter(), QString());
-  EXPECT_EQ(FRows.FilterText(), U("No filtering in effect"));
+  EXPECT_EQ(FRows.Expression().Text(), QString());
+  EXPECT_EQ(FRows.Expression().StatusText(), U("No filtering in effect"));
   EXPECT_EQ(Visible(), U("alpha|beta|gamma|delta"));
   // A hidden category's line is stored without a row, also while filtered; the expression still
   // goes.
   FRows.ToggleCategory(kivIDENotifier);
   FRows.RebuildRows();
   Type(U("a"));
-  ASSERT_TRUE(FRows.IsFiltering());
+  ASSERT_TRUE(FRows.Expression().IsFiltering());
   FSeen.Take();
   Add(kivIDENotifier, "epsilon");
   EXPECT_EQ(FSeen.Take(), "begin end text ");
-  EXPECT_FALSE(FRows.IsFiltering());
+  EXPECT_FALSE(FRows.Expression().IsFiltering());
   EXPECT_EQ(FRows.MessageList().Count(), 5);
   EXPECT_EQ(Visible(), U("alpha|beta|delta"));
   // An expression that did not compile also goes.
   Type(U("("));
   Add(kivWizard, "zeta");
-  EXPECT_EQ(FRows.RegExFilter(), QString());
+  EXPECT_EQ(FRows.Expression().Text(), QString());
   EXPECT_EQ(Visible(), U("alpha|beta|delta|zeta"));
 }
 
@@ -293,30 +296,31 @@ TEST_F(LogRows, CrLfBecomesBackslashN) {
   for (const auto& c : cases) Add(kivMessageNotifier, c.in);
   ASSERT_EQ(FRows.MessageList().Count(), qsizetype(std::size(cases)));
   for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(FRows.MessageList().Message(qsizetype(i)), U(cases[i].stored)) << i;
-    EXPECT_EQ(FRows.MessageList().DateTime(qsizetype(i)), 44000.5) << "stamped by the clock";
+    EXPECT_EQ(FRows.MessageList().Message(TRecordIndex(i)), U(cases[i].stored)) << i;
+    EXPECT_EQ(FRows.MessageList().DateTime(TRecordIndex(i)), 44000.5) << "stamped by the clock";
   }
   // Longer lines are copied and searched many units a step: a pair, a lone CR, a lone LF and a
   // CR CR LF at every place of lines up to 40 units, a pair across the steps included.
-  FRows.Clear();
+  FLog.Clear();
   std::vector<QString> expected;
   for (int n = 2; n <= 40; ++n)
     for (int at = 0; at + 2 <= n; ++at)
       for (const char* piece : {"\r\n", "\r", "\n", "\r\r\n"}) {
         QString line(n, u'x');
         line.replace(at, 1, U(piece));
-        FRows.AddNotification(kivMessageNotifier, line);
+        FLog.AddNotification(kivMessageNotifier, line);
         expected.push_back(QString(line).replace(U("\r\n"), U("\\n")));
       }
   ASSERT_EQ(FRows.MessageList().Count(), qsizetype(expected.size()));
-  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(FRows.MessageList().Message(qsizetype(i)), expected[i]) << i;
+  for (size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(FRows.MessageList().Message(TRecordIndex(i)), expected[i]) << i;
 }
 
 // Panel 0 counts the rows (hidden by the expression or not) against every stored record; panel 1
 // says what the last filter pass did.
 TEST_F(LogRows, StatusTextsAtEachState) {
   EXPECT_EQ(FRows.CountsText(), U("Showing 0 of 0 Messages"));
-  EXPECT_EQ(FRows.FilterText(), QString()) << "no pass yet";
+  EXPECT_EQ(FRows.Expression().StatusText(), QString()) << "no pass yet";
   Add(kivWizard, "w1");
   Add(kivIDENotifier, "i1");
   EXPECT_EQ(FRows.CountsText(), U("Showing 2 of 2 Messages"));
@@ -324,28 +328,28 @@ TEST_F(LogRows, StatusTextsAtEachState) {
   FRows.RebuildRows();
   Add(kivWizard, "w2");
   EXPECT_EQ(FRows.CountsText(), U("Showing 1 of 3 Messages"));
-  EXPECT_EQ(FRows.FilterText(), U("No filtering in effect"));
+  EXPECT_EQ(FRows.Expression().StatusText(), U("No filtering in effect"));
   Add(kivIDENotifier, "i2");
   Type(U("i2"));
-  EXPECT_EQ(FRows.VisibleRowCount(), 1);
+  EXPECT_EQ(FRows.Visible().VisibleCount(), 1);
   EXPECT_EQ(FRows.CountsText(), U("Showing 2 of 4 Messages"));
-  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"i2\" (1 messages)..."));
+  EXPECT_EQ(FRows.Expression().StatusText(), U("Filtering for \"i2\" (1 messages)..."));
   for (int i = 0; i < 1500; ++i) Add(kivIDENotifier, "i");
   Type(
       U("\x1b"
         "i"));
   EXPECT_EQ(FRows.CountsText(), U("Showing 1,502 of 1,504 Messages"));
-  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"i\" (1,502 messages)..."));
-  FRows.Clear();
+  EXPECT_EQ(FRows.Expression().StatusText(), U("Filtering for \"i\" (1,502 messages)..."));
+  FLog.Clear();
   EXPECT_EQ(FRows.CountsText(), U("Showing 0 of 0 Messages"));
-  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"i\" (1,502 messages)...")) << "Clear writes no panel";
+  EXPECT_EQ(FRows.Expression().StatusText(), U("Filtering for \"i\" (1,502 messages)...")) << "Clear writes no panel";
 }
 
 // Rows appended are pending until the view is told of them; a change of the rows as a whole tells
 // it of every row. The status refresh is due 234 ms after the first row waiting for it (a frame
 // before 250 ms, for the paint), however many follow.
 TEST_F(LogRows, PendingRowsAndTheRefresh) {
-  EXPECT_FALSE(FRows.RefreshDue());
+  EXPECT_FALSE(FLog.RefreshDue());
   Add(kivWizard, "one");
   Add(kivWizard, "two");
   EXPECT_EQ(FSeen.Take(), "append append ");
@@ -361,27 +365,27 @@ TEST_F(LogRows, PendingRowsAndTheRefresh) {
   EXPECT_EQ(FRows.ToldRows(), 2);  // the visible rows: two and three
   // The refresh: due 234 ms after the first waiting row, a later row does not put it off.
   FTick.Advance(1000);
-  FRows.RefreshDone();
+  FLog.RefreshDone();
   FTick.Advance(1000);
   Add(kivWizard, "four");
   FTick.Advance(200);
   Add(kivWizard, "five");
   FTick.Advance(33);
-  EXPECT_FALSE(FRows.RefreshDue());
+  EXPECT_FALSE(FLog.RefreshDue());
   FTick.Advance(1);
-  EXPECT_TRUE(FRows.RefreshDue());
-  FRows.RefreshDone();
-  EXPECT_FALSE(FRows.RefreshDue());
+  EXPECT_TRUE(FLog.RefreshDue());
+  FLog.RefreshDone();
+  EXPECT_FALSE(FLog.RefreshDue());
   // A rebuild without rows arms nothing; a Clear leaves a pending refresh pending.
   FRows.SetMessageFilter(TTrelIDENotifications());
   EXPECT_EQ(FRows.RebuildRows().Value(), -1);
   FTick.Advance(1000);
-  EXPECT_FALSE(FRows.RefreshDue());
+  EXPECT_FALSE(FLog.RefreshDue());
   FRows.SetMessageFilter(TTrelIDENotifications::All());
   Add(kivWizard, "six");
-  FRows.Clear();
+  FLog.Clear();
   FTick.Advance(251);
-  EXPECT_TRUE(FRows.RefreshDue());
+  EXPECT_TRUE(FLog.RefreshDue());
   EXPECT_EQ(FRows.CountsText(), U("Showing 0 of 0 Messages"));
 }
 
@@ -400,15 +404,15 @@ TEST_F(LogRows, EveryListenerHearsEachNoticeOnce) {
       {"two rows", [&] { Add(kivWizard, "one"), Add(kivWizard, "two"); }, "append append "},
       {"the announce", [&] { FRows.AnnounceRows(); }, "tell 0-1 told "},
       {"nothing left to announce", [&] { FRows.AnnounceRows(); }, ""},
-      {"the refresh not yet due", [&] { FTick.Advance(233), FRows.UpdateTimerEvent(); }, ""},
+      {"the refresh not yet due", [&] { FTick.Advance(233), FLog.UpdateTimerEvent(); }, ""},
       {"a third row", [&] { Add(kivWizard, "three"); }, "append "},
-      {"the refresh due: the pending row told first", [&] { FTick.Advance(1), FRows.UpdateTimerEvent(); },
+      {"the refresh due: the pending row told first", [&] { FTick.Advance(1), FLog.UpdateTimerEvent(); },
        "tell 2-2 told refresh "},
-      {"nothing waits for a refresh", [&] { FTick.Advance(1000), FRows.UpdateTimerEvent(); }, ""},
-      {"a kept expression", [&] { FRows.SetKeepFilter(true), Type(U("t")); }, "begin end text "},
+      {"nothing waits for a refresh", [&] { FTick.Advance(1000), FLog.UpdateTimerEvent(); }, ""},
+      {"a kept expression", [&] { FLog.SetKeepFilter(true), Type(U("t")); }, "begin end text "},
       {"a matching row and one that does not match", [&] { Add(kivWizard, "ten"), Add(kivWizard, "nine"); },
        "append append "},
-      {"the refresh counts panel 1 again", [&] { FTick.Advance(250), FRows.UpdateTimerEvent(); },
+      {"the refresh counts panel 1 again", [&] { FTick.Advance(250), FLog.UpdateTimerEvent(); },
        "tell 2-2 told text refresh "},
   };
   for (const auto& s : steps) {
@@ -417,8 +421,8 @@ TEST_F(LogRows, EveryListenerHearsEachNoticeOnce) {
     EXPECT_EQ(FSeen.Take(), s.seen);
     EXPECT_EQ(second.Take(), s.seen);
   }
-  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"t\" (3 messages)..."));
-  EXPECT_FALSE(FRows.RefreshPending());
+  EXPECT_EQ(FRows.Expression().StatusText(), U("Filtering for \"t\" (3 messages)..."));
+  EXPECT_FALSE(FLog.RefreshPending());
   FRows.RemoveListener(&second);
   Add(kivWizard, "eleven");
   EXPECT_EQ(FSeen.Take(), "append ");
@@ -443,10 +447,10 @@ TEST_F(LogRows, TheRowsAnnounceAndRefreshThemselves) {
   EXPECT_EQ(spinUntil("told "), "append append tell 0-1 told ");
   FTick.Advance(250);
   EXPECT_EQ(spinUntil("refresh "), "refresh ");
-  EXPECT_FALSE(FRows.RefreshPending());
+  EXPECT_FALSE(FLog.RefreshPending());
   // The window going stops both timers: a row then waits.
   Add(kivWizard, "three");
-  FRows.StopTimers();
+  FLog.StopTimers();
   FTick.Advance(250);
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(FSeen.Take(), "append ");
@@ -460,18 +464,18 @@ TEST_F(LogRows, ClearEmptiesStoreAndRowsOnly) {
   Add(kivIDENotifier, "i1");
   FRows.ToggleCategory(kivIDENotifier);
   Type(U("("));  // an expression in error
-  const QString text = FRows.FilterText();
+  const QString text = FRows.Expression().StatusText();
   FSeen.Take();
-  FRows.Clear();
+  FLog.Clear();
   EXPECT_EQ(FSeen.Take(), "begin end ");
   EXPECT_EQ(FRows.MessageList().Count(), 0);
-  EXPECT_EQ(FRows.RowCount(), 0);
-  EXPECT_EQ(FRows.VisibleRowCount(), 0);
+  EXPECT_EQ(FRows.Visible().RowCount(), 0);
+  EXPECT_EQ(FRows.Visible().VisibleCount(), 0);
   EXPECT_EQ(FRows.ToldRows(), 0);
-  EXPECT_TRUE(FRows.Capture());
+  EXPECT_TRUE(FLog.Capture());
   EXPECT_FALSE(FRows.MessageFilter().Contains(kivIDENotifier));
-  EXPECT_EQ(FRows.RegExFilter(), U("("));
-  EXPECT_EQ(FRows.FilterText(), text);
+  EXPECT_EQ(FRows.Expression().Text(), U("("));
+  EXPECT_EQ(FRows.Expression().StatusText(), text);
   // Recording goes on from index 0.
   Add(kivWizard, "again");
   EXPECT_EQ(Records(), std::vector<int32_t>{0});
@@ -482,14 +486,14 @@ TEST_F(LogRows, ClearEmptiesStoreAndRowsOnly) {
 // bookmarks, under the categories and the expression in force; a Clear of an empty store keeps
 // what the last one removed, an undo is done once.
 TEST_F(LogRows, UndoClearBringsBackTheLastClear) {
-  EXPECT_FALSE(FRows.UndoClear());
+  EXPECT_FALSE(FLog.UndoClear());
   Add(kivWizard, "a1");
   Add(kivIDENotifier, "b1");
   Add(kivWizard, "a2");
   FRows.Bookmarks().Toggle({TRecordIndex(2)});
-  FRows.Clear();
-  FRows.Clear();  // nothing more to clear: the first is still the one undone
-  EXPECT_TRUE(FRows.CanUndoClear());
+  FLog.Clear();
+  FLog.Clear();  // nothing more to clear: the first is still the one undone
+  EXPECT_TRUE(FLog.CanUndoClear());
   Add(kivWizard, "a3");
   FRows.Bookmarks().Toggle({TRecordIndex(0)});
   FRows.ToggleCategory(kivIDENotifier);
@@ -497,21 +501,22 @@ TEST_F(LogRows, UndoClearBringsBackTheLastClear) {
   FRows.SetRegExFilter(U("a"));
   FRows.FilterMessages();
   FSeen.Take();
-  EXPECT_TRUE(FRows.UndoClear());
+  EXPECT_TRUE(FLog.UndoClear());
   EXPECT_EQ(FSeen.Take().substr(0, 6), "begin ");
-  EXPECT_FALSE(FRows.CanUndoClear());
-  EXPECT_FALSE(FRows.UndoClear());
+  EXPECT_FALSE(FLog.CanUndoClear());
+  EXPECT_FALSE(FLog.UndoClear());
   QStringList stored;
-  for (qsizetype i = 0; i < FRows.MessageList().Count(); ++i) stored << FRows.MessageList().Message(i).toString();
+  for (qsizetype i = 0; i < FRows.MessageList().Count(); ++i)
+    stored << FRows.MessageList().Message(TRecordIndex(i)).toString();
   EXPECT_EQ(stored.join(u'|'), U("a1|b1|a2|a3"));
   EXPECT_EQ(FRows.Bookmarks().Records(), (std::vector<TRecordIndex>{TRecordIndex(2), TRecordIndex(3)}));
   EXPECT_EQ(Visible(), U("a1|a2|a3"));
-  EXPECT_EQ(FRows.RegExFilter(), U("a"));
-  EXPECT_EQ(FRows.CategoryCount(kivWizard), 3);
+  EXPECT_EQ(FRows.Expression().Text(), U("a"));
+  EXPECT_EQ(FRows.MessageList().CountOf(kivWizard), 3);
   // The next Clear is the one undone next.
-  FRows.Clear();
+  FLog.Clear();
   Add(kivWizard, "a4");
-  EXPECT_TRUE(FRows.UndoClear());
+  EXPECT_TRUE(FLog.UndoClear());
   EXPECT_EQ(FRows.MessageList().Count(), 5);
 }
 
@@ -537,16 +542,16 @@ TEST_F(LogRows, CellTextsAndImages) {
   for (int32_t i = 0; i < int32_t(std::size(cases)); ++i) {
     SCOPED_TRACE(cases[i].message);
     const TRecordIndex rec(i);
-    EXPECT_EQ(FRows.LogViewGetText(rec, 0), U(cases[i].date));
-    EXPECT_EQ(FRows.LogViewGetText(rec, 1), U(cases[i].message));
-    EXPECT_EQ(FRows.LogViewGetText(rec, 2), QString());
-    EXPECT_EQ(FRows.LogViewGetImageIndex(rec, 0), -1);
-    EXPECT_EQ(FRows.LogViewGetImageIndex(rec, 1), int(cases[i].category) + 2);
+    EXPECT_EQ(TLogTexts::LogViewGetText(FRows.MessageList(), rec, 0), U(cases[i].date));
+    EXPECT_EQ(TLogTexts::LogViewGetText(FRows.MessageList(), rec, 1), U(cases[i].message));
+    EXPECT_EQ(TLogTexts::LogViewGetText(FRows.MessageList(), rec, 2), QString());
+    EXPECT_EQ(TLogTexts::LogViewGetImageIndex(FRows.MessageList(), rec, 0), -1);
+    EXPECT_EQ(TLogTexts::LogViewGetImageIndex(FRows.MessageList(), rec, 1), int(cases[i].category) + 2);
   }
-  EXPECT_EQ(FRows.LogViewGetImageIndex(TRecordIndex(1), 1), 13);  // the last category
+  EXPECT_EQ(TLogTexts::LogViewGetImageIndex(FRows.MessageList(), TRecordIndex(1), 1), 13);  // the last category
   for (int32_t i : {-1, 4}) {
-    EXPECT_EQ(FRows.LogViewGetText(TRecordIndex(i), 1), QString());
-    EXPECT_EQ(FRows.LogViewGetImageIndex(TRecordIndex(i), 1), -1);
+    EXPECT_EQ(TLogTexts::LogViewGetText(FRows.MessageList(), TRecordIndex(i), 1), QString());
+    EXPECT_EQ(TLogTexts::LogViewGetImageIndex(FRows.MessageList(), TRecordIndex(i), 1), -1);
   }
 }
 
@@ -556,44 +561,44 @@ TEST_F(LogRows, CellTextsAndImages) {
 // only when it matches; panel 1 counts again at the refresh. Off, a line clears the expression.
 TEST_F(LogRows, KeptFilterWhileCapturing) {
   for (const char* m : {"Error 1", "warning"}) Add(kivWizard, m);
-  FRows.SetKeepFilter(true);
+  FLog.SetKeepFilter(true);
   Type(U("err"));
   ASSERT_EQ(Visible(), U("Error 1"));
   Add(kivWizard, "fine");
   Add(kivWizard, "ERROR 2");
-  EXPECT_EQ(FRows.RegExFilter(), U("err"));
+  EXPECT_EQ(FRows.Expression().Text(), U("err"));
   EXPECT_EQ(Visible(), U("Error 1|ERROR 2"));
-  EXPECT_EQ(FRows.RowCount(), 4);
-  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"err\" (1 messages)..."));
+  EXPECT_EQ(FRows.Visible().RowCount(), 4);
+  EXPECT_EQ(FRows.Expression().StatusText(), U("Filtering for \"err\" (1 messages)..."));
   FRows.RecountFilterText();
-  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"err\" (2 messages)..."));
+  EXPECT_EQ(FRows.Expression().StatusText(), U("Filtering for \"err\" (2 messages)..."));
   // An expression that does not compile: new rows show, the error stays in panel 1.
   Type(U("("));
-  const QString error = FRows.FilterText();
+  const QString error = FRows.Expression().StatusText();
   Add(kivWizard, "after the error");
   EXPECT_TRUE(Visible().endsWith(U("|after the error"))) << Visible().toStdString();
   FRows.RecountFilterText();
-  EXPECT_EQ(FRows.FilterText(), error);
+  EXPECT_EQ(FRows.Expression().StatusText(), error);
   // Switched off: the next line clears the expression, as without the option.
   Type(U("\b"));
-  FRows.SetKeepFilter(false);
+  FLog.SetKeepFilter(false);
   Add(kivWizard, "clears it");
-  EXPECT_EQ(FRows.RegExFilter(), QString());
-  EXPECT_EQ(FRows.VisibleRowCount(), 6);
-  EXPECT_EQ(FRows.FilterText(), U("No filtering in effect"));
+  EXPECT_EQ(FRows.Expression().Text(), QString());
+  EXPECT_EQ(FRows.Visible().VisibleCount(), 6);
+  EXPECT_EQ(FRows.Expression().StatusText(), U("No filtering in effect"));
 }
 
 // The store counts its records by category, for the category buttons' hints.
 TEST_F(LogRows, CountsByCategory) {
   for (int i = 0; i < 3; ++i) Add(kivEditorNotifier, "IOTAEditorNotifier.ViewActivated");
   Add(kivWizard, "IOTAWizard.Execute");
-  FRows.SetCapture(false);
+  FLog.SetCapture(false);
   Add(kivWizard, "dropped");
-  EXPECT_EQ(FRows.CategoryCount(kivEditorNotifier), 3);
-  EXPECT_EQ(FRows.CategoryCount(kivWizard), 1);
-  EXPECT_EQ(FRows.CategoryCount(kivDebuggerNotifier), 0);
-  FRows.Clear();
-  EXPECT_EQ(FRows.CategoryCount(kivEditorNotifier), 0);
+  EXPECT_EQ(FRows.MessageList().CountOf(kivEditorNotifier), 3);
+  EXPECT_EQ(FRows.MessageList().CountOf(kivWizard), 1);
+  EXPECT_EQ(FRows.MessageList().CountOf(kivDebuggerNotifier), 0);
+  FLog.Clear();
+  EXPECT_EQ(FRows.MessageList().CountOf(kivEditorNotifier), 0);
 }
 
 TEST(Store, TextsAcrossChunks) {
@@ -606,15 +611,15 @@ TEST(Store, TextsAcrossChunks) {
   l.Add(5.0, QString(3000000, QChar(u'y')), kivEditorNotifier);  // larger than a chunk
   l.Add(6.0, QString::fromLatin1("last"), TTrelIDENotification(42));
   ASSERT_EQ(l.Count(), 6);
-  EXPECT_EQ(l.Message(0), big);
-  EXPECT_TRUE(l.Message(1).isEmpty());
-  EXPECT_EQ(l.Message(2), big);
-  EXPECT_TRUE(l.Message(3).isEmpty());
-  EXPECT_EQ(l.Message(4).size(), 3000000);
-  EXPECT_EQ(l.Message(5), QString::fromLatin1("last"));
-  EXPECT_EQ(l.NotificationType(5), TTrelIDENotification(42));
-  EXPECT_DOUBLE_EQ(l.DateTime(4), 5.0);
-  const TMsgNotification r = l.Item(2);
+  EXPECT_EQ(l.Message(TRecordIndex(0)), big);
+  EXPECT_TRUE(l.Message(TRecordIndex(1)).isEmpty());
+  EXPECT_EQ(l.Message(TRecordIndex(2)), big);
+  EXPECT_TRUE(l.Message(TRecordIndex(3)).isEmpty());
+  EXPECT_EQ(l.Message(TRecordIndex(4)).size(), 3000000);
+  EXPECT_EQ(l.Message(TRecordIndex(5)), QString::fromLatin1("last"));
+  EXPECT_EQ(l.NotificationType(TRecordIndex(5)), TTrelIDENotification(42));
+  EXPECT_DOUBLE_EQ(l.DateTime(TRecordIndex(4)), 5.0);
+  const TMsgNotification r = l.Item(TRecordIndex(2));
   EXPECT_EQ(r.FMessage, big);
   EXPECT_EQ(r.FNotificationType, kivCompileNotifier);
   l.Clear();
@@ -627,10 +632,10 @@ TEST_F(LogRows, FoldRepeats) {
   // Each visible row's message and how many records it stands for.
   auto shown = [this] {
     QStringList out;
-    for (int v = 0; v < FRows.VisibleRowCount(); ++v)
+    for (int v = 0; v < FRows.Visible().VisibleCount(); ++v)
       out << QString::fromLatin1("%1x%2")
-                 .arg(FRows.MessageList().Message(FRows.VisibleRecord(TVisibleRow(v))).toString())
-                 .arg(FRows.Repeats(TVisibleRow(v)));
+                 .arg(FRows.MessageList().Message(FRows.Visible().RecordOf(TVisibleRow(v))).toString())
+                 .arg(FRows.Visible().Repeats(TVisibleRow(v)));
     return out.join(u'|');
   };
   for (const char* m : {"a", "a", "a", "b", "b", "a", "c"}) Add(kivEditorNotifier, m);
@@ -641,12 +646,12 @@ TEST_F(LogRows, FoldRepeats) {
   EXPECT_EQ(FSeen.Take(), "begin end ");
   EXPECT_EQ(shown(), U("ax3|bx2|ax1|cx1|ax1"));
   const bool visible[] = {true, false, false, true, false, true, true, true};
-  for (int row = 0; row < 8; ++row) EXPECT_EQ(FRows.RowVisible(TRowIndex(row)), visible[row]) << row;
+  for (int row = 0; row < 8; ++row) EXPECT_EQ(FRows.Visible().RowVisible(TRowIndex(row)), visible[row]) << row;
   EXPECT_EQ(FRows.CountsText(), U("Showing 8 of 8 Messages"));
-  EXPECT_EQ(FRows.MatchedRowCount(), 8);
+  EXPECT_EQ(FRows.Visible().MatchedCount(), 8);
   // A record folded away is found at its run's first row.
-  EXPECT_EQ(FRows.VisibleRowOfRecord(TRecordIndex(2)), TVisibleRow(0));
-  EXPECT_EQ(FRows.VisibleRowOfRecord(TRecordIndex(4)), TVisibleRow(1));
+  EXPECT_EQ(FRows.Visible().VisibleOf(TRecordIndex(2)), TVisibleRow(0));
+  EXPECT_EQ(FRows.Visible().VisibleOf(TRecordIndex(4)), TVisibleRow(1));
   // A stream of repeats: the last row's count grows, no row is added; another message is a row.
   Add(kivWizard, "a");
   Add(kivWizard, "a");
@@ -657,7 +662,7 @@ TEST_F(LogRows, FoldRepeats) {
   // The rows the expression hides are not in between: the visible rows around them fold.
   Type(U("[ac]"));
   EXPECT_EQ(shown(), U("ax4|cx1|ax3"));
-  EXPECT_EQ(FRows.FilterText(), U("Filtering for \"[ac]\" (8 messages)..."));
+  EXPECT_EQ(FRows.Expression().StatusText(), U("Filtering for \"[ac]\" (8 messages)..."));
   Type(U("\x1b"));
   // A category hidden: its rows go, the others fold anew.
   FRows.ToggleCategory(kivWizard);
@@ -666,8 +671,8 @@ TEST_F(LogRows, FoldRepeats) {
   FRows.SetFoldRepeats(false);
   EXPECT_EQ(shown(), U("ax1|ax1|ax1|bx1|bx1|ax1|cx1"));
   FRows.SetFoldRepeats(true);
-  FRows.Clear();
-  EXPECT_EQ(FRows.VisibleRowCount(), 0);
+  FLog.Clear();
+  EXPECT_EQ(FRows.Visible().VisibleCount(), 0);
   Add(kivEditorNotifier, "a");
   EXPECT_EQ(shown(), U("ax1"));
 }

@@ -34,7 +34,7 @@ int ModeOf(const QString& strPath) {
 void Session() {
   TfrmDockableIDENotifications::CreateDockableBrowser();
   auto* form = TfrmDockableIDENotifications::Instance();
-  if (!form->Rows().Capture()) form->actCaptureExecute(nullptr);
+  if (!form->Log().Capture()) form->actCaptureExecute(nullptr);
   TfrmDockableIDENotifications::AddNotification(kivWizard, U("m"));
   TfrmDockableIDENotifications::RemoveDockableBrowser();
 }

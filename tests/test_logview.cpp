@@ -75,7 +75,7 @@ class LogView : public TLogWindowTest {
   // A tick of the update timer once iMs have passed since the last row.
   void TickAfter(uint64_t iMs) {
     FTick.Advance(iMs);
-    Form()->Rows().UpdateTimerEvent();
+    Form()->Log().UpdateTimerEvent();
   }
   static int SelectedRow() {
     const QModelIndexList rows = View()->selectionModel()->selectedRows();
@@ -128,16 +128,21 @@ TEST_F(LogView, TextAndImagePerColumn) {
   for (int32_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const QModelIndex date = View()->model()->index(i, 0), msg = View()->model()->index(i, 1);
-    EXPECT_EQ(date.data(Qt::DisplayRole).toString(), Form()->Rows().LogViewGetText(TRecordIndex(i), 0));
-    EXPECT_EQ(msg.data(Qt::DisplayRole).toString(), Form()->Rows().LogViewGetText(TRecordIndex(i), 1));
+    EXPECT_EQ(date.data(Qt::DisplayRole).toString(),
+              TLogTexts::LogViewGetText(Form()->Rows().MessageList(), TRecordIndex(i), 0));
+    EXPECT_EQ(msg.data(Qt::DisplayRole).toString(),
+              TLogTexts::LogViewGetText(Form()->Rows().MessageList(), TRecordIndex(i), 1));
     EXPECT_FALSE(date.data(Qt::DecorationRole).isValid());
     const QIcon icon = msg.data(Qt::DecorationRole).value<QIcon>();
     EXPECT_EQ(icon.cacheKey(),
-              Form()->Images()[size_t(Form()->Rows().LogViewGetImageIndex(TRecordIndex(i), 1))].cacheKey());
+              Form()
+                  ->Images()[size_t(TLogTexts::LogViewGetImageIndex(Form()->Rows().MessageList(), TRecordIndex(i), 1))]
+                  .cacheKey());
     EXPECT_EQ(date.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
     EXPECT_EQ(msg.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
   }
-  EXPECT_EQ(Form()->Rows().LogViewGetImageIndex(TRecordIndex(1), 1), 13);  // the last category
+  EXPECT_EQ(TLogTexts::LogViewGetImageIndex(Form()->Rows().MessageList(), TRecordIndex(1), 1),
+            13);  // the last category
 }
 
 TEST_F(LogView, ListAndHeaderLook) {
@@ -184,7 +189,8 @@ TEST_F(LogView, ShowMessageShowsTheWholeMessage) {
   EXPECT_TRUE(text->isReadOnly());
   EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
   const QString about = dlg->findChild<QLabel*>(QStringLiteral("lblMessageAbout"))->text();
-  EXPECT_TRUE(about.contains(Form()->Rows().LogViewGetText(TRecordIndex(0), 0))) << about.toStdString();
+  EXPECT_TRUE(about.contains(TLogTexts::LogViewGetText(Form()->Rows().MessageList(), TRecordIndex(0), 0)))
+      << about.toStdString();
   EXPECT_TRUE(about.contains(QStringLiteral("Editor Notifications"))) << about.toStdString();
   dlg->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -211,7 +217,8 @@ TEST_F(LogView, SummaryCopiesItsTableAndFiltersOnADoubleClickedKind) {
   copy->click();
   const TMsgNotificationList& store = Form()->Rows().MessageList();
   auto times = [&](int iFirst, int iLast) {
-    return TLogTexts::FormatDateTime(store.DateTime(iFirst)) + u'\t' + TLogTexts::FormatDateTime(store.DateTime(iLast));
+    return TLogTexts::FormatDateTime(store.DateTime(TRecordIndex(iFirst))) + u'\t' +
+           TLogTexts::FormatDateTime(store.DateTime(TRecordIndex(iLast)));
   };
   EXPECT_EQ(QApplication::clipboard()->text(),
             QStringLiteral("Kind\tCount\tFirst\tLast\n") + QStringLiteral("IOTAIDENotifier.FileNotification\t3\t") +
@@ -230,8 +237,8 @@ TEST_F(LogView, SummaryCopiesItsTableAndFiltersOnADoubleClickedKind) {
                   t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(table->viewport(), &e);
   }
-  EXPECT_EQ(Form()->Rows().RegExFilter(), QStringLiteral("IOTAModuleNotifier\\(Unit1\\.pas\\)\\.AfterSave"));
-  EXPECT_EQ(Form()->Rows().VisibleRowCount(), 2);
+  EXPECT_EQ(Form()->Rows().Expression().Text(), QStringLiteral("IOTAModuleNotifier\\(Unit1\\.pas\\)\\.AfterSave"));
+  EXPECT_EQ(Form()->Rows().Visible().VisibleCount(), 2);
   ASSERT_FALSE(dlg.isNull());
   EXPECT_FALSE(dlg->isVisible());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -494,7 +501,7 @@ TEST_F(LogView, CountsRowsAgainstRecords) {
   // Rows hidden by the expression still count as rows.
   Add(kivIDENotifier, "IOTAIDENotifier.AfterCompile");
   Type("aftersave");
-  ASSERT_EQ(Form()->Rows().VisibleRowCount(), 1);
+  ASSERT_EQ(Form()->Rows().Visible().VisibleCount(), 1);
   TickAfter(251);
   EXPECT_EQ(Panel0()->text(), QString::fromLatin1("Showing 3 of 5 Messages"));
   Form()->actFilterExecute(wizard);
@@ -564,7 +571,7 @@ TEST_F(LogView, PaintsTokensInColour) {
   }
 
   Type("file");
-  ASSERT_EQ(Form()->Rows().VisibleRowCount(), 1);
+  ASSERT_EQ(Form()->Rows().Visible().VisibleCount(), 1);
   const QImage img = grab();
   const QRect cell = View()->visualRect(View()->model()->index(0, 1));
   ASSERT_GT(cell.height(), 10);

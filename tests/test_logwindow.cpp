@@ -31,17 +31,17 @@ TEST(WindowSink, InstalledOnlyWhileTheWindowExists) {
 TEST_F(LogWindow, CaptureOffDropsLinesAndClearEmpties) {
   TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QString::fromLatin1("one"));
   Form()->actCaptureExecute(nullptr);
-  EXPECT_FALSE(Form()->Rows().Capture());
+  EXPECT_FALSE(Form()->Log().Capture());
   TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QString::fromLatin1("dropped"));
   Form()->actCaptureExecute(nullptr);
   TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QString::fromLatin1("two"));
   EXPECT_EQ(Messages(), (QStringList{"one", "two"}));
-  EXPECT_EQ(Form()->Rows().RowCount(), 2);
+  EXPECT_EQ(Form()->Rows().Visible().RowCount(), 2);
   Form()->actClearExecute(nullptr);
   EXPECT_EQ(Form()->Rows().MessageList().Count(), 0);
-  EXPECT_EQ(Form()->Rows().RowCount(), 0);
+  EXPECT_EQ(Form()->Rows().Visible().RowCount(), 0);
   EXPECT_EQ(Form()->LogView()->model()->rowCount(), 0);
-  EXPECT_TRUE(Form()->Rows().Capture());
+  EXPECT_TRUE(Form()->Log().Capture());
 }
 
 TEST_F(LogWindow, SecondCreateKeepsOneWindow) {

@@ -34,7 +34,7 @@ class WindowLook : public ::testing::Test {
   void SetUp() override {
     TfrmDockableIDENotifications::CreateDockableBrowser();
     ASSERT_NE(Form(), nullptr);
-    if (!Form()->Rows().Capture()) Form()->actCaptureExecute(nullptr);
+    if (!Form()->Log().Capture()) Form()->actCaptureExecute(nullptr);
     Form()->actClearExecute(nullptr);
     Form()->resize(900, 300);
     Form()->show();
@@ -86,7 +86,7 @@ TEST_F(WindowLook, TheListKeepsALightBaseOnADarkPalette) {
   for (int i = 0; i < 3; ++i)
     TfrmDockableIDENotifications::AddNotification(kivIDENotifier, QStringLiteral("IOTAIDENotifier.FileNotification"));
   tick.Advance(250);
-  Form()->Rows().UpdateTimerEvent();  // the newest row selected
+  Form()->Log().UpdateTimerEvent();  // the newest row selected
   QApplication::processEvents();
   QTableView* view = Form()->LogView();
   const QImage shot = view->viewport()->grab().toImage();

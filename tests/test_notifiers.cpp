@@ -155,7 +155,7 @@ class Notifiers : public TLogWindowTest {
       EXPECT_EQ(Messages(), QStringList{r.line}) << r.name;
       EXPECT_EQ(answer, r.answer) << r.name;
       if (Form()->Rows().MessageList().Count() == 1) {
-        EXPECT_EQ(Form()->Rows().MessageList().NotificationType(0), iCategory) << r.name;
+        EXPECT_EQ(Form()->Rows().MessageList().NotificationType(TRecordIndex(0)), iCategory) << r.name;
       }
     }
   }
@@ -901,7 +901,7 @@ class Hosted : public THostedTest {
   bool Load() {
     if (!FHost.Load()) return false;
     auto* form = TfrmDockableIDENotifications::Instance();
-    if (form && !form->Rows().Capture()) form->actCaptureExecute(nullptr);
+    if (form && !form->Log().Capture()) form->actCaptureExecute(nullptr);
     return true;
   }
   static QStringList Messages() { return StoredMessages(); }
@@ -1048,7 +1048,7 @@ void JournalNewLines() {
   if (!form) return;
   if (form != GSeenForm) GSeenForm = form, GSeen = 0;
   for (; GSeen < form->Rows().MessageList().Count(); ++GSeen)
-    GJournal->push_back(form->Rows().MessageList().Message(GSeen).toString().toStdString());
+    GJournal->push_back(form->Rows().MessageList().Message(TRecordIndex(GSeen)).toString().toStdString());
 }
 
 template <class TService, class TNotifier>

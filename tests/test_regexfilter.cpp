@@ -235,7 +235,8 @@ TEST(MatchStoreRows, SameAsTheExpressionRowByRow) {
     const TRegExFilterEngine engine{L1(pattern)};
     for (const auto* rows : {&all, &some}) {
       const auto byRow = MatchRows(
-          engine.FRegEx, int64_t(rows->size()), [&](int64_t i) { return store.Message((*rows)[size_t(i)]); }, 1);
+          engine.FRegEx, int64_t(rows->size()),
+          [&](int64_t i) { return store.Message(TRecordIndex((*rows)[size_t(i)])); }, 1);
       ASSERT_EQ(byRow.FFailedRow, -1) << pattern;
       for (unsigned threads : {1u, 2u, 0u}) {
         const auto r = MatchStoreRows(engine, store, *rows, threads);

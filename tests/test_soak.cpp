@@ -83,7 +83,11 @@ TEST(Soak, RepeatedLoadAndUnloadLeavesNothing) {
 
 // Every row of the plug-in's list, hidden or not, through its "LogRows" model.
 QAbstractItemModel* LogRows(THost& Host) {
-  return Host.LogForm() ? Host.LogForm()->findChild<QAbstractItemModel*>(QStringLiteral("LogRows")) : nullptr;
+  QAbstractItemModel* m =
+      Host.LogForm() ? Host.LogForm()->findChild<QAbstractItemModel*>(QStringLiteral("LogRows")) : nullptr;
+  // Rows appended are told at most once a frame: the rows still pending are told now.
+  if (m) m->submit();
+  return m;
 }
 
 // Files opened, renamed and closed many times: each module's notifier is destroyed with it

@@ -25,12 +25,12 @@ void ExpectTexts(const TMsgNotificationList& Store, const std::vector<QString>& 
   ASSERT_EQ(Store.Count(), qsizetype(Want.size()));
   std::map<QString, TTextId> ids;
   for (size_t i = 0; i < Want.size(); ++i) {
-    ASSERT_EQ(Store.Message(qsizetype(i)).ToString(), Want[i]) << i;
-    const auto [it, fresh] = ids.emplace(Want[i], Store.TextId(qsizetype(i)));
-    ASSERT_EQ(it->second, Store.TextId(qsizetype(i))) << i << ": " << Want[i].toStdString();
-    ASSERT_EQ(Store.Kinds().Kind(Store.KindOf(qsizetype(i))).toString(), MessageKind(Want[i]).toString()) << i;
+    ASSERT_EQ(Store.Message(TRecordIndex(i)).ToString(), Want[i]) << i;
+    const auto [it, fresh] = ids.emplace(Want[i], Store.TextId(TRecordIndex(i)));
+    ASSERT_EQ(it->second, Store.TextId(TRecordIndex(i))) << i << ": " << Want[i].toStdString();
+    ASSERT_EQ(Store.Kinds().Kind(Store.KindOf(TRecordIndex(i))).toString(), MessageKind(Want[i]).toString()) << i;
   }
-  EXPECT_EQ(Store.TextCount(), qsizetype(ids.size()));
+  EXPECT_EQ(Store.Texts().Count(), qsizetype(ids.size()));
 }
 
 }  // namespace
@@ -55,12 +55,12 @@ TEST(StoreTexts, AMessageMetAgainNamesItsText) {
   store.AddRecorded(4, U("a\r\nb"), kivWizard);
   want.push_back(U("a\\nb"));
   ExpectTexts(store, want);
-  EXPECT_EQ(store.TextCount(), qsizetype(std::size(messages)));
+  EXPECT_EQ(store.Texts().Count(), qsizetype(std::size(messages)));
   // Different records of one text keep their own times and categories.
-  EXPECT_EQ(store.DateTime(std::size(messages)), 1.0);
+  EXPECT_EQ(store.DateTime(TRecordIndex(std::size(messages))), 1.0);
   store.Add(5, U("IOTAWizard.Execute"), kivIDENotifier);
-  EXPECT_EQ(store.NotificationType(store.Count() - 1), kivIDENotifier);
-  EXPECT_EQ(store.TextId(store.Count() - 1), store.TextId(5));
+  EXPECT_EQ(store.NotificationType(TRecordIndex(store.Count() - 1)), kivIDENotifier);
+  EXPECT_EQ(store.TextId(TRecordIndex(store.Count() - 1)), store.TextId(TRecordIndex(5)));
 }
 
 // A message filled in place that is already kept takes no room: the next new text lies right
@@ -70,7 +70,7 @@ TEST(StoreTexts, AMessageAlreadyKeptTakesNoRoom) {
   store.Add(1, U("first"), kivWizard);
   store.Add(1, U("\xE2\x82\xAC wide"), kivWizard);
   store.Add(1, U("second"), kivWizard);
-  const uint64_t end = store.TextStart(2) + uint64_t(store.TextLength(2));
+  const uint64_t end = store.Texts().Start(2) + uint64_t(store.Texts().Length(2));
   for (int k = 0; k < 1000; ++k) {
     // Again, in place, in turn at each width: nothing new.
     std::memcpy(store.Room(6), u"\u20AC wide", 12);
@@ -78,14 +78,14 @@ TEST(StoreTexts, AMessageAlreadyKeptTakesNoRoom) {
     std::memcpy(store.Room8(5), "first", 5);
     store.Commit(2, 5, kivWizard);
   }
-  ASSERT_EQ(store.TextCount(), 3);
+  ASSERT_EQ(store.Texts().Count(), 3);
   std::memcpy(store.Room8(5), "third", 5);
   store.Commit(3, 5, kivWizard);
-  ASSERT_EQ(store.TextCount(), 4);
-  EXPECT_EQ(store.TextStart(3), end);
-  EXPECT_EQ(store.Message(store.Count() - 1).ToString(), U("third"));
-  EXPECT_EQ(store.Message(store.Count() - 2).ToString(), U("first"));
-  EXPECT_EQ(store.Message(store.Count() - 3).ToString(), U("\xE2\x82\xAC wide"));
+  ASSERT_EQ(store.Texts().Count(), 4);
+  EXPECT_EQ(store.Texts().Start(3), end);
+  EXPECT_EQ(store.Message(TRecordIndex(store.Count() - 1)).ToString(), U("third"));
+  EXPECT_EQ(store.Message(TRecordIndex(store.Count() - 2)).ToString(), U("first"));
+  EXPECT_EQ(store.Message(TRecordIndex(store.Count() - 3)).ToString(), U("\xE2\x82\xAC wide"));
 }
 
 // Joining a store filled on its own: mostly texts this one holds (copied) or mostly new ones (its
@@ -111,13 +111,13 @@ TEST(StoreTexts, SplicedStoresShareTheirTexts) {
     }
     store.Splice(other);
     EXPECT_EQ(other.Count(), 0);
-    EXPECT_EQ(other.TextCount(), 0);
+    EXPECT_EQ(other.Texts().Count(), 0);
     ExpectTexts(store, want);
     for (const int k : {5, 305, 3100}) {
-      const qsizetype r = store.Add(3, message(k), kivWizard);
+      const TRecordIndex r = store.Add(3, message(k), kivWizard);
       want.push_back(message(k));
       const auto first = std::find(want.begin(), want.end(), message(k)) - want.begin();
-      EXPECT_EQ(store.TextId(r), store.TextId(first)) << k;
+      EXPECT_EQ(store.TextId(r), store.TextId(TRecordIndex(first))) << k;
     }
     ExpectTexts(store, want);
   }
@@ -140,11 +140,12 @@ TEST(StoreTexts, PassOverTextsAsRowByRow) {
     for (int32_t i : all) {
       if (rng() % 4) some.push_back(i);
       // Only rows of texts met after the slow one, then the slow one's.
-      if (store.TextId(i) > store.TextId(0)) late.push_back(i);
+      if (store.TextId(TRecordIndex(i)) > store.TextId(TRecordIndex(0))) late.push_back(i);
     }
     for (const auto* rows : {&all, &some, &late}) {
       const TRegExFilterResult byRow = MatchRows(
-          engine.FRegEx, int64_t(rows->size()), [&](int64_t r) { return store.Message((*rows)[size_t(r)]); }, 1);
+          engine.FRegEx, int64_t(rows->size()),
+          [&](int64_t r) { return store.Message(TRecordIndex((*rows)[size_t(r)])); }, 1);
       for (unsigned threads : {1u, 3u}) {
         const TRegExFilterResult r = MatchStoreRows(engine, store, *rows, threads);
         EXPECT_EQ(r.FMatched, byRow.FMatched) << pattern << ", " << threads << " threads";
@@ -156,7 +157,8 @@ TEST(StoreTexts, PassOverTextsAsRowByRow) {
       const int64_t from = int64_t(rows->size()) / 3, to = int64_t(rows->size()) / 2;
       const TRegExFilterResult range = MatchStoreRowRange(engine, matcher, store, *rows, from, to);
       const TRegExFilterResult rangeByRow = MatchRows(
-          engine.FRegEx, to - from, [&](int64_t r) { return store.Message((*rows)[size_t(from + r)]); }, 1);
+          engine.FRegEx, to - from, [&](int64_t r) { return store.Message(TRecordIndex((*rows)[size_t(from + r)])); },
+          1);
       std::vector<int32_t> shifted;
       for (int32_t m : rangeByRow.FMatched) shifted.push_back(int32_t(m + from));
       EXPECT_EQ(range.FMatched, shifted) << pattern;
@@ -169,7 +171,7 @@ TEST(StoreTexts, PassOverTextsAsRowByRow) {
   const std::vector<int32_t> rows = {1, 2, 3, 4};
   const TRegExFilterEngine nested(U("(a+)+$"));
   const TRegExFilterResult byRow = MatchRows(
-      nested.FRegEx, int64_t(rows.size()), [&](int64_t k) { return late.Message(rows[size_t(k)]); }, 1);
+      nested.FRegEx, int64_t(rows.size()), [&](int64_t k) { return late.Message(TRecordIndex(rows[size_t(k)])); }, 1);
   ASSERT_EQ(byRow.FFailedRow, 3);
   ASSERT_EQ(byRow.FMatched, (std::vector<int32_t>{0, 2}));
   for (unsigned threads : {1u, 2u}) {
@@ -203,7 +205,8 @@ TEST(StoreTexts, RowsOfTextsFarApartMatchAsRowByRow) {
     for (const char* pattern : {"aftersave", "save|\xE2\x82\xAC", "AfterSave$", "^AfterSave"}) {
       const TRegExFilterEngine engine(U(pattern));
       const TRegExFilterResult byRow = MatchRows(
-          engine.FRegEx, int64_t(rows.size()), [&](int64_t r) { return store.Message(rows[size_t(r)]); }, 1);
+          engine.FRegEx, int64_t(rows.size()), [&](int64_t r) { return store.Message(TRecordIndex(rows[size_t(r)])); },
+          1);
       EXPECT_FALSE(byRow.FMatched.empty()) << pattern;
       EXPECT_EQ(MatchStoreRows(engine, store, rows, 1).FMatched, byRow.FMatched) << pattern << ", every " << step;
       TTrelRegExMatcher matcher(engine.FRegEx);
@@ -265,18 +268,19 @@ TEST(StoreTexts, SnapshotsOfAFewRecordsHoldTheirTexts) {
     ASSERT_EQ(tail->Count(), store.Count() - from);
     std::vector<int32_t> rows;
     for (qsizetype i = 0; i < tail->Count(); ++i) {
-      ASSERT_EQ(tail->Message(i).ToString(), store.Message(from + i).ToString()) << i;
+      ASSERT_EQ(tail->Message(TRecordIndex(i)).ToString(), store.Message(TRecordIndex(from + i)).ToString()) << i;
       if (i > 0) {
-        EXPECT_EQ(tail->TextId(i) == tail->TextId(i - 1), store.TextId(from + i) == store.TextId(from + i - 1));
+        EXPECT_EQ(tail->TextId(TRecordIndex(i)) == tail->TextId(TRecordIndex(i - 1)),
+                  store.TextId(TRecordIndex(from + i)) == store.TextId(TRecordIndex(from + i - 1)));
       }
       rows.push_back(int32_t(i));
     }
     if (from >= 1990) {
-      EXPECT_LE(tail->TextCount(), tail->Count());
+      EXPECT_LE(tail->Texts().Count(), tail->Count());
     }
     const TRegExFilterResult r = MatchStoreRows(engine, *tail, rows, 2);
     const TRegExFilterResult byRow = MatchRows(
-        engine.FRegEx, int64_t(rows.size()), [&](int64_t k) { return tail->Message(qsizetype(k)); }, 1);
+        engine.FRegEx, int64_t(rows.size()), [&](int64_t k) { return tail->Message(TRecordIndex(k)); }, 1);
     EXPECT_EQ(r.FMatched, byRow.FMatched);
   }
 }
@@ -295,16 +299,16 @@ TEST(StoreTexts, LooksForMessagesOnlyWhileTheyRepeat) {
   for (int i = 0; i < iWindow; ++i) add(QString::fromLatin1("Unique = %1").arg(i));
   // Not looked for now: repeats are texts of their own for a while.
   for (int i = 0; i < 2 * iWindow; ++i) add(QString::fromLatin1("Again = %1").arg(i % 100));
-  const qsizetype texts = store.TextCount();
+  const qsizetype texts = store.Texts().Count();
   EXPECT_GT(texts, iWindow + 100);
   EXPECT_LT(texts, 2 * iWindow + 100);
   // Looked for again: no new texts.
   for (int i = 0; i < 1000; ++i) add(QString::fromLatin1("Again = %1").arg(i % 100));
   add(QString::fromLatin1("Unique = 7"));
-  EXPECT_EQ(store.TextCount(), texts);
+  EXPECT_EQ(store.Texts().Count(), texts);
   ASSERT_EQ(store.Count(), qsizetype(want.size()));
-  for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(store.Message(qsizetype(i)).ToString(), want[i]) << i;
-  EXPECT_EQ(store.Message(store.Count() - 1).ToString(), U("Unique = 7"));
+  for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(store.Message(TRecordIndex(i)).ToString(), want[i]) << i;
+  EXPECT_EQ(store.Message(TRecordIndex(store.Count() - 1)).ToString(), U("Unique = 7"));
   // The summary by kind counts what row by row counts.
   std::vector<int32_t> records(want.size()), identity(want.size());
   for (size_t i = 0; i < records.size(); ++i) records[i] = identity[i] = int32_t(i);

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "TrelLogVisibleRows.h"
+
 bool TLogBookmarks::Contains(TRecordIndex Record) const {
   return std::binary_search(FRecords.begin(), FRecords.end(), Record);
 }
@@ -33,4 +35,26 @@ void TLogBookmarks::Restore(const std::vector<TRecordIndex>& Earlier, int32_t iS
   out.erase(std::unique(out.begin(), out.end()), out.end());
   for (TRecordIndex r : FRecords) out.push_back(TRecordIndex(r.Value() + iShift));
   FRecords = std::move(out);
+}
+
+TVisibleRow TLogBookmarks::Next(const TLogVisibleRows& Rows, TVisibleRow From, bool boolForward) const {
+  const std::vector<TRecordIndex>& marks = FRecords;
+  const TRecordIndex from = From.Valid() && From.Value() < Rows.VisibleCount() ? Rows.RecordOf(From) : TRecordIndex();
+  // Marks are records in increasing order, as the visible rows are: the ones past the current
+  // record first, then round from the other end; a mark on a hidden row is passed over.
+  const auto split = std::upper_bound(marks.begin(), marks.end(), from);
+  if (boolForward) {
+    for (auto it = split; it != marks.end(); ++it)
+      if (const TVisibleRow row = Rows.VisibleOf(*it); row.Valid()) return row;
+    for (auto it = marks.begin(); it != split; ++it)
+      if (const TVisibleRow row = Rows.VisibleOf(*it); row.Valid()) return row;
+    return TVisibleRow();
+  }
+  // Back: the ones before the current record, nearest first, then round from the end.
+  const auto before = from.Valid() ? std::lower_bound(marks.begin(), marks.end(), from) : marks.end();
+  for (auto it = before; it != marks.begin();)
+    if (const TVisibleRow row = Rows.VisibleOf(*--it); row.Valid()) return row;
+  for (auto it = marks.end(); it != before;)
+    if (const TVisibleRow row = Rows.VisibleOf(*--it); row.Valid()) return row;
+  return TVisibleRow();
 }

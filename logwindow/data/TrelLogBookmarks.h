@@ -10,6 +10,8 @@
 
 #include "TrelLogIndex.h"
 
+class TLogVisibleRows;
+
 class TLogBookmarks {
  public:
   bool IsEmpty() const { return FRecords.empty(); }
@@ -26,6 +28,9 @@ class TLogBookmarks {
   // The marks of records put back in front of the store: the marks held now move up by iShift
   // (the records put back), and Earlier (marks Take gave, of records [0, iShift)) come first.
   void Restore(const std::vector<TRecordIndex>& Earlier, int32_t iShift);
+  // The nearest visible row of Rows after From (before it, going back) whose record is marked,
+  // wrapping at the ends; from no row the first (the last); no row when no visible row has one.
+  TVisibleRow Next(const TLogVisibleRows& Rows, TVisibleRow From, bool boolForward) const;
 
  private:
   std::vector<TRecordIndex> FRecords;  // sorted, no duplicates

@@ -104,7 +104,7 @@ void TLogFileKeeper::KeepLine(const TMsgNotificationList& List, QByteArray Line)
   if (List.Generation() != FGeneration)
     for (TLogExtraLine& e : FExtra) e.FBefore = 0;
   FGeneration = FReadGeneration = List.Generation();
-  const double order = List.Count() ? List.DateTime(List.Count() - 1) : -HUGE_VAL;
+  const double order = List.Count() ? List.DateTime(TRecordIndex(List.Count() - 1)) : -HUGE_VAL;
   FExtra.push_back(TLogExtraLine{List.Count(), std::move(Line), order});
 }
 
@@ -321,7 +321,8 @@ std::vector<uint64_t> StoreHashes(const TMsgNotificationList& List, unsigned iTh
     const qsizetype to = std::min(List.Count(), qsizetype(k + 1) * iBlock);
     for (qsizetype i = qsizetype(k) * iBlock; i < to; ++i) {
       buf.resize(0);
-      AppendLogLine(buf, List.DateTime(i), List.Message(i), uint8_t(List.NotificationType(i)));
+      AppendLogLine(buf, List.DateTime(TRecordIndex(i)), List.Message(TRecordIndex(i)),
+                    uint8_t(List.NotificationType(TRecordIndex(i))));
       out[size_t(i)] = RawLineHash(QByteArrayView(buf).chopped(2));
     }
   });
@@ -348,7 +349,7 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
   if (settled >= 0 && settled < n) {
     for (TLogExtraLine& e : extra)
       if (e.FBefore == settled)
-        while (e.FBefore < n && List.DateTime(e.FBefore) <= e.FOrder) ++e.FBefore;
+        while (e.FBefore < n && List.DateTime(TRecordIndex(e.FBefore)) <= e.FOrder) ++e.FBefore;
     std::stable_sort(extra.begin(), extra.end(),
                      [](const TLogExtraLine& x, const TLogExtraLine& y) { return x.FBefore < y.FBefore; });
   }
@@ -431,7 +432,7 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
           boolInSide = true;
           at = 0;  // the side files' lines are placed by time on their own
         }
-        while (at < n && List.DateTime(at) <= parsed.FDateTime) ++at;
+        while (at < n && List.DateTime(TRecordIndex(at)) <= parsed.FDateTime) ++at;
         order = parsed.FDateTime;
         if (!LooksCanonical(line)) {
           line.clear();
@@ -459,7 +460,7 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
           qsizetype at = 0;
           double order = -HUGE_VAL;
           if (ParseLogLine(text, parsed) == TLogLineResult::Record) {
-            while (at < n && List.DateTime(at) <= parsed.FDateTime) ++at;
+            while (at < n && List.DateTime(TRecordIndex(at)) <= parsed.FDateTime) ++at;
             order = parsed.FDateTime;
           }
           extra.push_back(TLogExtraLine{at, l.toByteArray(), order});

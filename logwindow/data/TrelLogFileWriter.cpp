@@ -156,16 +156,17 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
         extrasBefore(i);
         if (i + 16 < to) List.PrefetchWhere(i + 16);
         if (i + 8 < to) List.PrefetchMessage(i + 8);
-        const TMsgText msg = List.Text(List.TextId(i));
+        const TMsgText msg = List.Text(List.TextId(TRecordIndex(i)));
         const qsizetype need = LogLineRoom(msg.size());
         if (buf.size() - used < need) buf.resize(std::max(used + need, buf.size() + buf.size() / 2));
         const qsizetype start = used;
         char* const out = buf.data() + used;
-        if (char* e = PutLogLineAfterTime(stamp.Put(out, List.DateTime(i)), msg, uint8_t(List.NotificationType(i)))) {
+        if (char* e = PutLogLineAfterTime(stamp.Put(out, List.DateTime(TRecordIndex(i))), msg,
+                                          uint8_t(List.NotificationType(TRecordIndex(i))))) {
           used = e - buf.constData();
         } else {
           buf.resize(used);
-          AppendLogLine(buf, List.DateTime(i), msg, uint8_t(List.NotificationType(i)));
+          AppendLogLine(buf, List.DateTime(TRecordIndex(i)), msg, uint8_t(List.NotificationType(TRecordIndex(i))));
           used = buf.size();
         }
         record(start);

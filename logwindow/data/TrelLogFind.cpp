@@ -70,7 +70,7 @@ const std::vector<int32_t>& TLogFind::MatchedRows(const TLogRows& Rows) {
     return FMatches;
   }
   const TMsgNotificationList& store = Rows.MessageList();
-  const int visible = Rows.VisibleRowCount();
+  const int visible = Rows.Visible().VisibleCount();
   const bool same =
       FValid && FRowsVersion == Rows.RowsVersion() && FStoreGeneration == store.Generation() && visible >= FVisibleDone;
   if (!same) {
@@ -80,11 +80,11 @@ const std::vector<int32_t>& TLogFind::MatchedRows(const TLogRows& Rows) {
   if (visible > FVisibleDone) {
     // The records of the visible rows not matched yet, in increasing order as the pass wants:
     // the rows themselves when all are visible and none is matched yet.
-    const std::vector<int32_t>* all = FVisibleDone == 0 ? Rows.AllVisibleRecords() : nullptr;
+    const std::vector<int32_t>* all = FVisibleDone == 0 ? Rows.Visible().AllVisibleRecords() : nullptr;
     std::vector<int32_t> records;
     if (!all) {
       records.reserve(size_t(visible - FVisibleDone));
-      for (int v = FVisibleDone; v < visible; ++v) records.push_back(Rows.VisibleRecord(TVisibleRow(v)).Value());
+      for (int v = FVisibleDone; v < visible; ++v) records.push_back(Rows.Visible().RecordOf(TVisibleRow(v)).Value());
     }
     TRegExFilterResult r = MatchStoreRows(*FEngine, store, all ? *all : records);
     // A literal never fails to match: a failure (no more than a limit) counts the rows before it.

@@ -156,7 +156,8 @@ bool TLogFileKeeper::AppendLocked(const TMsgNotificationList& Tail, qsizetype iF
   hashes.reserve(size_t(Tail.Count()));
   for (qsizetype i = 0; i < Tail.Count(); ++i) {
     const qsizetype start = buf.size();
-    AppendLogLine(buf, Tail.DateTime(i), Tail.Message(i), uint8_t(Tail.NotificationType(i)));
+    AppendLogLine(buf, Tail.DateTime(TRecordIndex(i)), Tail.Message(TRecordIndex(i)),
+                  uint8_t(Tail.NotificationType(TRecordIndex(i))));
     hashes.push_back(TLogLineFormat::RawLineHash(QByteArrayView(buf).sliced(start, buf.size() - start - 2)));
   }
   // Whole lines, in one write: a kill leaves them all or none.

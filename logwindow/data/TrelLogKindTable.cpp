@@ -3,33 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "TrelMsgParts.h"
 #include "TrelMsgText.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-// The length of the kind of the message of n units at p: where its first " = " starts, n when
-// it has none.
-size_t KindLength(const char16_t* p, size_t n) {
-  size_t k = 0;
-#if defined(__SSE2__)
-  // Eight places a step, each tested for a whole " = " at once (a space there, "=" after it, a
-  // space after that, from three loads): no branch for an "=" alone.
-  const __m128i space = _mm_set1_epi16(short(u' ')), equals = _mm_set1_epi16(short(u'='));
-  for (; k + 10 <= n; k += 8) {
-    const __m128i at = _mm_and_si128(
-        _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), space),
-                      _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1)), equals)),
-        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 2)), space));
-    if (const unsigned m = unsigned(_mm_movemask_epi8(at))) return k + size_t(__builtin_ctz(m)) / 2;
-  }
-#endif
-  for (; k + 2 < n; ++k)
-    if (p[k] == u' ' && p[k + 1] == u'=' && p[k + 2] == u' ') return k;
-  return n;
-}
 
 // Whether the n units at a and at b are the same (either may be null when n is 0).
 inline bool SameUnits(const char16_t* a, const char16_t* b, size_t n) {
@@ -46,24 +26,6 @@ inline bool SameUnits(const char16_t* a, const char16_t* b, size_t n) {
   }
 #endif
   return n == 0 || std::memcmp(a, b, n * sizeof(char16_t)) == 0;
-}
-
-// The same for n Latin-1 characters at p, sixteen places a step.
-size_t KindLength8(const char* p, size_t n) {
-  size_t k = 0;
-#if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(' '), equals = _mm_set1_epi8('=');
-  for (; k + 18 <= n; k += 16) {
-    const __m128i at = _mm_and_si128(
-        _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), space),
-                      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1)), equals)),
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 2)), space));
-    if (const unsigned m = unsigned(_mm_movemask_epi8(at))) return k + size_t(__builtin_ctz(m));
-  }
-#endif
-  for (; k + 2 < n; ++k)
-    if (p[k] == ' ' && p[k + 1] == '=' && p[k + 2] == ' ') return k;
-  return n;
 }
 
 // Whether the n bytes at a and at b are the same, as SameUnits.
@@ -111,7 +73,7 @@ uint32_t TLogKindTable::Hash(const char16_t* p, size_t n) {
 }
 
 TLogKindTable::TKindId TLogKindTable::IdOfMessage(const char16_t* p, size_t n) {
-  const size_t len = KindLength(p, n);
+  const size_t len = MessageKindLength(p, n);
   // A kind met lately is found from a few of its units and its length, without a hash of all
   // of them: the units are compared once found, so that kinds alike there only take the long way.
   uint64_t a = 0, b = 0, c = 0;
@@ -134,7 +96,7 @@ TLogKindTable::TKindId TLogKindTable::IdOfMessage(const char16_t* p, size_t n) {
 }
 
 TLogKindTable::TKindId TLogKindTable::IdOfLatin1Message(const char* p, size_t n) {
-  const size_t len = KindLength8(p, n);
+  const size_t len = MessageKindLength(p, n);
   // As IdOfMessage, from a few characters.
   uint64_t a = 0, b = 0, c = 0;
   if (len >= 8) {

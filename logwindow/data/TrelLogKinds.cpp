@@ -1,18 +1,14 @@
 #include "TrelLogKinds.h"
 
+#include "TrelMsgParts.h"
+
 #include <algorithm>
-#include <string_view>
 
 TMsgText MessageKind(TMsgText Message) {
-  qsizetype i;
-  if (Message.IsLatin1()) {
-    const std::string_view s(Message.Latin1().data(), size_t(Message.size()));
-    const size_t at = s.find(" = ");
-    i = at == std::string_view::npos ? -1 : qsizetype(at);
-  } else {
-    i = Message.Utf16().indexOf(u" = ");
-  }
-  return i < 0 ? Message : Message.Mid(0, i);
+  const size_t n = size_t(Message.size());
+  const size_t k = Message.IsLatin1() ? MessageKindLength(Message.Latin1().data(), n)
+                                      : MessageKindLength(Message.Utf16().utf16(), n);
+  return k == n ? Message : Message.Mid(0, qsizetype(k));
 }
 
 bool TLogHiddenKinds::ContainsKind(TMsgText Kind) const {
@@ -28,14 +24,14 @@ void TLogHiddenKinds::KindsChanged() {
     if (FitsLatin1(reinterpret_cast<const char16_t*>(k.utf16()), size_t(k.size()))) FLatin1Kinds.insert(k.toLatin1());
 }
 
-bool TLogHiddenKinds::HidesRecord(const TMsgNotificationList& Store, qsizetype iRecord) const {
+bool TLogHiddenKinds::HidesRecord(const TMsgNotificationList& Store, TRecordIndex Record) const {
   if (FKinds.isEmpty()) return false;
   if (FIdsStore != &Store || FIdsGeneration != Store.Generation()) {
     FHiddenIds.clear();
     FIdsStore = &Store;
     FIdsGeneration = Store.Generation();
   }
-  const TLogKindTable::TKindId id = Store.KindOf(iRecord);
+  const TLogKindTable::TKindId id = Store.KindOf(Record);
   if (id >= FHiddenIds.size()) {
     // The kinds met since the last lookup, each looked up once.
     const size_t from = FHiddenIds.size();

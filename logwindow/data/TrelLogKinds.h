@@ -1,6 +1,6 @@
 // A message's kind: what "Hide Lines Like This" hides and the summary counts by. The kind is the
 // text before the first " = " (the notifier and its callback, without the arguments), or the
-// whole message when it has none.
+// whole message when it has none: the kind of its parts (TMsgParts).
 #pragma once
 
 #include <QSet>
@@ -23,10 +23,10 @@ class TLogHiddenKinds {
   // Whether the message's kind is hidden.
   bool Hides(TMsgText Message) const { return !FKinds.isEmpty() && ContainsKind(MessageKind(Message)); }
   bool ContainsKind(TMsgText Kind) const;
-  // Whether record iRecord of Store is of a hidden kind, by its kind id: each kind of the store is
+  // Whether a record of Store is of a hidden kind, by its kind id: each kind of the store is
   // looked up by its text once, the answer kept by id until the set changes or the store is
   // cleared. For the store the rows are built on (not a snapshot), on one thread.
-  bool HidesRecord(const TMsgNotificationList& Store, qsizetype iRecord) const;
+  bool HidesRecord(const TMsgNotificationList& Store, TRecordIndex Record) const;
   // Each returns whether the set changed.
   bool Hide(const QString& strKind);
   bool Show(const QString& strKind);

@@ -2,89 +2,62 @@
 
 #include <cmath>
 
-#include "TrelLogKinds.h"
 #include "TrelMsgNotificationList.h"
+#include "TrelMsgParts.h"
+
+bool TLogPairLine::Matches(const TMsgParts& Parts) const {
+  return Parts.Valid() && Parts.Interface() == FInterface && Parts.Version() == FVersion && Parts.Method() == FMethod;
+}
 
 const std::vector<TLogPairRule>& LogPairRules() {
   // The ends that name no project (IOTAIDENotifier.AfterCompile and its version 50) end no pair:
   // with two projects compiled one after the other, they could end either.
   static const std::vector<TLogPairRule> rules = {
-      {{u"IOTAIDENotifier.BeforeCompile", u"IOTAIDENotifier50.BeforeCompile"},
+      {{{u"IOTAIDENotifier", u"", u"BeforeCompile"}, {u"IOTAIDENotifier", u"50", u"BeforeCompile"}},
        {},
-       u"IOTAIDENotifier80.AfterCompile",
-       {},
-       {},
-       u"Project"},
-      {{u"IOTACompileNotifier.ProjectCompileStarted"},
-       {},
-       u"IOTACompileNotifier.ProjectCompileFinished",
+       {u"IOTAIDENotifier", u"80", u"AfterCompile"},
        {},
        {},
        u"Project"},
-      {{u"IOTACompileNotifier.ProjectGroupCompileStarted"},
+      {{{u"IOTACompileNotifier", u"", u"ProjectCompileStarted"}},
        {},
-       u"IOTACompileNotifier.ProjectGroupCompileFinished",
+       {u"IOTACompileNotifier", u"", u"ProjectCompileFinished"},
+       {},
+       {},
+       u"Project"},
+      {{{u"IOTACompileNotifier", u"", u"ProjectGroupCompileStarted"}},
+       {},
+       {u"IOTACompileNotifier", u"", u"ProjectGroupCompileFinished"},
        {},
        {},
        {}},
       // The debugger notifier's interface name is spelt as the log has always spelt it.
-      {{u"IOTADebufferNotifier90.ProcessCreated"}, {}, u"IOTADebufferNotifier90.ProcessDestroyed", {}, {}, u"Process"},
-      {{u"IOTAIDENotifier.FileNotification"},
+      {{{u"IOTADebufferNotifier", u"90", u"ProcessCreated"}},
+       {},
+       {u"IOTADebufferNotifier", u"90", u"ProcessDestroyed"},
+       {},
+       {},
+       u"Process"},
+      {{{u"IOTAIDENotifier", u"", u"FileNotification"}},
        u"ofnFileOpening",
-       u"IOTAIDENotifier.FileNotification",
+       {u"IOTAIDENotifier", u"", u"FileNotification"},
        u"ofnFileOpened",
        u"NotifyCode",
        u"FileName"},
-      {{u"IOTAIDEInsightNotifier.RequestingItems"}, {}, u"IOTAIDEInsightNotifier.ReleaseItems", {}, {}, u"Context"},
-      {{u"IOTAProjectFileStorageNotifier.ProjectLoaded"},
+      {{{u"IOTAIDEInsightNotifier", u"", u"RequestingItems"}},
        {},
-       u"IOTAProjectFileStorageNotifier.ProjectClosing",
+       {u"IOTAIDEInsightNotifier", u"", u"ReleaseItems"},
+       {},
+       {},
+       u"Context"},
+      {{{u"IOTAProjectFileStorageNotifier", u"", u"ProjectLoaded"}},
+       {},
+       {u"IOTAProjectFileStorageNotifier", u"", u"ProjectClosing"},
        {},
        {},
        u"ProjectOrGroup"},
   };
   return rules;
-}
-
-namespace {
-bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.'; }
-
-// Whether an item "Name: " starts at i.
-bool ItemStartsAt(QStringView s, qsizetype i) {
-  qsizetype j = i;
-  while (j < s.size() && IsNameChar(s[j])) ++j;
-  return j > i && j + 1 < s.size() && s[j] == u':' && s[j + 1] == u' ';
-}
-}  // namespace
-
-QStringView MessageArgument(QStringView strMessage, QStringView strName) {
-  const qsizetype eq = strMessage.indexOf(u" = ");
-  if (eq < 0) return {};
-  const QStringView args = strMessage.mid(eq + 3);
-  qsizetype at = 0;
-  for (;;) {
-    // The item at `at`: its name, then ": ".
-    if (args.mid(at).startsWith(strName) && at + strName.size() + 1 < args.size() &&
-        args[at + strName.size()] == u':' && args[at + strName.size() + 1] == u' ') {
-      const qsizetype from = at + strName.size() + 2;
-      qsizetype to = from;
-      for (;;) {
-        to = args.indexOf(u", ", to);
-        if (to < 0) return args.mid(from);
-        if (ItemStartsAt(args, to + 2)) return args.mid(from, to - from);
-        to += 2;
-      }
-    }
-    // On to the next item.
-    qsizetype next = at;
-    for (;;) {
-      next = args.indexOf(u", ", next);
-      if (next < 0) return {};
-      next += 2;
-      if (ItemStartsAt(args, next)) break;
-    }
-    at = next;
-  }
 }
 
 QString DurationText(double dtBegin, double dtEnd) {
@@ -100,6 +73,8 @@ void TLogPairs::Update(const TMsgNotificationList& Store) {
   if (Store.Generation() != FGeneration || size_t(Store.Count()) < FPartner.size()) {
     FPartner.clear();
     FOpen.clear();
+    FRoles.clear();
+    FRolesKnown.clear();
     FGeneration = Store.Generation();
   }
   const auto n = size_t(Store.Count());
@@ -111,29 +86,46 @@ void TLogPairs::Update(const TMsgNotificationList& Store) {
   }
 }
 
+const TLogPairs::TRoles& TLogPairs::RolesOf(const TMsgNotificationList& Store, uint32_t iKind) {
+  if (iKind >= FRoles.size()) {
+    FRoles.resize(size_t(iKind) + 1);
+    FRolesKnown.resize(size_t(iKind) + 1, 0);
+  }
+  TRoles& roles = FRoles[iKind];
+  if (FRolesKnown[iKind]) return roles;
+  FRolesKnown[iKind] = 1;
+  const TMsgParts parts(Store.Kinds().Kind(iKind));
+  const std::vector<TLogPairRule>& rules = LogPairRules();
+  for (size_t r = 0; r < rules.size(); ++r) {
+    if (rules[r].FEnd.Matches(parts)) roles.FEnds |= 1u << r;
+    for (const TLogPairLine& b : rules[r].FBegins)
+      if (b.Matches(parts)) roles.FBegins |= 1u << r;
+  }
+  return roles;
+}
+
 void TLogPairs::Take(const TMsgNotificationList& Store, int32_t iRecord) {
-  const TMsgText text = Store.Message(iRecord);
-  const TMsgText kind = MessageKind(text);
+  // A record is looked at only when its kind begins or ends a pair: by its kind's id, no text read.
+  const TRoles roles = RolesOf(Store, Store.KindOf(TRecordIndex(iRecord)));
+  if ((roles.FBegins | roles.FEnds) == 0) return;
   // The arguments are read only from a message whose kind pairs, widened if it is Latin-1.
   QString wide;
-  QStringView msg;
+  const TMsgParts parts(Store.Message(TRecordIndex(iRecord)).Wide(wide));
   const std::vector<TLogPairRule>& rules = LogPairRules();
   for (size_t r = 0; r < rules.size(); ++r) {
     const TLogPairRule& rule = rules[r];
-    bool isEnd = kind == rule.FEnd;
-    bool isBegin = false;
-    for (QStringView b : rule.FBegins) isBegin = isBegin || kind == b;
+    bool isEnd = roles.FEnds & (1u << r);
+    bool isBegin = roles.FBegins & (1u << r);
     if (!isEnd && !isBegin) continue;
-    if (msg.isNull()) msg = text.Wide(wide);
     if (!rule.FCodeName.isEmpty()) {
-      const QStringView code = MessageArgument(msg, rule.FCodeName);
+      const QStringView code = parts.Argument(rule.FCodeName);
       if (isEnd && code != rule.FEndCode) isEnd = false;
       if (isBegin && code != rule.FBeginCode) isBegin = false;
       if (!isEnd && !isBegin) continue;
     }
     QString key(QChar(char16_t(r + 1)));
     if (!rule.FKeyName.isEmpty()) {
-      const QStringView value = MessageArgument(msg, rule.FKeyName);
+      const QStringView value = parts.Argument(rule.FKeyName);
       // A line without the value pairs with nothing.
       if (value.isNull()) return;
       key += value;

@@ -1,7 +1,8 @@
 // Pairs of events with a time between them: a compile from its start to its end, a debuggee from
 // its creation to its destruction, a file from opening to opened. The pairs are found over the
 // store's records in record order, whichever of them have a row or are visible, so that a pair
-// holds across rows hidden in between and for a loaded log as for lines captured live.
+// holds across rows hidden in between and for a loaded log as for lines captured live. A line is
+// matched by its parts (TMsgParts): its interface, version and method, and its arguments.
 #pragma once
 
 #include <QHash>
@@ -13,14 +14,23 @@
 #include "TrelLogIndex.h"
 
 class TMsgNotificationList;
+class TMsgParts;
 
-// One line of the pair table: the kinds that begin a pair, the kind that ends it, an argument
-// both must carry with this value (FileNotification's code), and the argument whose value must
-// be the same at both ends (none: any end ends the latest begin).
+// The lines that begin or end a pair: of an interface at a version (empty: none) and a method.
+struct TLogPairLine {
+  QStringView FInterface;
+  QStringView FVersion;
+  QStringView FMethod;
+  bool Matches(const TMsgParts& Parts) const;
+};
+
+// One line of the pair table: the lines that begin a pair, the line that ends it, an argument
+// both must carry with their value (FileNotification's code: FBeginCode and FEndCode), and the
+// argument whose value must be the same at both ends (none: any end ends the latest begin).
 struct TLogPairRule {
-  std::vector<QStringView> FBegins;
+  std::vector<TLogPairLine> FBegins;
   QStringView FBeginCode;
-  QStringView FEnd;
+  TLogPairLine FEnd;
   QStringView FEndCode;
   QStringView FCodeName;
   QStringView FKeyName;
@@ -28,11 +38,6 @@ struct TLogPairRule {
 
 // The pair table as the window uses it.
 const std::vector<TLogPairRule>& LogPairRules();
-
-// The value of the argument strName in a log line's arguments (the text after " = ", items
-// "Name: Value" joined by ", "); a value may itself hold ", " as long as what follows is not
-// another item. Null when the line has no such argument.
-QStringView MessageArgument(QStringView strMessage, QStringView strName);
 
 // The time between two records as the Duration column shows it: seconds with milliseconds,
 // "2.350 s" (negative when the clock was set back in between).
@@ -57,6 +62,14 @@ class TLogPairs {
 
  private:
   void Take(const TMsgNotificationList& Store, int32_t iRecord);
+  // Whether a kind of the store begins or ends a line of the table (a bit a rule), found from its
+  // parts once, by kind id.
+  struct TRoles {
+    uint32_t FBegins = 0, FEnds = 0;
+  };
+  const TRoles& RolesOf(const TMsgNotificationList& Store, uint32_t iKind);
+  std::vector<TRoles> FRoles;
+  std::vector<uint8_t> FRolesKnown;
   std::vector<int32_t> FPartner;  // by record; -1 for none
   // The begins still waiting for their end, the latest last, by rule and matched value.
   QHash<QString, std::vector<int32_t>> FOpen;

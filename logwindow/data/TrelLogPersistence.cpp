@@ -152,11 +152,13 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
     // The malformed lines stay in the log, each after the records before it.
     qsizetype r = 0;
     for (const TLogFilePart::TMalformed& m : p.FMalformed) {
-      for (; r < m.FBefore; ++r) List.Add(part.DateTime(r), part.Message(r), part.NotificationType(r));
+      for (; r < m.FBefore; ++r)
+        List.Add(part.DateTime(TRecordIndex(r)), part.Message(TRecordIndex(r)), part.NotificationType(TRecordIndex(r)));
       Keeper.KeepLine(List, m.FBytes);
       if (m.FStored) ++r;
     }
-    for (; r < part.Count(); ++r) List.Add(part.DateTime(r), part.Message(r), part.NotificationType(r));
+    for (; r < part.Count(); ++r)
+      List.Add(part.DateTime(TRecordIndex(r)), part.Message(TRecordIndex(r)), part.NotificationType(TRecordIndex(r)));
     part.Clear();
   }
   const size_t iParts = parts.size();

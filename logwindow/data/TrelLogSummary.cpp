@@ -42,7 +42,7 @@ std::vector<TLogSummaryLine> SummarizeKinds(const TMsgNotificationList& Store) {
   for (size_t k = 0; k < uses.size(); ++k)
     if (uses[k].FRecords != 0)
       lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), uses[k].FRecords,
-                       Store.DateTime(uses[k].FFirst), Store.DateTime(uses[k].FLast)});
+                       Store.DateTime(TRecordIndex(uses[k].FFirst)), Store.DateTime(TRecordIndex(uses[k].FLast))});
   SortLines(lines);
   return lines;
 }
@@ -58,7 +58,7 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
   if (!Matched && Store.HasKindUses() && int64_t(Records.size()) == int64_t(Store.Count()))
     return SummarizeKinds(Store);
   const TMsgNotificationList::TTextId* texts = Store.TextIds();
-  const TLogKindTable::TKindId* textKinds = Store.TextKinds();
+  const TLogKindTable::TKindId* textKinds = Store.Texts().Kinds();
   const size_t kinds = Store.Kinds().Count();
   // Pieces small enough to spread evenly over the threads; counts a thread, added up at the end.
   // A thread is worth starting only for many rows (a row costs under a nanosecond, a thread
@@ -107,7 +107,7 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
   for (size_t k = 0; k < kinds; ++k)
     if (total[k] != 0)
       lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), total[k],
-                       Store.DateTime(record(first[k])), Store.DateTime(record(last[k]))});
+                       Store.DateTime(TRecordIndex(record(first[k]))), Store.DateTime(TRecordIndex(record(last[k])))});
   SortLines(lines);
   return lines;
 }

@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "TrelIDENotificationTypes.h"
+#include "TrelMsgNotificationList.h"
 
 namespace {
 // The first character of a format that is not a letter or a quote: the locale's separator.
@@ -42,4 +43,16 @@ QString TLogTexts::MessageToolTip(QStringView strMessage) {
   return strMessage.left(cut).toString() +
          QString::fromLatin1("... (%1 more characters: Show Message... shows them all)")
              .arg(FormatCount(double(strMessage.size() - cut)));
+}
+
+QString TLogTexts::LogViewGetText(const TMsgNotificationList& Store, TRecordIndex Record, int iColumn) {
+  if (!Record.Valid() || Record.Value() >= Store.Count()) return {};
+  if (iColumn == 0) return FormatDateTime(Store.DateTime(Record));
+  if (iColumn == 1) return Store.Message(Record).ToString();
+  return {};
+}
+
+int TLogTexts::LogViewGetImageIndex(const TMsgNotificationList& Store, TRecordIndex Record, int iColumn) {
+  if (iColumn != 1 || !Record.Valid() || Record.Value() >= Store.Count()) return -1;
+  return int(Store.NotificationType(Record)) + 2;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "TrelLogRows.h"
+#include "TrelLogTexts.h"
 
 QString TLogTimeTexts::Offset(int64_t iMSecs) {
   const bool negative = iMSecs < 0;
@@ -31,13 +32,13 @@ int64_t TLogTimeTexts::TimelineMSecs(double dtDays) {
 }
 
 QString TLogTimeDisplay::Text(const TLogRows& Rows, TVisibleRow Visible) const {
-  const TRecordIndex rec = Rows.VisibleRecord(Visible);
-  if (FMode == TLogTimeMode::TimeOfDay) return Rows.LogViewGetText(rec, 0);
+  const TLogVisibleRows& rows = Rows.Visible();
   const TMsgNotificationList& store = Rows.MessageList();
+  const TRecordIndex rec = rows.RecordOf(Visible);
+  if (FMode == TLogTimeMode::TimeOfDay) return TLogTexts::LogViewGetText(store, rec, 0);
   TRecordIndex from;
-  if (FMode == TLogTimeMode::DeltaFromPrevious)
-    from = Visible.Value() > 0 ? Rows.VisibleRecord(Visible.Previous()) : rec;
-  else from = FAnchor.Valid() && FAnchor.Value() < store.Count() ? FAnchor : Rows.VisibleRecord(TVisibleRow(0));
+  if (FMode == TLogTimeMode::DeltaFromPrevious) from = Visible.Value() > 0 ? rows.RecordOf(Visible.Previous()) : rec;
+  else from = FAnchor.Valid() && FAnchor.Value() < store.Count() ? FAnchor : rows.RecordOf(TVisibleRow(0));
   return TLogTimeTexts::Offset(TLogTimeTexts::TimelineMSecs(store.DateTime(rec)) -
                                TLogTimeTexts::TimelineMSecs(store.DateTime(from)));
 }

@@ -123,8 +123,8 @@ TMsgNotificationList::~TMsgNotificationList() = default;
 
 char* TMsgNotificationList::RoomFor(size_t n, bool boolLatin1, bool boolBulk) {
   const size_t w = boolLatin1 ? 1 : 2;
-  if (!FChunks.empty()) {
-    TChunk& c = FChunks.back();
+  if (!FTexts.FChunks.empty()) {
+    TChunk& c = FTexts.FChunks.back();
     if (c.FLatin1 == boolLatin1) {
       if (c.FCapacity - c.FUsed >= n) return c.FData.get() + c.FUsed * w;
     } else {
@@ -136,20 +136,20 @@ char* TMsgNotificationList::RoomFor(size_t n, bool boolLatin1, bool boolBulk) {
         if (c.FUsed == 0 && pad == 0) {
           c.FLatin1 = boolLatin1;
           c.FCapacity = left / w;
-          FNextBase = c.FBase + c.FCapacity;
+          FTexts.FNextBase = c.FBase + c.FCapacity;
           return c.FData.get();
         }
         // The part ends where its texts do; the next one starts a position further, so that a
         // position names one part. A message already kept gives the room back (Commit).
         if (FCut) FCut.reset();
-        else FCut = TCut{c.FCapacity, c.FBytesLeft, FNextBase};
+        else FCut = TCut{c.FCapacity, c.FBytesLeft, FTexts.FNextBase};
         c.FCapacity = c.FUsed;
         c.FBytesLeft = usedBytes;
         const uint64_t base = c.FBase + c.FUsed + 1;
-        FChunks.push_back(TChunk{std::shared_ptr<char[]>(c.FData, c.FData.get() + usedBytes + pad), base, left / w, 0,
-                                 boolLatin1, left, c.FMapped});
-        FNextBase = base + left / w;
-        return FChunks.back().FData.get();
+        FTexts.FChunks.push_back(TChunk{std::shared_ptr<char[]>(c.FData, c.FData.get() + usedBytes + pad), base,
+                                        left / w, 0, boolLatin1, left, c.FMapped});
+        FTexts.FNextBase = base + left / w;
+        return FTexts.FChunks.back().FData.get();
       }
     }
   }
@@ -157,14 +157,14 @@ char* TMsgNotificationList::RoomFor(size_t n, bool boolLatin1, bool boolBulk) {
   FCut.reset();
   const size_t bytes = std::max(iChunkBytes, n * w);
   bool boolMapped = false;
-  std::shared_ptr<char[]> data = NewChunk(bytes, boolBulk && !FChunks.empty(), boolMapped);
-  FChunks.push_back(TChunk{std::move(data), FNextBase, bytes / w, 0, boolLatin1, bytes, boolMapped});
-  FNextBase += bytes / w;
-  FChunkBytes += bytes;
-  return FChunks.back().FData.get();
+  std::shared_ptr<char[]> data = NewChunk(bytes, boolBulk && !FTexts.FChunks.empty(), boolMapped);
+  FTexts.FChunks.push_back(TChunk{std::move(data), FTexts.FNextBase, bytes / w, 0, boolLatin1, bytes, boolMapped});
+  FTexts.FNextBase += bytes / w;
+  FTexts.FChunkBytes += bytes;
+  return FTexts.FChunks.back().FData.get();
 }
 
-qsizetype TMsgNotificationList::Add(double dtDateTime, TMsgText Msg, TTrelIDENotification eNotificationType) {
+TRecordIndex TMsgNotificationList::Add(double dtDateTime, TMsgText Msg, TTrelIDENotification eNotificationType) {
   const size_t n = size_t(Msg.size());
   if (!Msg.IsLatin1()) {
     const char16_t* const s = Msg.Utf16().utf16();
@@ -182,8 +182,8 @@ qsizetype TMsgNotificationList::Add(double dtDateTime, TMsgText Msg, TTrelIDENot
   return Commit(dtDateTime, n, eNotificationType);
 }
 
-qsizetype TMsgNotificationList::AddRecorded(double dtDateTime, QStringView strMsg,
-                                            TTrelIDENotification eNotificationType) {
+TRecordIndex TMsgNotificationList::AddRecorded(double dtDateTime, QStringView strMsg,
+                                               TTrelIDENotification eNotificationType) {
   const size_t n = size_t(strMsg.size());
   const char16_t* const s = strMsg.utf16();
   if (FitsLatin1(s, n)) {
@@ -208,23 +208,23 @@ uint32_t TMsgNotificationList::TextHash(const char* p, size_t iBytes) {
 
 TMsgNotificationList::TTextId TMsgNotificationList::FindText(const char* p, size_t n, bool boolLatin1,
                                                              uint32_t iHash) const {
-  const uint32_t length = uint32_t(n) | (boolLatin1 ? 0 : iWide);
+  const uint32_t length = uint32_t(n) | (boolLatin1 ? 0 : TMsgTexts::iWide);
   const size_t bytes = boolLatin1 ? n : 2 * n;
   return FSlots.Find(iHash, [&](TTextId id) {
-    return FTextHashes[id] == iHash && FTextLengths[id] == length &&
-           (bytes == 0 || std::memcmp(FTextData[id], p, bytes) == 0);
+    return FTexts.FHashes[id] == iHash && FTexts.FLengths[id] == length &&
+           (bytes == 0 || std::memcmp(FTexts.FData[id], p, bytes) == 0);
   });
 }
 
 TMsgNotificationList::TTextId TMsgNotificationList::NewText(uint64_t iStart, const char* p, size_t n, bool boolLatin1,
                                                             uint32_t iHash, TLogKindTable::TKindId iKind) {
-  const TTextId id = TTextId(FTextStarts.size());
-  FTextStarts.push_back(iStart);
-  FTextData.push_back(p);
-  FTextLengths.push_back(uint32_t(n) | (boolLatin1 ? 0 : iWide));
-  FTextHashes.push_back(iHash);
-  FTextKinds.push_back(iKind);
-  if (FLooking) FSlots.Add(id, iHash, FTextStarts.size(), 1024, [this](TTextId t) { return FTextHashes[t]; });
+  const TTextId id = TTextId(FTexts.FStarts.size());
+  FTexts.FStarts.push_back(iStart);
+  FTexts.FData.push_back(p);
+  FTexts.FLengths.push_back(uint32_t(n) | (boolLatin1 ? 0 : TMsgTexts::iWide));
+  FTexts.FHashes.push_back(iHash);
+  FTexts.FKinds.push_back(iKind);
+  if (FLooking) FSlots.Add(id, iHash, FTexts.FStarts.size(), 1024, [this](TTextId t) { return FTexts.FHashes[t]; });
   return id;
 }
 
@@ -238,16 +238,16 @@ void TMsgNotificationList::Reconsider() {
     // Messages repeat again: every text kept so far goes into the table, and they are looked for.
     FLooking = true;
     FRecent = {};
-    FSlots.Rebuild(FTextStarts.size(), std::bit_ceil(std::max<size_t>(1024, FTextStarts.size() * 2 + 2)),
-                   [this](TTextId t) { return FTextHashes[t]; });
+    FSlots.Rebuild(FTexts.FStarts.size(), std::bit_ceil(std::max<size_t>(1024, FTexts.FStarts.size() * 2 + 2)),
+                   [this](TTextId t) { return FTexts.FHashes[t]; });
   }
   FCommits = 0;
   FMet = 0;
 }
 
-qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDENotification eNotificationType) {
-  iUsed = std::min(iUsed, iLongest);
-  TChunk& c = FChunks.back();
+TRecordIndex TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDENotification eNotificationType) {
+  iUsed = std::min(iUsed, TMsgTexts::iLongest);
+  TChunk& c = FTexts.FChunks.back();
   const size_t w = c.FLatin1 ? 1 : 2;
   const char* const text = c.FData.get() + c.FUsed * w;
   const uint32_t hash = TextHash(text, iUsed * w);
@@ -271,38 +271,38 @@ qsizetype TMsgNotificationList::Commit(double dtDateTime, size_t iUsed, TTrelIDE
   } else if (FCut && c.FUsed == 0) {
     // The part cut for this message holds nothing: the part it was cut from takes its room back.
     const TCut cut = *FCut;
-    FChunks.pop_back();
-    FChunks.back().FCapacity = cut.FCapacity;
-    FChunks.back().FBytesLeft = cut.FBytesLeft;
-    FNextBase = cut.FNextBase;
+    FTexts.FChunks.pop_back();
+    FTexts.FChunks.back().FCapacity = cut.FCapacity;
+    FTexts.FChunks.back().FBytesLeft = cut.FBytesLeft;
+    FTexts.FNextBase = cut.FNextBase;
   }
   FCut.reset();
   FChars += iUsed;
   const int32_t record = int32_t(Count());
-  TKindUse& use = KindUse(FTextKinds[id]);
+  TKindUse& use = KindUse(FTexts.FKinds[id]);
   if (use.FRecords++ == 0) use.FFirst = record;
   use.FLast = record;
   AppendRecord(dtDateTime, id, eNotificationType);
-  return record;
+  return TRecordIndex(record);
 }
 
 void TMsgNotificationList::ReserveBulk(qsizetype iRecords) {
   Reserve(iRecords);
   // As many texts as records, at most: only the pages the texts fill are taken, and where every
   // line is its own text the arrays are not copied as they grow.
-  FTextStarts.reserve(size_t(iRecords));
-  FTextData.reserve(size_t(iRecords));
-  FTextLengths.reserve(size_t(iRecords));
-  FTextHashes.reserve(size_t(iRecords));
-  FTextKinds.reserve(size_t(iRecords));
+  FTexts.FStarts.reserve(size_t(iRecords));
+  FTexts.FData.reserve(size_t(iRecords));
+  FTexts.FLengths.reserve(size_t(iRecords));
+  FTexts.FHashes.reserve(size_t(iRecords));
+  FTexts.FKinds.reserve(size_t(iRecords));
   AdviseHugePages(FTimes.data(), FTimes.capacity() * sizeof(double));
   AdviseHugePages(FCategories.data(), FCategories.capacity());
   AdviseHugePages(FTextIds.data(), FTextIds.capacity() * sizeof(TTextId));
 }
 
 void TMsgNotificationList::ReleaseLastRoom() {
-  if (FChunks.empty()) return;
-  TChunk& c = FChunks.back();
+  if (FTexts.FChunks.empty()) return;
+  TChunk& c = FTexts.FChunks.back();
   const size_t usedBytes = c.FUsed * (c.FLatin1 ? 1 : 2);
   // Only a chunk mapped on its own: the pages of one from the allocator may be another's.
   if (c.FMapped) {
@@ -317,16 +317,17 @@ void TMsgNotificationList::ReleaseLastRoom() {
 }
 
 void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
-  if (FTimes.empty() && FTextStarts.empty() && FChunks.empty() && FTimes.capacity() <= Other.FTimes.capacity()) {
+  if (FTimes.empty() && FTexts.FStarts.empty() && FTexts.FChunks.empty() &&
+      FTimes.capacity() <= Other.FTimes.capacity()) {
     // An empty store takes Other's as it is.
     FTimes.swap(Other.FTimes);
     FCategories.swap(Other.FCategories);
     FTextIds.swap(Other.FTextIds);
-    FTextStarts.swap(Other.FTextStarts);
-    FTextData.swap(Other.FTextData);
-    FTextLengths.swap(Other.FTextLengths);
-    FTextHashes.swap(Other.FTextHashes);
-    FTextKinds.swap(Other.FTextKinds);
+    FTexts.FStarts.swap(Other.FTexts.FStarts);
+    FTexts.FData.swap(Other.FTexts.FData);
+    FTexts.FLengths.swap(Other.FTexts.FLengths);
+    FTexts.FHashes.swap(Other.FTexts.FHashes);
+    FTexts.FKinds.swap(Other.FTexts.FKinds);
     FKindUses.swap(Other.FKindUses);
     FSlots.Swap(Other.FSlots);
     std::swap(FLooking, Other.FLooking);
@@ -335,9 +336,9 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     std::swap(FMet, Other.FMet);
     std::swap(FEveryTextUsed, Other.FEveryTextUsed);
     FKindTable.Swap(Other.FKindTable);
-    FChunks.swap(Other.FChunks);
-    std::swap(FNextBase, Other.FNextBase);
-    std::swap(FChunkBytes, Other.FChunkBytes);
+    FTexts.FChunks.swap(Other.FTexts.FChunks);
+    std::swap(FTexts.FNextBase, Other.FTexts.FNextBase);
+    std::swap(FTexts.FChunkBytes, Other.FTexts.FChunkBytes);
     std::swap(FChars, Other.FChars);
     std::swap(FCounts, Other.FCounts);
     FCut.reset();
@@ -345,14 +346,14 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     return;
   }
   // Other's texts that this store holds already, and how much of Other's text they are.
-  const size_t n = Other.FTextStarts.size();
+  const size_t n = Other.FTexts.FStarts.size();
   std::vector<TTextId> map(n, iNoText);
   size_t allBytes = 0, keptBytes = 0;
   for (TTextId e = 0; e < n; ++e) {
-    const size_t len = size_t(Other.TextLength(e));
-    const size_t bytes = Other.TextLatin1(e) ? len : 2 * len;
+    const size_t len = size_t(Other.FTexts.Length(e));
+    const size_t bytes = Other.FTexts.Latin1(e) ? len : 2 * len;
     allBytes += bytes;
-    map[e] = FindText(Other.FTextData[e], len, Other.TextLatin1(e), Other.FTextHashes[e]);
+    map[e] = FindText(Other.FTexts.FData[e], len, Other.FTexts.Latin1(e), Other.FTexts.FHashes[e]);
     if (map[e] != iNoText) keptBytes += bytes;
   }
   const std::vector<TLogKindTable::TKindId> kinds = FKindTable.Absorb(Other.FKindTable);
@@ -360,12 +361,12 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     // Mostly texts this store holds: the others are copied, and Other's chunks let go.
     for (TTextId e = 0; e < n; ++e) {
       if (map[e] != iNoText) continue;
-      const bool boolLatin1 = Other.TextLatin1(e);
-      const size_t len = size_t(Other.TextLength(e));
+      const bool boolLatin1 = Other.FTexts.Latin1(e);
+      const size_t len = size_t(Other.FTexts.Length(e));
       char* const d = RoomFor(len, boolLatin1, true);
-      if (len) std::memcpy(d, Other.FTextData[e], boolLatin1 ? len : 2 * len);
-      TChunk& c = FChunks.back();
-      map[e] = NewText(c.FBase + c.FUsed, d, len, boolLatin1, Other.FTextHashes[e], kinds[Other.FTextKinds[e]]);
+      if (len) std::memcpy(d, Other.FTexts.FData[e], boolLatin1 ? len : 2 * len);
+      TChunk& c = FTexts.FChunks.back();
+      map[e] = NewText(c.FBase + c.FUsed, d, len, boolLatin1, Other.FTexts.FHashes[e], kinds[Other.FTexts.FKinds[e]]);
       c.FUsed += len;
     }
     FCut.reset();
@@ -373,20 +374,20 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
     // Mostly new texts: Other's chunks follow this store's, and its texts stay where they lie. The
     // last chunk of this store is filled no further: the room its texts do not use (most of
     // 2 MiB for each part of a load) goes back to the system.
-    if (!Other.FChunks.empty()) ReleaseLastRoom();
+    if (!Other.FTexts.FChunks.empty()) ReleaseLastRoom();
     FCut.reset();
-    const uint64_t shift = FNextBase;
-    FChunks.reserve(FChunks.size() + Other.FChunks.size());
-    for (TChunk& c : Other.FChunks) {
+    const uint64_t shift = FTexts.FNextBase;
+    FTexts.FChunks.reserve(FTexts.FChunks.size() + Other.FTexts.FChunks.size());
+    for (TChunk& c : Other.FTexts.FChunks) {
       c.FBase += shift;
-      FChunks.push_back(std::move(c));
+      FTexts.FChunks.push_back(std::move(c));
     }
-    FNextBase += Other.FNextBase;
-    FChunkBytes += Other.FChunkBytes;
+    FTexts.FNextBase += Other.FTexts.FNextBase;
+    FTexts.FChunkBytes += Other.FTexts.FChunkBytes;
     for (TTextId e = 0; e < n; ++e)
       if (map[e] == iNoText)
-        map[e] = NewText(Other.FTextStarts[e] + shift, Other.FTextData[e], size_t(Other.TextLength(e)),
-                         Other.TextLatin1(e), Other.FTextHashes[e], kinds[Other.FTextKinds[e]]);
+        map[e] = NewText(Other.FTexts.FStarts[e] + shift, Other.FTexts.FData[e], size_t(Other.FTexts.Length(e)),
+                         Other.FTexts.Latin1(e), Other.FTexts.FHashes[e], kinds[Other.FTexts.FKinds[e]]);
   }
   // Other's records follow this store's.
   const int32_t base = int32_t(Count());
@@ -417,11 +418,11 @@ void TMsgNotificationList::Reset() {
   FTimes = {};
   FCategories = {};
   FTextIds = {};
-  FTextStarts = {};
-  FTextData = {};
-  FTextLengths = {};
-  FTextHashes = {};
-  FTextKinds = {};
+  FTexts.FStarts = {};
+  FTexts.FData = {};
+  FTexts.FLengths = {};
+  FTexts.FHashes = {};
+  FTexts.FKinds = {};
   FKindUses = {};
   FSlots.Clear();
   FLooking = true;
@@ -431,9 +432,9 @@ void TMsgNotificationList::Reset() {
   FEveryTextUsed = true;
   FCut.reset();
   FKindTable.Clear();
-  FChunks.clear();
-  FNextBase = 0;
-  FChunkBytes = 0;
+  FTexts.FChunks.clear();
+  FTexts.FNextBase = 0;
+  FTexts.FChunkBytes = 0;
   FChars = 0;
   FCounts.fill(0);
 }
@@ -443,15 +444,15 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot() con
   s->FTimes = FTimes;
   s->FCategories = FCategories;
   s->FTextIds = FTextIds;
-  s->FTextStarts = FTextStarts;
-  s->FTextData = FTextData;
-  s->FTextLengths = FTextLengths;
+  s->FTexts.FStarts = FTexts.FStarts;
+  s->FTexts.FData = FTexts.FData;
+  s->FTexts.FLengths = FTexts.FLengths;
   s->FEveryTextUsed = FEveryTextUsed;
-  s->FChunks = FChunks;
+  s->FTexts.FChunks = FTexts.FChunks;
   // Nothing is added to a snapshot: the last chunk's free room stays this store's.
-  if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
-  s->FNextBase = FNextBase;
-  s->FChunkBytes = FChunkBytes;
+  if (!s->FTexts.FChunks.empty()) s->FTexts.FChunks.back().FCapacity = s->FTexts.FChunks.back().FUsed;
+  s->FTexts.FNextBase = FTexts.FNextBase;
+  s->FTexts.FChunkBytes = FTexts.FChunkBytes;
   s->FChars = FChars;
   s->FGeneration = FGeneration;
   s->FCounts = FCounts;
@@ -464,7 +465,7 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot(qsize
   s->FTimes.assign(FTimes.begin() + iFrom, FTimes.end());
   s->FCategories.assign(FCategories.begin() + iFrom, FCategories.end());
   s->FTextIds.assign(FTextIds.begin() + iFrom, FTextIds.end());
-  if (s->FTextIds.size() * 4 < FTextStarts.size()) {
+  if (s->FTextIds.size() * 4 < FTexts.FStarts.size()) {
     // A few records of many texts (the lines an append writes): only their texts, renumbered in
     // the same order.
     std::vector<TTextId> texts = s->FTextIds;
@@ -472,40 +473,40 @@ std::unique_ptr<const TMsgNotificationList> TMsgNotificationList::Snapshot(qsize
     texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
     for (TTextId& t : s->FTextIds) t = TTextId(std::lower_bound(texts.begin(), texts.end(), t) - texts.begin());
     for (const TTextId t : texts) {
-      s->FTextStarts.push_back(FTextStarts[t]);
-      s->FTextData.push_back(FTextData[t]);
-      s->FTextLengths.push_back(FTextLengths[t]);
+      s->FTexts.FStarts.push_back(FTexts.FStarts[t]);
+      s->FTexts.FData.push_back(FTexts.FData[t]);
+      s->FTexts.FLengths.push_back(FTexts.FLengths[t]);
     }
   } else {
-    s->FTextStarts = FTextStarts;
-    s->FTextData = FTextData;
-    s->FTextLengths = FTextLengths;
+    s->FTexts.FStarts = FTexts.FStarts;
+    s->FTexts.FData = FTexts.FData;
+    s->FTexts.FLengths = FTexts.FLengths;
     s->FEveryTextUsed = FEveryTextUsed && iFrom == 0;
   }
-  s->FChunks = FChunks;
-  if (!s->FChunks.empty()) s->FChunks.back().FCapacity = s->FChunks.back().FUsed;
-  s->FNextBase = FNextBase;
-  s->FChunkBytes = FChunkBytes;
-  for (const TTextId t : s->FTextIds) s->FChars += uint64_t(s->TextLength(t));
+  s->FTexts.FChunks = FTexts.FChunks;
+  if (!s->FTexts.FChunks.empty()) s->FTexts.FChunks.back().FCapacity = s->FTexts.FChunks.back().FUsed;
+  s->FTexts.FNextBase = FTexts.FNextBase;
+  s->FTexts.FChunkBytes = FTexts.FChunkBytes;
+  for (const TTextId t : s->FTextIds) s->FChars += uint64_t(s->FTexts.Length(t));
   s->FGeneration = FGeneration;
   return s;
 }
 
-const TMsgNotificationList::TChunk& TMsgNotificationList::ChunkOf(uint64_t iPos) const {
+const TMsgTexts::TChunk& TMsgTexts::ChunkOf(uint64_t iPos) const {
   auto it =
       std::upper_bound(FChunks.begin(), FChunks.end(), iPos, [](uint64_t p, const TChunk& c) { return p < c.FBase; });
   return *(it - 1);
 }
 
-TMsgNotification TMsgNotificationList::Item(qsizetype i) const {
-  return TMsgNotification(DateTime(i), Message(i).ToString(), NotificationType(i));
+TMsgNotification TMsgNotificationList::Item(TRecordIndex Record) const {
+  return TMsgNotification(DateTime(Record), Message(Record).ToString(), NotificationType(Record));
 }
 
 size_t TMsgNotificationList::MemoryUsage() const {
   return FTimes.capacity() * sizeof(double) + FCategories.capacity() + FTextIds.capacity() * sizeof(TTextId) +
-         FTextStarts.capacity() * sizeof(uint64_t) + FTextData.capacity() * sizeof(const char*) +
-         FTextLengths.capacity() * sizeof(uint32_t) + FTextHashes.capacity() * sizeof(uint32_t) +
-         FTextKinds.capacity() * sizeof(TLogKindTable::TKindId) + FKindUses.capacity() * sizeof(TKindUse) +
-         FSlots.MemoryUsage() + FRecent.capacity() * sizeof(uint32_t) + FChunks.capacity() * sizeof(TChunk) +
-         FKindTable.MemoryUsage() + FChunkBytes;
+         FTexts.FStarts.capacity() * sizeof(uint64_t) + FTexts.FData.capacity() * sizeof(const char*) +
+         FTexts.FLengths.capacity() * sizeof(uint32_t) + FTexts.FHashes.capacity() * sizeof(uint32_t) +
+         FTexts.FKinds.capacity() * sizeof(TLogKindTable::TKindId) + FKindUses.capacity() * sizeof(TKindUse) +
+         FSlots.MemoryUsage() + FRecent.capacity() * sizeof(uint32_t) + FTexts.FChunks.capacity() * sizeof(TChunk) +
+         FKindTable.MemoryUsage() + FTexts.FChunkBytes;
 }

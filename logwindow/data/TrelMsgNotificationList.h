@@ -1,7 +1,7 @@
-// The record store, held by the log's rows (TLogRows): records are appended, never changed, and
-// removed only all at once, so a record keeps its index while the store lives. A record costs 13
+// The record store of a log (the live log's, TLiveLog; the rows, TLogRows, are built over it): records are appended,
+// never changed, and removed only all at once, so a record keeps its index while the store lives. A record costs 13
 // bytes: its time, its category (in an array of its own, for passes over the categories) and the
-// id of its text. Each distinct message is kept once, as a text, and every record of that message
+// id of its text. Each distinct message is kept once, as a text (TMsgTexts), and every record of that message
 // names it: the notifications of a session repeat (the same files opened, saved and compiled again
 // and again), so that a log holds many times fewer texts than records, and a pass over the texts
 // (the filter's) does that much less. A text costs 28 bytes beside its characters, and a slot or
@@ -28,6 +28,7 @@
 #include "TrelLogIndex.h"
 #include "TrelLogKindTable.h"
 #include "TrelMsgText.h"
+#include "TrelMsgTexts.h"
 
 // One log record, as copied into and out of the store.
 struct TMsgNotification {
@@ -47,14 +48,12 @@ class TMsgNotificationList {
   TMsgNotificationList(const TMsgNotificationList&) = delete;
   TMsgNotificationList& operator=(const TMsgNotificationList&) = delete;
 
-  // Records are read by their index, a TRecordIndex; a pass over the whole store may count them
-  // as plain positions, 0 to Count().
+  // Records are read by their index, a TRecordIndex, from 0 to Count() - 1.
   // Appends a record and returns its index; the message is kept in Latin-1 where it fits.
-  qsizetype Add(double dtDateTime, TMsgText Msg, TTrelIDENotification eNotificationType);
-  qsizetype Add(const TMsgNotification& Rec) { return Add(Rec.FDateTime, Rec.FMessage, Rec.FNotificationType); }
+  TRecordIndex Add(double dtDateTime, TMsgText Msg, TTrelIDENotification eNotificationType);
   // Appends a line as recording it keeps it: as Add, with each CR LF pair of the message
   // replaced by "\n" (a backslash and an n), found as the text is copied in.
-  qsizetype AddRecorded(double dtDateTime, QStringView strMsg, TTrelIDENotification eNotificationType);
+  TRecordIndex AddRecorded(double dtDateTime, QStringView strMsg, TTrelIDENotification eNotificationType);
   // Filling in place, for a reader that decodes straight into the store: Room gives room for a
   // message of at most iMax code units where it will lie (a chunk of its own when it does not fit
   // the last one, as Add), Room8 for one of at most iMax Latin-1 characters; Commit appends the
@@ -62,7 +61,7 @@ class TMsgNotificationList {
   // asked for again before a Commit: a message not kept costs nothing.
   char16_t* Room(size_t iMax);
   char* Room8(size_t iMax);
-  qsizetype Commit(double dtDateTime, size_t iUsed, TTrelIDENotification eNotificationType);
+  TRecordIndex Commit(double dtDateTime, size_t iUsed, TTrelIDENotification eNotificationType);
   // Moves every record of Other (filled on a thread of its own) behind this store's, with the
   // chunks their texts lie in: no text is copied. Other is left empty.
   void Splice(TMsgNotificationList& Other);
@@ -79,58 +78,41 @@ class TMsgNotificationList {
   void ReserveBulk(qsizetype iRecords);
 
   qsizetype Count() const { return qsizetype(FTimes.size()); }
-  // A copy of record i (its message owns its text).
-  TMsgNotification Item(qsizetype i) const;
-  TMsgNotification Item(TRecordIndex Record) const { return Item(qsizetype(Record.Value())); }
-  // The message of record i, at the width it is kept in; valid until the store is cleared.
-  TMsgText Message(qsizetype i) const { return Text(FTextIds[size_t(i)]); }
-  TMsgText Message(TRecordIndex Record) const { return Message(qsizetype(Record.Value())); }
-  QString MessageString(qsizetype i) const { return Message(i).ToString(); }
-  QString MessageString(TRecordIndex Record) const { return Message(Record).ToString(); }
-  double DateTime(qsizetype i) const { return FTimes[size_t(i)]; }
-  double DateTime(TRecordIndex Record) const { return DateTime(qsizetype(Record.Value())); }
+  // A copy of a record (its message owns its text).
+  TMsgNotification Item(TRecordIndex Record) const;
+  // The message of a record, at the width it is kept in; valid until the store is cleared.
+  TMsgText Message(TRecordIndex Record) const { return Text(TextId(Record)); }
+  double DateTime(TRecordIndex Record) const { return FTimes[size_t(Record.Value())]; }
   // The raw category byte: a log file may carry a number outside the twelve categories.
-  TTrelIDENotification NotificationType(qsizetype i) const { return TTrelIDENotification(FCategories[size_t(i)]); }
   TTrelIDENotification NotificationType(TRecordIndex Record) const {
-    return NotificationType(qsizetype(Record.Value()));
+    return TTrelIDENotification(FCategories[size_t(Record.Value())]);
   }
   // Every record's category byte, in record order (Count() of them): a pass over the categories
   // reads one byte a record instead of a whole record.
   const uint8_t* Categories() const { return FCategories.data(); }
   // How many records of a category the store holds.
   qsizetype CountOf(TTrelIDENotification eNotificationType) const { return FCounts[uint8_t(eNotificationType)]; }
-  // The kinds of the messages (MessageKind), and every text's kind id by text id (TextCount() of
-  // them), found as each text was first kept: a pass by kind reads no text. A snapshot has none.
+  // The kinds of the messages (MessageKind), found as each text was first kept (Texts().Kinds()
+  // by text): a pass by kind reads no text. A snapshot has none.
   const TLogKindTable& Kinds() const { return FKindTable; }
-  const TLogKindTable::TKindId* TextKinds() const { return FTextKinds.data(); }
-  TLogKindTable::TKindId KindOf(qsizetype i) const { return FTextKinds[FTextIds[size_t(i)]]; }
-  // The distinct messages, the texts, by id: ids count up from 0 in the order the texts were first
-  // met, and each record names one (TextId; TextIds holds them in record order, Count() of them).
-  // Two records of one text have the same message.
-  using TTextId = uint32_t;
-  static constexpr TTextId iNoText = ~TTextId(0);
-  static constexpr size_t iLongest = (size_t(1) << 31) - 1;
-  qsizetype TextCount() const { return qsizetype(FTextStarts.size()); }
-  TTextId TextId(qsizetype i) const { return FTextIds[size_t(i)]; }
+  TLogKindTable::TKindId KindOf(TRecordIndex Record) const { return FTexts.FKinds[TextId(Record)]; }
+  // The distinct messages, the texts (TMsgTexts): each record names one (TextId; TextIds holds
+  // them in record order, Count() of them). Two records of one text have the same message.
+  using TTextId = TMsgTexts::TId;
+  const TMsgTexts& Texts() const { return FTexts; }
+  TTextId TextId(TRecordIndex Record) const { return FTextIds[size_t(Record.Value())]; }
   const TTextId* TextIds() const { return FTextIds.data(); }
-  // The text iText, at the width it is kept in, and its length in characters.
-  TMsgText Text(TTextId iText) const {
-    const uint32_t n = FTextLengths[iText];
-    if (n & iWide) return QStringView(reinterpret_cast<const char16_t*>(FTextData[iText]), qsizetype(n & ~iWide));
-    return QLatin1StringView(FTextData[iText], qsizetype(n));
-  }
-  qsizetype TextLength(TTextId iText) const { return qsizetype(FTextLengths[iText] & ~iWide); }
-  bool TextLatin1(TTextId iText) const { return !(FTextLengths[iText] & iWide); }
+  TMsgText Text(TTextId iText) const { return FTexts.Text(iText); }
   // For a pass over records in order, which reads their texts in no order: asks the processor
   // early for where record i's text lies (some records ahead), then for its first characters
   // (fewer records ahead).
   void PrefetchWhere(qsizetype i) const {
     const TTextId t = FTextIds[size_t(i)];
-    __builtin_prefetch(&FTextData[t]);
-    __builtin_prefetch(&FTextLengths[t]);
+    __builtin_prefetch(&FTexts.FData[t]);
+    __builtin_prefetch(&FTexts.FLengths[t]);
   }
   void PrefetchMessage(qsizetype i) const {
-    const char* const p = FTextData[FTextIds[size_t(i)]];
+    const char* const p = FTexts.FData[FTextIds[size_t(i)]];
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
   }
@@ -161,54 +143,9 @@ class TMsgNotificationList {
   // them and 20 for each of their texts, or every text when they are many (CountOf not kept).
   std::unique_ptr<const TMsgNotificationList> Snapshot(qsizetype iFrom) const;
 
-  // The text iText as it lies in its chunk, and the end of the chunk's text: the texts after it
-  // in the same chunk lie right behind it, at the same width, so that a scan can run over many
-  // texts as one buffer. iChunk is a hint, the chunk of the text asked for last; it is updated.
-  // The pointers are to Latin-1 bytes when FLatin1, else to UTF-16 units.
-  struct TTextRun {
-    const void* FBegin;
-    const void* FEnd;
-    const void* FChunkEnd;
-    uint64_t FPos;  // where FBegin lies in the store's text space, as TextStart counts
-    bool FLatin1;
-    template <class C>
-    const C* Begin() const {
-      return static_cast<const C*>(FBegin);
-    }
-    template <class C>
-    const C* End() const {
-      return static_cast<const C*>(FEnd);
-    }
-    template <class C>
-    const C* ChunkEnd() const {
-      return static_cast<const C*>(FChunkEnd);
-    }
-    // Characters from FBegin to FEnd.
-    qsizetype Size() const { return FLatin1 ? End<char>() - Begin<char>() : End<char16_t>() - Begin<char16_t>(); }
-    TMsgText Text() const {
-      return FLatin1 ? TMsgText(QLatin1StringView(Begin<char>(), End<char>()))
-                     : TMsgText(QStringView(Begin<char16_t>(), End<char16_t>()));
-    }
-  };
-  inline TTextRun TextRun(TTextId iText, size_t& iChunk) const;
-  // Where text iText starts in the store's text space: increasing with the id, and a text lies at
-  // [TextStart(iText), TextStart(iText) + its length).
-  uint64_t TextStart(TTextId iText) const { return FTextStarts[iText]; }
-
  private:
-  // A part of a chunk's memory holding texts of one width: a chunk starts as one, and a text of
-  // the other width cuts it there, its room going to a part of that width. Positions in the text
-  // space count characters, a part's from its FBase.
-  struct TChunk {
-    std::shared_ptr<char[]> FData;  // the part's first byte; the chunk's memory shared with snapshots
-    uint64_t FBase;                 // position of FData[0] in the store's text space
-    size_t FCapacity;               // characters
-    size_t FUsed;
-    bool FLatin1;
-    size_t FBytesLeft;  // of the chunk's memory from FData on (FCapacity characters of its width)
-    bool FMapped;       // the chunk's memory is a mapping of its own, not the allocator's
-  };
-  const TChunk& ChunkOf(uint64_t iPos) const;
+  using TChunk = TMsgTexts::TChunk;
+  static constexpr TTextId iNoText = TMsgTexts::iNoText;
   // Where a text of n characters of the width asked for goes: the end of the last part, a part of
   // that width cut from it, or a new chunk (bBulk: one as ReserveBulk fills them).
   char* RoomFor(size_t n, bool boolLatin1, bool boolBulk);
@@ -246,15 +183,8 @@ class TMsgNotificationList {
   std::vector<double> FTimes;
   std::vector<uint8_t> FCategories;
   std::vector<TTextId> FTextIds;
-  // By text.
-  std::vector<uint64_t> FTextStarts;
-  std::vector<const char*> FTextData;
-  // In characters, with iWide set for a text in UTF-16: a message is at most iLongest characters
-  // (a longer one is kept cut there).
-  static constexpr uint32_t iWide = uint32_t(1) << 31;
-  std::vector<uint32_t> FTextLengths;
-  std::vector<uint32_t> FTextHashes;
-  std::vector<TLogKindTable::TKindId> FTextKinds;
+  // By text, and the chunks they lie in.
+  TMsgTexts FTexts;
   // By kind.
   std::vector<TKindUse> FKindUses;
   // The texts by their hash.
@@ -271,23 +201,7 @@ class TMsgNotificationList {
   bool FEveryTextUsed = true;
   std::optional<TCut> FCut;
   TLogKindTable FKindTable;
-  std::vector<TChunk> FChunks;
-  uint64_t FNextBase = 0;
   uint64_t FChars = 0;
-  size_t FChunkBytes = 0;  // the chunks' memory
   uint64_t FGeneration = 0;
   std::array<qsizetype, 256> FCounts{};  // records by category byte
 };
-
-TMsgNotificationList::TTextRun TMsgNotificationList::TextRun(TTextId iText, size_t& iChunk) const {
-  const uint64_t start = FTextStarts[iText];
-  // Texts are asked for in increasing order: the chunk is mostly the one of the last call.
-  if (iChunk >= FChunks.size() || start < FChunks[iChunk].FBase ||
-      (iChunk + 1 < FChunks.size() && start >= FChunks[iChunk + 1].FBase))
-    iChunk = size_t(&ChunkOf(start) - FChunks.data());
-  const TChunk& c = FChunks[iChunk];
-  const uint64_t end = start + uint64_t(TextLength(iText));
-  const size_t w = c.FLatin1 ? 1 : 2;
-  const char* data = c.FData.get();
-  return TTextRun{data + (start - c.FBase) * w, data + (end - c.FBase) * w, data + c.FUsed * w, start, c.FLatin1};
-}

@@ -95,6 +95,8 @@ class TChunkedPass {
     FTasks->Finish();
     return Gather(FParts, FFirstFailedChunk.load(), FChunks);
   }
+  // The workers take no chunk after the ones they are at.
+  void Cancel() { FFirstFailedChunk.store(-1); }
 
  private:
   struct TChunkWork {
@@ -190,19 +192,19 @@ void MatchTextRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matcher
   size_t chunk = 0;
   // Below, a row is one of the texts. A scan stops at the end of the range's last text, not at
   // the end of its chunk.
-  const TMsgNotificationList::TTextRun lastRun = Store.TextRun(Rows[size_t(iEnd - 1)], chunk);
+  const TMsgTexts::TRun lastRun = Store.Texts().Run(Rows[size_t(iEnd - 1)], chunk);
   chunk = 0;
   // The last row in [iFrom, iEnd) whose text starts at or before iPos (the row at iFrom does).
   auto lastRowFrom = [&](int64_t iFrom, uint64_t iPos) {
     int64_t lo = iFrom, step = 1;
-    while (lo + step < iEnd && Store.TextStart(Rows[size_t(lo + step)]) <= iPos) {
+    while (lo + step < iEnd && Store.Texts().Start(Rows[size_t(lo + step)]) <= iPos) {
       lo += step;
       step *= 2;
     }
     int64_t hi = std::min(lo + step, iEnd);  // Start(Rows[hi]) > iPos, or hi == iEnd
     while (hi - lo > 1) {
       const int64_t mid = lo + (hi - lo) / 2;
-      if (Store.TextStart(Rows[size_t(mid)]) <= iPos) lo = mid;
+      if (Store.Texts().Start(Rows[size_t(mid)]) <= iPos) lo = mid;
       else hi = mid;
     }
     return lo;
@@ -211,11 +213,12 @@ void MatchTextRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matcher
   // scanned alone: scanning all that lies between them would read most of the store's text.
   // Each text counts 64 characters more than its length, for its own scan's start.
   bool boolApart = false;
-  const uint64_t span = Store.TextStart(Rows[size_t(iEnd - 1)]) + uint64_t(Store.TextLength(Rows[size_t(iEnd - 1)])) -
-                        Store.TextStart(Rows[size_t(iBegin)]);
+  const uint64_t span = Store.Texts().Start(Rows[size_t(iEnd - 1)]) +
+                        uint64_t(Store.Texts().Length(Rows[size_t(iEnd - 1)])) -
+                        Store.Texts().Start(Rows[size_t(iBegin)]);
   if (nLiterals > 0 && span > 4 * 64 * uint64_t(iEnd - iBegin)) {
     uint64_t chars = 0;
-    for (int64_t k = iBegin; k < iEnd; ++k) chars += uint64_t(Store.TextLength(Rows[size_t(k)])) + 64;
+    for (int64_t k = iBegin; k < iEnd; ++k) chars += uint64_t(Store.Texts().Length(Rows[size_t(k)])) + 64;
     boolApart = span > 4 * chars;
   }
   int matchesSinceClock = 0;
@@ -231,7 +234,7 @@ void MatchTextRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matcher
       matchesSinceClock = 0;
       rowsSinceClock = 0;
     }
-    TMsgNotificationList::TTextRun run = Store.TextRun(Rows[size_t(r)], chunk);
+    TMsgTexts::TRun run = Store.Texts().Run(Rows[size_t(r)], chunk);
     if (nLiterals > 0) {
       const int shift = run.FLatin1 ? 0 : 1;
       const char* const begin = run.Begin<char>();
@@ -263,7 +266,7 @@ void MatchTextRange(const TRegExFilterEngine& Engine, TTrelRegExMatcher& Matcher
       if (at != r) {
         rowsSinceClock += at - r;
         r = at;
-        run = Store.TextRun(Rows[size_t(r)], chunk);
+        run = Store.Texts().Run(Rows[size_t(r)], chunk);
       }
       // A literal that runs past the row's end: another may still lie within it.
       const char* const rowEnd = run.End<char>();
@@ -323,7 +326,7 @@ class TRowsByText {
   TRowsByText(const TMsgNotificationList& Store, const std::vector<int32_t>& Rows, int64_t iBegin, int64_t iEnd,
               unsigned iThreads)
       : FStore(Store), FRows(Rows), FBegin(iBegin), FEnd(iEnd), FThreads(iThreads == 0 ? UsableCores() : iThreads) {
-    const size_t texts = size_t(Store.TextCount());
+    const size_t texts = size_t(Store.Texts().Count());
     const int64_t rows = iEnd - iBegin;
     const TTextId* const ids = Store.TextIds();
     if (Store.EveryTextUsed() && iBegin == 0 && rows == Store.Count()) {
@@ -359,7 +362,7 @@ class TRowsByText {
   TRegExFilterResult End(TRegExFilterResult Texts, const TTrelRegEx& RegEx, TTrelRegExMatcher* Matcher,
                          std::chrono::steady_clock::time_point Deadline) {
     for (const int32_t p : Texts.FMatched) FState[FTexts[size_t(p)]] = iTextMatches;
-    TTextId failed = TMsgNotificationList::iNoText;
+    TTextId failed = TMsgTexts::iNoText;
     if (Texts.FFailedRow >= 0) {
       failed = FTexts[size_t(Texts.FFailedRow)];
       for (size_t p = size_t(Texts.FFailedRow); p < FTexts.size(); ++p) FState[FTexts[p]] = iTextUnknown;
@@ -367,7 +370,7 @@ class TRowsByText {
     TRegExFilterResult result;
     const TTextId* const ids = FStore.TextIds();
     const int32_t* const rows = FRows.data();
-    if (failed == TMsgNotificationList::iNoText) {
+    if (failed == TMsgTexts::iNoText) {
       // Every text's outcome known: the rows take theirs side by side, piece by piece.
       struct TPiece {
         std::unique_ptr<int32_t[]> FRows;  // not zeroed: only the first FCount are written
@@ -492,6 +495,10 @@ TStoreRowsPass::TStoreRowsPass(const TRegExFilterEngine& Engine, const TMsgNotif
 }
 
 TStoreRowsPass::~TStoreRowsPass() = default;
+
+void TStoreRowsPass::Cancel() {
+  if (FState) FState->FPass.Cancel();
+}
 
 TRegExFilterResult TStoreRowsPass::Finish() {
   if (!FState) return TRegExFilterResult();

@@ -61,6 +61,9 @@ class TStoreRowsPass {
   TStoreRowsPass(const TStoreRowsPass&) = delete;
   TStoreRowsPass& operator=(const TStoreRowsPass&) = delete;
   TRegExFilterResult Finish();
+  // The pass given up: the other threads stop at their next piece of work, and the pass may only
+  // be destroyed.
+  void Cancel();
 
  private:
   struct TState;

@@ -1,0 +1,70 @@
+// The live log: the store that the notifiers' lines are recorded into, the rows over it
+// (TLogRows), and what recording adds to a log: capture, Keep Filter While Capturing, Undo Clear,
+// and the clock that announces new rows and refreshes the status (TLogRefresh). The window holds
+// one; a log read from a file for reading only is a store and its rows, without any of this.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "TrelIDENotificationTypes.h"
+#include "TrelLogRefresh.h"
+#include "TrelLogRows.h"
+#include "TrelLogUndoClear.h"
+#include "TrelMsgNotificationList.h"
+
+class TLiveLog {
+ public:
+  TLiveLog();
+  ~TLiveLog();
+  TLiveLog(const TLiveLog&) = delete;
+  TLiveLog& operator=(const TLiveLog&) = delete;
+
+  // The clock of time stamps and retention. Tests replace it (and TLogRefresh::TickFunction, the
+  // clock of the status refresh).
+  static double (*NowFunction)();
+
+  const TLogRows& Rows() const { return FRows; }
+  TLogRows& Rows() { return FRows; }
+
+  // Records one line, as the window's AddNotification does: dropped (false) when capture is off;
+  // otherwise an active expression is cleared (unless KeepFilter), the record stored and, when its
+  // category and kind are shown, given a row.
+  bool AddNotification(TTrelIDENotification iNotification, const QString& strMessage);
+  bool Capture() const { return FCapture; }
+  void SetCapture(bool boolCapture) { FCapture = boolCapture; }
+  // Keep Filter While Capturing: a captured line leaves the expression as it is.
+  bool KeepFilter() const { return FKeepFilter; }
+  void SetKeepFilter(bool boolKeep) { FKeepFilter = boolKeep; }
+
+  // Empties the store and the rows; capture, categories, expression and status texts stay. What
+  // it removed (records and bookmarks) is kept for UndoClear until the next Clear that removes
+  // something (a Clear of an empty store keeps the last one), or until the log goes.
+  void Clear();
+  bool CanUndoClear() const { return FUndoClear.CanUndo(); }
+  // The records of the last Clear put back before those that came since, with their bookmarks;
+  // the rows built again under the categories, kinds and expression in force. False when there
+  // was nothing to undo.
+  bool UndoClear();
+
+  // The status refresh: due at most 250 ms after the first row still waiting for it (see
+  // TLogRefreshSchedule); RefreshDueAt is 0 when none is pending.
+  bool RefreshPending() const { return FRefresh.Pending(); }
+  uint64_t RefreshDueAt() const { return FRefresh.DueAt(); }
+  bool RefreshDue() const { return FRefresh.Due(); }
+  // The refresh timer's tick: not yet due, it is armed again; due, the pending rows are told,
+  // panel 1 counts again under a kept expression, and the listeners refresh (RowsRefreshed).
+  void UpdateTimerEvent();
+  // Marks the refresh as run without running it.
+  void RefreshDone() { FRefresh.Refreshed(); }
+  // The timers stopped, as the window goes.
+  void StopTimers() { FRefresh.Stop(); }
+
+ private:
+  TMsgNotificationList FStore;
+  TLogRefresh FRefresh;
+  TLogRows FRows;
+  TLogUndoClear FUndoClear;
+  bool FCapture = true;
+  bool FKeepFilter = false;
+};

@@ -1,0 +1,94 @@
+// The rows of a log, stage by stage, each with its own index type (TrelLogIndex.h):
+//   records (the store)  ->  rows (those of the shown categories and kinds)
+//   ->  matched rows (those the expression leaves)  ->  visible rows (repeats folded).
+// This object owns the maps between them and the fold, and, while a filter pass shows its first
+// screen, the matched rows that screen stands in for. Each stage is rebuilt from the one before;
+// what decides a stage (the categories, the expression's result) is the coordinator's
+// (TLogRows), which changes the stages here, within one change of the rows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "TrelIDENotificationTypes.h"
+#include "TrelLogIndex.h"
+
+class TMsgNotificationList;
+class TLogHiddenKinds;
+
+class TLogVisibleRows {
+ public:
+  explicit TLogVisibleRows(const TMsgNotificationList& Store);
+
+  int RowCount() const { return int(FRows.size()); }
+  int MatchedCount() const { return FAllMatched ? int(FRows.size()) : int(FMatched.size()); }
+  int VisibleCount() const { return FFolded ? int(FFoldStarts.size()) : MatchedCount(); }
+  // The last visible row, or none when no row is visible.
+  TVisibleRow LastVisible() const { return TVisibleRow(VisibleCount() - 1); }
+
+  // Down the stages: a visible row stands for the matched rows [MatchedOf, MatchedOf + Repeats).
+  TRecordIndex RecordOf(TRowIndex Row) const { return TRecordIndex(FRows[size_t(Row.Value())]); }
+  TRowIndex RowOf(TMatchedRow Matched) const {
+    return TRowIndex(FAllMatched ? Matched.Value() : FMatched[size_t(Matched.Value())]);
+  }
+  TMatchedRow MatchedOf(TVisibleRow Visible) const {
+    return TMatchedRow(FFolded ? FFoldStarts[size_t(Visible.Value())] : Visible.Value());
+  }
+  TRowIndex RowOf(TVisibleRow Visible) const { return RowOf(MatchedOf(Visible)); }
+  TRecordIndex RecordOf(TMatchedRow Matched) const { return RecordOf(RowOf(Matched)); }
+  TRecordIndex RecordOf(TVisibleRow Visible) const { return RecordOf(RowOf(Visible)); }
+  int Repeats(TVisibleRow Visible) const;
+
+  // Up the stages.
+  bool RowVisible(TRowIndex Row) const;
+  // The visible row that shows a record (folded away: the first row of its run), or none when it
+  // has no row or the expression hides it.
+  TVisibleRow VisibleOf(TRecordIndex Record) const;
+  // The visible row that shows a record, or else the nearest visible row before it: where the
+  // user's place is once the rows changed under it. None when no visible row is at or before it.
+  TVisibleRow VisibleAtOrBefore(TRecordIndex Record) const;
+
+  // The stages as plain numbers, for a pass over them without a copy: each row's record in row
+  // order; the matched rows' row numbers (null when every row is matched); and the records of
+  // the visible rows when they are the rows (null when some are not matched or repeats fold).
+  const std::vector<int32_t>& RowRecords() const { return FRows; }
+  const std::vector<int32_t>* MatchedRows() const { return FAllMatched ? nullptr : &FMatched; }
+  const std::vector<int32_t>* AllVisibleRecords() const { return FAllMatched && !FFolded ? &FRows : nullptr; }
+
+  // Changes, each made within a change of the rows by the coordinator.
+  // Every record of a shown category and a shown kind a row, all matched.
+  void Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds);
+  void Clear();
+  // Appends a row for a record after the last; whether it is matched is the expression's. A
+  // matched row whose message is its run's joins the run while repeats fold. What it became:
+  enum class TAppended { Hidden, Visible, Repeat };
+  TAppended Append(TRecordIndex Record, bool boolMatched);
+  // Every row matched, or those of Rows (row numbers, increasing); the fold follows.
+  void MatchAll();
+  void SetMatched(std::vector<int32_t> Rows);
+  bool Folded() const { return FFolded; }
+  void SetFolded(bool boolFold);
+
+  // A first screen: the matched rows, for now, are Rows (row numbers, increasing), the result's
+  // around the user's place, while the pass goes on; EndFirstScreen puts back those they stood in
+  // for. No fold while it is shown.
+  void BeginFirstScreen(std::vector<int32_t> Rows);
+  void EndFirstScreen();
+  bool ShowingFirstScreen() const { return FFirstScreen; }
+
+ private:
+  // Folds the matched rows anew.
+  void Refold();
+
+  const TMsgNotificationList& FStore;
+  // Plain numbers inside, for the passes over them: each row's record, and the matched rows' rows.
+  std::vector<int32_t> FRows;
+  std::vector<int32_t> FMatched;  // row numbers, when not every row is matched
+  bool FAllMatched = true;
+  bool FFolded = false;
+  std::vector<int32_t> FFoldStarts;  // the matched rows that begin a run, when folding
+  // While a first screen is shown: the matched rows it stands in for.
+  bool FFirstScreen = false;
+  std::vector<int32_t> FBeforeFirstScreen;
+  bool FAllMatchedBefore = true;
+};
