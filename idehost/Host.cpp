@@ -113,6 +113,7 @@ bool THost::Load() {
   }
   FStarting = false;
   if (FSplashScreen) {
+    FlushSplashMessage();
     FSplashScreen->close();
     FSplashScreen->deleteLater();
     FSplashScreen = nullptr;

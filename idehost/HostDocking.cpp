@@ -33,11 +33,30 @@ bool THost::TriggerMenuItem(const QString& strText) {
   return false;
 }
 
+// A load may post a message every few hundred records: the screen repaints at most this often,
+// showing the newest.
+constexpr qint64 iSplashIntervalMs = 50;
+
 void THost::SplashMessage(const QString& strMessage) {
   FSplashMessages.push_back(strMessage);
   if (!FSplashScreen) return;
-  FSplashScreen->showMessage(strMessage, Qt::AlignBottom | Qt::AlignLeft, SplashTextColour());
+  if (FSplashShown.isValid() && FSplashShown.elapsed() < iSplashIntervalMs) {
+    FSplashPending = true;
+    return;
+  }
+  ShowSplashMessage();
+}
+
+void THost::FlushSplashMessage() {
+  if (FSplashScreen && FSplashPending) ShowSplashMessage();
+}
+
+void THost::ShowSplashMessage() {
+  FSplashPending = false;
+  FSplashScreen->showMessage(FSplashMessages.back(), Qt::AlignBottom | Qt::AlignLeft, SplashTextColour());
   QApplication::processEvents();
+  // From the end of the paint, so that a slow one cannot take the whole interval.
+  FSplashShown.start();
 }
 
 void THost::SplashEntryAdded() {
@@ -47,13 +66,13 @@ void THost::SplashEntryAdded() {
     FSplashScreen = new QSplashScreen(QPixmap(1, 1));
     FSplashScreen->setObjectName(QStringLiteral("SplashScreen"));
     FSplashScreen->setProperty("firstEntry", qulonglong(FSplashEntries.size() - 1));
+    FSplashShown.invalidate();
   }
   const size_t first = size_t(FSplashScreen->property("firstEntry").toULongLong());
   FSplashScreen->setPixmap(DrawSplashPicture(FSplashEntries, first));
   FSplashScreen->show();
-  if (!FSplashMessages.isEmpty())
-    FSplashScreen->showMessage(FSplashMessages.back(), Qt::AlignBottom | Qt::AlignLeft, SplashTextColour());
-  QApplication::processEvents();
+  if (FSplashMessages.isEmpty()) QApplication::processEvents();
+  else ShowSplashMessage();
 }
 
 void THost::DockForm(TDockableForm* Form) {
