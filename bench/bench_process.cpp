@@ -142,13 +142,17 @@ TArgs Idehost(bool boolHeadless, const std::string& strScript) {
 
 void BM_LoadProcess_Ours(benchmark::State& state) {
   const std::string script = Script("load.ide", QStringLiteral("load\nexpect rows %1\n").arg(GRecords));
-  Timed(state, [&] { return RunToEnd(Idehost(true, script)); }, "idehost failed (or the rows were not all loaded)");
+  Timed(
+      state, [&] { return RunToEnd(Idehost(true, script)); }, "idehost failed (or the rows were not all loaded)");
 }
 
 // lnav with a filter that keeps no line, so that it prints nothing.
 void BM_LoadProcess_Lnav(benchmark::State& state) {
   Timed(
-      state, [] { return RunToEnd({"lnav", "-n", "-c", ":filter-in qqq-no-such-line-qqq", Path(GLogFile)}); },
+      state,
+      [] {
+        return RunToEnd({"lnav", "-n", "-c", ":filter-in qqq-no-such-line-qqq", Path(GLogFile)});
+      },
       "lnav did not run (scripts/bench installs it)");
 }
 
@@ -223,7 +227,8 @@ void Window(benchmark::State& state, bool boolSplash) {
                                         .arg(boolSplash ? QString() : QStringLiteral("without splash\n"))
                                         .arg(GRecords)
                                         .arg(marker));
-  Timed(state, [&] { return RunWindow(script, marker); }, "idehost with its window failed");
+  Timed(
+      state, [&] { return RunWindow(script, marker); }, "idehost with its window failed");
 }
 void BM_LoadWindow_Splash(benchmark::State& state) { Window(state, true); }
 void BM_LoadWindow_NoSplash(benchmark::State& state) { Window(state, false); }
@@ -232,9 +237,8 @@ void BM_LoadWindow_NoSplash(benchmark::State& state) { Window(state, false); }
 void StartXvfb() {
   int fd[2];
   if (pipe(fd) != 0) return;
-  const pid_t pid = Spawn({"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                           "tcp"},
-                          {});
+  const pid_t pid =
+      Spawn({"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
   close(fd[1]);
   if (pid < 0) {
     close(fd[0]);
