@@ -220,18 +220,39 @@ TRun RunWindow(const std::string& strScript, const QString& strMarker) {
   waitpid(pid, &status, 0);
   return r;
 }
-void Window(benchmark::State& state, bool boolSplash) {
-  const QString marker = BenchHomePath() + (boolSplash ? QStringLiteral("/splash.png") : QStringLiteral("/plain.png"));
-  const std::string script = Script(boolSplash ? "splash.ide" : "nosplash.ide",
-                                    QStringLiteral("%1load\nexpect rows %2\nscreenshot %3\n")
-                                        .arg(boolSplash ? QString() : QStringLiteral("without splash\n"))
-                                        .arg(GRecords)
-                                        .arg(marker));
-  Timed(
-      state, [&] { return RunWindow(script, marker); }, "idehost with its window failed");
+std::string WindowScript(bool boolSplash, const QString& strMarker) {
+  return Script(boolSplash ? "splash.ide" : "nosplash.ide",
+                QStringLiteral("%1load\nexpect rows %2\nscreenshot %3\n")
+                    .arg(boolSplash ? QString() : QStringLiteral("without splash\n"))
+                    .arg(GRecords)
+                    .arg(strMarker));
 }
-void BM_LoadWindow_Splash(benchmark::State& state) { Window(state, true); }
-void BM_LoadWindow_NoSplash(benchmark::State& state) { Window(state, false); }
+// The load with the splash screen and without, in pairs run in turn (without, with, with,
+// without), so that what else the machine does weighs on both alike: the time of each, the
+// manual time the one with the splash screen.
+void BM_LoadWindow(benchmark::State& state) {
+  const QString marker = BenchHomePath() + QStringLiteral("/window.png");
+  const std::string splash = WindowScript(true, marker), plain = WindowScript(false, marker);
+  double withSplash = 0, without = 0, peak = 0;
+  for (auto _ : state) {
+    double t[2] = {0, 0};
+    for (const bool boolSplash : {false, true, true, false}) {
+      const TRun r = RunWindow(boolSplash ? splash : plain, marker);
+      if (r.FSeconds < 0) {
+        state.SkipWithError("idehost with its window failed");
+        return;
+      }
+      t[boolSplash] += r.FSeconds / 2;
+      if (boolSplash) peak = r.FPeak;
+    }
+    withSplash = t[1];
+    without = t[0];
+    state.SetIterationTime(withSplash);
+  }
+  state.counters["splash_ms"] = withSplash * 1e3;
+  state.counters["plain_ms"] = without * 1e3;
+  state.counters["peak_bytes"] = peak;
+}
 
 // An X server of its own for glogg, when Xvfb is there.
 void StartXvfb() {
@@ -261,8 +282,7 @@ void StartXvfb() {
 BENCHMARK(BM_LoadProcess_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadProcess_Lnav)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadProcess_Glogg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LoadWindow_Splash)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LoadWindow_NoSplash)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   BenchEnvironment();

@@ -158,7 +158,7 @@ class THost {
   // When the splash screen last showed a message, and whether a newer one waits.
   QElapsedTimer FSplashShown;
   bool FSplashPending = false;
-  void ShowSplashMessage();
+  void ShowSplashMessage(bool boolEvents = true);
   std::vector<TDockableForm*> FForms;
   std::vector<QDockWidget*> FDocks;
   std::vector<QAction*> FMenuActions;

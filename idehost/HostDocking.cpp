@@ -48,13 +48,15 @@ void THost::SplashMessage(const QString& strMessage) {
 }
 
 void THost::FlushSplashMessage() {
-  if (FSplashScreen && FSplashPending) ShowSplashMessage();
+  // Painted at once (showMessage repaints); the events wait for the loop, the splash screen closing.
+  if (FSplashScreen && FSplashPending) ShowSplashMessage(false);
 }
 
-void THost::ShowSplashMessage() {
+void THost::ShowSplashMessage(bool boolEvents) {
   FSplashPending = false;
   FSplashScreen->showMessage(FSplashMessages.back(), Qt::AlignBottom | Qt::AlignLeft, SplashTextColour());
-  QApplication::processEvents();
+  // The window stays alive while a long load posts its messages.
+  if (boolEvents) QApplication::processEvents();
   // From the end of the paint, so that a slow one cannot take the whole interval.
   FSplashShown.start();
 }
@@ -66,13 +68,14 @@ void THost::SplashEntryAdded() {
     FSplashScreen = new QSplashScreen(QPixmap(1, 1));
     FSplashScreen->setObjectName(QStringLiteral("SplashScreen"));
     FSplashScreen->setProperty("firstEntry", qulonglong(FSplashEntries.size() - 1));
-    FSplashShown.invalidate();
   }
   const size_t first = size_t(FSplashScreen->property("firstEntry").toULongLong());
   FSplashScreen->setPixmap(DrawSplashPicture(FSplashEntries, first));
   FSplashScreen->show();
   if (FSplashMessages.isEmpty()) QApplication::processEvents();
   else ShowSplashMessage();
+  // Just painted: the messages that follow wait their turn.
+  FSplashShown.start();
 }
 
 void THost::DockForm(TDockableForm* Form) {
