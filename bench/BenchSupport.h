@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -146,12 +147,13 @@ inline void FillLogWindow(const std::vector<TBenchMessage>& msgs) {
   for (const auto& m : msgs) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
 }
 
-// Runs the benchmarks the command line names, then removes the log window.
-inline int RunBenchmarks(int argc, char** argv) {
+// Runs the benchmarks the command line names, then removes the log window (after BeforeClose).
+inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& BeforeClose = {}) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (BeforeClose) BeforeClose();
   TfrmDockableIDENotifications::RemoveDockableBrowser();
   return 0;
 }

@@ -73,7 +73,9 @@ def judge(fig, runs):
         met = 'yes' if ratio <= 1.0 / fig['min_speedup'] else 'NO'
     else:
         met = 'yes' if ratio < 1.0 else 'NO'  # "faster than"
-    shown = f"{ratio:.2f}x" if 'max_ratio' in fig else (
+    # Memory is shown as a ratio: "faster" would not say what it is.
+    as_ratio = 'max_ratio' in fig or 'bytes' in fig.get('counter', '')
+    shown = f"{ratio:.2f}x" if as_ratio else (
         f"{bm / om:.1f}x faster" if bm >= om else f"{om / bm:.1f}x slower")
     return (f"{om:.3g}{unit}", f"{bm:.3g}{unit}", shown, met, o, b)
 
