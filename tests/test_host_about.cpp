@@ -92,7 +92,6 @@ TEST_F(HostSplash, ShowsTheLastMessagePosted) {
   EXPECT_EQ(splash->message(), S("Loading 999"));
   EXPECT_EQ(FHost.FSplashMessages.size(), 1000);
   EXPECT_EQ(FHost.FSplashMessages.back(), S("Loading 999"));
-  splash->close();
 }
 
 }  // namespace
