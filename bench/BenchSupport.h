@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -60,8 +61,25 @@ inline bool BenchUnique() {
   return s && *s && *s != '0';
 }
 
+// How the lines of a run repeat: as a session's do (a few thousand texts), every line distinct
+// with the kinds as they were (its last argument ends in a number of its own), or every kind
+// distinct as well (the number in the kind, before the arguments).
+enum class TBenchLog { Repeated, DistinctLines, DistinctKinds };
+inline TBenchLog BenchLog() { return BenchUnique() ? TBenchLog::DistinctLines : TBenchLog::Repeated; }
+
+// The line's number put where the log asks for it: after its last argument (a line without
+// arguments gets one), or at the end of its kind, the text before " = ".
+inline void NumberLine(QString& strText, size_t iLine, TBenchLog Log) {
+  if (Log == TBenchLog::Repeated) return;
+  const qsizetype args = strText.indexOf(QLatin1String(" = "));
+  const QString number = QString::number(iLine);
+  if (Log == TBenchLog::DistinctKinds) strText.insert(args < 0 ? strText.size() : args, QLatin1String(" #") + number);
+  else if (args < 0) strText += QLatin1String(" = Serial: ") + number;
+  else strText += QLatin1String(" #") + number;
+}
+
 // Typical lines, with varying file names and numbers; the same for every run.
-inline std::vector<TBenchMessage> BenchMessages(size_t n) {
+inline std::vector<TBenchMessage> BenchMessages(size_t n, TBenchLog Log = BenchLog()) {
   std::mt19937 rng(42);
   const char* units[] = {"Unit1.pas", "MainForm.pas", "DataModule.pas", "Utils.pas", "Project1.dproj", "Frames.pas"};
   std::vector<TBenchMessage> out;
@@ -113,7 +131,7 @@ inline std::vector<TBenchMessage> BenchMessages(size_t n) {
         c = kivProjectNotifier;
         break;
     }
-    if (BenchUnique()) t += QString::fromLatin1(" #%1").arg(i);
+    NumberLine(t, i, Log);
     out.push_back({t, c});
   }
   return out;
@@ -129,12 +147,13 @@ inline void FillLogWindow(const std::vector<TBenchMessage>& msgs) {
   for (const auto& m : msgs) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
 }
 
-// Runs the benchmarks the command line names, then removes the log window.
-inline int RunBenchmarks(int argc, char** argv) {
+// Runs the benchmarks the command line names, then removes the log window (after BeforeClose).
+inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& BeforeClose = {}) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (BeforeClose) BeforeClose();
   TfrmDockableIDENotifications::RemoveDockableBrowser();
   return 0;
 }

@@ -116,5 +116,7 @@ int main(int argc, char** argv) {
   }
   GLines = BenchMessages(BenchSmoke() ? 1000 : 50000);
   GLogFile = Form()->LogFileName();
-  return RunBenchmarks(argc, argv);
+  // The window's last save would merge every line the others wrote behind its back, which the
+  // run does not measure: it writes a log of its own.
+  return RunBenchmarks(argc, argv, [] { QFile::remove(GLogFile); });
 }

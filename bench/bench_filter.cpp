@@ -5,7 +5,8 @@
 // - a category toggle (the rebuild of the rows) against building a vector of the same indexes;
 // - a key press in the filter, until the list has painted the whole result and until it has
 //   painted its first screen, against one filter pass alone, and the first screen also against
-//   one pass and one paint of the screen.
+//   one pass and one paint of the screen;
+// - a 9-letter word typed into the list, key by key, against one grep or rg search.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -199,6 +200,27 @@ void KeyPress(benchmark::State& state, bool boolFirstScreen) {
   state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
   SetExpression(QString());
 }
+// A 9-letter word typed into the shown list from an empty expression, a key at a time, as
+// idehost's type presses them: each key's pass runs to its end before the next key.
+void BM_TypeWord_Ours(benchmark::State& state) {
+  const QString word = QString::fromLatin1(strWord);
+  QTableView* view = Form()->LogView();
+  view->setFocus();
+  SetExpression(QString());
+  QApplication::processEvents();
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (QChar c : word) SendKey(view, int(c.toUpper().unicode()), QString(c));
+    QApplication::processEvents();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    SendKey(view, Qt::Key_Escape, QString(QChar(0x1B)));
+    QApplication::processEvents();
+  }
+  state.counters["keys"] = double(word.size());
+  state.counters["visible"] = Form()->Rows().Visible().VisibleCount();
+  SetExpression(QString());
+}
+
 void BM_KeyPress_Ours(benchmark::State& state) { KeyPress(state, false); }
 void BM_KeyPress_FirstScreen(benchmark::State& state) { KeyPress(state, true); }
 
@@ -250,6 +272,7 @@ BENCHMARK(BM_FilterNoMatch_Grep)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FilterNoMatch_Rg)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CategoryToggle_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CategoryToggle_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeWord_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyPress_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyPress_FirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyPress_Baseline)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,10 @@
 // Loading and saving the log file of every record of the run, each beside its baseline measured in
 // the same run: reading the same file and splitting it into lines (warm, and as the first thing a
 // fresh process does), and writing the same bytes through QSaveFile. The memory a load adds to a
-// fresh process, against what the same file adds to the terminal log navigator lnav.
+// fresh process, a record at a time, against the records' message text in UTF-8 (bench_process
+// measures whole processes against other programs).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
@@ -26,6 +24,8 @@ namespace {
 
 QString GLogFile;
 QByteArray GBytes;
+size_t GRecords = 0;
+double GTextBytes = 0;  // the records' messages in UTF-8
 
 // The window's construction: settings, the log file read, and the rows rebuilt once.
 void BM_LoadLogFile_Ours(benchmark::State& state) {
@@ -133,72 +133,16 @@ void BM_LoadMemory_Ours(benchmark::State& state) {
   }
   state.counters["bytes_added"] = added;
   state.counters["peak_added"] = peak;
+  state.counters["bytes_per_record"] = added / double(std::max<size_t>(1, GRecords));
 }
 
-// A process's peak resident bytes so far (its own, since it started the program it runs); 0 once
-// it has exited.
-double PeakOf(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(f, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) * 1024.0;
-  return 0;
+// The records' message text in UTF-8, a record at a time: what a load that kept no more than the
+// text would add.
+void BM_LoadMemory_Text(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(GTextBytes);
+  state.counters["bytes_per_record"] = GTextBytes / double(std::max<size_t>(1, GRecords));
 }
 
-// lnav in headless mode over a file, with a filter that keeps no line (so that it prints
-// nothing): its wall time in seconds and its peak resident bytes; -1 when it cannot run. The peak
-// is sampled from /proc while it runs: a spawned child's rusage would count this process's own.
-std::pair<double, double> RunLnav(const QString& strFile) {
-  const QByteArray file = QFile::encodeName(strFile);
-  std::string filter = ":filter-in qqq-no-such-line-qqq";
-  char* argv[] = {const_cast<char*>("lnav"),
-                  const_cast<char*>("-n"),
-                  const_cast<char*>("-c"),
-                  filter.data(),
-                  const_cast<char*>(file.constData()),
-                  nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "lnav", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return {-1, -1};
-  double peak = 0;
-  int status = 0;
-  for (;;) {
-    peak = std::max(peak, PeakOf(pid));
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0) return {-1, -1};
-    usleep(2000);
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, -1};
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), peak};
-}
-
-// lnav loading the same log (its wall time from start to exit), and the memory the log adds to it:
-// its peak resident memory on the log minus on an empty file. Once loaded, lnav's resident memory
-// stays at its peak (sampled: within 1%), so its peak is what the log adds after the load.
-void BM_LoadLogFile_Lnav(benchmark::State& state) {
-  const QString empty = GLogFile + QStringLiteral(".empty");
-  QFile(empty).open(QIODevice::WriteOnly);
-  double added = 0;
-  for (auto _ : state) {
-    const auto [seconds, peak] = RunLnav(GLogFile);
-    const auto [emptySeconds, emptyPeak] = RunLnav(empty);
-    if (seconds < 0 || emptySeconds < 0) {
-      state.SkipWithError("lnav did not run (scripts/deps installs it)");
-      break;
-    }
-    added = peak - emptyPeak;
-    state.SetIterationTime(seconds);
-  }
-  QFile::remove(empty);
-  state.counters["bytes_added"] = added;
-}
 void BM_LoadLogFileCold_Baseline(benchmark::State& state) { Cold(state, "baseline"); }
 
 void BM_LoadLogFile_Baseline(benchmark::State& state) {
@@ -232,7 +176,7 @@ BENCHMARK(BM_LoadLogFile_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLogFileCold_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadLogFileCold_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadMemory_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LoadLogFile_Lnav)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadMemory_Text)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveLogFile_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLogFile_Baseline)->Unit(benchmark::kMillisecond);
 
@@ -246,6 +190,8 @@ int main(int argc, char** argv) {
   {
     const std::vector<TBenchMessage> msgs = BenchMessages(BenchRecords());
     FillLogWindow(msgs);
+    GRecords = msgs.size();
+    for (const TBenchMessage& m : msgs) GTextBytes += double(m.FText.toUtf8().size());
   }
   GLogFile = Form()->LogFileName();
   // Written by the window and read back, so that its log file knows the lines as its own: a file

@@ -25,6 +25,13 @@ void BM_MemoryPerRecord_Ours(benchmark::State& state) {
   const auto& msgs = *GMessages;
   double perRecord = 0;
   for (auto _ : state) {
+    // A window of its own each run, over no log: a run after the first would otherwise read back
+    // the records the one before wrote.
+    if (Form()) {
+      const QString log = Form()->LogFileName();
+      TfrmDockableIDENotifications::RemoveDockableBrowser();
+      QFile::remove(log);
+    }
     TfrmDockableIDENotifications::CreateDockableBrowser();
     if (!Form()->Log().Capture()) Form()->actCaptureExecute(nullptr);
     Form()->resize(1000, 800);

@@ -1,6 +1,7 @@
 // The Notification Summary over every record of the run, in the shown window: "Summary..." until
 // its dialog holds the table (one pass over the visible rows, counting by kind), against a key
-// typed into the list as the expression (one filter pass).
+// typed into the list as the expression (one filter pass). With every line distinct, the same
+// again over a log whose every kind is distinct (a kind a record, the summary's worst case).
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -40,6 +41,25 @@ void BM_Summary_FilterPass(benchmark::State& state) {
   press(QChar(0x1B));
 }
 
+// The window's records replaced, once, by as many whose every kind is distinct.
+void EveryKindDistinct() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  Form()->actClearExecute(nullptr);
+  for (const auto& m : BenchMessages(BenchRecords(), TBenchLog::DistinctKinds))
+    TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
+  QApplication::processEvents();
+}
+void BM_Summary_EveryKind(benchmark::State& state) {
+  EveryKindDistinct();
+  BM_Summary_Ours(state);
+}
+void BM_Summary_EveryKindFilterPass(benchmark::State& state) {
+  EveryKindDistinct();
+  BM_Summary_FilterPass(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Summary_Ours)->Unit(benchmark::kMillisecond);
@@ -52,5 +72,10 @@ int main(int argc, char** argv) {
   Form()->resize(1000, 800);
   Form()->show();
   QApplication::processEvents();
+  // Last: they replace the records.
+  if (BenchUnique()) {
+    BENCHMARK(BM_Summary_EveryKind)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_Summary_EveryKindFilterPass)->Unit(benchmark::kMillisecond);
+  }
   return RunBenchmarks(argc, argv);
 }

@@ -55,6 +55,7 @@ THost::THost(const QString& strPluginPath, bool boolHeadless) : FPluginPath(strP
 
 THost::~THost() {
   if (FLibrary || FWizard) Unload();
+  delete FSplashScreen;  // still open only when a load never returned to close it
   FModules.clear();
   delete FMainWindow;
   GHost = nullptr;
@@ -113,6 +114,7 @@ bool THost::Load() {
   }
   FStarting = false;
   if (FSplashScreen) {
+    FlushSplashMessage();
     FSplashScreen->close();
     FSplashScreen->deleteLater();
     FSplashScreen = nullptr;

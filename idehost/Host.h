@@ -3,6 +3,7 @@
 // entries the plug-in made.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -85,6 +86,8 @@ class THost {
   void RemoveAboutEntry(int32_t Index);
   void SplashMessage(const QString& strMessage);
   void SplashEntryAdded();
+  // Shows the newest message if the splash screen has not shown it yet (before it closes).
+  void FlushSplashMessage();
 
   // Picks the Tools menu's item TEXT, as a user does; false when there is none.
   bool TriggerMenuItem(const QString& strText);
@@ -152,6 +155,10 @@ class THost {
   QMainWindow* FMainWindow = nullptr;
   QMenu* FToolsMenu = nullptr;
   QSplashScreen* FSplashScreen = nullptr;
+  // When the splash screen last showed a message, and whether a newer one waits.
+  QElapsedTimer FSplashShown;
+  bool FSplashPending = false;
+  void ShowSplashMessage(bool boolEvents = true);
   std::vector<TDockableForm*> FForms;
   std::vector<QDockWidget*> FDocks;
   std::vector<QAction*> FMenuActions;

@@ -33,11 +33,32 @@ bool THost::TriggerMenuItem(const QString& strText) {
   return false;
 }
 
+// A load may post a message every few hundred records: the screen repaints at most this often,
+// showing the newest.
+constexpr qint64 iSplashIntervalMs = 50;
+
 void THost::SplashMessage(const QString& strMessage) {
   FSplashMessages.push_back(strMessage);
   if (!FSplashScreen) return;
-  FSplashScreen->showMessage(strMessage, Qt::AlignBottom | Qt::AlignLeft, SplashTextColour());
-  QApplication::processEvents();
+  if (FSplashShown.isValid() && FSplashShown.elapsed() < iSplashIntervalMs) {
+    FSplashPending = true;
+    return;
+  }
+  ShowSplashMessage();
+}
+
+void THost::FlushSplashMessage() {
+  // Painted at once (showMessage repaints); the events wait for the loop, the splash screen closing.
+  if (FSplashScreen && FSplashPending) ShowSplashMessage(false);
+}
+
+void THost::ShowSplashMessage(bool boolEvents) {
+  FSplashPending = false;
+  FSplashScreen->showMessage(FSplashMessages.back(), Qt::AlignBottom | Qt::AlignLeft, SplashTextColour());
+  // The window stays alive while a long load posts its messages.
+  if (boolEvents) QApplication::processEvents();
+  // From the end of the paint, so that a slow one cannot take the whole interval.
+  FSplashShown.start();
 }
 
 void THost::SplashEntryAdded() {
@@ -51,9 +72,10 @@ void THost::SplashEntryAdded() {
   const size_t first = size_t(FSplashScreen->property("firstEntry").toULongLong());
   FSplashScreen->setPixmap(DrawSplashPicture(FSplashEntries, first));
   FSplashScreen->show();
-  if (!FSplashMessages.isEmpty())
-    FSplashScreen->showMessage(FSplashMessages.back(), Qt::AlignBottom | Qt::AlignLeft, SplashTextColour());
-  QApplication::processEvents();
+  if (FSplashMessages.isEmpty()) QApplication::processEvents();
+  else ShowSplashMessage();
+  // Just painted: the messages that follow wait their turn.
+  FSplashShown.start();
 }
 
 void THost::DockForm(TDockableForm* Form) {

@@ -2,9 +2,11 @@
 // host loads it, and the saved picture of the dialog.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QSplashScreen>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -65,6 +67,31 @@ TEST_F(HostAbout, SplashPictureShowsTheEntriesOfThisLoad) {
   EXPECT_GT(one.height(), none.height());
   EXPECT_TRUE(HasBadge(one.toImage()));
   EXPECT_FALSE(HasBadge(none.toImage()));
+}
+
+// A host with its GUI and a splash screen open, as a load has it.
+class HostSplash : public THostedTest {
+ protected:
+  HostSplash() : THostedTest(QString(), false) {}
+  QSplashScreen* Open() {
+    FHost.FSplashEntries.push_back({S("Plug-in"), S("A plug-in."), QImage(), false, S("Registered"), QString(), 0});
+    FHost.SplashEntryAdded();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == S("SplashScreen") && w->isVisible()) return qobject_cast<QSplashScreen*>(w);
+    return nullptr;
+  }
+};
+
+// Messages posted faster than the screen repaints are kept, and the screen shows the last one
+// before it closes.
+TEST_F(HostSplash, ShowsTheLastMessagePosted) {
+  QSplashScreen* splash = Open();
+  ASSERT_TRUE(splash);
+  for (int i = 0; i < 1000; ++i) FHost.SplashMessage(S("Loading %1").arg(i));
+  FHost.FlushSplashMessage();
+  EXPECT_EQ(splash->message(), S("Loading 999"));
+  EXPECT_EQ(FHost.FSplashMessages.size(), 1000);
+  EXPECT_EQ(FHost.FSplashMessages.back(), S("Loading 999"));
 }
 
 }  // namespace
