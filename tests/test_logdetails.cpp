@@ -36,7 +36,8 @@ TEST(Details, RowsFromTheMessagesParts) {
       {"arguments", "IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: Unit1.pas, Cancel: False",
        "Instance= | NotifyCode=ofnFileOpened | FileName=Unit1.pas | Cancel=False"},
       {"an instance and no arguments", "IOTAModuleNotifier(Unit1.pas).AfterSave", "Instance=Unit1.pas"},
-      {"a project's whole name", "IOTAProjectNotifier(C:\\Src (v2)\\P.dproj).Modified", "Instance=C:\\Src (v2)\\P.dproj"},
+      {"a project's whole name", "IOTAProjectNotifier(C:\\Src (v2)\\P.dproj).Modified",
+       "Instance=C:\\Src (v2)\\P.dproj"},
       {"a set, one item a line", "IOTAEditorNotifier.WindowShow = State: [wsEnabled, wsChecked], Show: True",
        "Instance= | State=wsEnabled/wsChecked | Show=True"},
       {"an empty set as written", "X.M = State: [], Show: True", "Instance= | State=[] | Show=True"},
@@ -83,7 +84,8 @@ TEST(Details, ArgumentsThatDifferFromTheEarlierRow) {
   for (const auto& c : cases) {
     std::vector<TLogDetailRow> rows = TLogDetails::Rows(U(c.FNow), QString(), kivWizard);
     EXPECT_EQ(TLogDetails::MarkDifferences(rows, U(c.FEarlier)), c.FMarked) << c.FName;
-    for (size_t i = 0; i < 4; ++i) EXPECT_FALSE(rows[i].FDiffers) << c.FName << ": the record's own rows are not compared";
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_FALSE(rows[i].FDiffers) << c.FName << ": the record's own rows are not compared";
     EXPECT_EQ(Text({rows.begin() + 4, rows.end()}), c.FRows) << c.FName;
   }
 }
@@ -197,7 +199,8 @@ TEST(SummaryGroups, KindsOfOneMethodAcrossInstances) {
                         .arg(g.FTotal.FFirst)
                         .arg(g.FTotal.FLast)
                         .toStdString();
-    for (const TLogSummaryLine& l : g.FInstances) s += " [" + l.FKind.toStdString() + " " + std::to_string(l.FCount) + "]";
+    for (const TLogSummaryLine& l : g.FInstances)
+      s += " [" + l.FKind.toStdString() + " " + std::to_string(l.FCount) + "]";
     got.push_back(s);
   }
   EXPECT_EQ(got, (std::vector<std::string>{
