@@ -45,10 +45,9 @@ int RowNamed(const QAbstractItemModel* Rows, const QString& strName, bool boolAr
 
 void RegisterDetailsCommands() {
   using G = TCommandGroup;
-  AddCommand("details", "details", "shows or hides the details pane under the list, as the \"Details\" toggle would",
-             G::User, 0, 0, [](TScriptRunner& r, const TWords&) {
-               TWindowProbe(r.Host()).Button(QStringLiteral("Details"))->click();
-             });
+  AddCommand(
+      "details", "details", "shows or hides the details pane under the list, as the \"Details\" toggle would", G::User,
+      0, 0, [](TScriptRunner& r, const TWords&) { TWindowProbe(r.Host()).Button(QStringLiteral("Details"))->click(); });
 
   AddCommand(
       "detail", "expect detail NAME VALUE",

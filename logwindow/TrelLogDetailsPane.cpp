@@ -79,8 +79,7 @@ TVisibleRow TLogDetailsPane::ShownRow() const {
   int row = -1;
   if (sel->currentIndex().isValid() && sel->isRowSelected(sel->currentIndex().row(), QModelIndex()))
     row = sel->currentIndex().row();
-  else if (sel->hasSelection())
-    row = sel->selection().first().top();
+  else if (sel->hasSelection()) row = sel->selection().first().top();
   return row >= 0 && row < rows ? TVisibleRow(row) : TVisibleRow();
 }
 
@@ -108,12 +107,12 @@ void TLogDetailsPane::Refresh() {
     const TVisibleRow earlier = TLogDetails::PreviousOfKind(store, FRows.Visible(), row);
     if (earlier.Valid()) {
       QString earlierWide;
-      const int n = TLogDetails::MarkDifferences(rows, store.Message(FRows.Visible().RecordOf(earlier)).Wide(earlierWide));
+      const int n =
+          TLogDetails::MarkDifferences(rows, store.Message(FRows.Visible().RecordOf(earlier)).Wide(earlierWide));
       compared = QStringLiteral("Compared with the row of %1: %2")
-                     .arg(DateText(earlier),
-                          n == 0   ? QStringLiteral("no argument differs")
-                          : n == 1 ? QStringLiteral("1 argument differs")
-                                   : QStringLiteral("%1 arguments differ").arg(n));
+                     .arg(DateText(earlier), n == 0   ? QStringLiteral("no argument differs")
+                                             : n == 1 ? QStringLiteral("1 argument differs")
+                                                      : QStringLiteral("%1 arguments differ").arg(n));
     } else {
       compared = QStringLiteral("No earlier row of this kind");
     }

@@ -295,8 +295,9 @@ void TLogFinding::FillKindsMenu() {
   std::vector<std::pair<QString, QString>> kinds;  // as the user reads each, and the entry
   for (const QString& kind : FRows.HiddenKinds().Kinds()) kinds.emplace_back(TLogHiddenKinds::EntryText(kind), kind);
   std::sort(kinds.begin(), kinds.end());
-  for (const auto& [text, kind] : kinds) {
-    QAction* a = mnuHiddenKinds->addAction(MenuText(text));
+  for (const auto& entry : kinds) {
+    const QString kind = entry.second;
+    QAction* a = mnuHiddenKinds->addAction(MenuText(entry.first));
     QObject::connect(a, &QAction::triggered, this, [this, kind] {
       if (FRows.ShowKind(kind)) KindsChanged();
     });

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -15,32 +14,6 @@
 #include "TrelLogModels.h"
 #include "TrelLogSettings.h"
 #include "TrelLogView.h"
-
-namespace {
-// A list over a pane of names and values, lime transparent.
-QImage DetailsBitmap() {
-  QImage img(16, 16, QImage::Format_RGB888);
-  img.fill(QColor(0, 255, 0));
-  QPainter p(&img);
-  p.setPen(QColor(0, 0, 0));
-  p.setBrush(QColor(255, 255, 255));
-  p.drawRect(1, 1, 13, 13);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(160, 160, 160));
-  p.drawRect(3, 3, 9, 1);
-  p.drawRect(3, 5, 9, 1);
-  p.setBrush(QColor(0, 0, 0));
-  p.drawRect(2, 7, 12, 1);
-  p.setBrush(QColor(0, 0, 128));
-  p.drawRect(3, 9, 3, 1);
-  p.drawRect(3, 11, 3, 1);
-  p.setBrush(QColor(128, 0, 0));
-  p.drawRect(7, 9, 5, 1);
-  p.drawRect(7, 11, 4, 1);
-  p.end();
-  return img;
-}
-}  // namespace
 
 TLogReading::TLogReading(TLogRows& Rows, TLogView* View, TLogViewModel* Model, QWidget* Form)
     : QObject(Form), FView(View), FModel(Model), FDetailsHeight(TLogSettings().FDetailsHeight) {
@@ -62,7 +35,7 @@ TLogReading::TLogReading(TLogRows& Rows, TLogView* View, TLogViewModel* Model, Q
 
   actDetails = new QAction(QStringLiteral("Details"), Form);
   actDetails->setObjectName(QStringLiteral("actDetails"));
-  actDetails->setIcon(TLogLook::PixelIcon(DetailsBitmap()));
+  actDetails->setIcon(TLogLook::PixelIcon(TLogLook::DetailsBitmap()));
   actDetails->setCheckable(true);
   QObject::connect(actDetails, &QAction::triggered, this, [this](bool boolOn) { SetDetailsShown(boolOn); });
   // A double-click on a row shows the pane; only its toggle hides it.
@@ -120,6 +93,9 @@ void TLogReading::ApplyPaneHeight() {
   const int total = FSplitter->height() - FSplitter->handleWidth();
   const int pane = std::clamp(FDetailsHeight, FPane->minimumHeight(), std::max(FPane->minimumHeight(), total - 40));
   FSplitter->setSizes({std::max(1, total - pane), pane});
+  // The list, now lower, keeps the user's row in view (while it follows, the newest, as it does
+  // for any resize).
+  if (FView->currentIndex().isValid() && !FView->Follow().Following()) FView->scrollTo(FView->currentIndex());
 }
 
 bool TLogReading::eventFilter(QObject* Watched, QEvent* Event) {
@@ -130,8 +106,8 @@ bool TLogReading::eventFilter(QObject* Watched, QEvent* Event) {
 int TLogReading::FittedCategoryWidth() const {
   int widest = 0;
   for (int c = 0; c < iNotificationCount; ++c)
-    widest =
-        std::max(widest, TLogColumnWidths::DateCellWidth(NotificationLabel(TTrelIDENotification(c)), FView->font(), FView));
+    widest = std::max(
+        widest, TLogColumnWidths::DateCellWidth(NotificationLabel(TTrelIDENotification(c)), FView->font(), FView));
   return widest;
 }
 
@@ -143,7 +119,8 @@ void TLogReading::SetCategoryShown(bool boolShown) {
   const int message = columns.Width(FModel->MessageColumn());
   if (!boolShown) FCategoryWidth = columns.Width(FModel->CategoryColumn());
   FModel->SetCategoryShown(boolShown);
-  if (boolShown) columns.SetWidth(FModel->CategoryColumn(), FCategoryWidth > 0 ? FCategoryWidth : FittedCategoryWidth());
+  if (boolShown)
+    columns.SetWidth(FModel->CategoryColumn(), FCategoryWidth > 0 ? FCategoryWidth : FittedCategoryWidth());
   columns.SetWidth(FModel->MessageColumn(), message);
 }
 

@@ -56,5 +56,5 @@ class TLogReading : public QObject {
   QAction* actCategoryColumn;
   int FDetailsHeight;
   bool FHeightPending = false;  // the pane shown and not yet given its height
-  int FCategoryWidth = 0;  // the column's own width while it is not shown; 0: fitted
+  int FCategoryWidth = 0;       // the column's own width while it is not shown; 0: fitted
 };

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
+#include <QTableView>
 #include <QToolTip>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "TestSupport.h"
@@ -82,7 +87,8 @@ TEST_F(LogReading, TheTooltipShowsOnlyACutMessageWrappedToHalfTheScreen) {
 }
 
 TEST_F(LogReading, ADoubleClickShowsThePaneItsHeightIsKeptAndAValueCopies) {
-  Add(kivVersionControlNotifier, "IOTAVersionControlNotifier.IsFileManaged = Project: P.dproj, IdentList: a.pas\\nb.pas\\n");
+  Add(kivVersionControlNotifier,
+      "IOTAVersionControlNotifier.IsFileManaged = Project: P.dproj, IdentList: a.pas\\nb.pas\\n");
   QTableView* v = ShownView();
   ASSERT_NE(Pane(), nullptr);
   EXPECT_TRUE(Pane()->isHidden());
@@ -118,6 +124,41 @@ TEST_F(LogReading, ADoubleClickShowsThePaneItsHeightIsKeptAndAValueCopies) {
   ShownView();
   ASSERT_FALSE(Pane()->isHidden());
   EXPECT_EQ(Pane()->height(), 123);
+}
+
+// The summary grouped by interface and method: each group counts its kinds' records and expands to
+// them; a kind of no instance lists nothing; the table of kinds stays as it was underneath.
+TEST_F(LogReading, TheSummaryGroupsTheKindsOfOneMethodAcrossFiles) {
+  Add(kivModuleNotifier, "IOTAModuleNotifier(Unit1.pas).Modified", 3);
+  Add(kivModuleNotifier, "IOTAModuleNotifier(Unit2.pas).Modified", 2);
+  Add(kivIDENotifier, "IOTAIDENotifier.FileNotification = NotifyCode: ofnFileOpened, FileName: U.pas", 4);
+  ShownView();
+  Form()->findChild<QAction*>(QStringLiteral("actSummary"))->trigger();
+  QApplication::processEvents();
+  auto* dlg = Form()->findChild<QDialog*>(QStringLiteral("dlgSummary"));
+  ASSERT_NE(dlg, nullptr);
+  auto* grouped = dlg->findChild<QCheckBox*>(QStringLiteral("chkSummaryGroups"));
+  ASSERT_NE(grouped, nullptr);
+  EXPECT_FALSE(grouped->isChecked());
+  EXPECT_EQ(dlg->findChild<QTreeView*>(QStringLiteral("tvwSummaryGroups")), nullptr);
+  grouped->setChecked(true);
+  auto* tree = dlg->findChild<QTreeView*>(QStringLiteral("tvwSummaryGroups"));
+  ASSERT_NE(tree, nullptr);
+  EXPECT_FALSE(tree->isHidden());
+  EXPECT_TRUE(dlg->findChild<QTableView*>(QStringLiteral("tblSummary"))->isHidden());
+  const QAbstractItemModel* m = tree->model();
+  ASSERT_EQ(m->rowCount(), 2);
+  const QModelIndex modified = m->index(0, 0);
+  EXPECT_EQ(modified.data().toString(), QStringLiteral("IOTAModuleNotifier.Modified"));
+  EXPECT_EQ(m->index(0, 1).data(Qt::UserRole).toLongLong(), 5);
+  ASSERT_EQ(m->rowCount(modified), 2);
+  EXPECT_EQ(m->index(0, 0, modified).data().toString(), QStringLiteral("IOTAModuleNotifier(Unit1.pas).Modified"));
+  EXPECT_EQ(m->index(1, 1, modified).data(Qt::UserRole).toLongLong(), 2);
+  EXPECT_EQ(m->index(1, 0).data().toString(), QStringLiteral("IOTAIDENotifier.FileNotification"));
+  EXPECT_EQ(m->rowCount(m->index(1, 0)), 0);
+  grouped->setChecked(false);
+  dlg->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
