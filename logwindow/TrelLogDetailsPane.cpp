@@ -123,8 +123,9 @@ void TLogDetailsPane::Refresh() {
     auto* item = new QTreeWidgetItem({r.FName, r.FValue});
     item->setData(0, iDiffersRole, r.FDiffers);
     item->setData(0, iArgumentRole, r.FArgument);
-    item->setTextAlignment(1, Qt::AlignLeft | Qt::AlignTop);
-    item->setTextAlignment(0, Qt::AlignLeft | Qt::AlignTop);
+    // As a plain number: a flags type's variant would register its meta type from this module,
+    // which the registry would still name once the module is unloaded.
+    for (int c = 0; c < 2; ++c) item->setData(c, Qt::TextAlignmentRole, int(Qt::AlignLeft | Qt::AlignTop));
     if (!r.FArgument) {
       // The record's own rows, apart from its arguments.
       QFont f = tvwDetails->font();

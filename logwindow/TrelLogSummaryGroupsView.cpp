@@ -16,7 +16,8 @@ QList<QStandardItem*> LineItems(const TLogSummaryLine& Line, bool boolKind) {
   if (boolKind) kind->setData(Line.FKind, Qt::UserRole);
   auto* count = new QStandardItem(TLogTexts::FormatCount(double(Line.FCount)));
   count->setData(qlonglong(Line.FCount), Qt::UserRole);
-  count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // A plain number, as the list's models give it (no flags type registered from this module).
+  count->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
   QList<QStandardItem*> row{kind, count, new QStandardItem(TLogTexts::FormatDateTime(Line.FFirst)),
                             new QStandardItem(TLogTexts::FormatDateTime(Line.FLast))};
   for (QStandardItem* i : row) i->setEditable(false);
