@@ -61,7 +61,9 @@ void RegisterListCommands();  // HostListCommands.cpp
 void RegisterFindCommands();  // HostFindCommands.cpp
 // The header's Duration Column, highlight rules, the summary, and their expectations.
 void RegisterGlanceCommands();  // HostGlanceCommands.cpp
-void RegisterHostActions();     // HostActions.cpp
+// The details pane and what it lists.
+void RegisterDetailsCommands();  // HostDetailsCommands.cpp
+void RegisterHostActions();      // HostActions.cpp
 
 // TEXT cut into lines of at most WIDTH characters, each indented by INDENT.
 QString Wrapped(const QString& strText, int iIndent, int iWidth);

@@ -55,7 +55,8 @@ THostConsole::THostConsole(THost& Host, TScriptRunner& Runner) : FHost(Host), FR
     if ((!FRunner.FSent.isEmpty() || t.startsWith(QLatin1String("call "))) && !FRunner.FLastResult.isEmpty())
       Say(QStringLiteral("    result: ") + FRunner.FLastResult);
     if (t.startsWith(QLatin1String("expect "))) Say(QStringLiteral("    held"));
-    if (FHost.Loaded()) HintCapture();
+    // A script may switch capture on a line later: it hears of capture once it has run.
+    if (FHost.Loaded() && FTyping) HintCapture();
   };
   connect(FInput, &QLineEdit::returnPressed, this, [this] { Run(); });
   FFlush.setSingleShot(true);
@@ -102,11 +103,13 @@ void THostConsole::Run() {
   FInput->clear();
   if (!line.trimmed().isEmpty() && (FHistory.isEmpty() || FHistory.back() != line)) FHistory << line;
   FHistoryAt = FHistory.size();
+  FTyping = true;
   try {
     FRunner.RunLine(line);
   } catch (const TScriptError& e) {
     Say(QStringLiteral("    ") + e.FMessage);
   }
+  FTyping = false;
   Flush();
 }
 

@@ -25,7 +25,9 @@ class THostConsole : public QObject {
   void Say(const QString& strText);
   // Shows what was said and is not shown yet.
   void Flush();
-  // After a load: says once, the first time capture is off, why the list stays empty.
+  // Says once, the first time capture is found off, why the list stays empty: after a line typed
+  // into the console, and once a script has run (not while it runs: its next line may switch
+  // capture on).
   void HintCapture();
 
  protected:
@@ -43,6 +45,7 @@ class THostConsole : public QObject {
   QStringList FHistory;
   qsizetype FHistoryAt = 0;
   bool FHinted = false;
+  bool FTyping = false;            // a line typed into the console is running
   QPointer<QToolButton> FCapture;  // the plug-in's Capture button, once found
   static constexpr int iFlushMs = 50;
   QStringList FPending;

@@ -32,6 +32,44 @@ TExpected ExpectedAt(const TWords& w, size_t pos) {
   return TExpected{w[pos].FText, false};
 }
 
+QString Unescaped(const QString& strText) {
+  QString out;
+  for (qsizetype i = 0; i < strText.size(); ++i) {
+    const QChar c = strText[i];
+    if (c != u'\\' || i + 1 == strText.size()) {
+      out += c;
+      continue;
+    }
+    const QChar n = strText[++i];
+    if (n == u't') out += u'\t';
+    else if (n == u'n') out += u'\n';
+    else if (n == u'\\') out += u'\\';
+    else ScriptFail(QStringLiteral("unknown escape \\%1 in %2: expected \\t, \\n or \\\\").arg(n).arg(Quoted(strText)));
+  }
+  return out;
+}
+
+QString Escaped(const QString& strText) {
+  QString out = strText;
+  out.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\t'), QLatin1String("\\t"));
+  return Quoted(out.replace(QLatin1Char('\n'), QLatin1String("\\n")));
+}
+
+bool Matches(const TWords& w, size_t pos, const QString& strGot, QString* Shown) {
+  if (w.size() == pos + 2 && w[pos].Is("like")) {
+    const QRegularExpression re(QRegularExpression::anchoredPattern(w[pos + 1].FText),
+                                QRegularExpression::DotMatchesEverythingOption);
+    if (!re.isValid())
+      ScriptFail(QStringLiteral("bad regular expression %1: %2").arg(Quoted(w[pos + 1].FText), re.errorString()));
+    *Shown = QStringLiteral("like ") + Quoted(w[pos + 1].FText);
+    return re.match(strGot).hasMatch();
+  }
+  if (w.size() != pos + 1) ScriptFail(QStringLiteral("wrong number of words: expected TEXT or like REGEX"));
+  const QString want = Unescaped(w[pos].FText);
+  *Shown = Escaped(want);
+  return strGot == want;
+}
+
 namespace {
 
 using TRun = std::function<void(TScriptRunner&, const TWords&)>;

@@ -20,3 +20,13 @@ struct TExpected {
 
 // The TEXT or `like REGEX` that ends the line from word POS on.
 TExpected ExpectedAt(const TWords& w, size_t pos);
+
+// TEXT with \t, \n and \\ standing for a tab, a line break and a backslash; another escape is a
+// script error.
+QString Unescaped(const QString& strText);
+// A text as an expectation shows it: escaped as it is written, in quotes.
+QString Escaped(const QString& strText);
+// Whether strGot is the TEXT (escaped as for Unescaped) or matches the `like REGEX` (dot matching
+// line breaks) that ends the line from word POS on; *Shown is the expected value as a failure
+// shows it.
+bool Matches(const TWords& w, size_t pos, const QString& strGot, QString* Shown);

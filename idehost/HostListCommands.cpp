@@ -49,46 +49,6 @@ void Click(QWidget* target, const QPoint& pos, Qt::MouseButton button, Qt::Keybo
 
 QString Plain(QString strText) { return strText.remove(QLatin1Char('&')); }
 
-// TEXT with \t, \n and \\ standing for a tab, a line break and a backslash.
-QString Unescaped(const QString& strText) {
-  QString out;
-  for (qsizetype i = 0; i < strText.size(); ++i) {
-    const QChar c = strText[i];
-    if (c != u'\\' || i + 1 == strText.size()) {
-      out += c;
-      continue;
-    }
-    const QChar n = strText[++i];
-    if (n == u't') out += u'\t';
-    else if (n == u'n') out += u'\n';
-    else if (n == u'\\') out += u'\\';
-    else ScriptFail(QStringLiteral("unknown escape \\%1 in %2: expected \\t, \\n or \\\\").arg(n).arg(Quoted(strText)));
-  }
-  return out;
-}
-
-// A text as an expectation shows it: escaped as it is written.
-QString Escaped(const QString& strText) {
-  QString out = strText;
-  out.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\t'), QLatin1String("\\t"));
-  return Quoted(out.replace(QLatin1Char('\n'), QLatin1String("\\n")));
-}
-
-bool Matches(const TWords& w, size_t pos, const QString& strGot, QString* Shown) {
-  if (w.size() == pos + 2 && w[pos].Is("like")) {
-    const QRegularExpression re(QRegularExpression::anchoredPattern(w[pos + 1].FText),
-                                QRegularExpression::DotMatchesEverythingOption);
-    if (!re.isValid())
-      ScriptFail(QStringLiteral("bad regular expression %1: %2").arg(Quoted(w[pos + 1].FText), re.errorString()));
-    *Shown = QStringLiteral("like ") + Quoted(w[pos + 1].FText);
-    return re.match(strGot).hasMatch();
-  }
-  if (w.size() != pos + 1) ScriptFail(QStringLiteral("wrong number of words: expected TEXT or like REGEX"));
-  const QString want = Unescaped(w[pos].FText);
-  *Shown = Escaped(want);
-  return strGot == want;
-}
-
 QToolButton* PauseButton(const TWindowProbe& probe) { return probe.Button(QStringLiteral("tbtnPauseFollowing")); }
 }  // namespace
 

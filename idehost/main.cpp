@@ -298,6 +298,7 @@ int main(int argc, char** argv) {
     const QString name = o.FDemo ? QStringLiteral("demo") : o.FScript;
     if (scripted) {
       status = o.FDemo ? runner.RunText(DemoScript(o.FHeadless), name) : runner.RunFile(o.FScript);
+      if (console && !THostStop::Requested()) console->HintCapture();
     } else {
       host.Load();
       if (runner.AfterLine) runner.AfterLine(QString());

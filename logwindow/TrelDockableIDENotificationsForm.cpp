@@ -19,6 +19,7 @@
 #include "TrelLogGlance.h"
 #include "TrelLogModels.h"
 #include "TrelLogPersistence.h"
+#include "TrelLogReading.h"
 #include "TrelLogSettings.h"
 #include "TrelLogStatus.h"
 
@@ -123,6 +124,9 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
     for (QAction* a : FFilterActions) actFilterUpdate(a);
   };
   FCommands->OnClear = [this] { actClearExecute(actClear); };
+  // Ctrl+E as the Capture button.
+  FCommands->OnCapture = [this] { actCapture->trigger(); };
+  FCommands->Capturing = [this] { return FLog.Capture(); };
   FCommands->CanUndoClear = [this] { return FLog.CanUndoClear(); };
   FCommands->OnUndoClear = [this] {
     if (!FLog.UndoClear()) return;
@@ -131,7 +135,9 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   };
   FStatusPanels = std::make_unique<TLogStatusPanels>(FRows, stbStatusBar, FPanels[0], FPanels[1]);
   FFinding = new TLogFinding(FRows, FLogView, FViewModel, this);
-  FLogView->OnShortcutKey = [this](QKeyEvent* Event) { return FFinding->HandleKey(Event); };
+  FLogView->OnShortcutKey = [this](QKeyEvent* Event) {
+    return FFinding->HandleKey(Event) || FCommands->HandleKey(Event) || (FReading && FReading->HandleKey(Event));
+  };
   FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FFinding->AddMenuItems(Menu, Row); });
   FCommands->SetTimeDisplay(&FFinding->TimeDisplay());
   FGlance = new TLogGlance(FRows, FLogView, FViewModel, this);
@@ -141,8 +147,10 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
     FRows.SetRegExFilter(strRegEx);
     FRows.FilterMessages();
   };
+  FReading = new TLogReading(FRows, FLogView, FViewModel, this);
+  FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FReading->AddHeaderItems(Menu); });
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
-    layout->addWidget(FLogView, 1);
+    layout->addWidget(FReading->ListAndDetails(), 1);
     layout->addWidget(FFinding->FindBar());
     layout->addWidget(stbStatusBar);
   }
@@ -195,6 +203,7 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FFinding->KindsChanged();
   FFinding->SetTimeMode(TLogTimeMode(v.FTimeDisplay));
   FGlance->ApplySettings(v);
+  FReading->ApplySettings(v);
 }
 
 void TfrmDockableIDENotifications::SaveSettings() {
@@ -209,6 +218,7 @@ void TfrmDockableIDENotifications::SaveSettings() {
   v.FHiddenKinds = FRows.HiddenKinds().Kinds();
   v.FTimeDisplay = int(FFinding->TimeMode());
   FGlance->StoreSettings(v);
+  FReading->StoreSettings(v);
   SaveLogSettings(v);
 }
 
@@ -232,8 +242,11 @@ void TfrmDockableIDENotifications::LoadLogFile() {
       label->setTextFormat(Qt::PlainText);
       label->setTextInteractionFlags(Qt::TextSelectableByMouse);
       label->setFrameShape(QFrame::StyledPanel);
+      // Above the list, or above what holds it in the window's layout.
+      QWidget* list = FLogView;
+      while (list->parentWidget() && list->parentWidget() != this) list = list->parentWidget();
       if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout()))
-        layout->insertWidget(std::max(0, layout->indexOf(FLogView)), label);
+        layout->insertWidget(std::max(0, layout->indexOf(list)), label);
     }
     label->setText(strNotice);
     label->setToolTip(label->toolTip().isEmpty() ? strNotice : label->toolTip() + u'\n' + strNotice);

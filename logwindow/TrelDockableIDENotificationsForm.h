@@ -28,6 +28,7 @@ class TLogCommands;
 class TLogFileKeeper;
 class TLogFinding;
 class TLogGlance;
+class TLogReading;
 class TLogRowsModel;
 class TLogStatusPanels;
 class TLogViewModel;
@@ -111,6 +112,7 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   TLogCommands* FCommands = nullptr;     // copy, the context menu, export
   TLogFinding* FFinding = nullptr;       // find, bookmarks, hidden kinds, the time display
   TLogGlance* FGlance = nullptr;         // durations, Fold Repeats, highlight rules, the summary
+  TLogReading* FReading = nullptr;       // the details pane, the category column
 
   // The store, capture and the rows over it: the category set, the expression and the rows.
   TLiveLog FLog;

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -58,8 +59,24 @@ TLogCommands::TLogCommands(TLogRows& Rows, TLogView* View, QWidget* Parent)
   });
   actFilterOnSelection =
       MakeAction("actFilterOnSelection", "Filter on the selected text", [this] { FilterOnSelection(); });
+  actCaptureLog = MakeAction("actCaptureLog", "Capture", [this] {
+    if (OnCapture) OnCapture();
+  });
+  actCaptureLog->setCheckable(true);
   actClearLog = MakeAction("actClearLog", "Clear", [this] {
     if (OnClear) OnClear();
+  });
+  // Wherever the focus is in the window; the list also takes them itself (HandleKey) when they are
+  // handed to it directly.
+  actCaptureLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  actClearLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  for (QAction* a : {actCaptureLog, actClearLog}) {
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    FParent->addAction(a);
+  }
+  // The menu's check follows capture, whoever switched it.
+  QObject::connect(actCaptureLog, &QAction::triggered, this, [this] {
+    if (Capturing) actCaptureLog->setChecked(Capturing());
   });
   actUndoClear = MakeAction("actUndoClear", "Undo Clear", [this] {
     if (OnUndoClear) OnUndoClear();
@@ -241,6 +258,16 @@ void TLogCommands::ExportWithDialog() {
   dlg->open();
 }
 
+bool TLogCommands::HandleKey(QKeyEvent* Event) {
+  const QKeySequence key(Event->keyCombination());
+  for (QAction* a : {actCaptureLog, actClearLog})
+    if (a->shortcut() == key) {
+      a->trigger();
+      return true;
+    }
+  return false;
+}
+
 void TLogCommands::ShowMenu(const QPoint& Pos) {
   const QModelIndex at = FView->indexAt(Pos);
   FMenuRow = TVisibleRow(at.isValid() ? at.row() : FView->currentIndex().row());
@@ -262,6 +289,8 @@ void TLogCommands::ShowMenu(const QPoint& Pos) {
   menu->addAction(actShowAllCategories);
   menu->addAction(actFilterOnSelection);
   menu->addSeparator();
+  if (Capturing) actCaptureLog->setChecked(Capturing());
+  menu->addAction(actCaptureLog);
   menu->addAction(actClearLog);
   // Only while there is something to undo.
   if (CanUndoClear && CanUndoClear()) menu->addAction(actUndoClear);

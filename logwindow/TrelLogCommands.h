@@ -15,6 +15,7 @@
 
 class QAction;
 class QDateTime;
+class QKeyEvent;
 class QMenu;
 class TLogRows;
 class TLogTimeDisplay;
@@ -28,6 +29,12 @@ class TLogCommands : public QObject {
   // The window's own answers: a new category set (the list rebuilt), and its Clear action.
   std::function<void(TTrelIDENotifications)> OnCategories;
   std::function<void()> OnClear;
+  // Capture switched as the Capture button would (the menu's item and Ctrl+E), and whether it is on.
+  std::function<void()> OnCapture;
+  std::function<bool()> Capturing;
+  // A key pressed in the list: Ctrl+E (capture) and Ctrl+L (clear) are taken (true). Elsewhere in
+  // the window the actions' shortcuts take them.
+  bool HandleKey(QKeyEvent* Event);
   // Undo Clear (the menu's item while there is something to undo, CanUndoClear, and Ctrl+Z in
   // the list).
   std::function<void()> OnUndoClear;
@@ -80,6 +87,7 @@ class TLogCommands : public QObject {
   QAction* actShowAllCategories;
   QAction* actShowMessage;
   QAction* actFilterOnSelection;
+  QAction* actCaptureLog;
   QAction* actClearLog;
   QAction* actUndoClear;
   QAction* actExport;

@@ -59,6 +59,8 @@ TLogFinding::TLogFinding(TLogRows& Rows, TLogView* View, TLogViewModel* Model, Q
                                    [this] { GoToBookmark(false); });
   actClearBookmarks = MakeAction("actClearBookmarks", "Clear Bookmarks", {}, [this] { ClearBookmarks(); });
   actHideKind = MakeAction("actHideKind", "Hide Lines Like This", {}, [this] { HideKind(FMenuRow); });
+  actHideKindEveryFile = MakeAction("actHideKindEveryFile", "Hide Lines Like This in Every File", {},
+                                    [this] { HideKind(FMenuRow, true); });
   actShowAllKinds = MakeAction("actShowAllKinds", "Show All Kinds", {}, [this] {
     if (FRows.ShowAllKinds()) KindsChanged();
   });
@@ -166,6 +168,7 @@ void TLogFinding::AddMenuItems(QMenu* Menu, TVisibleRow Row) {
   const bool onRow = Row.Valid() && Row.Value() < FRows.Visible().VisibleCount();
   FMenuRow = onRow ? Row : TVisibleRow();
   actHideKind->setEnabled(onRow);
+  actHideKindEveryFile->setEnabled(onRow);
   actShowAllKinds->setEnabled(!FRows.HiddenKinds().IsEmpty());
   actClearBookmarks->setEnabled(!FRows.Bookmarks().IsEmpty());
   Menu->addSeparator();
@@ -179,6 +182,7 @@ void TLogFinding::AddMenuItems(QMenu* Menu, TVisibleRow Row) {
   Menu->addAction(actClearBookmarks);
   Menu->addSeparator();
   Menu->addAction(actHideKind);
+  Menu->addAction(actHideKindEveryFile);
   Menu->addAction(actShowAllKinds);
   // The time display, also here: the keyboard reaches this menu (the menu key), not the header's.
   QMenu* time = Menu->addMenu(QStringLiteral("Time Display"));
@@ -258,10 +262,11 @@ void TLogFinding::ClearBookmarks() {
   FView->viewport()->update();
 }
 
-void TLogFinding::HideKind(TVisibleRow Row) {
+void TLogFinding::HideKind(TVisibleRow Row, bool boolEveryInstance) {
   if (!Row.Valid()) Row = CurrentRow();
   if (!Row.Valid() || Row.Value() >= FRows.Visible().VisibleCount()) return;
-  const QString kind = MessageKind(FRows.MessageList().Message(FRows.Visible().RecordOf(Row))).toString();
+  QString kind = MessageKind(FRows.MessageList().Message(FRows.Visible().RecordOf(Row))).toString();
+  if (boolEveryInstance) kind = TLogHiddenKinds::EveryInstance(kind);
   // The list keeps the user's place through the rebuild, as it does for a category toggled.
   if (!FRows.HideKind(kind)) return;
   FKindsShownByButton.clear();
@@ -269,8 +274,11 @@ void TLogFinding::HideKind(TVisibleRow Row) {
 }
 
 void TLogFinding::KindsChanged() {
-  const QStringList kinds = FRows.HiddenKinds().Kinds();
+  QStringList kinds = FRows.HiddenKinds().Kinds();
   actHiddenKinds->setChecked(!kinds.isEmpty());
+  // As the user reads them: an entry for every file by its kind without an instance.
+  for (QString& k : kinds) k = TLogHiddenKinds::EntryText(k);
+  kinds.sort();
   QString hint = QStringLiteral("Hidden Kinds: ");
   if (kinds.isEmpty()) {
     hint += QStringLiteral("none");
@@ -284,8 +292,12 @@ void TLogFinding::KindsChanged() {
 
 void TLogFinding::FillKindsMenu() {
   mnuHiddenKinds->clear();
-  for (const QString& kind : FRows.HiddenKinds().Kinds()) {
-    QAction* a = mnuHiddenKinds->addAction(MenuText(kind));
+  std::vector<std::pair<QString, QString>> kinds;  // as the user reads each, and the entry
+  for (const QString& kind : FRows.HiddenKinds().Kinds()) kinds.emplace_back(TLogHiddenKinds::EntryText(kind), kind);
+  std::sort(kinds.begin(), kinds.end());
+  for (const auto& entry : kinds) {
+    const QString kind = entry.second;
+    QAction* a = mnuHiddenKinds->addAction(MenuText(entry.first));
     QObject::connect(a, &QAction::triggered, this, [this, kind] {
       if (FRows.ShowKind(kind)) KindsChanged();
     });
@@ -299,7 +311,7 @@ void TLogFinding::SetTimeMode(TLogTimeMode eMode) {
   FTime.SetMode(eMode);
   FTimeActions[size_t(eMode)]->setChecked(true);
   UpdateAnchor();
-  FView->viewport()->update();
+  FModel->DatesChanged();
 }
 
 void TLogFinding::UpdateAnchor() {

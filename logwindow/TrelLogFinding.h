@@ -51,8 +51,9 @@ class TLogFinding : public QObject {
   void ToggleBookmark();
   void GoToBookmark(bool boolForward);
   void ClearBookmarks();
-  // Hides the kind of a visible row (the current row with none).
-  void HideKind(TVisibleRow Row);
+  // Hides the kind of a visible row (the current row with none); in every file, its interface and
+  // method whatever the instance.
+  void HideKind(TVisibleRow Row, bool boolEveryInstance = false);
 
  private:
   QAction* MakeAction(const char* strName, const char* strText, const QKeySequence& Key, std::function<void()> Run);
@@ -84,6 +85,7 @@ class TLogFinding : public QObject {
   QAction* actPreviousBookmark;
   QAction* actClearBookmarks;
   QAction* actHideKind;
+  QAction* actHideKindEveryFile;
   QAction* actShowAllKinds;
   QAction* actHiddenKinds;
   QMenu* mnuHiddenKinds;

@@ -74,9 +74,11 @@ void TLogGlance::SetDurationShown(bool boolShown) {
   // The columns keep their own widths: the message column's goes with it to its new place.
   TLogColumns& columns = FView->Columns();
   const int message = columns.Width(FModel->MessageColumn());
+  const int category = FModel->CategoryShown() ? columns.Width(FModel->CategoryColumn()) : 0;
   if (!boolShown) FDurationWidth = columns.Width(FModel->DurationColumn());
   FModel->SetDurationShown(boolShown);
   if (boolShown) columns.SetWidth(FModel->DurationColumn(), FDurationWidth);
+  if (category > 0) columns.SetWidth(FModel->CategoryColumn(), category);
   columns.SetWidth(FModel->MessageColumn(), message);
 }
 

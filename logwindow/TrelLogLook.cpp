@@ -133,3 +133,23 @@ QImage TLogLook::FoldRepeatsBitmap() {
   p.end();
   return img;
 }
+
+QImage TLogLook::DetailsBitmap() {
+  QImage img = Blank();
+  QPainter p(&img);
+  // The list's grey rows over a black rule, and under it names in navy beside values in maroon.
+  p.setPen(QColor(0, 0, 0));
+  p.setBrush(QColor(255, 255, 255));
+  p.drawRect(1, 1, 13, 13);
+  p.setPen(Qt::NoPen);
+  const struct {
+    QColor FColour;
+    QRect FRect;
+  } parts[] = {{QColor(160, 160, 160), QRect(3, 3, 9, 1)}, {QColor(160, 160, 160), QRect(3, 5, 9, 1)},
+               {QColor(0, 0, 0), QRect(2, 7, 12, 1)},      {QColor(0, 0, 128), QRect(3, 9, 3, 1)},
+               {QColor(0, 0, 128), QRect(3, 11, 3, 1)},    {QColor(128, 0, 0), QRect(7, 9, 5, 1)},
+               {QColor(128, 0, 0), QRect(7, 11, 4, 1)}};
+  for (const auto& part : parts) p.fillRect(part.FRect, part.FColour);
+  p.end();
+  return img;
+}

@@ -30,4 +30,6 @@ QImage KeepFilterBitmap();
 QImage PauseFollowingBitmap();
 // Fold Repeats: three lines pressed into one.
 QImage FoldRepeatsBitmap();
+// Details: a list over a pane of names and values.
+QImage DetailsBitmap();
 }  // namespace TLogLook

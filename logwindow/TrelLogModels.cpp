@@ -70,10 +70,12 @@ QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
   const TRecordIndex rec = FRows.Visible().RecordOf(TVisibleRow(index.row()));
   // The rows' own columns: 0 the date, 1 the message.
   const bool duration = index.column() == DurationColumn();
+  const bool category = index.column() == CategoryColumn();
   const int column = index.column() == MessageColumn() ? 1 : index.column();
   switch (role) {
     case Qt::DisplayRole:
       if (duration) return FRows.Pairs().Duration(FRows.MessageList(), rec);
+      if (category) return NotificationLabel(FRows.MessageList().NotificationType(rec));
       if (column == 0 && FTime) return FTime->Text(FRows, TVisibleRow(index.row()));
       return TLogTexts::LogViewGetText(FRows.MessageList(), rec, column);
     case Qt::ToolTipRole: {
@@ -83,14 +85,14 @@ QVariant TLogViewModel::data(const QModelIndex& index, int role) const {
     }
     case iBookmarkedRole: return index.column() == 0 ? QVariant(FRows.Bookmarks().Contains(rec)) : QVariant();
     case Qt::DecorationRole: {
-      if (duration) return {};
+      if (duration || category) return {};
       const int img = TLogTexts::LogViewGetImageIndex(FRows.MessageList(), rec, column);
       if (img >= 0 && size_t(img) < FImages.size()) return FImages[size_t(img)];
       return {};
     }
     case Qt::TextAlignmentRole:
-      return index.column() == MessageColumn() ? QVariant(int(Qt::AlignLeft | Qt::AlignVCenter))
-                                               : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
+      return index.column() == MessageColumn() || category ? QVariant(int(Qt::AlignLeft | Qt::AlignVCenter))
+                                                           : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
     case Qt::BackgroundRole: {
       if (!FHighlights || FHighlights->Empty()) return {};
       const std::optional<uint32_t> c = FHighlights->ColourOf(FRows.MessageList().Message(rec));
@@ -106,11 +108,13 @@ QVariant TLogViewModel::headerData(int section, Qt::Orientation orientation, int
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
     if (section == 0) return QString::fromLatin1("Date & Time");
     if (section == DurationColumn()) return QString::fromLatin1("Duration");
+    if (section == CategoryColumn()) return QString::fromLatin1("Category");
     if (section == MessageColumn()) return QString::fromLatin1("Message");
   }
   // The date and the duration are right-justified, captions included.
   if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
-    return int((section == MessageColumn() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    return int((section == MessageColumn() || section == CategoryColumn() ? Qt::AlignLeft : Qt::AlignRight) |
+               Qt::AlignVCenter);
   return {};
 }
 
@@ -127,10 +131,28 @@ void TLogViewModel::SetDurationShown(bool boolShown) {
   }
 }
 
+void TLogViewModel::SetCategoryShown(bool boolShown) {
+  if (boolShown == FCategory) return;
+  const int at = 1 + (FDuration ? 1 : 0);
+  if (boolShown) {
+    beginInsertColumns(QModelIndex(), at, at);
+    FCategory = true;
+    endInsertColumns();
+  } else {
+    beginRemoveColumns(QModelIndex(), at, at);
+    FCategory = false;
+    endRemoveColumns();
+  }
+}
+
 bool TLogViewModel::RowsStandAlone() const { return !FTime || FTime->Mode() == TLogTimeMode::TimeOfDay; }
 
 void TLogViewModel::RowsRestyled() {
   if (FCount > 0) emit dataChanged(index(0, 0), index(FCount - 1, MessageColumn()), {Qt::BackgroundRole});
+}
+
+void TLogViewModel::DatesChanged() {
+  if (FCount > 0) emit dataChanged(index(0, 0), index(FCount - 1, 0), {Qt::DisplayRole});
 }
 
 void TLogViewModel::RowsPreviewed() {

@@ -40,13 +40,12 @@ class TLogRowsModel : public QAbstractTableModel, private TLogRows::IListener {
 
 // What the list view shows: the visible rows the view has been told of, in row order, with the
 // category images (Images, indexed as TLogTexts::LogViewGetImageIndex says). Its columns are the
-// date and the message, with the Duration column between them while it is shown; the message
-// column is always the last. A row also tells how many records it stands for (RepeatsRole: more
-// than 1 when repeats are folded into it) and the colour of the highlight rule it matches
-// (Qt::BackgroundRole). New rows are told as the rows announce them, at most once a frame, not
-// once per row; a change of the rows as a whole is a reset, except the end of a filter pass that
-// showed its first screen: the rows before and after that screen are added to it. Whoever reads
-// the list calls submit() first, which has the pending rows told at once: the list's own key
+// date and the message, with the Duration column and then the Category column between them while
+// they are shown; the message column is always the last. A row also tells how many records it stands for (RepeatsRole:
+// more than 1 when repeats are folded into it) and the colour of the highlight rule it matches (Qt::BackgroundRole).
+// New rows are told as the rows announce them, at most once a frame, not once per row; a change of the rows as a whole
+// is a reset, except the end of a filter pass that showed its first screen: the rows before and after that screen are
+// added to it. Whoever reads the list calls submit() first, which has the pending rows told at once: the list's own key
 // presses and refresh do, and so does a host before it inspects it.
 class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
  public:
@@ -65,8 +64,13 @@ class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
   // The Duration column, between the date and the message; off unless the user shows it.
   bool DurationShown() const { return FDuration; }
   void SetDurationShown(bool boolShown);
-  int MessageColumn() const { return FDuration ? 2 : 1; }
+  int MessageColumn() const { return 1 + (FDuration ? 1 : 0) + (FCategory ? 1 : 0); }
   int DurationColumn() const { return FDuration ? 1 : -1; }
+  // The Category column, the category's name as text, after the Duration column; off unless the
+  // user shows it.
+  bool CategoryShown() const { return FCategory; }
+  void SetCategoryShown(bool boolShown);
+  int CategoryColumn() const { return FCategory ? MessageColumn() - 1 : -1; }
   // Whether each row's cells depend on its record alone, not on the rows around it or on the
   // selection: true unless the date column shows times relative to other rows.
   bool RowsStandAlone() const;
@@ -74,6 +78,8 @@ class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
   void SetHighlights(const TLogHighlights* Highlights) { FHighlights = Highlights; }
   // The rows in view drawn anew (new highlight rules).
   void RowsRestyled();
+  // The date column reads otherwise (another time display): told as a change of its texts.
+  void DatesChanged();
 
   bool submit() override {
     FRows.AnnounceRows();
@@ -94,6 +100,7 @@ class TLogViewModel : public QAbstractTableModel, private TLogRows::IListener {
   const TLogTimeDisplay* FTime = nullptr;
   const TLogHighlights* FHighlights = nullptr;
   bool FDuration = false;
+  bool FCategory = false;
   bool FPreviewed = false;
   int FCount = 0;  // the visible rows told
   int FTelling = 0;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QHash>
@@ -10,10 +11,12 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
 
+#include "TrelLogSummaryGroupsView.h"
 #include "TrelLogTexts.h"
 
 namespace {
@@ -114,6 +117,24 @@ TLogSummaryDialog::TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, QWidget
     accept();
     if (OnKind) OnKind(kind);
   });
+  // Grouped across instances: the tree in the table's place, made when first asked for.
+  auto* grouped = new QCheckBox(QString::fromLatin1("Group by Interface and Method"), this);
+  grouped->setObjectName(QString::fromLatin1("chkSummaryGroups"));
+  layout->addWidget(grouped);
+  QObject::connect(grouped, &QCheckBox::toggled, this, [this, layout](bool boolOn) {
+    auto* tree = findChild<QTreeView*>(QString::fromLatin1("tvwSummaryGroups"));
+    if (boolOn && !tree) {
+      tree = MakeSummaryGroupsView(FLines, this, [this](const QString& strKind) {
+        accept();
+        if (OnKind) OnKind(strKind);
+      });
+      layout->insertWidget(layout->indexOf(FTable) + 1, tree);
+    }
+    FTable->setVisible(!boolOn);
+    if (tree) tree->setVisible(boolOn);
+    SetSummaryGroupedLastTime(boolOn);
+  });
+  grouped->setChecked(SummaryGroupedLastTime());
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   QPushButton* copy = buttons->addButton(QString::fromLatin1("Copy"), QDialogButtonBox::ActionRole);
   copy->setObjectName(QString::fromLatin1("btnSummaryCopy"));

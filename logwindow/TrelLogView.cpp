@@ -1,10 +1,12 @@
 #include "TrelLogView.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "TrelLogRowHeader.h"
 #include "TrelLogRows.h"
 #include "TrelLogTexts.h"
+#include "TrelLogToolTip.h"
 #include "TrelLogViewPainter.h"
 
 TLogView::TLogView(TLogRows& Rows, QAbstractItemModel* Model, QWidget* Parent)
@@ -318,14 +321,28 @@ bool TLogView::viewportEvent(QEvent* event) {
   if (event->type() != QEvent::ToolTip || !model()) return QTableView::viewportEvent(event);
   const auto* help = static_cast<QHelpEvent*>(event);
   const QModelIndex at = indexAt(help->pos());
-  const QString text = at.isValid() ? at.data(Qt::ToolTipRole).toString() : QString();
+  // Only where the message is cut in its cell: one shown whole needs no tooltip over the rows.
+  QString text;
+  const int rows = std::min(model()->rowCount(), FRowsOf.Visible().VisibleCount());
+  if (at.isValid() && at.row() < rows) {
+    text = at.data(Qt::ToolTipRole).toString();
+    QString wide;
+    const TRecordIndex rec = FRowsOf.Visible().RecordOf(TVisibleRow(at.row()));
+    if (!text.isEmpty() &&
+        !TLogToolTip::MessageIsCut(FRowsOf.MessageList().Message(rec).Wide(wide), font(), visualRect(at).width()))
+      text.clear();
+  }
   if (text.isEmpty()) {
     QToolTip::hideText();
     event->ignore();
     return true;
   }
+  // At most half the screen wide and a screen high.
+  const QScreen* s = QGuiApplication::screenAt(help->globalPos());
+  const QRect area = (s ? s : screen())->availableGeometry();
+  constexpr int iFrame = 16;  // the tooltip's own margins and frame, and a little room
   QToolTip::showText(help->globalPos(),
-                     QString::fromLatin1("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped()),
+                     TLogToolTip::Text(text, QToolTip::font(), area.width() / 2 - iFrame, area.height() - iFrame),
                      viewport(), visualRect(at));
   return true;
 }

@@ -78,7 +78,8 @@ class TLogView : public QTableView, private TLogRows::IListener {
 
  protected:
   bool event(QEvent* event) override;
-  // A message cell's tooltip is its message as plain text, wrapped: no markup in it is read.
+  // A message cell's tooltip, where the message is cut in the cell: its message as plain text,
+  // wrapped at half the screen's width and cut at its height; no markup in it is read.
   bool viewportEvent(QEvent* event) override;
   // While the list follows, the newest row stays in view whatever the list's new height.
   void resizeEvent(QResizeEvent* event) override;

@@ -116,6 +116,23 @@ TEST_F(HostConsole, EveryAnswerShowsInTheConsole) {
                   .contains(QStringLiteral("no plug-in is loaded: the call reaches no notifier")));
 }
 
+// A script that switches capture on a line after its load hears nothing of capture being off; one
+// that leaves it off hears of it once it has run.
+TEST_F(HostConsole, CaptureIsOffIsSaidOnlyWhenItIsOnceTheScriptHasRun) {
+  auto said = [this] {
+    FConsole.Flush();
+    return FLog->toPlainText().contains(QStringLiteral("Capture is off"));
+  };
+  ASSERT_EQ(FRunner.RunText(QStringLiteral("load\ncapture on\n"), QStringLiteral("on.ide")), 0);
+  EXPECT_FALSE(said());
+  FConsole.HintCapture();
+  EXPECT_FALSE(said()) << "capture is on";
+  ASSERT_EQ(FRunner.RunText(QStringLiteral("capture off\nopen C:\\Src\\U.pas\n"), QStringLiteral("off.ide")), 0);
+  EXPECT_FALSE(said()) << "not while the script runs";
+  FConsole.HintCapture();
+  EXPECT_TRUE(said());
+}
+
 // The plug-in's dock at a first start, after a resize, and at the next start from the kept layout.
 TEST(HostLayout, TheListGetsHalfTheWindowAndKeepsItsPlace) {
   QSettings(QStringLiteral("idehost"), QStringLiteral("idehost")).clear();

@@ -132,6 +132,10 @@ const TErrorCase ErrorCases[] = {
      R"(the menu of "Hidden Kinds"'s item "Show All Kinds" is disabled)", 2},
     {"expect bookmarked 0 True", R"(expected bookmarked 0 True, got no such row \(0 visible\))", 1},
     {"expect find \"1 of 1\"", R"(expected find "1 of 1", got "")", 1},
+    // Reading one notification whole: the details pane is hidden at a first start.
+    {"expect detail Kind X", R"(expected detail "Kind" "X", got the details pane hidden \(details shows it\))", 1},
+    {"expect detail-differs Cancel True",
+     R"(expected detail-differs "Cancel" True, got the details pane hidden \(details shows it\))", 1},
 };
 
 TEST_F(Idehost, ScriptErrorsGiveTheLineTheReasonAndTheStatus) {

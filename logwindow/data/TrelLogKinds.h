@@ -14,10 +14,23 @@
 
 // At the message's width.
 TMsgText MessageKind(TMsgText Message);
+// A kind without its instance: "IOTAModuleNotifier.Modified" of
+// "IOTAModuleNotifier(Unit1.pas).Modified", what every file's lines of that interface and method
+// share; a kind with no instance, or not of a notifier's form, as it is.
+QString KindInEveryInstance(QStringView Kind);
 
-// The kinds the user hid: a record of a hidden kind gets no row, as one of a hidden category.
+// The kinds the user hid: a record of a hidden kind gets no row, as one of a hidden category. A
+// hidden kind may stand for its interface and method in every instance: written with "(*)" for its
+// instance (no file or project name holds an asterisk), so that the settings keep one list and a
+// window that knows no such entry takes it for a kind it never meets.
 class TLogHiddenKinds {
  public:
+  // The entry that hides Kind's interface and method in every instance; Kind itself when it is not
+  // of a notifier's form.
+  static QString EveryInstance(QStringView Kind);
+  // An entry as the user reads it: one for every instance as its kind without an instance.
+  static QString EntryText(const QString& strEntry);
+
   bool IsEmpty() const { return FKinds.isEmpty(); }
   qsizetype Count() const { return FKinds.size(); }
   // Whether the message's kind is hidden.
@@ -37,6 +50,8 @@ class TLogHiddenKinds {
 
  private:
   QSet<QString> FKinds;
+  // The entries for every instance, each as its kind without an instance.
+  QSet<QString> FEveryInstance;
   // Those of them that fit Latin-1, as Latin-1 bytes: a Latin-1 message's kind is looked up
   // without widening it.
   QSet<QByteArray> FLatin1Kinds;

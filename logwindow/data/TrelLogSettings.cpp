@@ -18,6 +18,7 @@ namespace {
 
 constexpr int iMinColumnWidth = 16;     // a column narrower than its image cannot be used
 constexpr int iMaxColumnWidth = 10000;  // nor one wider than any screen
+constexpr int iMinDetailsHeight = 40;   // the details pane's bar and a row
 
 QString L1(const char* s) { return QString::fromLatin1(s); }
 
@@ -113,6 +114,11 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth, int iDateTimeWidth) {
   v.FDurationWidth = ReadRange(s, L1("LogView/DurationWidth"), d.FDurationWidth, iMinWidth, iMaxColumnWidth);
   v.FFoldRepeats = ReadBool(s, L1("LogView/FoldRepeats"), d.FFoldRepeats);
   v.FHighlightRules = ReadHighlightRules(s);
+  v.FDetails = ReadBool(s, L1("LogView/Details"), d.FDetails);
+  v.FDetailsHeight = ReadRange(s, L1("LogView/DetailsHeight"), d.FDetailsHeight, iMinDetailsHeight, iMaxColumnWidth);
+  v.FCompareWithPrevious = ReadBool(s, L1("LogView/CompareWithPrevious"), d.FCompareWithPrevious);
+  v.FCategoryColumn = ReadBool(s, L1("LogView/CategoryColumn"), d.FCategoryColumn);
+  v.FCategoryWidth = ReadRange(s, L1("LogView/CategoryWidth"), d.FCategoryWidth, iMinWidth, iMaxColumnWidth);
   return v;
 }
 
@@ -150,6 +156,16 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
     s.endArray();
     s.endGroup();
   }
+  const TLogSettings d;
+  auto writeIf = [&s](const char* strKey, bool boolWrite, int iValue) {
+    if (boolWrite) s.setValue(L1(strKey), QString::number(iValue));
+    else s.remove(L1(strKey));
+  };
+  writeIf("LogView/Details", v.FDetails, 1);
+  writeIf("LogView/DetailsHeight", v.FDetailsHeight != d.FDetailsHeight, v.FDetailsHeight);
+  writeIf("LogView/CompareWithPrevious", v.FCompareWithPrevious, 1);
+  writeIf("LogView/CategoryColumn", v.FCategoryColumn, 1);
+  writeIf("LogView/CategoryWidth", v.FCategoryWidth != d.FCategoryWidth, v.FCategoryWidth);
 }
 
 namespace {

@@ -27,6 +27,12 @@ struct TLogSettings {
   bool FFoldRepeats = false;     // "LogView" / "FoldRepeats"
   // "LogView" / "HighlightRules": an array of "Expression" and "Colour" (#RRGGBB), in order.
   std::vector<TLogHighlightRule> FHighlightRules;
+  // The details pane and the category column, hidden unless the user shows them.
+  bool FDetails = false;              // "LogView" / "Details"
+  int FDetailsHeight = 170;           // "LogView" / "DetailsHeight", the pane's height in pixels
+  bool FCompareWithPrevious = false;  // "LogView" / "CompareWithPrevious"
+  bool FCategoryColumn = false;       // "LogView" / "CategoryColumn"
+  int FCategoryWidth = 0;             // "LogView" / "CategoryWidth"; 0: as wide as the widest name
   bool operator==(const TLogSettings& o) const = default;
 };
 
