@@ -255,6 +255,39 @@ TEST_F(Persist, MalformedLinesStayWhenNoCopyCanBeKept) {
                        "44000.500000000000|new|0\r\n"));
 }
 
+// A line longer than the bound (here 64 bytes) is never read whole: it goes to the .bad file by
+// its length, copied from the file as it was, and the log is saved without it; when .bad cannot
+// take it, the log is left as it is and the session's records go to the side file.
+TEST_F(Persist, ALineOverTheBoundGoesToTheBadFileByItsLength) {
+  TRestore<qsizetype> bound(TLogLineFormat::iMaxLineBytes, 64);
+  const QByteArray longLine = "44000.2|" + QByteArray(100, 'x') + "|0";
+  const QByteArray file = "44000.125|first|0\r\n" + longLine + "\r44000.375|third|2\r\n";
+  for (const bool boolBadUsable : {true, false}) {
+    SCOPED_TRACE(boolBadUsable ? ".bad usable" : ".bad a directory");
+    ResetPluginFiles();
+    GWarnings.clear();
+    if (!boolBadUsable) QDir().mkpath(LogFile() + U(".bad/x"));
+    WriteFile(LogFile(), file);
+    Open();
+    EXPECT_EQ(Messages(), QStringList({U("first"), U("third")}));
+    Form()->actCaptureExecute(nullptr);
+    TfrmDockableIDENotifications::AddNotification(kivWizard, U("new"));
+    Close();
+    if (boolBadUsable) {
+      EXPECT_EQ(ReadFile(LogFile() + U(".bad")), longLine + "\r\n");
+      EXPECT_EQ(ReadFile(LogFile()), QByteArray("44000.125000000000|first|0\r\n44000.375000000000|third|2\r\n"
+                                                "44000.500000000000|new|0\r\n"));
+    } else {
+      EXPECT_EQ(ReadFile(LogFile()), file) << "left as it is";
+      EXPECT_TRUE(GWarnings.join(U("\n")).contains(U("is not written over: it holds 1 line(s) too long to be read")))
+          << GWarnings.join(U("\n")).toStdString();
+      const QStringList sides = QDir(DataFolder()).entryList({U("*.trel-side-*")}, QDir::Files);
+      ASSERT_EQ(sides.size(), 1);
+      EXPECT_TRUE(FileMessages(DataFolder() + u'/' + sides[0]).contains(U("new")));
+    }
+  }
+}
+
 // Runs the event loop until Done() or 10 s.
 bool Until(const std::function<bool()>& Done) {
   QElapsedTimer t;

@@ -63,6 +63,9 @@ class TLogFileKeeper {
   // A line of the file read that is kept as it was, written back after the records List holds
   // now, as long as the file still holds it.
   void KeepLine(const TMsgNotificationList& List, QByteArray Line);
+  // The file read holds what a save could not write back (strWhy says what): it is never written
+  // over, and the records go to the side file, as for a file that could not be read.
+  void KeepAsItIs(const QString& strWhy);
 
   // Saves the store now, on this thread (after any background save); false and why otherwise.
   // A save that went to the side file is true (it said why).

@@ -94,3 +94,12 @@ TLogFileKeeper::TReadResult TLogFileKeeper::Read(const TParse& Parse, QString& s
   FWroteLast = false;
   return TReadResult::Read;
 }
+
+void TLogFileKeeper::KeepAsItIs(const QString& strWhy) {
+  const std::lock_guard<std::mutex> guard(FMutex);
+  FRefused = strWhy;
+  Notice(QString::fromLatin1("the log file \"%1\" is not written over: %2; this session's records are kept in \"%3\"")
+             .arg(FFileName, strWhy, FSideFileName));
+  FSideReported = true;
+  FSideReason = FRefused;
+}

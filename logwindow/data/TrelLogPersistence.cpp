@@ -42,6 +42,46 @@ QString LogFileNameOf(const QString& strModule) {
   return name + L1(".log");
 }
 
+// The lines a load keeps aside in Bad (FILE.bad), in file order, after what it holds: each
+// malformed line as it was, each line too long to be read whole copied from the file through
+// Source, a block at a time; all of them or none.
+bool KeepAside(const QString& strBad, const std::vector<TLogFilePart>& Parts, const TLogByteSource& Source,
+               QString& strError) {
+  TAppendFile bad;
+  if (!bad.Open(strBad, strError)) return false;
+  constexpr qsizetype iBlock = qsizetype(1) << 20;
+  QByteArray buf;
+  auto flush = [&] {
+    const bool ok = bad.Write(buf, strError);
+    buf.clear();
+    return ok;
+  };
+  for (const TLogFilePart& p : Parts) {
+    auto longLine = p.FLong.begin();
+    for (auto m = p.FMalformed.begin();; ++m) {
+      for (; longLine != p.FLong.end() && (m == p.FMalformed.end() || longLine->FLine < m->FLine); ++longLine) {
+        if (!flush()) return false;
+        buf.resize(iBlock);
+        for (uint64_t done = 0; done < longLine->FLength;) {
+          const qsizetype want = qsizetype(std::min<uint64_t>(uint64_t(iBlock), longLine->FLength - done));
+          const qsizetype got = Source(longLine->FOffset + done, buf.data(), want, strError);
+          if (got <= 0) {
+            if (got == 0) strError = L1("the file was cut shorter while it was read");
+            return false;
+          }
+          if (!bad.Write(buf.constData(), got, strError)) return false;
+          done += uint64_t(got);
+        }
+        buf = "\r\n";
+      }
+      if (m == p.FMalformed.end()) break;
+      buf += m->FBytes + "\r\n";
+      if (buf.size() >= iBlock && !flush()) return false;
+    }
+  }
+  return flush() && bad.Commit(strError);
+}
+
 }  // namespace
 
 QString LogFilePath() {
@@ -70,17 +110,23 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
   // in file order.
   std::vector<TLogFilePart> parts;
   QString strError;
+  qsizetype iMalformed = 0;
+  const QString keep = strFileName + L1(".bad");
+  bool boolKept = false;
+  QString strKeepError;
   const auto parse = [&](const TRegularFile& File, QByteArrayView Head, std::vector<uint64_t>& Hashes, bool& boolWhole,
                          QString& strWhy) {
     bool ok;
+    QByteArray utf8;
+    TLogByteSource source;
     if (Head.startsWith("\xFF\xFE") || Head.startsWith("\xFE\xFF")) {
       // A file in UTF-16 is read as the same text in UTF-8.
       QByteArray bytes;
       if (!File.Read(bytes, strWhy)) return false;
       const bool boolRead = uint64_t(bytes.size()) == File.SizeAtOpen();
-      const QByteArray utf8 = DecodeLogFile(bytes).toUtf8();
+      utf8 = DecodeLogFile(bytes).toUtf8();
       bytes = QByteArray();
-      const TLogByteSource source = [&utf8](uint64_t iOffset, char* Buf, qsizetype iLen, QString&) {
+      source = [&utf8](uint64_t iOffset, char* Buf, qsizetype iLen, QString&) {
         const qsizetype n = std::min<qsizetype>(iLen, utf8.size() - qsizetype(iOffset));
         std::memcpy(Buf, utf8.constData() + iOffset, size_t(n));
         return n;
@@ -88,13 +134,18 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
       ok = ReadLogParts(source, 0, uint64_t(utf8.size()), dCutoff, 0, parts, boolWhole, strWhy);
       boolWhole = boolWhole && boolRead;
     } else {
-      const TLogByteSource source = [&File](uint64_t iOffset, char* Buf, qsizetype iLen, QString& strReason) {
+      source = [&File](uint64_t iOffset, char* Buf, qsizetype iLen, QString& strReason) {
         return File.ReadAt(iOffset, Buf, iLen, strReason);
       };
       ok = ReadLogParts(source, Head.startsWith("\xEF\xBB\xBF") ? 3 : 0, File.SizeAtOpen(), dCutoff, 0, parts,
                         boolWhole, strWhy);
     }
     if (!ok) return false;
+    for (const TLogFilePart& p : parts) iMalformed += qsizetype(p.FMalformed.size() + p.FLong.size());
+    // The next save replaces the file with the store: the malformed lines are added to FILE.bad
+    // as they were, after what it holds already (it only grows), while the file is open (a line
+    // too long to be read whole is copied from it).
+    if (iMalformed > 0) boolKept = KeepAside(keep, parts, source, strKeepError);
     size_t n = 0;
     for (const TLogFilePart& p : parts) n += p.FHashes.size();
     Hashes.swap(parts.front().FHashes);
@@ -112,25 +163,19 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
     case TLogFileKeeper::TReadResult::Read: break;
   }
   qsizetype count = 0;
-  qsizetype iMalformed = 0;
-  qsizetype iLegacy = 0;
+  qsizetype iLegacy = 0, iLong = 0;
   for (const TLogFilePart& p : parts) {
     count += p.FLines;
     iLegacy += p.FLegacyLines;
-    iMalformed += qsizetype(p.FMalformed.size());
+    iLong += qsizetype(p.FLong.size());
   }
-  // The next save replaces the file with the store: the malformed lines are added to FILE.bad as
-  // they were, after what it holds already (it only grows); when they cannot be added there,
-  // they stay in the log as they are.
-  const QString keep = strFileName + L1(".bad");
-  bool boolKept = false;
-  QString strKeepError;
-  if (iMalformed > 0) {
-    QByteArray bad;
-    for (const TLogFilePart& p : parts)
-      for (const TLogFilePart::TMalformed& m : p.FMalformed) bad += m.FBytes + "\r\n";
-    boolKept = AppendToRegularFile(keep, bad, strKeepError);
-  }
+  // When the malformed lines cannot be added to FILE.bad, they stay in the log as they are; a
+  // line too long to be held cannot, so the log is then left as it is.
+  if (iLong > 0 && !boolKept)
+    Keeper.KeepAsItIs(
+        QString::fromLatin1("it holds %1 line(s) too long to be read, which cannot be added to \"%2\" (%3)")
+            .arg(iLong)
+            .arg(keep, strKeepError));
   if (boolProgress) {
     // Every hundredth line that is not empty says how far the load is, counted in lines.
     qsizetype first = 0;  // the index of the part's first line in the file

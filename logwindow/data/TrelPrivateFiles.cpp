@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -174,13 +175,19 @@ TFileKind ReadRegularFile(const QString& strPath, QByteArray& Bytes, QString& st
 }
 
 bool AppendToRegularFile(const QString& strPath, const QByteArray& Bytes, QString& strError) {
-  const QByteArray path = QFile::encodeName(strPath);
+  TAppendFile file;
+  return file.Open(strPath, strError) && file.Write(Bytes, strError) && file.Commit(strError);
+}
+
+bool TAppendFile::Open(const QString& strPath, QString& strError) {
+  Cancel();
+  FPath = QFile::encodeName(strPath);
   constexpr int iFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-  bool boolCreated = false;
-  int fd = ::open(path.constData(), iFlags);
+  FCreated = false;
+  int fd = ::open(FPath.constData(), iFlags);
   if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path.constData(), iFlags | O_CREAT | O_EXCL, 0600);
-    boolCreated = fd >= 0;
+    fd = ::open(FPath.constData(), iFlags | O_CREAT | O_EXCL, 0600);
+    FCreated = fd >= 0;
   }
   if (fd < 0) {
     const int e = errno;
@@ -195,26 +202,50 @@ bool AppendToRegularFile(const QString& strPath, const QByteArray& Bytes, QStrin
     ::close(fd);
     return false;
   }
-  const off_t before = st.st_size;
+  FFd = fd;
+  FSizeBefore = int64_t(st.st_size);
+  return true;
+}
+
+bool TAppendFile::Write(const char* pData, qsizetype iSize, QString& strError) {
+  if (FFd < 0) {
+    strError = L1("not open");
+    return false;
+  }
   qsizetype done = 0;
-  while (done < Bytes.size()) {
-    const ssize_t n = ::write(fd, Bytes.constData() + done, size_t(Bytes.size() - done));
+  while (done < iSize) {
+    const ssize_t n = ::write(FFd, pData + done, size_t(iSize - done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       strError = SystemReason(n < 0 ? errno : ENOSPC);
-      // Nothing half: the file is cut back to where it ended.
-      if (done > 0) (void)!::ftruncate(fd, before);
-      ::close(fd);
-      if (boolCreated) ::unlink(path.constData());  // made here for nothing
+      Cancel();
       return false;
     }
     done += n;
   }
+  return true;
+}
+
+bool TAppendFile::Commit(QString& strError) {
+  if (FFd < 0) {
+    strError = L1("not open");
+    return false;
+  }
+  const int fd = std::exchange(FFd, -1);
   if (::close(fd) != 0) {
     strError = SystemReason(errno);
     return false;
   }
   return true;
+}
+
+void TAppendFile::Cancel() {
+  if (FFd < 0) return;
+  // Nothing half: the file is cut back to where it ended, or goes when it was made for this.
+  (void)!::ftruncate(FFd, off_t(FSizeBefore));
+  ::close(FFd);
+  FFd = -1;
+  if (FCreated) ::unlink(FPath.constData());
 }
 
 TAtomicFile::TAtomicFile(QString strFinal) : FFinal(std::move(strFinal)) {}

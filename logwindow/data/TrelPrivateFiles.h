@@ -58,6 +58,32 @@ TFileKind ReadRegularFile(const QString& strPath, QByteArray& Bytes, QString& st
 // undone (the file is cut back to its size before), so the file never holds part of Bytes.
 bool AppendToRegularFile(const QString& strPath, const QByteArray& Bytes, QString& strError);
 
+// A regular file appended to in pieces, all of them or none: Cancel (and the destructor, unless
+// Commit came first) cuts it back to the size it had at Open, and removes it when Open made it
+// (0600). A path holding anything but a regular file is refused.
+class TAppendFile {
+ public:
+  TAppendFile() = default;
+  ~TAppendFile() { Cancel(); }
+  TAppendFile(const TAppendFile&) = delete;
+  TAppendFile& operator=(const TAppendFile&) = delete;
+
+  bool Open(const QString& strPath, QString& strError);
+  bool Write(const char* pData, qsizetype iSize, QString& strError);
+  bool Write(const QByteArray& Bytes, QString& strError) { return Write(Bytes.constData(), Bytes.size(), strError); }
+  bool Commit(QString& strError);
+  void Cancel();
+  int Handle() const { return FFd; }
+  // Whether Open made the file.
+  bool Created() const { return FCreated; }
+
+ private:
+  QByteArray FPath;
+  int FFd = -1;
+  int64_t FSizeBefore = 0;
+  bool FCreated = false;
+};
+
 // A file written whole, then put at its name in one step (rename): a reader sees the old file or
 // the new one, never part of one. Its temporary file lies beside the final one under a name of
 // this plug-in's own (see IsOwnTemporary); the final file's mode is kept, a new one is 0600. A
