@@ -18,19 +18,14 @@
 
 #include "TrelLogCodecs.h"
 #include "TrelLogHashBag.h"
+#include "TrelLogMergePlan.h"
 #include "TrelLogging.h"
 #include "TrelMsgNotificationList.h"
 #include "TrelParallel.h"
 #include "TrelPrivateFiles.h"
 
-using TLogCodecs::DecodeCp1252;
-using TLogCodecs::DecodeUtf8;
-using TLogCodecs::SplitLineBytes;
-using TLogCodecs::ValidUtf8;
 using TLogFileWriter::ReasonOf;
 using TLogFileWriter::WriteLines;
-using TLogLineFormat::LooksCanonical;
-using TLogLineFormat::RawLineHash;
 
 int TLogFileKeeper::iQuietMs = 2000;
 int TLogFileKeeper::iMaxDelayMs = 30000;
@@ -299,34 +294,6 @@ void RemoveMerged(const TSideFile& Side) {
     ::unlink(path.constData());
 }
 
-// The lines of a file's bytes that are not empty, as views into them (UTF-16 made UTF-8 first, a
-// UTF-8 byte-order mark left out).
-std::vector<QByteArrayView> NonEmptyLines(QByteArray& Bytes) {
-  if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")) Bytes = DecodeLogFile(Bytes).toUtf8();
-  const QByteArrayView body = Bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Bytes).sliced(3) : Bytes;
-  std::vector<QByteArrayView> lines;
-  const auto spans = SplitLineBytes(body);
-  lines.reserve(spans.size());
-  for (const auto& [from, len] : spans)
-    if (len) lines.push_back(body.sliced(from, len));
-  return lines;
-}
-
-// The identity of each line of a store, as the writer gives it.
-std::vector<uint64_t> StoreHashes(const TMsgNotificationList& List, unsigned iThreads) {
-  std::vector<uint64_t> out(size_t(List.Count()));
-  constexpr qsizetype iBlock = 32768;
-  ParallelFor(int64_t((List.Count() + iBlock - 1) / iBlock), iThreads, [&](int64_t k, unsigned) {
-    QByteArray buf;
-    const qsizetype to = std::min(List.Count(), qsizetype(k + 1) * iBlock);
-    for (qsizetype i = qsizetype(k) * iBlock; i < to; ++i) {
-      buf.resize(0);
-      AppendLogLine(buf, List.DateTime(i), List.Message(i), uint8_t(List.NotificationType(i)));
-      out[size_t(i)] = RawLineHash(QByteArrayView(buf).chopped(2));
-    }
-  });
-  return out;
-}
 }  // namespace
 
 bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode, QString& strError) {
@@ -334,32 +301,28 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
   // In the background one core is left to the GUI thread.
   const unsigned threads = boolBackground ? std::max(1u, UsableCores() - 1) : 0;
   const qsizetype n = List.Count();
+  TLogMergeInput in;
+  in.FStore = &List;
+  in.FKept = FExtra;
+  in.FSettled = FSettled;
+  in.FStoreCleared = List.Generation() != FGeneration;
   // Records cleared from the store stay on disk until the save at the end: a background save
   // then keeps every line of the file that is not one of the store's records.
-  const bool boolKeepAll = boolBackground && List.Generation() != FReadGeneration;
-  std::vector<TLogExtraLine> extra = boolKeepAll ? std::vector<TLogExtraLine>() : FExtra;
-  if (List.Generation() != FGeneration)
-    for (TLogExtraLine& e : extra) e.FBefore = 0;  // the store was cleared: its records are gone
-  for (TLogExtraLine& e : extra) e.FBefore = std::min(e.FBefore, n);
-  // A line placed after the last record of an earlier save (a background save's snapshot) goes
-  // after the records added since that are stamped no later than it: another instance's line
-  // stamped later than the snapshot's end may be older than what this one recorded meanwhile.
-  const qsizetype settled = List.Generation() != FGeneration ? 0 : FSettled;
-  if (settled >= 0 && settled < n) {
-    for (TLogExtraLine& e : extra)
-      if (e.FBefore == settled)
-        while (e.FBefore < n && List.DateTime(e.FBefore) <= e.FOrder) ++e.FBefore;
-    std::stable_sort(extra.begin(), extra.end(),
-                     [](const TLogExtraLine& x, const TLogExtraLine& y) { return x.FBefore < y.FBefore; });
+  in.FKeepCleared = boolBackground && List.Generation() != FReadGeneration;
+  in.FThreads = threads;
+  if (!FKnownSorted) {
+    TLogHashes::Sort(FKnown);
+    FKnownSorted = true;
   }
-
+  in.FKnown = &FKnown;
   std::vector<TSideFile> sides = OtherSideFiles(FFileName, FSideFileName);
   const TIdentity current = IdentityOf();
-  if (current.FExists && (!(current == FIdentity) || !sides.empty() || boolKeepAll)) {
-    // Written by another instance since this one last read or wrote it: its lines that this one
-    // never read nor wrote are kept; the lines kept before stay while the file still has them.
-    // The side files of others are taken in likewise, but for the lines the log has already.
-    QByteArray bytes;
+  QByteArray bytes;
+  if (!current.FExists) {
+    in.FLogState = TLogMergeInput::TLog::Missing;
+  } else if (!(current == FIdentity) || !sides.empty() || in.FKeepCleared) {
+    // Written by another instance since this one last read or wrote it (or side files to take
+    // in, which the log may hold already): read again.
     if (ReadRegularFile(FFileName, bytes, strError) != TFileKind::Regular) {
       strError = L1("it cannot be read to keep what another instance wrote: ") + strError;
       return false;
@@ -369,106 +332,11 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
       Notice(QString::fromLatin1("the log file \"%1\" is not read nor written over: %2").arg(FFileName, FRefused));
       return WriteSide(List, FRefused, strError);
     }
-    std::vector<QByteArrayView> lines = NonEmptyLines(bytes);
-    const size_t iLogLines = lines.size();
-    for (TSideFile& side : sides) {
-      const std::vector<QByteArrayView> more = NonEmptyLines(side.FBytes);
-      lines.insert(lines.end(), more.begin(), more.end());
-    }
-    std::vector<uint64_t> fileHashes(lines.size());
-    constexpr size_t iHashBlock = 65536;
-    ParallelFor(int64_t((lines.size() + iHashBlock - 1) / iHashBlock), threads, [&](int64_t k, unsigned) {
-      const size_t to = std::min(lines.size(), size_t(k + 1) * iHashBlock);
-      for (size_t i = size_t(k) * iHashBlock; i < to; ++i) fileHashes[i] = RawLineHash(lines[i]);
-    });
-    std::vector<uint64_t> storeHashes;
-    if (boolKeepAll) {
-      storeHashes = StoreHashes(List, threads);
-      TLogHashes::Sort(storeHashes);
-    } else if (!FKnownSorted) {
-      TLogHashes::Sort(FKnown);
-      FKnownSorted = true;
-    }
-    THashBag known(boolKeepAll ? storeHashes : FKnown);
-    std::vector<uint64_t> sortedLog(fileHashes.begin(), fileHashes.begin() + qsizetype(iLogLines));
-    TLogHashes::Sort(sortedLog);
-    THashBag inLog(sortedLog);
-    std::vector<size_t> foreign;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      // A side file's line is new only if the log does not have it already.
-      if (i >= iLogLines && inLog.Take(fileHashes[i])) continue;
-      if (!known.Take(fileHashes[i])) foreign.push_back(i);
-    }
-    // Kept for all that: this instance's own records cleared from its store (before anything it
-    // recorded since, and not again at the end).
-    std::vector<bool> cleared(lines.size(), false);
-    if (boolKeepAll) {
-      if (!FKnownSorted) {
-        TLogHashes::Sort(FKnown);
-        FKnownSorted = true;
-      }
-      THashBag ours(FKnown);
-      for (size_t i : foreign) cleared[i] = i < iLogLines && ours.Take(fileHashes[i]);
-    }
-    std::vector<TLogExtraLine> kept;
-    if (!extra.empty()) {
-      THashBag inFile(sortedLog);
-      for (TLogExtraLine& e : extra)
-        if (inFile.Take(RawLineHash(e.FLine))) kept.push_back(std::move(e));
-    }
-    // Each new line goes before the first record stamped later, in the order of the file.
-    qsizetype at = 0;
-    double order = kept.empty() ? -HUGE_VAL : kept.back().FOrder;
-    bool boolInSide = false;
-    for (size_t i : foreign) {
-      QByteArray line = lines[i].toByteArray();
-      // A record is written as this writer writes it, any other line as it was (in UTF-8).
-      const QString text = ValidUtf8(line) ? DecodeUtf8(line) : DecodeCp1252(line);
-      TLogLine parsed;
-      const TLogLineResult r = ParseLogLine(text, parsed);
-      if (r == TLogLineResult::Record) {
-        if (i >= iLogLines && !boolInSide) {
-          boolInSide = true;
-          at = 0;  // the side files' lines are placed by time on their own
-        }
-        while (at < n && List.DateTime(at) <= parsed.FDateTime) ++at;
-        order = parsed.FDateTime;
-        if (!LooksCanonical(line)) {
-          line.clear();
-          AppendLogLine(line, parsed.FDateTime, parsed.FMessage, parsed.FCategory);
-          line.chop(2);
-        }
-      } else if (!ValidUtf8(line)) {
-        line = text.toUtf8();
-      }
-      if (cleared[i]) kept.push_back(TLogExtraLine{0, std::move(line), -HUGE_VAL, true});
-      else kept.push_back(TLogExtraLine{at, std::move(line), order});
-    }
-    // In time order where they go before the same record; ties keep the order they had.
-    std::stable_sort(kept.begin(), kept.end(), [](const TLogExtraLine& x, const TLogExtraLine& y) {
-      return x.FBefore != y.FBefore ? x.FBefore < y.FBefore : x.FOrder < y.FOrder;
-    });
-    extra = std::move(kept);
-  } else if (!current.FExists) {
-    if (!sides.empty()) {
-      // No log, but side files: theirs are all new.
-      for (TSideFile& side : sides)
-        for (QByteArrayView l : NonEmptyLines(side.FBytes)) {
-          const QString text = ValidUtf8(l) ? DecodeUtf8(l) : DecodeCp1252(l);
-          TLogLine parsed;
-          qsizetype at = 0;
-          double order = -HUGE_VAL;
-          if (ParseLogLine(text, parsed) == TLogLineResult::Record) {
-            while (at < n && List.DateTime(at) <= parsed.FDateTime) ++at;
-            order = parsed.FDateTime;
-          }
-          extra.push_back(TLogExtraLine{at, l.toByteArray(), order});
-        }
-      std::stable_sort(extra.begin(), extra.end(), [](const TLogExtraLine& x, const TLogExtraLine& y) {
-        return x.FBefore != y.FBefore ? x.FBefore < y.FBefore : x.FOrder < y.FOrder;
-      });
-    }
+    in.FLogState = TLogMergeInput::TLog::Read;
+    in.FLog = LogMergeLines(bytes);
   }
+  for (TSideFile& side : sides) in.FSides.push_back(LogMergeLines(side.FBytes));
+  std::vector<TLogExtraLine> extra = PlanMerge(in).FLines;
   std::vector<uint64_t> written;
   if (!WriteLines(FFileName, List, extra, &written, strError, threads)) return false;
   for (const TSideFile& side : sides) RemoveMerged(side);
