@@ -399,12 +399,47 @@ TEST_F(Persist, FailedSaveKeepsTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, SIG_DFL);
   EXPECT_EQ(ReadFile(LogFile()), QByteArray("44000.5|old|0\r\n"));
-  ASSERT_FALSE(GWarnings.isEmpty());
-  EXPECT_TRUE(GWarnings.last().contains(U("cannot write the log file"))) << GWarnings.last().toStdString();
-  EXPECT_TRUE(GWarnings.last().contains(U("(File too large)")))
-      << "the system's reason: " << GWarnings.last().toStdString();
+  ASSERT_GE(GWarnings.size(), 2);
+  const QString save = GWarnings[GWarnings.size() - 2];
+  EXPECT_TRUE(save.contains(U("cannot write the log file")) && save.contains(U("(File too large)")))
+      << "the system's reason: " << save.toStdString();
+  // Nor could the side file take them: said by count.
+  EXPECT_TRUE(GWarnings.last().startsWith(U("2000 record(s) of this session could be kept nowhere and are lost: the "
+                                            "side file")) &&
+              GWarnings.last().endsWith(U("cannot take them either (File too large)")))
+      << GWarnings.last().toStdString();
   const QStringList left = QDir(DataFolder()).entryList(QDir::Files);
   EXPECT_EQ(left, QStringList({U("test_logfile.log")})) << "no temporary file is left";
+}
+
+// Room for the new records, not for a new log (here a file size limit smaller than the log):
+// the records not kept yet go to the side file, which needs room for them alone, and nothing is
+// lost; the next session with room takes them in.
+TEST_F(Persist, RoomForTheNewRecordsAloneKeepsThemInTheSideFile) {
+  QByteArray old;
+  for (int i = 0; i < 400; ++i) old += "44000.25|an older record, long enough to fill the file|2\r\n";
+  WriteFile(LogFile(), old);
+  Open();
+  Form()->actCaptureExecute(nullptr);
+  for (int i = 0; i < 20; ++i) TfrmDockableIDENotifications::AddNotification(kivWizard, U("new"));
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 8192;
+  signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  Close();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(ReadFile(LogFile()), old) << "left as it was";
+  const QStringList sides = QDir(DataFolder()).entryList({U("*.trel-side-*")}, QDir::Files);
+  ASSERT_EQ(sides.size(), 1);
+  EXPECT_EQ(FileMessages(DataFolder() + u'/' + sides[0]), QStringList(20, U("new")));
+  EXPECT_FALSE(GWarnings.join(U("\n")).contains(U("kept nowhere"))) << GWarnings.join(U("\n")).toStdString();
+  Open();
+  Close();
+  EXPECT_EQ(FileMessages(LogFile()).count(U("new")), 20);
+  EXPECT_TRUE(QDir(DataFolder()).entryList({U("*.trel-side-*")}, QDir::Files).isEmpty());
 }
 
 TEST_F(Persist, FoldersTakenByFilesAreReportedAndTheFilesKept) {

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "TrelLogCodecs.h"
 #include "TrelLogHashBag.h"
@@ -31,14 +32,12 @@ int TLogFileKeeper::iQuietMs = 2000;
 int TLogFileKeeper::iMaxDelayMs = 30000;
 int TLogFileKeeper::iAppendDelayMs = 500;
 int TLogFileKeeper::iLockWaitMs = 20000;
+int TLogFileKeeper::iBackgroundLockWaitMs = 1000;
 
 namespace {
 
 QString L1(const char* s) { return QString::fromLatin1(s); }
 
-// A temporary file younger than this may be a save under way on another machine sharing the
-// folder, whose process this one cannot see.
-constexpr int iStaleTemporarySeconds = 600;
 constexpr qsizetype iTailBytes = 65536;
 
 }  // namespace
@@ -171,39 +170,15 @@ bool NewSideFiles(const std::vector<TSideIdentity>& Before, const std::vector<TS
 }
 }  // namespace
 
-bool TLogFileKeeper::WriteSide(const TMsgNotificationList& List, const QString& strWhy, QString& strError) {
-  const qsizetype n = List.Count();
-  std::vector<TLogExtraLine> extra = FExtra;
-  if (List.Generation() != FGeneration)
-    for (TLogExtraLine& e : extra) e.FBefore = 0;
-  for (TLogExtraLine& e : extra) e.FBefore = std::min(e.FBefore, n);
-  std::vector<uint64_t> written;
-  if (!WriteLines(FSideFileName, List, extra, &written, strError, 0)) return false;
-  // Its lines are this instance's: found in the log later (merged in by another), they are not
-  // taken for another instance's.
-  FKnown = TLogHashes::UnionOf(std::move(FKnown), std::move(written));
-  FKnownSorted = true;
-  const QString text =
-      QString::fromLatin1("the log file \"%1\" is not written: %2; the records are kept in \"%3\"%4")
-          .arg(FFileName, strWhy, FSideFileName,
-               FRefused.isEmpty() ? L1(", and a later save holding the lock takes them in") : QString());
-  if (!FSideReported || (strWhy != FSideReason && text != FSideReason)) {
-    FSideReported = true;
-    FSideReason = text;
-    Notice(text);
-  }
-  return true;
-}
-
 bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, TMode eMode, QString& strError) {
   const std::lock_guard<std::mutex> guard(FMutex);
   const QString folder = QFileInfo(FFileName).absolutePath();
   if (!MakePrivateFolder(folder)) {
-    strError = QString::fromLatin1("cannot create the folder \"%1\"").arg(folder);
-    return false;
+    // Nor can the side file, in a folder that is not there.
+    return KeepInSide(List, QString::fromLatin1("cannot create the folder \"%1\"").arg(folder), strError);
   }
   // A path that held no regular file, or a file that could not be read, is never written over.
-  if (!FRefused.isEmpty()) return WriteSide(List, FRefused, strError);
+  if (!FRefused.isEmpty()) return KeepInSide(List, FRefused, strError);
   QString why;
   if (!LockUsable(why)) {
     if (!FLockReported) {
@@ -212,89 +187,87 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, TMode eMode, Q
                                  "written again")
                  .arg(FFileName, why));
     }
-    return WriteSide(List, L1("its lock cannot be used"), strError);
+    return KeepInSide(List, L1("its lock cannot be used"), strError);
   }
   FLockReported = false;
   // One instance at a time reads, merges and replaces the file. The lock is never taken from a
   // live holder, however long it holds it (stopped, or a slow disk); one left by a process that
-  // is gone is taken over at once.
+  // is gone is taken over at once. In the background the wait is short: the records go to the
+  // side file meanwhile, and the lock is tried again.
+  const int wait = eMode == TMode::Background ? std::min(iLockWaitMs, iBackgroundLockWaitMs) : iLockWaitMs;
   QLockFile lock(FFileName + L1(".lock"));
   lock.setStaleLockTime(0);
-  if (!lock.tryLock(iLockWaitMs)) {
+  if (!TakeLock(lock, wait)) {
     if (lock.error() == QLockFile::LockFailedError)
-      return WriteSide(List,
-                       QString::fromLatin1("another instance has held its lock for more than %1 s")
-                           .arg(iLockWaitMs / 1000.0, 0, 'g', 3),
-                       strError);
-    // No lock can be made here (a read-only or full folder): nor can a side file, but its
-    // failure says why.
-    QString sideError;
-    if (WriteSide(List, L1("no lock can be made beside it"), sideError)) return true;
-    strError = sideError;
-    return false;
+      return KeepInSide(
+          List,
+          QString::fromLatin1("another instance has held its lock for more than %1 s").arg(wait / 1000.0, 0, 'g', 3),
+          strError);
+    // No lock can be made here (a read-only or full folder): nor can a side file, most likely,
+    // but its failure says why.
+    return KeepInSide(List, NoLockReason(), strError);
   }
   ::chmod(QFile::encodeName(FFileName + L1(".lock")).constData(), 0600);
-  RemoveDeadTemporaries(folder, QFileInfo(FFileName).fileName(), iStaleTemporarySeconds);
+  // Under the lock no other process writes the log: any temporary file of it is one a save that
+  // was killed left, whatever its age.
+  RemoveDeadTemporaries(folder, QFileInfo(FFileName).fileName(), 0);
   const TFileKind kind = FileKindAt(FFileName);
   if (kind != TFileKind::Regular && kind != TFileKind::Missing) {
     FRefused = L1("it is ") + FileKindText(kind) + L1(", not a regular file");
     Notice(QString::fromLatin1("the log file \"%1\" is not read nor written over: %2").arg(FFileName, FRefused));
-    return WriteSide(List, FRefused, strError);
+    return KeepInSide(List, FRefused, strError);
   }
   // A side file written while this save held the lock (its instance gave up waiting meanwhile) is
   // taken in before the lock goes: else it would wait for some later save of some instance.
   for (int pass = 0;; ++pass) {
     const std::vector<TSideIdentity> before = SideIdentities(FFileName, FSideFileName);
-    if (!MergeAndWrite(List, eMode, strError)) return false;
+    QString mergeError;
+    if (!MergeAndWrite(List, eMode, mergeError)) {
+      if (!FRefused.isEmpty()) return KeepInSide(List, FRefused, strError);
+      // No new log could be written (a full disk): the records not kept yet go to the side file,
+      // which needs room for them alone.
+      return KeepInSide(List, mergeError, strError);
+    }
     if (pass == 2 || !NewSideFiles(before, SideIdentities(FFileName, FSideFileName))) return true;
   }
 }
 
-namespace {
-// A side file another instance left (or keeps) beside the log, as read for a merge.
-struct TSideFile {
-  QString FPath;
-  QByteArray FBytes;
-  uint64_t FDev = 0, FIno = 0, FSize = 0, FMtime = 0;
-};
-
-// The side files of the log File in its folder, but Own: regular files of this user of the exact
-// name, read as they are.
-std::vector<TSideFile> OtherSideFiles(const QString& strFile, const QString& strOwn) {
-  std::vector<TSideFile> out;
-  const QFileInfo log(strFile);
-  const QString folder = log.absolutePath();
-  for (const QString& name :
-       QDir(folder).entryList({log.fileName() + L1(".trel-side-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
-    if (!IsOwnSideName(log.fileName(), name)) continue;
-    TSideFile side;
-    side.FPath = folder + u'/' + name;
-    if (side.FPath == strOwn) continue;
-    TRegularFile f;
-    QString err;
-    if (!f.Open(side.FPath, err)) continue;
-    struct stat st {};
-    if (::fstat(f.Handle(), &st) != 0 || st.st_uid != ::geteuid() || !f.Read(side.FBytes, err)) continue;
-    side.FDev = uint64_t(st.st_dev), side.FIno = uint64_t(st.st_ino), side.FSize = uint64_t(st.st_size);
-    side.FMtime = uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec);
-    out.push_back(std::move(side));
+bool TLogFileKeeper::TakeLock(QLockFile& Lock, int iWaitMs) const {
+  const auto started = std::chrono::steady_clock::now();
+  for (;;) {
+    if (Lock.tryLock(0)) return true;
+    if (Lock.error() != QLockFile::LockFailedError) return false;
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    if (FStopping.load()) return false;
+    if (waited >= iWaitMs) {
+      ++FLockTimeouts;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(20, iWaitMs - waited)));
   }
-  return out;
 }
 
-// Removes a side file merged in, unless it was replaced since it was read (its instance lives and
-// saved again: that newer one is merged next time).
-void RemoveMerged(const TSideFile& Side) {
-  struct stat st {};
-  const QByteArray path = QFile::encodeName(Side.FPath);
-  if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  const uint64_t mtime = uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec);
-  if (uint64_t(st.st_dev) == Side.FDev && uint64_t(st.st_ino) == Side.FIno && uint64_t(st.st_size) == Side.FSize &&
-      mtime == Side.FMtime)
-    ::unlink(path.constData());
+QString TLogFileKeeper::NoLockReason() const {
+  // The system's reason, found as the lock file would be made: a small file, written.
+  const QFileInfo log(FFileName);
+  const QByteArray probe = QFile::encodeName(log.absolutePath() + u'/' + TemporaryNameFor(log.fileName()));
+  QString why = L1("no lock can be made beside it");
+  const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return why + L1(" (") + QString::fromLocal8Bit(std::strerror(errno)) + u')';
+  const char pid[64] = {};
+  if (::write(fd, pid, sizeof pid) != ssize_t(sizeof pid) || ::fsync(fd) != 0)
+    why += L1(" (") + QString::fromLocal8Bit(std::strerror(errno ? errno : ENOSPC)) + u')';
+  ::close(fd);
+  ::unlink(probe.constData());
+  return why;
 }
 
-}  // namespace
+qsizetype TLogFileKeeper::RecordsNotKept(QString* strWhy) const {
+  const std::lock_guard<std::mutex> guard(FMutex);
+  if (strWhy) *strWhy = FNotKeptWhy;
+  return FNotKept;
+}
 
 bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode, QString& strError) {
   const bool boolBackground = eMode == TMode::Background;
@@ -315,7 +288,7 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
     FKnownSorted = true;
   }
   in.FKnown = &FKnown;
-  std::vector<TSideFile> sides = OtherSideFiles(FFileName, FSideFileName);
+  std::vector<TSideFile> sides = ClaimSideFiles();
   const TIdentity current = IdentityOf();
   QByteArray bytes;
   if (!current.FExists) {
@@ -330,7 +303,8 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
     if (TLogCodecs::IsUtf32(bytes)) {
       FRefused = L1("it is in UTF-32, which is not read");
       Notice(QString::fromLatin1("the log file \"%1\" is not read nor written over: %2").arg(FFileName, FRefused));
-      return WriteSide(List, FRefused, strError);
+      strError = FRefused;
+      return false;
     }
     in.FLogState = TLogMergeInput::TLog::Read;
     in.FLog = LogMergeLines(bytes);
@@ -339,10 +313,15 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
   std::vector<TLogExtraLine> extra = PlanMerge(in).FLines;
   std::vector<uint64_t> written;
   if (!WriteLines(FFileName, List, extra, &written, strError, threads)) return false;
-  for (const TSideFile& side : sides) RemoveMerged(side);
-  // This instance's own side file holds nothing the log does not have now.
+  // The side files taken in, and this instance's own, hold nothing the log does not have now.
+  for (const TSideFile& side : sides) ::unlink(QFile::encodeName(side.FPath).constData());
   if (FileKindAt(FSideFileName) == TFileKind::Regular) ::unlink(QFile::encodeName(FSideFileName).constData());
   FSideReported = false;
+  FSideHolds = false;
+  FKeptGeneration = List.Generation();
+  FKeptCount = n;
+  FNotKept = 0;
+  FNotKeptReported = false;
   FKnown = std::move(written);
   FKnownSorted = false;
   // Lines cleared are kept by background saves alone: the save at the end leaves them out.

@@ -204,6 +204,7 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
     for (; r < part.Count(); ++r) List.Add(part.DateTime(r), part.Message(r), part.NotificationType(r));
     part.Clear();
   }
+  Keeper.Loaded(List);
   const size_t iParts = parts.size();
   parts.clear();
 #if defined(__GLIBC__)
@@ -230,10 +231,21 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
   return true;
 }
 
-void SaveLogRecords(TLogFileKeeper& Keeper, const TMsgNotificationList& List) {
+qsizetype SaveLogRecords(TLogFileKeeper& Keeper, const TMsgNotificationList& List) {
   Keeper.StopBackgroundSaves();
   QString strError;
-  if (!Keeper.Save(List, strError))
-    qCWarning(lcTrelIDENotifications, "cannot write the log file \"%s\" (%s); the file there is left as it was",
-              qPrintable(Keeper.FileName()), qPrintable(strError));
+  if (Keeper.Save(List, strError)) return 0;
+  qCWarning(lcTrelIDENotifications, "cannot write the log file \"%s\" (%s); the file there is left as it was",
+            qPrintable(Keeper.FileName()), qPrintable(strError));
+  QString strWhy;
+  const qsizetype lost = Keeper.RecordsNotKept(&strWhy);
+  if (lost > 0) {
+    qCWarning(lcTrelIDENotifications, "%lld record(s) of this session could be kept nowhere and are lost: %s",
+              qlonglong(lost), qPrintable(strWhy));
+    // The host (idehost) tells it by its exit status.
+    if (QCoreApplication* app = QCoreApplication::instance())
+      app->setProperty(TLogPersistence::strRecordsLostProperty,
+                       app->property(TLogPersistence::strRecordsLostProperty).toLongLong() + lost);
+  }
+  return lost;
 }

@@ -23,5 +23,10 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
                     const std::function<void(const QString&)>& Progress = {});
 
 // Writes every record of List to the keeper's file, with what another instance wrote there
-// meanwhile; when that fails, the file is left as it was and a warning says why.
-void SaveLogRecords(TLogFileKeeper& Keeper, const TMsgNotificationList& List);
+// meanwhile; when that fails, the file is left as it was, the records not kept yet go to the side
+// file, and a warning says why. Returns how many records could be kept nowhere (said too, and
+// added to the application's property strRecordsLostProperty, which a host may read at exit).
+qsizetype SaveLogRecords(TLogFileKeeper& Keeper, const TMsgNotificationList& List);
+namespace TLogPersistence {
+inline constexpr const char* strRecordsLostProperty = "TrelIDENotifiers.RecordsLost";
+}

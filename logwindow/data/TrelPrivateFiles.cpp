@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +13,12 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -131,6 +134,11 @@ bool TRegularFile::Open(const QString& strPath, QString& strError, TFileKind* eK
   return true;
 }
 
+void TRegularFile::Restat() {
+  struct stat st {};
+  if (FFd >= 0 && ::fstat(FFd, &st) == 0) FSize = uint64_t(st.st_size);
+}
+
 bool TRegularFile::Read(QByteArray& Bytes, QString& strError) const {
   Bytes.clear();
   if (FFd < 0) {
@@ -205,6 +213,33 @@ bool TAppendFile::Open(const QString& strPath, QString& strError) {
   FFd = fd;
   FSizeBefore = int64_t(st.st_size);
   return true;
+}
+
+bool TAppendFile::OpenLocked(const QString& strPath, int iWaitMs, const std::atomic<bool>* Stop, QString& strError) {
+  const auto started = std::chrono::steady_clock::now();
+  for (;;) {
+    if (!Open(strPath, strError)) return false;
+    while (::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+      if ((e != EWOULDBLOCK && e != EINTR) || waited >= iWaitMs || (Stop && Stop->load())) {
+        strError = e == EWOULDBLOCK || e == EINTR ? L1("another process holds it") : SystemReason(e);
+        ::close(std::exchange(FFd, -1));  // nothing written: nothing to undo
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Still the file at that name: not taken away while the lock was awaited.
+    struct stat held {
+    }, named{};
+    if (::fstat(FFd, &held) == 0 && ::lstat(FPath.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      FSizeBefore = int64_t(held.st_size);
+      return true;
+    }
+    ::close(std::exchange(FFd, -1));
+  }
 }
 
 bool TAppendFile::Write(const char* pData, qsizetype iSize, QString& strError) {

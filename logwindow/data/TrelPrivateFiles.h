@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 
 class QSaveFile;
@@ -43,6 +44,8 @@ class TRegularFile {
   qsizetype ReadAt(uint64_t iOffset, char* Buf, qsizetype iLen, QString& strError) const;
   int Handle() const { return FFd; }
   uint64_t SizeAtOpen() const { return FSize; }
+  // Takes the size it has now as the size Read reads to.
+  void Restat();
   void Close();
 
  private:
@@ -69,13 +72,18 @@ class TAppendFile {
   TAppendFile& operator=(const TAppendFile&) = delete;
 
   bool Open(const QString& strPath, QString& strError);
+  // The same with the file's lock (flock) held until Commit or Cancel, waited for up to iWaitMs
+  // (less when Stop is set meanwhile); a file taken away (renamed or removed) while it was awaited
+  // is opened again at its name. Whoever takes the file away does so under the same lock.
+  bool OpenLocked(const QString& strPath, int iWaitMs, const std::atomic<bool>* Stop, QString& strError);
   bool Write(const char* pData, qsizetype iSize, QString& strError);
   bool Write(const QByteArray& Bytes, QString& strError) { return Write(Bytes.constData(), Bytes.size(), strError); }
   bool Commit(QString& strError);
   void Cancel();
   int Handle() const { return FFd; }
-  // Whether Open made the file.
+  // Whether Open made the file, and its size then.
   bool Created() const { return FCreated; }
+  int64_t SizeBefore() const { return FSizeBefore; }
 
  private:
   QByteArray FPath;
