@@ -442,6 +442,33 @@ TEST_F(Persist, RoomForTheNewRecordsAloneKeepsThemInTheSideFile) {
   EXPECT_TRUE(QDir(DataFolder()).entryList({U("*.trel-side-*")}, QDir::Files).isEmpty());
 }
 
+// A start reads the side files beside the log as well as the log, each record once, also while
+// the lock cannot be used (a directory in its place) and nobody takes them in: every session's
+// records are there at the next start; once the lock can be used, one save takes them all in.
+TEST_F(Persist, AStartReadsTheSideFilesTooEachRecordOnce) {
+  WriteFile(LogFile(), "44000.125|in the log|0\r\n");
+  // A side file of an earlier session repeating the log's record, and one of another.
+  WriteFile(LogFile() + U(".trel-side-999999991-0a0a0a0a"), "44000.125|in the log|0\r\n44000.2|side one|0\r\n");
+  WriteFile(LogFile() + U(".trel-side-999999992-0b0b0b0b"), "44000.2|side one|0\r\n44000.3|side two|0\r\n");
+  QDir().mkpath(LogFile() + U(".lock"));
+  auto session = [&](const char* strNew) {
+    Open();
+    const QStringList seen = Messages();
+    if (!Form()->Rows().Capture()) Form()->actCaptureExecute(nullptr);
+    if (strNew) TfrmDockableIDENotifications::AddNotification(kivWizard, U(strNew));
+    Close();
+    return seen;
+  };
+  EXPECT_EQ(session("first"), QStringList({U("in the log"), U("side one"), U("side two")}));
+  EXPECT_EQ(session("second"), QStringList({U("in the log"), U("side one"), U("side two"), U("first")}));
+  EXPECT_EQ(session(nullptr), QStringList({U("in the log"), U("side one"), U("side two"), U("first"), U("second")}));
+  QDir().rmdir(LogFile() + U(".lock"));
+  session(nullptr);
+  EXPECT_EQ(FileMessages(LogFile()),
+            QStringList({U("in the log"), U("side one"), U("side two"), U("first"), U("second")}));
+  EXPECT_TRUE(QDir(DataFolder()).entryList({U("*.trel-side-*")}, QDir::Files).isEmpty());
+}
+
 TEST_F(Persist, FoldersTakenByFilesAreReportedAndTheFilesKept) {
   QDir(ConfigFolder()).removeRecursively();
   WriteFile(DataFolder(), "not a folder");

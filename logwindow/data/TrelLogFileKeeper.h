@@ -69,6 +69,20 @@ class TLogFileKeeper {
   // A line of the file read that is kept as it was, written back after the records List holds
   // now, as long as the file still holds it.
   void KeepLine(const TMsgNotificationList& List, QByteArray Line);
+  // The side files beside the log (other instances', as they stand: not taken in) at a start,
+  // also while the log cannot be read or its lock used, so that no session's records are hidden
+  // from the next: each one's lines that are not empty and that the log read last does not hold,
+  // nor an earlier side file as often (see NewSideLines), with their identities. Too large ones
+  // are left, with a notice.
+  struct TSideLines {
+    QByteArray FBytes;
+    std::vector<QByteArrayView> FLines;  // into FBytes
+    std::vector<uint64_t> FHashes;
+  };
+  std::vector<TSideLines> ReadSideFiles();
+  // Lines read that this instance takes as its own from now on (the side files' records it
+  // loaded, or dropped by the retention): a save then writes them as its store has them.
+  void KnowLines(const std::vector<uint64_t>& Hashes);
   // The store holds what was read (the log's records, and the side files'): kept already, so
   // that only what is recorded from now on goes to a side file.
   void Loaded(const TMsgNotificationList& List);
@@ -156,6 +170,13 @@ class TLogFileKeeper {
   bool KeepInSide(const TMsgNotificationList& List, const QString& strWhy, QString& strError);
   // Whether a side file of another instance waits beside the log (one left as it is aside).
   bool AnySideFiles() const;
+  // The paths of the side files of other instances beside the log (the exact names only).
+  QStringList OtherSidePaths() const;
+  // The largest a save or a start reads of side files now: iMaxSideBytes, or a quarter of the
+  // memory the machine has free when that is less.
+  static int64_t SideBytesBound();
+  // Notes a side file left as it is (too large): said once.
+  void LeaveSide(const QString& strPath, int64_t iSize, int64_t iBound, uint64_t iDev, uint64_t iIno);
   // The side files of other instances (and this one's taken over), claimed for a merge: each
   // renamed to a name of this process's own under its lock, so that its instance appends to a new
   // one from then on, and read. Too large ones are left as they are, with a notice.

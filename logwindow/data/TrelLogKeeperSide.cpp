@@ -14,6 +14,8 @@
 
 #include "TrelLogFileFormat.h"
 #include "TrelLogFileKeeper.h"
+#include "TrelLogHashBag.h"
+#include "TrelLogMergePlan.h"
 #include "TrelMsgNotificationList.h"
 #include "TrelPrivateFiles.h"
 
@@ -113,34 +115,12 @@ bool TLogFileKeeper::KeepInSide(const TMsgNotificationList& List, const QString&
   return KeepInSide(List, 0, List.Generation(), strWhy, strError);
 }
 
-bool TLogFileKeeper::AnySideFiles() const {
-  const QFileInfo log(FFileName);
-  const QString folder = log.absolutePath();
-  for (const QString& name :
-       QDir(folder).entryList({log.fileName() + L1(".trel-side-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
-    const QString path = folder + u'/' + name;
-    struct stat st {};
-    if (!IsOwnSideName(log.fileName(), name) || path == FSideFileName ||
-        ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-      continue;
-    if (std::find(FLeftSides.begin(), FLeftSides.end(), std::pair{uint64_t(st.st_dev), uint64_t(st.st_ino)}) ==
-        FLeftSides.end())
-      return true;
-  }
-  return false;
-}
-
 std::vector<TLogFileKeeper::TSideFile> TLogFileKeeper::ClaimSideFiles() {
   std::vector<TSideFile> out;
   const QFileInfo log(FFileName);
-  const QString folder = log.absolutePath();
-  const int64_t free = FreeMemory();
-  const int64_t bound = free > 0 ? std::min(iMaxSideBytes, free / 4) : iMaxSideBytes;
+  const int64_t bound = SideBytesBound();
   int64_t total = 0;
-  for (const QString& name :
-       QDir(folder).entryList({log.fileName() + L1(".trel-side-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
-    const QString path = folder + u'/' + name;
-    if (!IsOwnSideName(log.fileName(), name) || path == FSideFileName) continue;
+  for (const QString& path : OtherSidePaths()) {
     TRegularFile f;
     QString err;
     struct stat st {};
@@ -149,21 +129,13 @@ std::vector<TLogFileKeeper::TSideFile> TLogFileKeeper::ClaimSideFiles() {
         ::flock(f.Handle(), LOCK_EX | LOCK_NB) != 0)
       continue;
     if (total + int64_t(st.st_size) > bound) {
-      const std::pair<uint64_t, uint64_t> id{uint64_t(st.st_dev), uint64_t(st.st_ino)};
-      if (std::find(FLeftSides.begin(), FLeftSides.end(), id) == FLeftSides.end()) {
-        FLeftSides.push_back(id);
-        Notice(QString::fromLatin1("the side file \"%1\" (%2 bytes) is left as it is: it is larger than a save reads "
-                                   "(%3 bytes now); its records are not taken into the log")
-                   .arg(path)
-                   .arg(qlonglong(st.st_size))
-                   .arg(qlonglong(bound - total)));
-      }
+      LeaveSide(path, int64_t(st.st_size), bound - total, uint64_t(st.st_dev), uint64_t(st.st_ino));
       continue;
     }
     // Claimed: from now on its instance appends to a new one, and a merge cut short leaves it as
     // a side file of this process's, taken in by the next.
     struct stat named {};
-    const QString claimed = folder + u'/' + SideNameFor(log.fileName());
+    const QString claimed = log.absolutePath() + u'/' + SideNameFor(log.fileName());
     if (::lstat(QFile::encodeName(path).constData(), &named) != 0 || named.st_ino != st.st_ino ||
         named.st_dev != st.st_dev ||
         ::rename(QFile::encodeName(path).constData(), QFile::encodeName(claimed).constData()) != 0)
@@ -177,4 +149,90 @@ std::vector<TLogFileKeeper::TSideFile> TLogFileKeeper::ClaimSideFiles() {
     out.push_back(std::move(side));
   }
   return out;
+}
+
+QStringList TLogFileKeeper::OtherSidePaths() const {
+  const QFileInfo log(FFileName);
+  const QString folder = log.absolutePath();
+  QStringList out;
+  for (const QString& name :
+       QDir(folder).entryList({log.fileName() + L1(".trel-side-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString path = folder + u'/' + name;
+    if (IsOwnSideName(log.fileName(), name) && path != FSideFileName) out << path;
+  }
+  return out;
+}
+
+int64_t TLogFileKeeper::SideBytesBound() {
+  const int64_t free = FreeMemory();
+  return free > 0 ? std::min(iMaxSideBytes, free / 4) : iMaxSideBytes;
+}
+
+void TLogFileKeeper::LeaveSide(const QString& strPath, int64_t iSize, int64_t iBound, uint64_t iDev, uint64_t iIno) {
+  const std::pair<uint64_t, uint64_t> id{iDev, iIno};
+  if (std::find(FLeftSides.begin(), FLeftSides.end(), id) != FLeftSides.end()) return;
+  FLeftSides.push_back(id);
+  Notice(QString::fromLatin1("the side file \"%1\" (%2 bytes) is left as it is: it is larger than a save or a start "
+                             "reads (%3 bytes now); its records are not taken in")
+             .arg(strPath)
+             .arg(qlonglong(iSize))
+             .arg(qlonglong(iBound)));
+}
+
+bool TLogFileKeeper::AnySideFiles() const {
+  for (const QString& path : OtherSidePaths()) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    if (std::find(FLeftSides.begin(), FLeftSides.end(), std::pair{uint64_t(st.st_dev), uint64_t(st.st_ino)}) ==
+        FLeftSides.end())
+      return true;
+  }
+  return false;
+}
+
+std::vector<TLogFileKeeper::TSideLines> TLogFileKeeper::ReadSideFiles() {
+  const std::lock_guard<std::mutex> guard(FMutex);
+  std::vector<TSideLines> out;
+  const int64_t bound = SideBytesBound();
+  int64_t total = 0;
+  std::vector<std::vector<uint64_t>> hashes;
+  for (const QString& path : OtherSidePaths()) {
+    TRegularFile f;
+    QString err;
+    struct stat st {};
+    if (!f.Open(path, err) || ::fstat(f.Handle(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+    if (total + int64_t(st.st_size) > bound) {
+      LeaveSide(path, int64_t(st.st_size), bound - total, uint64_t(st.st_dev), uint64_t(st.st_ino));
+      continue;
+    }
+    TSideLines side;
+    if (!f.Read(side.FBytes, err)) continue;
+    total += side.FBytes.size();
+    side.FLines = LogMergeLines(side.FBytes);
+    hashes.push_back(LogLineHashes(side.FLines, 0));
+    out.push_back(std::move(side));
+  }
+  if (out.empty()) return out;
+  // What the log read holds already is no news, nor what an earlier side file holds as often.
+  std::vector<uint64_t> log = FKnown;
+  TLogHashes::Sort(log);
+  const std::vector<std::vector<size_t>> fresh = NewSideLines(log, hashes);
+  for (size_t s = 0; s < out.size(); ++s) {
+    std::vector<QByteArrayView> lines;
+    std::vector<uint64_t> ids;
+    for (size_t j : fresh[s]) {
+      lines.push_back(out[s].FLines[j]);
+      ids.push_back(hashes[s][j]);
+    }
+    out[s].FLines = std::move(lines);
+    out[s].FHashes = std::move(ids);
+  }
+  return out;
+}
+
+void TLogFileKeeper::KnowLines(const std::vector<uint64_t>& Hashes) {
+  const std::lock_guard<std::mutex> guard(FMutex);
+  FKnown.insert(FKnown.end(), Hashes.begin(), Hashes.end());
+  FKnownSorted = false;
 }

@@ -18,17 +18,6 @@ using TLogLineFormat::RawLineHash;
 
 namespace {
 
-// The identity of each line (RawLineHash), side by side.
-std::vector<uint64_t> HashesOf(const std::vector<QByteArrayView>& Lines, unsigned iThreads) {
-  std::vector<uint64_t> out(Lines.size());
-  constexpr size_t iBlock = 65536;
-  ParallelFor(int64_t((Lines.size() + iBlock - 1) / iBlock), iThreads, [&](int64_t k, unsigned) {
-    const size_t to = std::min(Lines.size(), size_t(k + 1) * iBlock);
-    for (size_t i = size_t(k) * iBlock; i < to; ++i) out[i] = RawLineHash(Lines[i]);
-  });
-  return out;
-}
-
 // The identity of each record of a store, as the writer gives its line.
 std::vector<uint64_t> StoreHashes(const TMsgNotificationList& List, unsigned iThreads) {
   std::vector<uint64_t> out(size_t(List.Count()));
@@ -58,6 +47,34 @@ struct TStaying {
 };
 
 }  // namespace
+
+std::vector<uint64_t> LogLineHashes(const std::vector<QByteArrayView>& Lines, unsigned iThreads) {
+  std::vector<uint64_t> out(Lines.size());
+  constexpr size_t iBlock = 65536;
+  ParallelFor(int64_t((Lines.size() + iBlock - 1) / iBlock), iThreads, [&](int64_t k, unsigned) {
+    const size_t to = std::min(Lines.size(), size_t(k + 1) * iBlock);
+    for (size_t i = size_t(k) * iBlock; i < to; ++i) out[i] = RawLineHash(Lines[i]);
+  });
+  return out;
+}
+
+std::vector<std::vector<size_t>> NewSideLines(const std::vector<uint64_t>& SortedLog,
+                                              const std::vector<std::vector<uint64_t>>& SideHashes,
+                                              qsizetype* Duplicates) {
+  std::vector<std::vector<size_t>> out(SideHashes.size());
+  std::unordered_map<uint64_t, uint32_t> most;  // the most new copies of a line an earlier side file had
+  for (size_t s = 0; s < SideHashes.size(); ++s) {
+    THashBag inLog(SortedLog);
+    std::unordered_map<uint64_t, uint32_t> seen;
+    for (size_t j = 0; j < SideHashes[s].size(); ++j) {
+      const uint64_t h = SideHashes[s][j];
+      if (!inLog.Take(h) && ++seen[h] > most[h]) out[s].push_back(j);
+      else if (Duplicates) ++*Duplicates;
+    }
+    for (const auto& [h, count] : seen) most[h] = std::max(most[h], count);
+  }
+  return out;
+}
 
 std::vector<QByteArrayView> LogMergeLines(QByteArray& Bytes) {
   if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")) Bytes = DecodeLogFile(Bytes).toUtf8();
@@ -95,26 +112,14 @@ TLogMergePlan PlanMerge(const TLogMergeInput& In) {
   }
 
   const unsigned threads = In.FThreads;
-  const std::vector<uint64_t> logHashes = HashesOf(In.FLog, threads);
+  const std::vector<uint64_t> logHashes = LogLineHashes(In.FLog, threads);
   std::vector<uint64_t> sortedLog = logHashes;
   TLogHashes::Sort(sortedLog);
   // Each side file's lines that are new: not among the log's copies of that line, nor among the
   // copies an earlier side file has of it.
   std::vector<std::vector<uint64_t>> sideHashes(In.FSides.size());
-  std::vector<std::vector<size_t>> sideNew(In.FSides.size());
-  std::unordered_map<uint64_t, uint32_t> most;
-  for (size_t s = 0; s < In.FSides.size(); ++s) {
-    sideHashes[s] = HashesOf(In.FSides[s], threads);
-    THashBag inLog(sortedLog);
-    std::unordered_map<uint64_t, uint32_t> seen;
-    for (size_t j = 0; j < sideHashes[s].size(); ++j) {
-      const uint64_t h = sideHashes[s][j];
-      const bool boolNew = !inLog.Take(h) && ++seen[h] > most[h];
-      if (boolNew) sideNew[s].push_back(j);
-      else ++plan.FDuplicates;
-    }
-    for (const auto& [h, count] : seen) most[h] = std::max(most[h], count);
-  }
+  for (size_t s = 0; s < In.FSides.size(); ++s) sideHashes[s] = LogLineHashes(In.FSides[s], threads);
+  const std::vector<std::vector<size_t>> sideNew = NewSideLines(sortedLog, sideHashes, &plan.FDuplicates);
 
   // What this instance knows goes out as its records; the rest stays.
   std::vector<uint64_t> storeHashes;

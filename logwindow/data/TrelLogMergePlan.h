@@ -61,6 +61,15 @@ struct TLogMergePlan {
 //   it went.
 TLogMergePlan PlanMerge(const TLogMergeInput& In);
 
+// The lines of each side file that are new beside a log of the lines SortedLog (their hashes,
+// sorted): not among the log's copies of that line, nor among the copies an earlier side file has
+// of it. Their indexes, in order, a side file each; Duplicates counts the others.
+std::vector<std::vector<size_t>> NewSideLines(const std::vector<uint64_t>& SortedLog,
+                                              const std::vector<std::vector<uint64_t>>& SideHashes,
+                                              qsizetype* Duplicates = nullptr);
+// The identity of each line (RawLineHash), side by side on iThreads (0: the cores usable).
+std::vector<uint64_t> LogLineHashes(const std::vector<QByteArrayView>& Lines, unsigned iThreads);
+
 // The lines of a file's bytes that are not empty, as views into them, as the plan takes them
 // (UTF-16 made UTF-8 first, a UTF-8 byte-order mark left out): Bytes may be replaced.
 std::vector<QByteArrayView> LogMergeLines(QByteArray& Bytes);
