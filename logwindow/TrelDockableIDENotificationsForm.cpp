@@ -181,7 +181,8 @@ void TfrmDockableIDENotifications::actFilterUpdate(QObject* Sender) {
 
 void TfrmDockableIDENotifications::LoadSettings() {
   const TLogSettings v = LoadLogSettings(FLogView->horizontalHeader()->minimumSectionSize(),
-                                         TLogColumnWidths::DateColumnWidth(FLogView->font(), FLogView));
+                                         TLogColumnWidths::DateColumnWidth(FLogView->font(), FLogView), &FSettingsFile);
+  for (const QString& n : FSettingsFile.FNotices) ShowNotice(n);
   FRows.SetCapture(v.FCapture);
   FRows.SetMessageFilter(v.FMessageFilter);
   udLogRetention->setValue(v.FRetention);
@@ -208,7 +209,7 @@ void TfrmDockableIDENotifications::SaveSettings() {
   v.FHiddenKinds = FRows.HiddenKinds().Kinds();
   v.FTimeDisplay = int(FFinding->TimeMode());
   FGlance->StoreSettings(v);
-  SaveLogSettings(v);
+  SaveLogSettings(v, &FSettingsFile);
 }
 
 void TfrmDockableIDENotifications::LoadLogFile() {
@@ -222,27 +223,29 @@ void TfrmDockableIDENotifications::LoadLogFile() {
   // What the keeper must tell the user (a log that is not written over, the records kept in a
   // side file, a lock that cannot be used) shows in a line above the list, as well as on standard
   // error.
-  FLogFile->OnNotice = [this](const QString& strNotice) {
-    auto* label = findChild<QLabel*>(QString::fromLatin1("lblLogFileNotice"));
-    if (!label) {
-      label = new QLabel(this);
-      label->setObjectName(QString::fromLatin1("lblLogFileNotice"));
-      label->setWordWrap(true);
-      label->setTextFormat(Qt::PlainText);
-      label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-      label->setFrameShape(QFrame::StyledPanel);
-      if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout()))
-        layout->insertWidget(std::max(0, layout->indexOf(FLogView)), label);
-    }
-    label->setText(strNotice);
-    label->setToolTip(label->toolTip().isEmpty() ? strNotice : label->toolTip() + u'\n' + strNotice);
-    label->show();
-  };
+  FLogFile->OnNotice = [this](const QString& strNotice) { ShowNotice(strNotice); };
   if (LoadLogRecords(*FLogFile, FRows.MessageList(), udLogRetention->value(), TLogRows::NowFunction, progress))
     actFilterExecute(nullptr);
   FLogFile->DeliverNotices();
   // A crash loses no more than the last few seconds.
   FLogFile->StartBackgroundSaves(FRows.MessageList());
+}
+
+void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice) {
+  auto* label = findChild<QLabel*>(QString::fromLatin1("lblLogFileNotice"));
+  if (!label) {
+    label = new QLabel(this);
+    label->setObjectName(QString::fromLatin1("lblLogFileNotice"));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setFrameShape(QFrame::StyledPanel);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout()))
+      layout->insertWidget(std::max(0, layout->indexOf(FLogView)), label);
+  }
+  label->setText(strNotice);
+  label->setToolTip(label->toolTip().isEmpty() ? strNotice : label->toolTip() + u'\n' + strNotice);
+  label->show();
 }
 
 void TfrmDockableIDENotifications::SaveLogFile() {

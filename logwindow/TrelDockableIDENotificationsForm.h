@@ -14,6 +14,7 @@
 #include "HostForms.h"
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogRows.h"
+#include "TrelLogSettings.h"
 #include "TrelLogView.h"
 
 class QAction;
@@ -80,7 +81,10 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   void CreateOptionButtons();
   void FollowChanged();
 
-  // Settings and log file.
+  // Settings and log file; what the user must hear of them (a log not written over, the records
+  // kept in a side file, a settings file left as it is, a folder not the user's alone) shows in a
+  // line above the list, as well as on standard error.
+  void ShowNotice(const QString& strNotice);
   void LoadSettings();
   void SaveSettings();
   void LoadLogFile();
@@ -115,5 +119,6 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   std::unique_ptr<TLogStatusPanels> FStatusPanels;
   std::unique_ptr<TLogCategoryHints> FCategoryHints;
   QString FLogFileName;
+  TLogSettingsFile FSettingsFile;            // whether the settings file may be written over at the end
   std::unique_ptr<TLogFileKeeper> FLogFile;  // reads, merges and saves it, also in the background
 };

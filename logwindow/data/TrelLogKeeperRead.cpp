@@ -35,6 +35,11 @@ TLogFileKeeper::TReadResult TLogFileKeeper::Read(std::deque<TLogPiece>& Pieces, 
 
 TLogFileKeeper::TReadResult TLogFileKeeper::Read(const TParse& Parse, QString& strError) {
   const std::lock_guard<std::mutex> guard(FMutex);
+  const QString folder = QFileInfo(FFileName).absolutePath();
+  if (const QString why = FolderNotPrivate(folder); !why.isEmpty())
+    Notice(QString::fromLatin1("the folder \"%1\" of the log is not yours alone: %2; others may read, change or "
+                               "remove what is kept there (what the plug-in writes there is made private, 0600)")
+               .arg(folder, why));
   {
     // A save killed while it wrote left its temporary file: under the lock, when it is free now,
     // every one of a process that is gone goes, whatever its age (no save of another runs).

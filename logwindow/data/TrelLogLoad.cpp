@@ -145,7 +145,8 @@ void ReadSideRecords(TLogFileKeeper& Keeper, double dCutoff, TMsgNotificationLis
       known.push_back(side.FHashes[j]);
       if (!(dCutoff > line.FDateTime)) records.push_back({line.FDateTime, line.FMessage.toString(), line.FCategory});
     }
-  std::stable_sort(records.begin(), records.end(), [](const TRecord& a, const TRecord& b) { return a.FTime < b.FTime; });
+  std::stable_sort(records.begin(), records.end(),
+                   [](const TRecord& a, const TRecord& b) { return a.FTime < b.FTime; });
   for (const TRecord& r : records) Sides.Add(r.FTime, r.FMessage, TTrelIDENotification(r.FCategory));
   Keeper.KnowLines(known);
 }

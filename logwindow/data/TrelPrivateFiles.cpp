@@ -1,6 +1,7 @@
 #include "TrelPrivateFiles.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -70,6 +71,29 @@ bool MakePrivateFolder(const QString& strFolder) {
 
 void MakeNewFilePrivate(QSaveFile& File, bool boolExisted) {
   if (!boolExisted && File.handle() >= 0) ::fchmod(File.handle(), 0600);
+}
+
+QString FolderNotPrivate(const QString& strFolder) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(strFolder).constData(), &st) != 0) return {};
+  if (st.st_uid != ::geteuid()) {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buf[1024];
+    const QString owner = ::getpwuid_r(st.st_uid, &pw, buf, sizeof buf, &found) == 0 && found
+                              ? QString::fromLocal8Bit(pw.pw_name)
+                              : QString::number(st.st_uid);
+    return QString::fromLatin1("it belongs to the user %1").arg(owner);
+  }
+  if (st.st_mode & S_IWOTH)
+    return QString::fromLatin1("others may write to it (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+  return {};
+}
+
+unsigned PrivateModeFor(const struct stat* St, const QString& strFolder) {
+  if (St && S_ISREG(St->st_mode) && St->st_uid == ::geteuid() && FolderNotPrivate(strFolder).isEmpty())
+    return unsigned(St->st_mode & 07777);
+  return 0600;
 }
 
 TFileKind FileKindAt(const QString& strPath) {
@@ -210,6 +234,15 @@ bool TAppendFile::Open(const QString& strPath, QString& strError) {
     ::close(fd);
     return false;
   }
+  // What is added to a file of another user, or in a folder others may write to, is private:
+  // the file is made 0600 first (refused when it cannot be).
+  const unsigned mode = PrivateModeFor(&st, QFileInfo(strPath).absolutePath());
+  if (!FCreated && (st.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0) {
+    strError =
+        QString::fromLatin1("it belongs to another user, who could read what is added (%1)").arg(SystemReason(errno));
+    ::close(fd);
+    return false;
+  }
   FFd = fd;
   FSizeBefore = int64_t(st.st_size);
   return true;
@@ -298,7 +331,8 @@ bool TAtomicFile::Open(QString& strError) {
       strError = NotRegular(KindOf(st.st_mode));
       return false;
     }
-    mode = st.st_mode & 07777;
+    // The mode the user gave a file of their own is kept; any other file is replaced by a private one.
+    mode = mode_t(PrivateModeFor(&st, final.absolutePath()));
   }
   for (int attempt = 0; attempt < 16; ++attempt) {
     const QString tmp = final.absolutePath() + u'/' + TemporaryNameFor(final.fileName());
@@ -309,7 +343,6 @@ bool TAtomicFile::Open(QString& strError) {
       strError = SystemReason(errno);
       return false;
     }
-    // The mode the user gave the file is kept.
     if (mode != 0600) ::fchmod(fd, mode);
     FFd = fd;
     FTemporary = tmp;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class QSaveFile;
+struct stat;
 
 // Creates Folder and any missing parent, each new one 0700; true when Folder is a directory at
 // the end.
@@ -19,6 +20,14 @@ bool MakePrivateFolder(const QString& strFolder);
 // Makes the new file of a QSaveFile just opened 0600 when no file stood at its name (a file that
 // stands there has its mode carried over by QSaveFile itself).
 void MakeNewFilePrivate(QSaveFile& File, bool boolExisted);
+// Why a folder is not the user's alone (it belongs to another user, or others may write to it),
+// for a notice; empty when it is, or when there is none. What is written in such a folder is
+// 0600 whatever stood there: a mode is kept only from a file of the user's own in a folder of the
+// user's own.
+QString FolderNotPrivate(const QString& strFolder);
+// The mode a file written over the one with the status St (or a new one, St null) gets in the
+// folder Folder: 0600, or the mode of the user's own file in a folder of the user's alone.
+unsigned PrivateModeFor(const struct stat* St, const QString& strFolder);
 
 // What stands at a path, not following a symbolic link there.
 enum class TFileKind { Missing, Regular, Directory, Symlink, Fifo, Device, Socket, Other, Unknown };
