@@ -1,6 +1,7 @@
 #include "TrelDockableIDENotificationsForm.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include "TrelLogPersistence.h"
 #include "TrelLogSettings.h"
 #include "TrelLogStatus.h"
+#include "TrelLogTexts.h"
 
 namespace {
 // The module-level reference to the one window.
@@ -226,6 +228,7 @@ void TfrmDockableIDENotifications::LoadLogFile() {
   FLogFile->OnNotice = [this](const QString& strNotice) { ShowNotice(strNotice); };
   if (LoadLogRecords(*FLogFile, FRows.MessageList(), udLogRetention->value(), TLogRows::NowFunction, progress))
     actFilterExecute(nullptr);
+  QObject::connect(udLogRetention, &QSpinBox::valueChanged, this, [this] { RetentionChanged(); });
   FLogFile->DeliverNotices();
   // A crash loses no more than the last few seconds.
   FLogFile->StartBackgroundSaves(FRows.MessageList());
@@ -246,6 +249,19 @@ void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice) {
   label->setText(strNotice);
   label->setToolTip(label->toolTip().isEmpty() ? strNotice : label->toolTip() + u'\n' + strNotice);
   label->show();
+}
+
+void TfrmDockableIDENotifications::RetentionChanged() {
+  const qsizetype n = RecordsBeyondRetention(FRows.MessageList(), udLogRetention->value(), TLogRows::NowFunction());
+  lblRetentionDrops->setText(
+      QString::fromLatin1("Next start drops %1 record%2").arg(TLogTexts::FormatCount(double(n)), n == 1 ? "" : "s"));
+  lblRetentionDrops->setToolTip(
+      QString::fromLatin1("%1 of the records in the log are older than %2 days: the next start drops them from the "
+                          "log (keeping them in \"%3.expired\")")
+          .arg(TLogTexts::FormatCount(double(n)))
+          .arg(udLogRetention->value())
+          .arg(QFileInfo(FLogFileName).fileName()));
+  lblRetentionDrops->setVisible(n > 0);
 }
 
 void TfrmDockableIDENotifications::SaveLogFile() {

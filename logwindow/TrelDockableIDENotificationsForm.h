@@ -89,6 +89,8 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   void SaveSettings();
   void LoadLogFile();
   void SaveLogFile();
+  // Shows beside the retention box how many records the next start drops with its period.
+  void RetentionChanged();
 
   // Components of the form, named as their objects are.
   TLogView* FLogView = nullptr;
@@ -103,7 +105,8 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   QFrame* pnlRetention = nullptr;
   QLabel* lblLogRetention = nullptr;
   QSpinBox* udLogRetention = nullptr;
-  std::vector<QIcon> FImages;  // ilButtons: 0 capture, 1 clear, then category c at c + 2
+  QLabel* lblRetentionDrops = nullptr;  // "Next start drops N records", while it would
+  std::vector<QIcon> FImages;           // ilButtons: 0 capture, 1 clear, then category c at c + 2
   QAction* actCapture = nullptr;
   QAction* actClear = nullptr;
   std::vector<QAction*> FFilterActions;  // alButtons' category actions, by category

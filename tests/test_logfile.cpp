@@ -4,15 +4,18 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
+#include <QWheelEvent>
 #include <functional>
 
 #include "TestLogFile.h"
@@ -116,6 +119,76 @@ TEST_F(Persist, RetentionBoundaries) {
     EXPECT_EQ(Form()->Rows().MessageList().Count(), c.loaded ? 1 : 0) << c.days << " days, age " << c.age;
     Close();
   }
+}
+
+// A slip is harmless: the Log Retention box takes the wheel only while it has the focus, so a
+// wheel rolled over it on its way elsewhere leaves it as it was.
+TEST_F(Persist, TheRetentionBoxTakesTheWheelOnlyWithTheFocus) {
+  Open();
+  Form()->show();
+  Form()->activateWindow();
+  QSpinBox* box = Retention();
+  ASSERT_EQ(box->value(), 7);
+  auto wheel = [box](int iNotches) {
+    QWheelEvent e(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120 * iNotches), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &e);
+  };
+  wheel(10);
+  EXPECT_EQ(box->value(), 7) << "not focused: the wheel goes past it";
+  EXPECT_NE(box->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus) << "nor does the wheel give it the focus";
+  box->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  if (!box->hasFocus()) GTEST_SKIP() << "this platform gives no focus";
+  wheel(2);
+  EXPECT_EQ(box->value(), 5) << "focused (clicked): the wheel moves it";
+}
+
+// Lowering the retention below the age of records the log holds says beside the box how many the
+// next start drops; and a start keeps those it drops in FILE.expired (0600; those of the latest
+// start that dropped any), or, when something that is no regular file stands there, in the log.
+TEST_F(Persist, WhatTheRetentionDropsIsSaidAndKept) {
+  SetRetention(30);
+  QByteArray lines;
+  for (double age : {20.0, 10.0, 5.0, 0.1}) lines += (FormatLogLine(dtFixedNow - age, u"m", 0) + U("\r\n")).toUtf8();
+  WriteFile(LogFile(), lines);
+  Open();
+  auto* drops = Form()->findChild<QLabel*>(U("lblRetentionDrops"));
+  ASSERT_NE(drops, nullptr);
+  EXPECT_FALSE(drops->isVisibleTo(Form()));
+  const std::pair<int, const char*> steps[] = {{7, "Next start drops 2 records"},
+                                               {15, "Next start drops 1 record"},
+                                               {0, "Next start drops 4 records"},
+                                               {30, ""}};
+  for (const auto& [days, text] : steps) {
+    Retention()->setValue(days);
+    EXPECT_EQ(drops->isVisibleTo(Form()), *text != 0) << days;
+    if (*text) {
+      EXPECT_EQ(drops->text(), U(text)) << days;
+    }
+  }
+  Retention()->setValue(7);
+  Close();
+  Open();  // drops the two oldest
+  Close();
+  const QList<QByteArray> all = lines.split('\n');
+  EXPECT_EQ(ReadFile(LogFile() + U(".expired")), all[0] + '\n' + all[1] + '\n');
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(LogFile() + U(".expired")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  Open();  // drops none: the file stays as it was
+  Close();
+  EXPECT_EQ(ReadFile(LogFile() + U(".expired")), all[0] + '\n' + all[1] + '\n');
+  // Something that is no regular file there: nothing is dropped, the records stay in the log.
+  QFile::remove(LogFile() + U(".expired"));
+  QDir().mkpath(LogFile() + U(".expired"));
+  SetRetention(1);
+  Open();
+  EXPECT_EQ(Messages().size(), 1);
+  Close();
+  EXPECT_EQ(FileMessages(LogFile()).size(), 2) << "the expired record stays in the log";
+  EXPECT_TRUE(GWarnings.join(U("\n")).contains(U("cannot be kept in"))) << GWarnings.join(U("\n")).toStdString();
+  QDir().rmdir(LogFile() + U(".expired"));
 }
 
 TEST_F(Persist, LoadKeepsOrderSkipsBadLinesAndSelectsLast) {

@@ -371,6 +371,8 @@ class TPartReader {
     const bool boolInTime = !(FCutoff > dt);
     if (eResult == TLogLineResult::Record && PlausibleDateTime(dt)) {
       if (boolInTime) FList.Commit(dt, iUsed, TTrelIDENotification(iCategory));
+      else
+        FPart.FExpired.push_back(TLogFilePart::TMalformed{FList.Count(), Raw.toByteArray(), false, FPart.FLines - 1});
       return;
     }
     const bool boolStored = eResult == TLogLineResult::BadNumber && boolInTime;

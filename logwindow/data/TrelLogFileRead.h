@@ -39,6 +39,8 @@ struct TLogFilePart {
     qsizetype FLine;  // its index among the part's lines
   };
   std::vector<TLongLine> FLong;
+  // The records stamped before the cutoff, as they were (FStored false): a start keeps them aside.
+  std::vector<TMalformed> FExpired;
 };
 
 // Reads up to iLen bytes at iOffset into Buf: the bytes read, 0 at the end, -1 on an error

@@ -124,38 +124,73 @@ bool ReadLog(TLogFileKeeper& Keeper, double dCutoff, const QString& strBad, TLog
   return Keeper.Read(parse, strError) == TLogFileKeeper::TReadResult::Read;
 }
 
-// The records of the side files beside the log that it does not hold, within the retention, in
-// time order (Sides); this instance knows them from now on, and those the retention drops too (a
-// save then leaves them out). A line that is no record stays in its side file, for a merge to
-// take in.
-void ReadSideRecords(TLogFileKeeper& Keeper, double dCutoff, TMsgNotificationList& Sides) {
+// What a start read of the side files beside the log: their records the log does not hold,
+// within the retention, in time order (FRecords); the lines of those the retention drops, as they
+// were (FExpired); and the identities of both, which this instance knows from now on (a save then
+// writes the one as its store holds them and leaves the other out). A line that is no record stays
+// in its side file, for a merge to take in.
+struct TSideRead {
+  TMsgNotificationList FRecords;
+  std::vector<QByteArray> FExpired;
+  std::vector<uint64_t> FKnown, FExpiredKnown;
+};
+
+void ReadSideRecords(TLogFileKeeper& Keeper, double dCutoff, TSideRead& Sides) {
   struct TRecord {
     double FTime;
     QString FMessage;
     uint8_t FCategory;
   };
   std::vector<TRecord> records;
-  std::vector<uint64_t> known;
   for (const TLogFileKeeper::TSideLines& side : Keeper.ReadSideFiles())
     for (size_t j = 0; j < side.FLines.size(); ++j) {
       const QByteArrayView raw = side.FLines[j];
       const QString text = TLogCodecs::ValidUtf8(raw) ? TLogCodecs::DecodeUtf8(raw) : TLogCodecs::DecodeCp1252(raw);
       TLogLine line;
       if (ParseLogLine(text, line) != TLogLineResult::Record || !PlausibleDateTime(line.FDateTime)) continue;
-      known.push_back(side.FHashes[j]);
-      if (!(dCutoff > line.FDateTime)) records.push_back({line.FDateTime, line.FMessage.toString(), line.FCategory});
+      if (dCutoff > line.FDateTime) {
+        Sides.FExpired.push_back(raw.toByteArray());
+        Sides.FExpiredKnown.push_back(side.FHashes[j]);
+        continue;
+      }
+      Sides.FKnown.push_back(side.FHashes[j]);
+      records.push_back({line.FDateTime, line.FMessage.toString(), line.FCategory});
     }
   std::stable_sort(records.begin(), records.end(),
                    [](const TRecord& a, const TRecord& b) { return a.FTime < b.FTime; });
-  for (const TRecord& r : records) Sides.Add(r.FTime, r.FMessage, TTrelIDENotification(r.FCategory));
-  Keeper.KnowLines(known);
+  for (const TRecord& r : records) Sides.FRecords.Add(r.FTime, r.FMessage, TTrelIDENotification(r.FCategory));
+}
+
+// The records a start drops by the retention, kept in Expired (FILE.expired, replaced: those of
+// the most recent start that dropped any), in the log's format: the log's in file order, then the
+// side files'. All of them or none; what stands there and is no regular file is never replaced.
+bool KeepExpired(const QString& strExpired, const TLogRead& Log, const TSideRead& Sides, QString& strError) {
+  TAtomicFile file(strExpired);
+  if (!file.Open(strError)) return false;
+  QByteArray buf;
+  auto put = [&](const QByteArray& Line) {
+    buf += Line;
+    buf += "\r\n";
+    if (buf.size() < (qsizetype(1) << 20)) return true;
+    const bool ok = file.Write(buf, strError);
+    buf.clear();
+    return ok;
+  };
+  for (const TLogFilePart& p : Log.FParts)
+    for (const TLogFilePart::TMalformed& e : p.FExpired)
+      if (!put(e.FBytes)) return false;
+  for (const QByteArray& e : Sides.FExpired)
+    if (!put(e)) return false;
+  return file.Write(buf, strError) && file.Commit(strError);
 }
 
 // The store: the log's records in file order, each side file's record before the first of them
-// stamped later; where FILE.bad could not take the malformed lines, they stay in the log, each
-// after the records before it. A part that no side record goes into is joined whole.
-void Assemble(TLogFileKeeper& Keeper, TLogRead& Log, const TMsgNotificationList& Sides, TMsgNotificationList& List) {
-  const bool boolKeepLines = Log.FMalformed > 0 && !Log.FAsideKept;
+// stamped later; where FILE.bad could not take the malformed lines (or FILE.expired the records
+// the retention drops), they stay in the log, each after the records before it. A part that no
+// side record goes into is joined whole.
+void Assemble(TLogFileKeeper& Keeper, TLogRead& Log, bool boolKeepExpired, const TMsgNotificationList& Sides,
+              TMsgNotificationList& List) {
+  const bool boolKeepMalformed = Log.FMalformed > 0 && !Log.FAsideKept;
   qsizetype s = 0;  // the next side record
   auto sidesBefore = [&](double dTime) {
     for (; s < Sides.Count() && Sides.DateTime(s) < dTime; ++s)
@@ -166,22 +201,29 @@ void Assemble(TLogFileKeeper& Keeper, TLogRead& Log, const TMsgNotificationList&
     double latest = -HUGE_VAL;
     if (s < Sides.Count())
       for (qsizetype r = 0; r < part.Count(); ++r) latest = std::max(latest, part.DateTime(r));
-    if (!boolKeepLines && (s == Sides.Count() || Sides.DateTime(s) >= latest)) {
+    const bool boolKeep = (boolKeepMalformed && !p.FMalformed.empty()) || (boolKeepExpired && !p.FExpired.empty());
+    if (!boolKeep && (s == Sides.Count() || Sides.DateTime(s) >= latest)) {
       if (part.Count()) sidesBefore(part.DateTime(0));
       List.Splice(part);
       continue;
     }
+    // The lines kept in the log, in file order.
+    std::vector<const TLogFilePart::TMalformed*> kept;
+    if (boolKeepMalformed)
+      for (const auto& m : p.FMalformed) kept.push_back(&m);
+    if (boolKeepExpired)
+      for (const auto& e : p.FExpired) kept.push_back(&e);
+    std::sort(kept.begin(), kept.end(), [](const auto* a, const auto* b) { return a->FLine < b->FLine; });
     auto add = [&](qsizetype r) {
       sidesBefore(part.DateTime(r));
       List.Add(part.DateTime(r), part.Message(r), part.NotificationType(r));
     };
     qsizetype r = 0;
-    if (boolKeepLines)
-      for (const TLogFilePart::TMalformed& m : p.FMalformed) {
-        for (; r < m.FBefore; ++r) add(r);
-        Keeper.KeepLine(List, m.FBytes);
-        if (m.FStored) ++r;
-      }
+    for (const TLogFilePart::TMalformed* m : kept) {
+      for (; r < m->FBefore; ++r) add(r);
+      Keeper.KeepLine(List, m->FBytes);
+      if (m->FStored) ++r;
+    }
     for (; r < part.Count(); ++r) add(r);
     part.Clear();
   }
@@ -212,8 +254,17 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
             .arg(strBad, log.FAsideError));
   // The side files of earlier sessions (and of instances still running), also when the log could
   // not be read: no session's records are hidden from the next.
-  TMsgNotificationList sides;
+  TSideRead sides;
   ReadSideRecords(Keeper, dCutoff, sides);
+  // The records the retention drops are kept aside; when they cannot be, the log's stay in it and
+  // the side files' in theirs.
+  qsizetype iExpired = qsizetype(sides.FExpired.size());
+  for (const TLogFilePart& p : log.FParts) iExpired += qsizetype(p.FExpired.size());
+  const QString strExpired = strFileName + L1(".expired");
+  QString strExpiredError;
+  const bool boolExpiredKept = iExpired == 0 || KeepExpired(strExpired, log, sides, strExpiredError);
+  Keeper.KnowLines(sides.FKnown);
+  if (boolExpiredKept) Keeper.KnowLines(sides.FExpiredKnown);
   if (boolProgress) {
     // Every hundredth line that is not empty says how far the load is, counted in lines.
     qsizetype first = 0;  // the index of the part's first line in the file
@@ -226,7 +277,7 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
       first += p.FLines;
     }
   }
-  Assemble(Keeper, log, sides, List);
+  Assemble(Keeper, log, !boolExpiredKept, sides.FRecords, List);
   Keeper.Loaded(List);
   const size_t iParts = log.FParts.size();
   log.FParts.clear();
@@ -251,5 +302,10 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
                                         : QString::fromLatin1("they cannot be added to \"%1\" (%2); they stay in the "
                                                               "log as they are")
                                               .arg(strBad, log.FAsideError)));
-  return boolRead || sides.Count() > 0;
+  // Dropping them is what the retention is for: said only when they cannot be kept aside.
+  if (!boolExpiredKept)
+    qCWarning(lcTrelIDENotifications,
+              "%lld record(s) older than the retention (%d days) cannot be kept in \"%s\" (%s); they stay in the log",
+              qlonglong(iExpired), iRetention, qPrintable(strExpired), qPrintable(strExpiredError));
+  return boolRead || sides.FRecords.Count() > 0;
 }

@@ -48,6 +48,14 @@ QString LogFilePath() {
   return folder + LogFileNameOf(ModuleFileName());
 }
 
+qsizetype RecordsBeyondRetention(const TMsgNotificationList& List, int iDays, double dtNow) {
+  // As the load compares: a record stamped before the moment less the period is dropped.
+  const double cutoff = dtNow - double(iDays);
+  qsizetype n = 0;
+  for (qsizetype i = 0; i < List.Count(); ++i) n += cutoff > List.DateTime(i);
+  return n;
+}
+
 qsizetype SaveLogRecords(TLogFileKeeper& Keeper, const TMsgNotificationList& List) {
   Keeper.StopBackgroundSaves();
   QString strError;

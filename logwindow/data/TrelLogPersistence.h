@@ -25,6 +25,9 @@ QString LogFilePath();
 bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRetention, double (*Now)(),
                     const std::function<void(const QString&)>& Progress = {});
 
+// How many of the records of List a start at dtNow with a retention of iDays would drop.
+qsizetype RecordsBeyondRetention(const TMsgNotificationList& List, int iDays, double dtNow);
+
 // Writes every record of List to the keeper's file, with what another instance wrote there
 // meanwhile; when that fails, the file is left as it was, the records not kept yet go to the side
 // file, and a warning says why. Returns how many records could be kept nowhere (said too, and
