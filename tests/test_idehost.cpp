@@ -95,6 +95,8 @@ const TErrorCase ErrorCases[] = {
     {R"(compile C:\Src\U.pas)", R"("C:\\Src\\U.pas" is not a project: expected a .dproj, .dpk or .groupproj file.*)",
      2},
     {"comple", R"(unknown command "comple": expected a host command, call, expect or an IDE action.*)", 2},
+    // A control byte of the script is shown escaped, as dump shows it: it never reaches the terminal.
+    {"comple\x1b[31m\x07", R"(unknown command "comple\\x1b\[31m\\x07": expected a host command, .*)", 2},
     {R"(save C:\Src\Gone.pas)",
      R"(the host has no module "C:\\Src\\Gone.pas": expected a file opened before \(open FILE\))", 2},
     {R"(call module C:\Src\Gone.pas Modified)",

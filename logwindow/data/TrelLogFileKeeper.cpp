@@ -1,6 +1,7 @@
 #include "TrelLogFileKeeper.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -197,7 +198,9 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, TMode eMode, Q
   const int wait = eMode == TMode::Background ? std::min(iLockWaitMs, iBackgroundLockWaitMs) : iLockWaitMs;
   QLockFile lock(FFileName + L1(".lock"));
   lock.setStaleLockTime(0);
-  if (!TakeLock(lock, wait)) {
+  // Once records wait in the side file, a save in the background only tries the lock: the new
+  // ones follow them at once.
+  if (!TakeLock(lock, eMode == TMode::Background && FSideHolds ? 0 : wait)) {
     if (lock.error() == QLockFile::LockFailedError)
       return KeepInSide(
           List,
@@ -208,6 +211,7 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, TMode eMode, Q
     return KeepInSide(List, NoLockReason(), strError);
   }
   ::chmod(QFile::encodeName(FFileName + L1(".lock")).constData(), 0600);
+  StopHereForTests(eMode == TMode::Background ? "whole" : "end");
   // Under the lock no other process writes the log: any temporary file of it is one a save that
   // was killed left, whatever its age.
   RemoveDeadTemporaries(folder, QFileInfo(FFileName).fileName(), 0);
@@ -246,6 +250,12 @@ bool TLogFileKeeper::TakeLock(QLockFile& Lock, int iWaitMs) const {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(20, iWaitMs - waited)));
   }
+}
+
+void TLogFileKeeper::StopHereForTests(const char* strSave) {
+  static const QByteArray wanted = qgetenv("TREL_TEST_STOP_WITH_LOCK");
+  static std::atomic<bool> stopped{false};
+  if (!wanted.isEmpty() && wanted == strSave && !stopped.exchange(true)) ::raise(SIGSTOP);
 }
 
 QString TLogFileKeeper::NoLockReason() const {

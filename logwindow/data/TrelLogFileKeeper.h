@@ -158,6 +158,11 @@ class TLogFileKeeper {
   bool TakeLock(QLockFile& Lock, int iWaitMs) const;
   // Why no lock can be made beside the log (a full disk, a read-only folder), as the system says.
   QString NoLockReason() const;
+  // For the test of a stopped holder: the process stops itself (SIGSTOP) the first time it holds
+  // the lock for the save named in the environment's TREL_TEST_STOP_WITH_LOCK ("append", "whole"
+  // or "end"), as a debugger or a stalled disk would stop it, at the one moment that matters and
+  // without a race to catch it there. Nothing happens without that variable.
+  static void StopHereForTests(const char* strSave);
   // Appends the records of Records (the store's from iBase on, of generation iGeneration) that
   // are kept nowhere yet to the side file, says why (strWhy) the log did not take them, and
   // counts them kept; false and why when they could not be written there either.

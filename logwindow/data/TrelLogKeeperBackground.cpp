@@ -183,8 +183,9 @@ bool TLogFileKeeper::AppendLocked(const TMsgNotificationList& Tail, qsizetype iB
   }
   QLockFile lock(FFileName + L1(".lock"));
   lock.setStaleLockTime(0);
+  // Once records wait in the side file, the lock is only tried: the new ones follow them at once.
   const int wait = std::min(iLockWaitMs, iBackgroundLockWaitMs);
-  if (!TakeLock(lock, wait)) {
+  if (!TakeLock(lock, FSideHolds ? 0 : wait)) {
     boolWhole = false;
     return KeepInSide(
         Tail, iBase, iGeneration,
@@ -194,6 +195,7 @@ bool TLogFileKeeper::AppendLocked(const TMsgNotificationList& Tail, qsizetype iB
         strError);
   }
   ::chmod(QFile::encodeName(FFileName + L1(".lock")).constData(), 0600);
+  StopHereForTests("append");
   // Only onto the file this instance last wrote, right after what it wrote there, while its side
   // file holds nothing and no other instance's waits to be taken in.
   if (!FWroteLast || FSideHolds || iFrom != (iGeneration == FGeneration ? FSettled : 0) || kept != iFrom ||
