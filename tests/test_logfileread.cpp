@@ -60,7 +60,8 @@ TSeen Expected(const QByteArray& Bytes, double dCutoff) {
   return s;
 }
 
-TSeen Read(const QByteArray& Bytes, double dCutoff, unsigned iThreads, qsizetype iMaxRead) {
+// The parts of Bytes as a load reads them, iMaxRead bytes a read at the most.
+std::vector<TLogFilePart> ReadParts(const QByteArray& Bytes, double dCutoff, unsigned iThreads, qsizetype iMaxRead) {
   const TLogByteSource source = [&](uint64_t iOffset, char* Buf, qsizetype iLen, QString&) {
     const qsizetype n = std::min({iLen, iMaxRead, Bytes.size() - qsizetype(iOffset)});
     std::memcpy(Buf, Bytes.constData() + iOffset, size_t(n));
@@ -72,6 +73,11 @@ TSeen Read(const QByteArray& Bytes, double dCutoff, unsigned iThreads, qsizetype
   EXPECT_TRUE(ReadLogParts(source, Bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0, uint64_t(Bytes.size()), dCutoff, iThreads,
                            parts, boolWhole, err));
   EXPECT_TRUE(boolWhole);
+  return parts;
+}
+
+TSeen Read(const QByteArray& Bytes, double dCutoff, unsigned iThreads, qsizetype iMaxRead) {
+  std::vector<TLogFilePart> parts = ReadParts(Bytes, dCutoff, iThreads, iMaxRead);
   TSeen s;
   for (const TLogFilePart& p : parts) {
     for (qsizetype e : p.FEmpty) s.FEmpty.push_back(s.FLines + e);
@@ -219,15 +225,7 @@ TEST(LogFileRead, ALineOverTheBoundIsPassedOverByItsLength) {
     for (unsigned threads : {1u, 2u, 3u})
       for (qsizetype maxRead : {qsizetype(1) << 30, qsizetype(7), qsizetype(1)}) {
         SCOPED_TRACE(testing::Message() << c.FName << ", " << threads << " threads, reads of " << maxRead);
-        const TLogByteSource source = [&](uint64_t iOffset, char* Buf, qsizetype iLen, QString&) {
-          const qsizetype n = std::min({iLen, maxRead, bytes.size() - qsizetype(iOffset)});
-          std::memcpy(Buf, bytes.constData() + iOffset, size_t(n));
-          return n;
-        };
-        std::vector<TLogFilePart> parts;
-        bool boolWhole = false;
-        QString err;
-        ASSERT_TRUE(ReadLogParts(source, 0, uint64_t(bytes.size()), -HUGE_VAL, threads, parts, boolWhole, err));
+        std::vector<TLogFilePart> parts = ReadParts(bytes, -HUGE_VAL, threads, maxRead);
         // Each long line as its stand-in reads: a malformed line of its own.
         TSeen got;
         std::vector<std::pair<uint64_t, uint64_t>> gotLongs;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -331,6 +332,35 @@ TEST(SideFiles, ASideFileTakenInWhileItsInstanceGoesOnCountsEveryRecordOnce) {
   a.Save();
   EXPECT_EQ(FileMessages(file), QStringList({U("p"), U("p"), U("p"), U("p"), U("p"), U("b"), U("q"), U("r")}));
   EXPECT_TRUE(SideFiles(file).isEmpty());
+}
+
+// A side file larger than a save or a start reads (1 GiB, or a quarter of the memory free; here a
+// sparse file of 2 GiB, all NULs) is left as it is with a notice: never read whole into memory,
+// nor its NULs taken into the log; the saves go on.
+TEST(SideFiles, ASideFileOverTheBoundIsLeftAsItIs) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + U("/log.log");
+  const QString huge = file + U(".trel-side-999999993-0c0c0c0c");
+  {
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(2) << 30));
+  }
+  TInstance a(file);
+  a.Add(1, "one");
+  a.Save();
+  EXPECT_EQ(FileMessages(file), QStringList({U("one")}));
+  EXPECT_EQ(QFileInfo(huge).size(), qint64(2) << 30) << "left as it is";
+  EXPECT_TRUE(a.FNotices.join(U("\n")).contains(U("is left as it is: it is larger than a save or a start reads")))
+      << a.FNotices.join(U("\n")).toStdString();
+  // A start leaves it too, and says so once.
+  TInstance b(file);
+  b.Load();
+  EXPECT_TRUE(b.FKeeper.ReadSideFiles().empty());
+  b.Add(2, "two");
+  b.Save();
+  EXPECT_EQ(FileMessages(file), QStringList({U("one"), U("two")}));
+  EXPECT_EQ(b.FNotices.filter(U("is left as it is")).size(), 1);
 }
 
 // While a window lives new records are appended (within a second: the kill test measures it),
