@@ -293,10 +293,6 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
   // then keeps every line of the file that is not one of the store's records.
   in.FKeepCleared = boolBackground && List.Generation() != FReadGeneration;
   in.FThreads = threads;
-  if (!FKnownSorted) {
-    TLogHashes::Sort(FKnown);
-    FKnownSorted = true;
-  }
   in.FKnown = &FKnown;
   std::vector<TSideFile> sides = ClaimSideFiles();
   const TIdentity current = IdentityOf();
@@ -320,6 +316,11 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
     in.FLog = LogMergeLines(bytes);
   }
   for (TSideFile& side : sides) in.FSides.push_back(LogMergeLines(side.FBytes));
+  // What this instance knows is compared only with what was read: sorted then, once.
+  if (!FKnownSorted && (in.FLogState == TLogMergeInput::TLog::Read || !in.FSides.empty() || in.FKeepCleared)) {
+    TLogHashes::Sort(FKnown);
+    FKnownSorted = true;
+  }
   std::vector<TLogExtraLine> extra = PlanMerge(in).FLines;
   std::vector<uint64_t> written;
   if (!WriteLines(FFileName, List, extra, &written, strError, threads)) return false;

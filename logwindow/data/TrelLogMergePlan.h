@@ -24,7 +24,8 @@ struct TLogMergeInput {
   // The side files to take in (other instances', and this one's own): their lines that are not
   // empty, each file in its order.
   std::vector<std::vector<QByteArrayView>> FSides;
-  // The lines this instance last read or wrote (their LogLineHash, a multiset; sorted).
+  // The lines this instance last read or wrote (their LogLineHash, a multiset; sorted, but for a
+  // log Unchanged with no side file, where it is not read).
   const std::vector<uint64_t>* FKnown = nullptr;
   // The lines it keeps that are not records of its store, each before the record it names.
   std::vector<TLogExtraLine> FKept;
