@@ -244,7 +244,9 @@ bool LoadLogRecords(TLogFileKeeper& Keeper, TMsgNotificationList& List, int iRet
   const bool boolThere = FileKindAt(strFileName) != TFileKind::Missing;
   const bool boolProgress = bool(Progress) && boolThere;
   if (boolProgress) Progress(QString::fromLatin1("Loading log file: \"%1\"").arg(strName));
-  const bool boolRead = boolThere && ReadLog(Keeper, dCutoff, strBad, log);
+  // Read also when there is none: the keeper's start (the folder checked, the temporary files of
+  // saves killed while they wrote removed) comes with it.
+  const bool boolRead = ReadLog(Keeper, dCutoff, strBad, log);
   // When the malformed lines cannot be added to FILE.bad, they stay in the log as they are; a
   // line too long to be held cannot, so the log is then left as it is.
   if (log.FLong > 0 && !log.FAsideKept)
