@@ -172,7 +172,9 @@ def main():
                         print(f"FAIL: round {rnd}: {pr['name']} lost records before its newest kept one")
                         failed = True
                     if gap > args.bound:
-                        print(f"FAIL: round {rnd}: {pr['name']} lost {gap:.2f} s of records to its kill")
+                        print(f"FAIL: round {rnd}: {pr['name']} lost {gap:.2f} s of records to its kill "
+                              f"({len(have)} of {len(sent)} kept; killed {pr['killed'] - pr['began']:.2f} s after its "
+                              f"start; stopped {pr['stops']}; its messages in {home}/r{rnd}i{k}.err)")
                         failed = True
                     lost += len(missing)
                     totals["killed"] += 1
@@ -193,7 +195,10 @@ def main():
             if failed:
                 break
     finally:
-        shutil.rmtree(home, ignore_errors=True)
+        if failed:
+            print(f"the folder is kept: {home}")
+        else:
+            shutil.rmtree(home, ignore_errors=True)
     print(f"{totals['records']} records sent, {totals['kept']} kept, {totals['lost']} lost to {totals['killed']} "
           f"kills (at most {totals['worst']:.2f} s before a kill), {totals['stops']} random stops; "
           f"{'FAILED' if failed else 'nothing lost otherwise, nothing twice'}")

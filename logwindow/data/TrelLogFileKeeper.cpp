@@ -280,6 +280,14 @@ qsizetype TLogFileKeeper::RecordsNotKept(QString* strWhy) const {
 }
 
 bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode, QString& strError) {
+  const auto started = std::chrono::steady_clock::now();
+  struct TTook {
+    int64_t& FMs;
+    std::chrono::steady_clock::time_point FFrom;
+    ~TTook() {
+      FMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FFrom).count();
+    }
+  } took{FMergeMs, started};
   const bool boolBackground = eMode == TMode::Background;
   // In the background one core is left to the GUI thread.
   const unsigned threads = boolBackground ? std::max(1u, UsableCores() - 1) : 0;

@@ -166,12 +166,13 @@ class TLogFileKeeper {
   // Appends the records of Records (the store's from iBase on, of generation iGeneration) that
   // are kept nowhere yet to the side file, says why (strWhy) the log did not take them, and
   // counts them kept; false and why when they could not be written there either.
+  // boolSay: the user hears of it (not for records that wait there only until a rewrite).
   bool AppendSide(const TMsgNotificationList& Records, qsizetype iBase, uint64_t iGeneration, const QString& strWhy,
-                  QString& strError);
+                  QString& strError, bool boolSay = true);
   // The same, and when the side file cannot take them either, how many records are kept nowhere,
   // said once (with both reasons) until a save keeps them.
   bool KeepInSide(const TMsgNotificationList& Records, qsizetype iBase, uint64_t iGeneration, const QString& strWhy,
-                  QString& strError);
+                  QString& strError, bool boolSay = true);
   bool KeepInSide(const TMsgNotificationList& List, const QString& strWhy, QString& strError);
   // Whether a side file of another instance waits beside the log (one left as it is aside).
   bool AnySideFiles() const;
@@ -248,4 +249,5 @@ class TLogFileKeeper {
   bool FNeedWhole = true;  // the next background save rewrites the file whole
   int FBackgroundSaves = 0, FAppends = 0;
   int64_t FWholeMs = 0, FWholeEnd = 0;  // the last whole rewrite: how long it took, when it ended
+  int64_t FMergeMs = 0;                 // how long the last merge took to read and write (FMutex)
 };

@@ -136,10 +136,14 @@ void TLogFileKeeper::Tick() {
   if (now < FRetryAt || (!retry && now - FDirtySince < iAppendDelayMs)) return;
   // Whole rewrites (the file not appendable, or the side file in use) of a large store come no
   // closer than twice the time the last one took (5 s at the most), so that they never keep the
-  // disk busy.
+  // disk busy; meanwhile new records go as they come (to the side file, when the log cannot
+  // take them), so that a kill costs no more.
   if (whole) {
     const std::lock_guard<std::mutex> guard(FJobMutex);
-    if (now < FWholeEnd + std::min<int64_t>(2 * FWholeMs, 5000)) return;
+    if (now < FWholeEnd + std::min<int64_t>(2 * FWholeMs, 5000)) {
+      if (retry) return;
+      whole = false;
+    }
   }
   auto job = std::make_unique<TJob>();
   job->FGeneration = state.second;
@@ -197,17 +201,22 @@ bool TLogFileKeeper::AppendLocked(const TMsgNotificationList& Tail, qsizetype iB
   ::chmod(QFile::encodeName(FFileName + L1(".lock")).constData(), 0600);
   StopHereForTests("append");
   // Only onto the file this instance last wrote, right after what it wrote there, while its side
-  // file holds nothing and no other instance's waits to be taken in.
+  // file holds nothing and no other instance's waits to be taken in. Else the log is to be
+  // rewritten whole, and until then the new records wait in the side file (a rewrite may have to
+  // wait for its turn): a kill costs no more than it would here.
+  const auto keepForWhole = [&] {
+    return KeepInSide(Tail, iBase, iGeneration, L1("it is to be rewritten whole first"), strError, false);
+  };
   if (!FWroteLast || FSideHolds || iFrom != (iGeneration == FGeneration ? FSettled : 0) || kept != iFrom ||
       AnySideFiles())
-    return false;
+    return keepForWhole();
   // Read and write: its identity, its end included, is read on the same descriptor.
   const int fd = ::open(QFile::encodeName(FFileName).constData(),
                         O_RDWR | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
+  if (fd < 0) return keepForWhole();
   if (!(IdentityOf(fd) == FIdentity)) {
     ::close(fd);
-    return false;
+    return keepForWhole();
   }
   QByteArray buf;
   std::vector<uint64_t> hashes;
@@ -262,7 +271,6 @@ void TLogFileKeeper::WorkerLoop() {
     QString strError;
     bool ok = false, whole = false;
     const bool boolAppend = !job->FWhole;
-    const int64_t started = MonotonicMs();
     if (job->FWhole) ok = SaveLocked(*job->FList, TMode::Background, strError);
     else ok = AppendLocked(*job->FList, job->FBase, job->FFrom, job->FGeneration, whole, strError);
     const int64_t ended = MonotonicMs();
@@ -276,13 +284,16 @@ void TLogFileKeeper::WorkerLoop() {
     FBusy = false;
     FRetryLock = retry;
     if (!boolAppend) {
-      FWholeMs = ended - started;
+      // What the rewrite itself took, not its wait for the lock.
+      const std::lock_guard<std::mutex> guard(FMutex);
+      FWholeMs = FMergeMs;
       FWholeEnd = ended;
     }
     if (whole) {
-      // Not appendable: the next tick hands the whole store over at once.
+      // Not appendable: the next tick hands the whole store over (its new records are in the side
+      // file meanwhile, unless they could not be kept: then they are handed over again).
       FNeedWhole = true;
-      FSaved = {-1, 0};
+      if (!ok) FSaved = {-1, 0};
       continue;
     }
     ++FBackgroundSaves;

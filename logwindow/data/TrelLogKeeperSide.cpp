@@ -41,7 +41,7 @@ int64_t FreeMemory() {
 }  // namespace
 
 bool TLogFileKeeper::AppendSide(const TMsgNotificationList& Records, qsizetype iBase, uint64_t iGeneration,
-                                const QString& strWhy, QString& strError) {
+                                const QString& strWhy, QString& strError, bool boolSay) {
   const qsizetype end = iBase + Records.Count();
   const qsizetype from = iGeneration == FKeptGeneration ? FKeptCount : 0;
   if (from < iBase) {
@@ -80,6 +80,7 @@ bool TLogFileKeeper::AppendSide(const TMsgNotificationList& Records, qsizetype i
   FKeptCount = end;
   FNotKept = 0;
   FNotKeptReported = false;
+  if (!boolSay) return true;
   const QString text =
       QString::fromLatin1("the log file \"%1\" is not written: %2; the records are kept in \"%3\"%4")
           .arg(FFileName, strWhy, FSideFileName,
@@ -93,9 +94,9 @@ bool TLogFileKeeper::AppendSide(const TMsgNotificationList& Records, qsizetype i
 }
 
 bool TLogFileKeeper::KeepInSide(const TMsgNotificationList& Records, qsizetype iBase, uint64_t iGeneration,
-                                const QString& strWhy, QString& strError) {
+                                const QString& strWhy, QString& strError, bool boolSay) {
   QString sideError;
-  if (AppendSide(Records, iBase, iGeneration, strWhy, sideError)) return true;
+  if (AppendSide(Records, iBase, iGeneration, strWhy, sideError, boolSay)) return true;
   // Kept nowhere: said with both reasons, by count (the log's is the caller's to say).
   const qsizetype end = iBase + Records.Count();
   FNotKept = iGeneration == FKeptGeneration ? std::max<qsizetype>(0, end - FKeptCount) : end;
