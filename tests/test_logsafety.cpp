@@ -105,6 +105,8 @@ TEST_F(LogSafety, OnlyAFileThatReadsAsSettingsIsWrittenOver) {
                   24),
        false},
       {"text of another format", "{\"Setup\": {\"Capture\": true}}\n# not ini\n", false},
+      {"settings with a broken line (found by fuzz_settings)",
+       "[Setup]\nCapture=1[Setup\nCapture\n0Notifications=0\n\n[LogView]\nDateTimeWidth=175\n", false},
       {"settings", "[Setup]\nRetensionPeriodInDays=9\n", true},
   };
   for (const auto& c : cases) {
@@ -115,11 +117,15 @@ TEST_F(LogSafety, OnlyAFileThatReadsAsSettingsIsWrittenOver) {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
       f.write(c.FBytes);
     }
-    TfrmDockableIDENotifications::CreateDockableBrowser();
-    auto* form = TfrmDockableIDENotifications::Instance();
-    EXPECT_EQ(NoticeOf(form).contains(U("is left as it is")), !c.FWritten) << NoticeOf(form).toStdString();
-    if (!form->Rows().Capture()) form->actCaptureExecute(nullptr);
-    TfrmDockableIDENotifications::RemoveDockableBrowser();
+    // Twice in one process: the second look at the file finds what the first found.
+    for (int session = 0; session < (c.FWritten ? 1 : 2); ++session) {
+      TfrmDockableIDENotifications::CreateDockableBrowser();
+      auto* form = TfrmDockableIDENotifications::Instance();
+      EXPECT_EQ(NoticeOf(form).contains(U("is left as it is")), !c.FWritten) << NoticeOf(form).toStdString();
+      EXPECT_FALSE(form->Rows().Capture() && !c.FWritten) << "the defaults are used";
+      if (!form->Rows().Capture()) form->actCaptureExecute(nullptr);
+      TfrmDockableIDENotifications::RemoveDockableBrowser();
+    }
     if (c.FWritten) EXPECT_TRUE(Bytes(ConfigFile()).contains("Capture=1")) << Bytes(ConfigFile()).constData();
     else EXPECT_EQ(Bytes(ConfigFile()), c.FBytes) << "left as it is";
   }

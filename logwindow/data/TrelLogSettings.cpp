@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <optional>
 
@@ -184,9 +185,13 @@ QString NotSettings(const QString& strPath) {
     return QString::fromLatin1("it is larger than any settings file (%1 bytes)").arg(qlonglong(st.st_size));
   QFile f(strPath);
   if (!f.open(QIODevice::ReadOnly)) return {};  // the store says what is wrong with it
-  if (f.read(iLargest).contains('\0')) return L1("it holds NUL bytes: it is no settings file");
-  f.close();
-  QSettings s(strPath, QSettings::IniFormat);
+  const QByteArray bytes = f.read(iLargest);
+  if (bytes.contains('\0')) return L1("it holds NUL bytes: it is no settings file");
+  // Parsed from a copy under a name of its own: the store keeps what it parsed of a file, and a
+  // second look at the same file would find no fault with it.
+  QTemporaryFile copy;
+  if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) return {};
+  QSettings s(copy.fileName(), QSettings::IniFormat);
   (void)s.allKeys();  // read now: the status tells only once the file is read
   if (s.status() == QSettings::FormatError) return L1("it does not read as settings");
   return {};
