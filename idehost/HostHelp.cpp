@@ -22,7 +22,9 @@ const char* const strStatus =
     "0 when the script ran to its end and every expectation held (a headless script then prints FILE: N lines run, "
     "M expectations held, unless --quiet); 1 at the first expectation that failed; 2 for a script that cannot be "
     "run (an unreadable file, an unknown command, a wrong argument) or a wrong option. For 1 and 2 FILE:LINE: and "
-    "the reason go to standard error, and the plug-in is still unloaded normally.";
+    "the reason go to standard error, and the plug-in is still unloaded normally. 3, whatever else the run came to, "
+    "when the plug-in could keep some of its records nowhere (neither in its log nor in a side file beside it: a "
+    "full disk, a read-only folder); standard error says how many and why.";
 
 const char* const strLines =
     "One command a line; blank lines and lines starting with # are skipped. Words are cut at spaces and tabs; "

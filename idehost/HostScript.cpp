@@ -1,5 +1,7 @@
 #include "HostScript.h"
 
+#include "HostPrintable.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,8 +108,8 @@ int TScriptRunner::RunFile(const QString& strFileName) {
   QByteArray bytes;
   QString strError;
   if (!ReadScript(strFileName, bytes, strError)) {
-    std::fprintf(stderr, "%s:0: cannot read the script: %s\n", strFileName.toLocal8Bit().constData(),
-                 strError.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s:0: cannot read the script: %s\n", PrintableText(strFileName).toLocal8Bit().constData(),
+                 PrintableText(strError).toLocal8Bit().constData());
     return 2;
   }
   return RunText(QString::fromUtf8(bytes), strFileName);
@@ -126,7 +128,9 @@ int TScriptRunner::RunText(const QString& strText, const QString& strName) {
     try {
       RunLine(line);
     } catch (const TScriptError& e) {
-      std::fprintf(stderr, "%s: %s\n", FWhere.toLocal8Bit().constData(), e.FMessage.toUtf8().constData());
+      // What the script holds is shown as dump shows texts: no byte of it drives the terminal.
+      std::fprintf(stderr, "%s: %s\n", PrintableText(FWhere).toLocal8Bit().constData(),
+                   PrintableText(e.FMessage).toUtf8().constData());
       if (OnFailure) OnFailure(FWhere + QStringLiteral(": ") + e.FMessage);
       return e.FStatus;
     }

@@ -217,6 +217,11 @@ void DropOffscreenNotes(QtMsgType eType, const QMessageLogContext& Context, cons
 }
 }  // namespace
 
+namespace {
+// The application property the plug-in counts the records it could keep nowhere in.
+constexpr const char* strRecordsLostProperty = "TrelIDENotifiers.RecordsLost";
+}  // namespace
+
 int main(int argc, char** argv) {
   TOptions o = ParseOptions(argc, argv);
   if (o.FHelp) {
@@ -323,5 +328,8 @@ int main(int argc, char** argv) {
                   (long long)runner.FLinesRun, (long long)runner.FExpectationsHeld);
     }
   }
+  // Records the plug-in could keep nowhere (it said how many and why): a status of its own,
+  // whatever the script came to.
+  if (app.property(strRecordsLostProperty).toLongLong() > 0) status = 3;
   return status;
 }

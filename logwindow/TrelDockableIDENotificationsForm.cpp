@@ -1,6 +1,7 @@
 #include "TrelDockableIDENotificationsForm.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include "TrelLogReading.h"
 #include "TrelLogSettings.h"
 #include "TrelLogStatus.h"
+#include "TrelLogTexts.h"
 
 namespace {
 // The module-level reference to the one window.
@@ -190,7 +192,8 @@ void TfrmDockableIDENotifications::actFilterUpdate(QObject* Sender) {
 
 void TfrmDockableIDENotifications::LoadSettings() {
   const TLogSettings v = LoadLogSettings(FLogView->horizontalHeader()->minimumSectionSize(),
-                                         TLogColumnWidths::DateColumnWidth(FLogView->font(), FLogView));
+                                         TLogColumnWidths::DateColumnWidth(FLogView->font(), FLogView), &FSettingsFile);
+  for (const QString& n : FSettingsFile.FNotices) ShowNotice(n);
   FLog.SetCapture(v.FCapture);
   FRows.SetMessageFilter(v.FMessageFilter);
   udLogRetention->setValue(v.FRetention);
@@ -219,7 +222,7 @@ void TfrmDockableIDENotifications::SaveSettings() {
   v.FTimeDisplay = int(FFinding->TimeMode());
   FGlance->StoreSettings(v);
   FReading->StoreSettings(v);
-  SaveLogSettings(v);
+  SaveLogSettings(v, &FSettingsFile);
 }
 
 void TfrmDockableIDENotifications::LoadLogFile() {
@@ -233,30 +236,46 @@ void TfrmDockableIDENotifications::LoadLogFile() {
   // What the keeper must tell the user (a log that is not written over, the records kept in a
   // side file, a lock that cannot be used) shows in a line above the list, as well as on standard
   // error.
-  FLogFile->OnNotice = [this](const QString& strNotice) {
-    auto* label = findChild<QLabel*>(QString::fromLatin1("lblLogFileNotice"));
-    if (!label) {
-      label = new QLabel(this);
-      label->setObjectName(QString::fromLatin1("lblLogFileNotice"));
-      label->setWordWrap(true);
-      label->setTextFormat(Qt::PlainText);
-      label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-      label->setFrameShape(QFrame::StyledPanel);
-      // Above the list, or above what holds it in the window's layout.
-      QWidget* list = FLogView;
-      while (list->parentWidget() && list->parentWidget() != this) list = list->parentWidget();
-      if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout()))
-        layout->insertWidget(std::max(0, layout->indexOf(list)), label);
-    }
-    label->setText(strNotice);
-    label->setToolTip(label->toolTip().isEmpty() ? strNotice : label->toolTip() + u'\n' + strNotice);
-    label->show();
-  };
+  FLogFile->OnNotice = [this](const QString& strNotice) { ShowNotice(strNotice); };
   if (LoadLogRecords(*FLogFile, FRows.MessageList(), udLogRetention->value(), TLiveLog::NowFunction, progress))
     actFilterExecute(nullptr);
+  QObject::connect(udLogRetention, &QSpinBox::valueChanged, this, [this] { RetentionChanged(); });
   FLogFile->DeliverNotices();
   // A crash loses no more than the last few seconds.
   FLogFile->StartBackgroundSaves(FRows.MessageList());
+}
+
+void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice) {
+  auto* label = findChild<QLabel*>(QString::fromLatin1("lblLogFileNotice"));
+  if (!label) {
+    label = new QLabel(this);
+    label->setObjectName(QString::fromLatin1("lblLogFileNotice"));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setFrameShape(QFrame::StyledPanel);
+    // Above the list, or above what holds it in the window's layout.
+    QWidget* list = FLogView;
+    while (list->parentWidget() && list->parentWidget() != this) list = list->parentWidget();
+    if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout()))
+      layout->insertWidget(std::max(0, layout->indexOf(list)), label);
+  }
+  label->setText(strNotice);
+  label->setToolTip(label->toolTip().isEmpty() ? strNotice : label->toolTip() + u'\n' + strNotice);
+  label->show();
+}
+
+void TfrmDockableIDENotifications::RetentionChanged() {
+  const qsizetype n = RecordsBeyondRetention(FRows.MessageList(), udLogRetention->value(), TLiveLog::NowFunction());
+  lblRetentionDrops->setText(
+      QString::fromLatin1("Next start drops %1 record%2").arg(TLogTexts::FormatCount(double(n)), n == 1 ? "" : "s"));
+  lblRetentionDrops->setToolTip(
+      QString::fromLatin1("%1 of the records in the log are older than %2 days: the next start drops them from the "
+                          "log (keeping them in \"%3.expired\")")
+          .arg(TLogTexts::FormatCount(double(n)))
+          .arg(udLogRetention->value())
+          .arg(QFileInfo(FLogFileName).fileName()));
+  lblRetentionDrops->setVisible(n > 0);
 }
 
 void TfrmDockableIDENotifications::SaveLogFile() {

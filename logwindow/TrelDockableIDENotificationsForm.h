@@ -14,6 +14,7 @@
 #include "TrelIDENotificationTypes.h"
 #include "TrelLiveLog.h"
 #include "TrelLogRows.h"
+#include "TrelLogSettings.h"
 #include "TrelLogView.h"
 
 class QAction;
@@ -84,11 +85,16 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   void CreateOptionButtons();
   void FollowChanged();
 
-  // Settings and log file.
+  // Settings and log file; what the user must hear of them (a log not written over, the records
+  // kept in a side file, a settings file left as it is, a folder not the user's alone) shows in a
+  // line above the list, as well as on standard error.
+  void ShowNotice(const QString& strNotice);
   void LoadSettings();
   void SaveSettings();
   void LoadLogFile();
   void SaveLogFile();
+  // Shows beside the retention box how many records the next start drops with its period.
+  void RetentionChanged();
 
   // Components of the form, named as their objects are.
   TLogView* FLogView = nullptr;
@@ -103,7 +109,8 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   QFrame* pnlRetention = nullptr;
   QLabel* lblLogRetention = nullptr;
   QSpinBox* udLogRetention = nullptr;
-  std::vector<QIcon> FImages;  // ilButtons: 0 capture, 1 clear, then category c at c + 2
+  QLabel* lblRetentionDrops = nullptr;  // "Next start drops N records", while it would
+  std::vector<QIcon> FImages;           // ilButtons: 0 capture, 1 clear, then category c at c + 2
   QAction* actCapture = nullptr;
   QAction* actClear = nullptr;
   std::vector<QAction*> FFilterActions;  // alButtons' category actions, by category
@@ -121,5 +128,6 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   std::unique_ptr<TLogStatusPanels> FStatusPanels;
   std::unique_ptr<TLogCategoryHints> FCategoryHints;
   QString FLogFileName;
+  TLogSettingsFile FSettingsFile;            // whether the settings file may be written over at the end
   std::unique_ptr<TLogFileKeeper> FLogFile;  // reads, merges and saves it, also in the background
 };

@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelLogFinding.h"
@@ -21,6 +22,22 @@
 #include "TrelLogTexts.h"
 #include "TrelLogView.h"
 #include "TrelLogViewPainter.h"
+
+namespace {
+// The Log Retention up-down: it takes the wheel only while it has the focus (a click gives it),
+// so that a wheel rolled over it on its way elsewhere does not lower it, and with it the history
+// the next start keeps.
+class TRetentionBox : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+ protected:
+  void wheelEvent(QWheelEvent* Event) override {
+    if (!hasFocus()) return Event->ignore();
+    QSpinBox::wheelEvent(Event);
+  }
+};
+}  // namespace
 
 void TfrmDockableIDENotifications::CreateLayout() {
   resize(635, 337);
@@ -55,8 +72,15 @@ void TfrmDockableIDENotifications::CreateLayout() {
   lblLogRetention->setObjectName(QString::fromLatin1("lblLogRetention"));
   lblLogRetention->move(6, 5);
   lblLogRetention->adjustSize();  // its own height, not a default one: the text sits level with the edit
-  udLogRetention = new QSpinBox(pnlRetention);
+  // How many records the next start drops with the period shown, beside the box while it is
+  // below their age.
+  lblRetentionDrops = new QLabel(pnlTop);
+  lblRetentionDrops->setObjectName(QString::fromLatin1("lblRetentionDrops"));
+  lblRetentionDrops->hide();
+  top->addWidget(lblRetentionDrops, 0);
+  udLogRetention = new TRetentionBox(pnlRetention);
   udLogRetention->setObjectName(QString::fromLatin1("udLogRetention"));
+  udLogRetention->setFocusPolicy(Qt::StrongFocus);
   udLogRetention->setRange(iMinRetention, iMaxRetention);
   udLogRetention->setSingleStep(1);
   udLogRetention->setValue(0);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Faults of the log's and the settings' storage, each on a small file system of its own: a full
 # disk, a read-only folder, the log folder's name taken by a file, settings that cannot be read or
-# written, a truncated log and a log with a 50 MB line. Each time the host must survive the
-# plug-in's unload (exit 0), the previous log must be intact, and the failure must be reported on
-# standard error. Needs root for its mounts; skipped (77) otherwise.
+# written, a truncated log, a log with a 50 MB line, and a disk with room for the new records
+# alone. Each time the host must survive the plug-in's unload (exit 0, or 3 when records could be
+# kept nowhere), the previous log must be intact, and the failure must be reported on standard
+# error. Needs root for its mounts; skipped (77) otherwise.
 set -u
 idehost=$1
 [ "$(id -u)" -eq 0 ] || { echo "not root: skipped"; exit 77; }
@@ -23,11 +24,12 @@ log=$folder/TrelIDENotifiers.log
 settings=$config/Ombrevale/TrelIDENotifications.conf
 fail=0
 failed() { echo "FAIL [$case]: $*" >&2; fail=1; }
-# Runs a script; the host must exit 0 whatever the fault.
+# Runs a script; the host must exit with the status given (default 0: every record kept; 3: some
+# kept nowhere) whatever the fault.
 run() {
   "$idehost" --headless --script "$1" > "$work/out" 2> "$work/err"
-  local rc=$?
-  [ "$rc" -eq 0 ] || { failed "the host exited with $rc"; sed 's/^/  /' "$work/err" >&2; }
+  local rc=$? want=${2:-0}
+  [ "$rc" -eq "$want" ] || { failed "the host exited with $rc, not $want"; sed 's/^/  /' "$work/err" >&2; }
 }
 reported() { grep -qE -- "$1" "$work/err" || { failed "standard error does not say: $1"; sed 's/^/  /' "$work/err" >&2; }; }
 intact() { cmp -s "$log" "$1" || failed "the log file changed"; }
@@ -63,23 +65,25 @@ cp "$log" "$work/log.before"
 
 case="full disk"
 dd if=/dev/zero of="$data/filler" bs=4k 2>/dev/null
-run "$work/many.ide"
+run "$work/many.ide" 3
 intact "$work/log.before"
-reported 'cannot write the log file ".*TrelIDENotifiers\.log" \(No space left on device\); the file there is left as it was'
+reported 'cannot write the log file ".*TrelIDENotifiers\.log" \(.*No space left on device.*\); the file there is left as it was'
+reported '^TrelIDENotifications: 30[0-9][0-9] record\(s\) of this session could be kept nowhere and are lost: the side file ".*" cannot take them either \(No space left on device\)'
 [ -z "$(find "$folder" -name '*.log.*' ! -name '*.bad')" ] || failed "a partial file stays behind: $(ls "$folder")"
 rm -f "$data/filler"
 
 case="read-only folder"
 mount -o remount,ro "$data"
-run "$work/many.ide"
+run "$work/many.ide" 3
 intact "$work/log.before"
-reported 'cannot write the log file ".*TrelIDENotifiers\.log" \(Read-only file system\); the file there is left as it was'
+reported 'cannot write the log file ".*TrelIDENotifiers\.log" \(.*Read-only file system.*\); the file there is left as it was'
+reported 'record\(s\) of this session could be kept nowhere and are lost: .*\(Read-only file system\)'
 mount -o remount,rw "$data"
 
 case="log folder's name taken by a file"
 mv "$folder" "$data/Ombrevale.saved"
 echo "not a folder" > "$folder"
-run "$work/first.ide"
+run "$work/first.ide" 3
 reported 'cannot create the folder ".*Ombrevale/?"; the log cannot be kept'
 reported 'cannot write the log file ".*TrelIDENotifiers\.log"'
 [ "$(cat "$folder")" = "not a folder" ] || failed "the file in the folder's place changed"
@@ -188,5 +192,25 @@ run "$work/big.ide"
 reported 'has 1 malformed line\(s\); they are added to'
 { make_line; printf '\r\n'; } | cmp -s - "$log.bad" || failed "the .bad file is not the line as it was"
 rm -f "$work/log.before" "$work/log.whole"
+
+# A nearly full disk: room for the new records, not for a new log beside the old one. The records
+# go to the side file (an append needs room for them alone), nothing is lost, and a run with room
+# again takes them in.
+case="room for the new records alone"
+umount "$data"
+mount -t tmpfs -o size=1m tmpfs "$data" || { echo "cannot mount: skipped"; exit 77; }
+mkdir -p "$folder"
+for i in $(seq 1 8000); do printf '%s|an older record, number %05d, with a few words more|2\r\n' "$now" "$i"; done > "$log"
+cp "$log" "$work/log.before"
+run "$work/many.ide"
+reported 'the records are kept in ".*TrelIDENotifiers\.log\.trel-side-[0-9]+-[0-9a-f]{8}"'
+kept "$work/log.before"
+held=$(cat "$log" "$folder"/TrelIDENotifiers.log.trel-side-* 2>/dev/null | grep -c 'IOTAWizard.GetIDString = ')
+[ "$held" -eq 3000 ] || failed "$held of the 3000 new records in the log and the side file"
+mount -o remount,size=8m "$data"
+run "$work/reload.ide"
+[ "$(grep -c 'IOTAWizard.GetIDString = ' "$log")" -eq 3000 ] || failed "the side file's records were not taken in"
+[ "$(grep -c 'an older record' "$log")" -eq 8000 ] || failed "older records lost"
+[ -z "$(ls "$folder"/*trel-side-* 2> /dev/null)" ] || failed "a side file stays"
 
 exit $fail

@@ -48,8 +48,8 @@ for round in $(seq 1 "$rounds"); do
   echo "round $round: $n burst records and $(grep -c 'GetName = ' "$log") of the stream kept"
 done
 # A save killed while writing leaves its temporary file (a dot, the log's name, ".trel-tmp-", the
-# process id and eight hexadecimal digits); the next save removes those of processes that are gone
-# once they are old, and leaves a young one (a save under way on another machine) alone, and any
+# process id and eight hexadecimal digits); the next start removes those of processes that are
+# gone, whatever their age (it holds the lock: no save of another is under way), and leaves any
 # file of the user's beside the log.
 sh -c 'exit 0' &
 dead=$!
@@ -59,9 +59,17 @@ old=$folder/.TrelIDENotifiers.log.trel-tmp-$dead-0a1b2c3d young=$folder/.TrelIDE
 : > "$old"
 : > "$young"
 touch -d '2 hours ago' "$old" "$log.AbC123" "$log.backup"
-printf 'load\nunload\n' > "$work/again.ide"
-"$idehost" --headless --script "$work/again.ide" > /dev/null 2>&1 || { echo "FAIL: the host did not run" >&2; fail=1; }
+# Looked at while the next start still runs (it waits until ended): gone at the start, not only at
+# the save at the end.
+printf 'load\nwait 60000\nunload\n' > "$work/again.ide"
+"$idehost" --headless --script "$work/again.ide" > /dev/null 2>&1 &
+again=$!
+for _ in $(seq 1 1200); do { [ -e "$old" ] || [ -e "$young" ]; } && kill -0 $again 2> /dev/null || break; sleep 0.05; done
+kill -0 $again 2> /dev/null || { echo "FAIL: the host ended before its start removed them" >&2; fail=1; }
 [ -e "$old" ] && { echo "FAIL: an old temporary file stays" >&2; fail=1; }
-[ -e "$young" ] || { echo "FAIL: a young temporary file was removed" >&2; fail=1; }
+[ -e "$young" ] && { echo "FAIL: a young temporary file of a dead process stays" >&2; fail=1; }
+kill -TERM $again
+wait $again
+[ $? -eq 143 ] || { echo "FAIL: the host did not end as SIGTERM asks" >&2; fail=1; }
 [ -e "$log.AbC123" ] && [ -e "$log.backup" ] || { echo "FAIL: a file of the user's beside the log was removed" >&2; fail=1; }
 exit $fail

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,6 +95,8 @@ const TErrorCase ErrorCases[] = {
     {R"(compile C:\Src\U.pas)", R"("C:\\Src\\U.pas" is not a project: expected a .dproj, .dpk or .groupproj file.*)",
      2},
     {"comple", R"(unknown command "comple": expected a host command, call, expect or an IDE action.*)", 2},
+    // A control byte of the script is shown escaped, as dump shows it: it never reaches the terminal.
+    {"comple\x1b[31m\x07", R"(unknown command "comple\\x1b\[31m\\x07": expected a host command, .*)", 2},
     {R"(save C:\Src\Gone.pas)",
      R"(the host has no module "C:\\Src\\Gone.pas": expected a file opened before \(open FILE\))", 2},
     {R"(call module C:\Src\Gone.pas Modified)",
@@ -255,6 +258,31 @@ TEST_F(Idehost, ASucceedingScriptEndsWithItsSummaryLine) {
            QStringLiteral("--script"), script});
   EXPECT_EQ(r.FStatus, 0);
   EXPECT_EQ(r.FOut, QString());
+}
+
+// Records the plug-in could keep nowhere (here no file may grow past 2 KB: neither the log nor
+// the side file takes them) give a status of their own, 3, and standard error says how many, also
+// after a script that succeeded.
+TEST_F(Idehost, RecordsKeptNowhereGiveStatusThree) {
+  QString text = QStringLiteral("load\ncapture on\n");
+  for (int i = 0; i < 200; ++i) text += QStringLiteral("call wizard GetIDString\n");
+  const QString script = Script(QStringLiteral("many.ide"), text + QStringLiteral("unload\n"));
+  QProcess p;
+  p.setChildProcessModifier([] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{2048, 2048};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  });
+  Start(p, {QStringLiteral("--fresh"), QStringLiteral("--headless"), QStringLiteral("--quiet"),
+            QStringLiteral("--script"), script});
+  const TRun r = Finish(p);
+  EXPECT_EQ(r.FStatus, 3) << r.FErr.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("\\n?TrelIDENotifications: 20[0-9] record\\(s\\) of this session "
+                                                "could be kept nowhere and are lost: the side file \".*\" cannot "
+                                                "take them either \\(File too large\\)\\n"))
+                  .match(r.FErr)
+                  .hasMatch())
+      << r.FErr.toStdString();
 }
 
 // The same script twice: with --fresh each run starts as the first; in one data folder the

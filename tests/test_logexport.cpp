@@ -1,10 +1,15 @@
 // Export of the visible rows (CSV and JSON Lines, exact texts, all or nothing) and the clipboard
 // text of selected rows.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 #include "TrelLogExport.h"
@@ -137,6 +142,59 @@ TEST(LogExport, AFailedWriteSaysSoAndLeavesNoFile) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("taken")});
   EXPECT_EQ(TLogExport::WriteFile(QString(), TLogExportFormat::Csv, 2, SampleAt),
             QStringLiteral("Cannot export: no file name given"));
+}
+
+// Only a regular file (or a new name) is written over: a FIFO, a device, a directory or a link in
+// the file's place is refused with a message and left as it was (the link's target too).
+TEST(LogExport, OnlyARegularFileOrANewNameIsWrittenOver) {
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("target.txt"));
+  {
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the user's own\n");
+  }
+  struct {
+    const char* FName;
+    std::function<bool(const QByteArray&)> FMake;  // false: not possible here
+    const char* FWhy;                              // empty: written
+  } const cases[] = {
+      {"a regular file",
+       [](const QByteArray& p) { return ::close(::open(p.constData(), O_CREAT | O_WRONLY, 0600)) == 0; }, ""},
+      {"a new name", [](const QByteArray&) { return true; }, ""},
+      {"a FIFO", [](const QByteArray& p) { return ::mkfifo(p.constData(), 0600) == 0; },
+       "it is a named pipe (FIFO), not a regular file; only a regular file is written over"},
+      {"a directory", [](const QByteArray& p) { return ::mkdir(p.constData(), 0700) == 0; },
+       "it is a directory, not a regular file; only a regular file is written over"},
+      {"a link to the user's file",
+       [&](const QByteArray& p) { return ::symlink(QFile::encodeName(target).constData(), p.constData()) == 0; },
+       "it is a symbolic link, not a regular file; only a regular file is written over"},
+      {"a device (made by root)",
+       [](const QByteArray& p) {
+         return ::geteuid() == 0 && ::mknod(p.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+       },
+       "it is a device, not a regular file; only a regular file is written over"},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.FName);
+    const QString path = dir.filePath(QStringLiteral("export%1.csv").arg(i++));
+    if (!c.FMake(QFile::encodeName(path))) continue;
+    struct stat before {};
+    ::lstat(QFile::encodeName(path).constData(), &before);
+    const QString err = TLogExport::WriteFile(path, TLogExportFormat::Csv, 2, SampleAt);
+    if (!*c.FWhy) {
+      EXPECT_EQ(err, QString());
+      EXPECT_TRUE(ReadAll(path).startsWith("time,category,message\r\n"));
+      continue;
+    }
+    EXPECT_EQ(err, QStringLiteral("Cannot export to %1: %2").arg(path, QString::fromLatin1(c.FWhy)));
+    struct stat after {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_TRUE(after.st_ino == before.st_ino && (after.st_mode & S_IFMT) == (before.st_mode & S_IFMT))
+        << "left as it was";
+  }
+  EXPECT_EQ(ReadAll(target), QByteArray("the user's own\n"));
 }
 
 TEST(LogExport, CopyTextIsOneLineARowInRowOrder) {

@@ -4,18 +4,22 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
+#include <QWheelEvent>
 #include <functional>
 
 #include "TestLogFile.h"
+#include "TestPersist.h"
 #include "TestSupport.h"
 #include "TrelDockableIDENotificationsForm.h"
 #include "TrelLogColumns.h"
@@ -36,56 +40,6 @@ QByteArray Utf16Le(const char16_t (&s)[N]) {
 // ---------------------------------------------------------------------------------------------
 // The window's log file and settings
 // ---------------------------------------------------------------------------------------------
-
-QStringList GWarnings;
-void Collect(QtMsgType t, const QMessageLogContext&, const QString& s) {
-  if (t == QtWarningMsg) GWarnings << s;
-}
-
-constexpr double dtFixedNow = 44000.5;  // noon
-double FixedNow() { return dtFixedNow; }
-
-class Persist : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetPluginFiles();
-    GWarnings.clear();
-    qInstallMessageHandler(Collect);
-  }
-  void TearDown() override {
-    TfrmDockableIDENotifications::RemoveDockableBrowser();
-    qInstallMessageHandler(nullptr);
-    QFile::remove(DataFolder());  // a file some tests put in the folder's place
-    QFile::remove(ConfigFolder());
-    ResetPluginFiles();
-  }
-  static TfrmDockableIDENotifications* Form() { return TfrmDockableIDENotifications::Instance(); }
-  // Every record is stamped, and retention measured, at one fixed noon.
-  TRestore<double (*)()> FNow{TLiveLog::NowFunction, FixedNow};
-  static QString DataFolder() { return TestHome() + U("/.local/share/Ombrevale"); }
-  static QString ConfigFolder() { return TestHome() + U("/.config/Ombrevale"); }
-  static QString ConfigFile() { return ConfigFolder() + U("/TrelIDENotifications.conf"); }
-  // The module here is the test program: its name with ".log".
-  static QString LogFile() { return DataFolder() + U("/test_logfile.log"); }
-  static void Open() { TfrmDockableIDENotifications::CreateDockableBrowser(); }
-  static void Close() { TfrmDockableIDENotifications::RemoveDockableBrowser(); }
-  static void WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-  }
-  static QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
-  static void SetRetention(int days) {
-    QSettings s(U("Ombrevale"), U("TrelIDENotifications"));
-    s.setValue(U("Setup/RetensionPeriodInDays"), days);
-  }
-  static QStringList Messages() { return StoredMessages(); }
-  static QSpinBox* Retention() { return Form()->findChild<QSpinBox*>(U("udLogRetention")); }
-};
 
 TEST_F(Persist, FileNamedAfterTheModuleAndAnEmptyStoreWritesAnEmptyFile) {
   Open();
@@ -356,20 +310,17 @@ TEST_F(Persist, FailedSaveKeepsTheOldFile) {
   for (int i = 0; i < 2000; ++i)
     TfrmDockableIDENotifications::AddNotification(kivWizard, U("a line long enough to pass the limit"));
   // A file size limit makes the write fail even for root, as a full disk would.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  Close();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, SIG_DFL);
+  CloseWithFileLimit(4096);
   EXPECT_EQ(ReadFile(LogFile()), QByteArray("44000.5|old|0\r\n"));
-  ASSERT_FALSE(GWarnings.isEmpty());
-  EXPECT_TRUE(GWarnings.last().contains(U("cannot write the log file"))) << GWarnings.last().toStdString();
-  EXPECT_TRUE(GWarnings.last().contains(U("(File too large)")))
-      << "the system's reason: " << GWarnings.last().toStdString();
+  ASSERT_GE(GWarnings.size(), 2);
+  const QString save = GWarnings[GWarnings.size() - 2];
+  EXPECT_TRUE(save.contains(U("cannot write the log file")) && save.contains(U("(File too large)")))
+      << "the system's reason: " << save.toStdString();
+  // Nor could the side file take them: said by count.
+  EXPECT_TRUE(GWarnings.last().startsWith(U("2000 record(s) of this session could be kept nowhere and are lost: the "
+                                            "side file")) &&
+              GWarnings.last().endsWith(U("cannot take them either (File too large)")))
+      << GWarnings.last().toStdString();
   const QStringList left = QDir(DataFolder()).entryList(QDir::Files);
   EXPECT_EQ(left, QStringList({U("test_logfile.log")})) << "no temporary file is left";
 }

@@ -2,6 +2,13 @@
 // by line, whatever the parts, the threads and the sizes the reads come back in.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -10,6 +17,7 @@
 #include "TrelLogFileRead.h"
 #include "TrelLogKinds.h"
 #include "TrelMsgNotificationList.h"
+#include "TrelPrivateFiles.h"
 
 namespace {
 
@@ -52,7 +60,8 @@ TSeen Expected(const QByteArray& Bytes, double dCutoff) {
   return s;
 }
 
-TSeen Read(const QByteArray& Bytes, double dCutoff, unsigned iThreads, qsizetype iMaxRead) {
+// The parts of Bytes as a load reads them, iMaxRead bytes a read at the most.
+std::vector<TLogFilePart> ReadParts(const QByteArray& Bytes, double dCutoff, unsigned iThreads, qsizetype iMaxRead) {
   const TLogByteSource source = [&](uint64_t iOffset, char* Buf, qsizetype iLen, QString&) {
     const qsizetype n = std::min({iLen, iMaxRead, Bytes.size() - qsizetype(iOffset)});
     std::memcpy(Buf, Bytes.constData() + iOffset, size_t(n));
@@ -64,6 +73,11 @@ TSeen Read(const QByteArray& Bytes, double dCutoff, unsigned iThreads, qsizetype
   EXPECT_TRUE(ReadLogParts(source, Bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0, uint64_t(Bytes.size()), dCutoff, iThreads,
                            parts, boolWhole, err));
   EXPECT_TRUE(boolWhole);
+  return parts;
+}
+
+TSeen Read(const QByteArray& Bytes, double dCutoff, unsigned iThreads, qsizetype iMaxRead) {
+  std::vector<TLogFilePart> parts = ReadParts(Bytes, dCutoff, iThreads, iMaxRead);
   TSeen s;
   for (const TLogFilePart& p : parts) {
     for (qsizetype e : p.FEmpty) s.FEmpty.push_back(s.FLines + e);
@@ -173,6 +187,133 @@ TEST(LogFileRead, SeesWhatTheLineReaderSees) {
         }
     }
   }
+}
+
+// A line over the bound is never read whole: it is passed over, block by block, and known by its
+// place, its length and its first bytes; every other line reads as it does without a bound,
+// however the parts and the reads fall. Here the bound is 64 bytes; each long line is compared
+// with a short malformed line standing in its place.
+TEST(LogFileRead, ALineOverTheBoundIsPassedOverByItsLength) {
+  const qsizetype old = TLogLineFormat::iMaxLineBytes;
+  TLogLineFormat::iMaxLineBytes = 64;
+  const QByteArray x100(100, 'x'), z3000(3000, '\0');
+  struct {
+    const char* FName;
+    std::vector<std::pair<QByteArray, const char*>> FLines;  // each line and its end
+  } const cases[] = {
+      {"between records", {{"45000.5|a|1", "\r\n"}, {x100, "\r\n"}, {"45001.5|b|1", "\r\n"}}},
+      {"a long record", {{"45000.5|" + x100 + "|1", "\n"}, {"45001.5|b|1", "\n"}}},
+      {"ended by a lone CR, short lines after it", {{x100, "\r"}, {"45001.5|b|1", "\r"}, {"45002.5|c|1", "\r\n"}}},
+      {"lone CRs only, no LF", {{"45001.5|b|1", "\r"}, {x100, "\r"}, {"45002.5|c|1", "\r"}, {"45003.5|d|1", "\r"}}},
+      {"the last line, no line end", {{"45000.5|a|1", "\r\n"}, {z3000, ""}}},
+      {"the whole file, NULs", {{z3000, ""}}},
+      {"two in a row, an empty line after", {{x100, "\r\n"}, {z3000, "\n"}, {"", "\r\n"}, {"45001.5|b|1", ""}}},
+      {"just over, just under", {{QByteArray(65, 'y'), "\n"}, {QByteArray(64, 'y'), "\n"}}},
+  };
+  for (const auto& c : cases) {
+    QByteArray bytes, stand;
+    std::vector<std::pair<uint64_t, uint64_t>> longs;  // where each long line lies
+    for (const auto& [line, end] : c.FLines) {
+      if (line.size() > 64) {
+        longs.emplace_back(uint64_t(bytes.size()), uint64_t(line.size()));
+        stand += "<long " + QByteArray::number(line.size()) + ">" + end;
+      } else {
+        stand += line + end;
+      }
+      bytes += line + end;
+    }
+    const TSeen want = Expected(stand, -HUGE_VAL);
+    for (unsigned threads : {1u, 2u, 3u})
+      for (qsizetype maxRead : {qsizetype(1) << 30, qsizetype(7), qsizetype(1)}) {
+        SCOPED_TRACE(testing::Message() << c.FName << ", " << threads << " threads, reads of " << maxRead);
+        std::vector<TLogFilePart> parts = ReadParts(bytes, -HUGE_VAL, threads, maxRead);
+        // Each long line as its stand-in reads: a malformed line of its own.
+        TSeen got;
+        std::vector<std::pair<uint64_t, uint64_t>> gotLongs;
+        for (TLogFilePart& p : parts) {
+          size_t m = 0, l = 0, h = 0;
+          qsizetype line = 0;
+          for (; line < p.FLines; ++line) {
+            const bool empty = std::binary_search(p.FEmpty.begin(), p.FEmpty.end(), line);
+            if (empty) {
+              got.FEmpty.push_back(got.FLines + line);
+              continue;
+            }
+            uint64_t hash = p.FHashes[h++];
+            if (l < p.FLong.size() && p.FLong[l].FLine == line) {
+              const auto& L = p.FLong[l++];
+              gotLongs.emplace_back(L.FOffset, L.FLength);
+              const QByteArray standIn = "<long " + QByteArray::number(qulonglong(L.FLength)) + ">";
+              EXPECT_EQ(hash,
+                        TLogLineFormat::LongLineHash(L.FLength, QByteArrayView(bytes).sliced(qsizetype(L.FOffset))));
+              got.FMalformed.emplace_back(qsizetype(got.FRecords.size()) + L.FBefore, standIn, false);
+              hash = LogLineHash(standIn);
+            } else if (m < p.FMalformed.size() && p.FMalformed[m].FLine == line) {
+              const auto& M = p.FMalformed[m++];
+              got.FMalformed.emplace_back(qsizetype(got.FRecords.size()) + M.FBefore, M.FBytes, M.FStored);
+            }
+            got.FHashes.push_back(hash);
+          }
+          got.FLines += p.FLines;
+          got.FLegacy += p.FLegacyLines;
+          for (qsizetype i = 0; i < p.FList->Count(); ++i)
+            got.FRecords.emplace_back(p.FList->DateTime(TRecordIndex(i)), p.FList->Message(TRecordIndex(i)).toString(),
+                                      int(p.FList->NotificationType(TRecordIndex(i))));
+        }
+        std::sort(got.FMalformed.begin(), got.FMalformed.end(),
+                  [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+        EXPECT_TRUE(got == want);
+        EXPECT_EQ(gotLongs, longs);
+      }
+  }
+  TLogLineFormat::iMaxLineBytes = old;
+}
+
+// Reading takes time and memory linear in the file, whatever its lines: 64 MiB with no line end
+// at all (a sparse file, NULs) passes through a buffer of a few blocks, and lines ended by lone
+// CRs alone (two million of them) are each searched once, not the rest of the run again for each.
+TEST(LogFileRead, AnyLineIsReadInLinearTimeAndBoundedMemory) {
+  const QString dir = QDir::tempPath() + U("/trel-linear-") + QString::number(::getpid());
+  QDir().mkpath(dir);
+  const QString nuls = dir + U("/nuls.log");
+  {
+    QFile f(nuls);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(64) << 20));
+  }
+  // Read in a child, whose peak memory is its own.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    TLogLineFormat::iMaxLineBytes = qsizetype(1) << 20;
+    TRegularFile file;
+    QString err;
+    if (!file.Open(nuls, err)) ::_exit(2);
+    const TLogByteSource source = [&](uint64_t iOffset, char* Buf, qsizetype iLen, QString& strWhy) {
+      return file.ReadAt(iOffset, Buf, iLen, strWhy);
+    };
+    std::vector<TLogFilePart> parts;
+    bool boolWhole = false;
+    if (!ReadLogParts(source, 0, file.SizeAtOpen(), -HUGE_VAL, 4, parts, boolWhole, err)) ::_exit(3);
+    size_t longs = 0;
+    for (const TLogFilePart& p : parts) longs += p.FLong.size();
+    if (longs != 1 || parts[0].FLong[0].FLength != uint64_t(64) << 20) ::_exit(4);
+    struct rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    ::_exit(after.ru_maxrss - before.ru_maxrss > 16 * 1024 ? 5 : 0);  // kilobytes
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+  QDir(dir).removeRecursively();
+
+  QByteArray crs;
+  for (int i = 0; i < 2000000; ++i) crs += "a\r";
+  const TSeen seen = Read(crs, -HUGE_VAL, 1, qsizetype(1) << 30);
+  EXPECT_EQ(seen.FLines, 2000000);
+  EXPECT_EQ(seen.FMalformed.size(), size_t(2000000));
 }
 
 TEST(LogFileRead, ReadFailureIsReported) {

@@ -70,6 +70,7 @@ struct TInstance {
       for (const TParsedLogLine& l : p.FLines)
         if (!l.FEmpty && l.FResult == TLogLineResult::Record && l.FDateTime >= dtFrom)
           FList.Add(l.FDateTime, l.FMessage, TTrelIDENotification(l.FCategory));
+    FKeeper.Loaded(FList);
   }
   void Add(double dt, const char* msg) { FList.Add(dt, U(msg), kivWizard); }
   bool Save() {

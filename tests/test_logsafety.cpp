@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 
 #include "TestHome.h"
 #include "TestSupport.h"
@@ -76,6 +77,106 @@ TEST_F(LogSafety, WhatThePlugInMakesIsPrivateWhatItFindsKeepsItsMode) {
     EXPECT_EQ(ModeOf(f.FPath), f.FUsers);
   }
   EXPECT_EQ(ModeOf(LogFile() + U(".lock")), -1) << "no lock file left behind";
+}
+
+// The window's notice line, above the list, while it lives.
+QString NoticeOf(TfrmDockableIDENotifications* Form) {
+  const auto* label = Form->findChild<QLabel*>(U("lblLogFileNotice"));
+  return label ? label->toolTip() : QString();
+}
+
+QByteArray Bytes(const QString& strPath) {
+  QFile f(strPath);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The settings file is written only over a file that reads as settings: a binary file or text of
+// another format there is left as it is (the notice and standard error say so), the defaults are
+// used and the session's settings are not written; a file of settings is written as ever.
+TEST_F(LogSafety, OnlyAFileThatReadsAsSettingsIsWrittenOver) {
+  struct {
+    const char* FName;
+    QByteArray FBytes;
+    bool FWritten;
+  } const cases[] = {
+      {"a binary file",
+       QByteArray("\x7f"
+                  "ELF\x02\x01\x01\0\0\0[Setup]\nCapture=1\n\xff\xfe",
+                  24),
+       false},
+      {"text of another format", "{\"Setup\": {\"Capture\": true}}\n# not ini\n", false},
+      {"settings with a broken line (found by fuzz_settings)",
+       "[Setup]\nCapture=1[Setup\nCapture\n0Notifications=0\n\n[LogView]\nDateTimeWidth=175\n", false},
+      {"settings", "[Setup]\nRetensionPeriodInDays=9\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.FName);
+    QDir().mkpath(ConfigFolder());
+    {
+      QFile f(ConfigFile());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(c.FBytes);
+    }
+    // Twice in one process: the second look at the file finds what the first found.
+    for (int session = 0; session < (c.FWritten ? 1 : 2); ++session) {
+      TfrmDockableIDENotifications::CreateDockableBrowser();
+      auto* form = TfrmDockableIDENotifications::Instance();
+      EXPECT_EQ(NoticeOf(form).contains(U("is left as it is")), !c.FWritten) << NoticeOf(form).toStdString();
+      EXPECT_FALSE(form->Log().Capture() && !c.FWritten) << "the defaults are used";
+      if (!form->Log().Capture()) form->actCaptureExecute(nullptr);
+      TfrmDockableIDENotifications::RemoveDockableBrowser();
+    }
+    if (c.FWritten) EXPECT_TRUE(Bytes(ConfigFile()).contains("Capture=1")) << Bytes(ConfigFile()).constData();
+    else EXPECT_EQ(Bytes(ConfigFile()), c.FBytes) << "left as it is";
+  }
+}
+
+// A data or settings folder others may write to is named in the notice, and what is written there
+// is private (0600) whatever stood there, a file of the user's own with another mode included.
+TEST_F(LogSafety, AFolderOthersMayWriteToIsNamedAndWrittenPrivate) {
+  Session();
+  for (const QString& folder : {DataFolder(), ConfigFolder()}) ::chmod(QFile::encodeName(folder).constData(), 0777);
+  for (const QString& file : {LogFile(), ConfigFile()}) ::chmod(QFile::encodeName(file).constData(), 0644);
+  TfrmDockableIDENotifications::CreateDockableBrowser();
+  auto* form = TfrmDockableIDENotifications::Instance();
+  const QString notice = NoticeOf(form);
+  for (const QString& folder : {DataFolder(), ConfigFolder()})
+    EXPECT_TRUE(notice.contains(U("the folder \"") + folder) &&
+                notice.contains(U("others may write to it (mode 0777)")))
+        << notice.toStdString();
+  if (!form->Log().Capture()) form->actCaptureExecute(nullptr);
+  TfrmDockableIDENotifications::AddNotification(kivWizard, U("m"));
+  TfrmDockableIDENotifications::RemoveDockableBrowser();
+  EXPECT_EQ(ModeOf(LogFile()), 0600);
+  EXPECT_EQ(ModeOf(ConfigFile()), 0600);
+  for (const QString& folder : {DataFolder(), ConfigFolder()}) ::chmod(QFile::encodeName(folder).constData(), 0700);
+}
+
+// Another user's data folder (root alone can make one here): named in the notice; the log that
+// user left, readable and writable by all, is replaced by one of the user's own, 0600.
+TEST_F(LogSafety, AnotherUsersFolderIsNamedAndItsLogReplacedPrivate) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  Session();
+  constexpr uid_t iNobody = 65534;
+  ASSERT_EQ(::chown(QFile::encodeName(DataFolder()).constData(), iNobody, iNobody), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(LogFile()).constData(), iNobody, iNobody), 0);
+  ::chmod(QFile::encodeName(DataFolder()).constData(), 0777);
+  ::chmod(QFile::encodeName(LogFile()).constData(), 0666);
+  TfrmDockableIDENotifications::CreateDockableBrowser();
+  auto* form = TfrmDockableIDENotifications::Instance();
+  EXPECT_TRUE(NoticeOf(form).contains(U("the folder \"") + DataFolder() +
+                                      U("\" of the log is not yours alone: it "
+                                        "belongs to the user")))
+      << NoticeOf(form).toStdString();
+  if (!form->Log().Capture()) form->actCaptureExecute(nullptr);
+  TfrmDockableIDENotifications::AddNotification(kivWizard, U("m"));
+  TfrmDockableIDENotifications::RemoveDockableBrowser();
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(LogFile()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  ::chown(QFile::encodeName(DataFolder()).constData(), 0, 0);
+  ::chmod(QFile::encodeName(DataFolder()).constData(), 0700);
 }
 
 // A folder of its own for each test of the file helpers, with a regular file, a FIFO, a

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -39,6 +40,7 @@ struct TInstance {
       for (const TParsedLogLine& l : p.FLines)
         if (!l.FEmpty && l.FResult == TLogLineResult::Record)
           FList.Add(l.FDateTime, l.FMessage, TTrelIDENotification(l.FCategory));
+    FKeeper.Loaded(FList);
     return r;
   }
   void Add(double dt, const char* msg) { FList.Add(dt, U(msg), kivWizard); }
@@ -64,8 +66,9 @@ struct TShortLockWait {
   ~TShortLockWait() { TLogFileKeeper::iLockWaitMs = FOld; }
 };
 
-// A live holder keeps its lock past the wait: the records go to a side file, the log is left as
-// it is, and the next save that gets the lock takes them in and removes the side file.
+// A live holder keeps its lock past the wait: the new records go to a side file (those the log
+// holds already do not), the log is left as it is, and the next save that gets the lock takes them
+// in and removes the side file.
 TEST(SideFiles, ALiveHolderIsNeverOverridden) {
   QTemporaryDir dir;
   const QString file = dir.path() + U("/log.log");
@@ -81,7 +84,7 @@ TEST(SideFiles, ALiveHolderIsNeverOverridden) {
     a.Save();
     EXPECT_EQ(FileMessages(file), QStringList({U("b1")})) << "the holder's file is left as it is";
     ASSERT_EQ(SideFiles(file).size(), 1);
-    EXPECT_EQ(FileMessages(a.FKeeper.SideFileName()), QStringList({U("b1"), U("a2")}));
+    EXPECT_EQ(FileMessages(a.FKeeper.SideFileName()), QStringList({U("a2")})) << "only what the log lacks";
     ASSERT_EQ(a.FNotices.size(), 1);
     EXPECT_TRUE(a.FNotices[0].contains(U("another instance has held its lock for more than 0.3 s")))
         << a.FNotices[0].toStdString();
@@ -241,6 +244,123 @@ bool Until(const std::function<bool()>& Done) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;
+}
+
+// While another instance holds the lock, new records reach this one's side file within a second
+// or two (appended, only the new ones), the log is left to its holder, and once the lock is free
+// again a background rewrite takes the side file in unasked: each record once.
+TEST(SideFiles, WhileAnotherHoldsTheLockNewRecordsGoToTheSideFileAtOnce) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + U("/log.log");
+  TInstance a(file);
+  a.Add(1, "before");
+  a.Save();
+  a.FKeeper.StartBackgroundSaves(a.FList);
+  {
+    QLockFile held(file + U(".lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    a.Add(2, "one");
+    EXPECT_TRUE(Until([&] { return FileMessages(a.FKeeper.SideFileName()) == QStringList({U("one")}); }));
+    a.Add(3, "two");
+    EXPECT_TRUE(Until([&] { return FileMessages(a.FKeeper.SideFileName()) == QStringList({U("one"), U("two")}); }));
+    EXPECT_EQ(FileMessages(file), QStringList({U("before")})) << "the holder's file is left as it is";
+  }
+  EXPECT_TRUE(Until([&] { return SideFiles(file).isEmpty(); })) << "taken in once the lock is free";
+  EXPECT_EQ(FileMessages(file), QStringList({U("before"), U("one"), U("two")}));
+  a.FKeeper.StopBackgroundSaves();
+  a.Save();
+  EXPECT_EQ(FileMessages(file), QStringList({U("before"), U("one"), U("two")}));
+}
+
+// Closing while another instance holds the lock waits once: a background save waiting for the
+// lock gives up at once, and the save at the end waits its time, then keeps the records in the
+// side file.
+TEST(SideFiles, ClosingWhileAnotherHoldsTheLockWaitsOnce) {
+  struct TWaits {
+    int FEnd = TLogFileKeeper::iLockWaitMs, FBackground = TLogFileKeeper::iBackgroundLockWaitMs;
+    ~TWaits() { TLogFileKeeper::iLockWaitMs = FEnd, TLogFileKeeper::iBackgroundLockWaitMs = FBackground; }
+  } waits;
+  TLogFileKeeper::iLockWaitMs = TLogFileKeeper::iBackgroundLockWaitMs = 3000;
+  QTemporaryDir dir;
+  const QString file = dir.path() + U("/log.log");
+  TInstance a(file);
+  QLockFile held(file + U(".lock"));
+  ASSERT_TRUE(held.tryLock(0));
+  a.FKeeper.StartBackgroundSaves(a.FList);
+  a.Add(1, "one");
+  // Long enough for the background save to be waiting for the lock.
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 1200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  const int before = a.FKeeper.LockTimeouts();
+  a.FKeeper.StopBackgroundSaves();
+  a.Save();
+  EXPECT_EQ(a.FKeeper.LockTimeouts() - before, 1) << "one wait at close";
+  EXPECT_EQ(FileMessages(a.FKeeper.SideFileName()), QStringList({U("one")}));
+}
+
+// Another instance takes a side file in while its instance goes on appending: the side file is
+// claimed (renamed under its lock), its instance begins a new one, repeating the records of its
+// time stamp that came before (a burst of equal lines split between the log and the side file),
+// and every record ends in the log once.
+TEST(SideFiles, ASideFileTakenInWhileItsInstanceGoesOnCountsEveryRecordOnce) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + U("/log.log");
+  TShortLockWait wait;
+  TInstance a(file), b(file);
+  for (int i = 0; i < 3; ++i) a.Add(7, "p");  // a burst: the same line thrice
+  a.Save();
+  {
+    QLockFile held(file + U(".lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    a.Add(7, "p"), a.Add(7, "p");  // two more of the burst, kept in the side file
+    a.Save();
+    EXPECT_EQ(FileMessages(a.FKeeper.SideFileName()).size(), 5) << "the burst repeated: the log holds three";
+  }
+  b.Add(8, "b");
+  b.Save();  // takes a's side file in
+  EXPECT_TRUE(SideFiles(file).isEmpty());
+  EXPECT_EQ(FileMessages(file), QStringList({U("p"), U("p"), U("p"), U("p"), U("p"), U("b")}));
+  {
+    QLockFile held(file + U(".lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    a.Add(9, "q");
+    a.Save();  // a side file begun afresh
+  }
+  b.Save();
+  a.Add(10, "r");
+  a.Save();
+  EXPECT_EQ(FileMessages(file), QStringList({U("p"), U("p"), U("p"), U("p"), U("p"), U("b"), U("q"), U("r")}));
+  EXPECT_TRUE(SideFiles(file).isEmpty());
+}
+
+// A side file larger than a save or a start reads (1 GiB, or a quarter of the memory free; here a
+// sparse file of 2 GiB, all NULs) is left as it is with a notice: never read whole into memory,
+// nor its NULs taken into the log; the saves go on.
+TEST(SideFiles, ASideFileOverTheBoundIsLeftAsItIs) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + U("/log.log");
+  const QString huge = file + U(".trel-side-999999993-0c0c0c0c");
+  {
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(2) << 30));
+  }
+  TInstance a(file);
+  a.Add(1, "one");
+  a.Save();
+  EXPECT_EQ(FileMessages(file), QStringList({U("one")}));
+  EXPECT_EQ(QFileInfo(huge).size(), qint64(2) << 30) << "left as it is";
+  EXPECT_TRUE(a.FNotices.join(U("\n")).contains(U("is left as it is: it is larger than a save or a start reads")))
+      << a.FNotices.join(U("\n")).toStdString();
+  // A start leaves it too, and says so once.
+  TInstance b(file);
+  b.Load();
+  EXPECT_TRUE(b.FKeeper.ReadSideFiles().empty());
+  b.Add(2, "two");
+  b.Save();
+  EXPECT_EQ(FileMessages(file), QStringList({U("one"), U("two")}));
+  EXPECT_EQ(b.FNotices.filter(U("is left as it is")).size(), 1);
 }
 
 // While a window lives new records are appended (within a second: the kill test measures it),

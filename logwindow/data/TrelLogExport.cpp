@@ -8,6 +8,7 @@
 
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogTexts.h"
+#include "TrelPrivateFiles.h"
 
 namespace {
 // Written to the file in pieces of about this size, so that a million rows need no second copy.
@@ -182,6 +183,15 @@ QString TLogExport::WriteFile(const QString& strFileName, TLogExportFormat eForm
     return QString::fromLatin1("Cannot export to %1: %2").arg(strFileName, strReason);
   };
   if (strFileName.isEmpty()) return QString::fromLatin1("Cannot export: no file name given");
+  // Only a regular file is written over (or a new name taken): a FIFO, a device, a directory or a
+  // symbolic link there is no file of the user's export to replace.
+  const auto notOurs = [&strFileName]() -> QString {
+    const TFileKind kind = FileKindAt(strFileName);
+    if (kind == TFileKind::Regular || kind == TFileKind::Missing) return {};
+    return QString::fromLatin1("it is %1, not a regular file; only a regular file is written over")
+        .arg(FileKindText(kind));
+  };
+  if (const QString why = notOurs(); !why.isEmpty()) return failed(why);
   QSaveFile file(strFileName);
   errno = 0;
   if (!file.open(QIODevice::WriteOnly)) return failed(ReasonOf(file, errno));
@@ -208,7 +218,12 @@ QString TLogExport::WriteFile(const QString& strFileName, TLogExportFormat eForm
     file.cancelWriting();
     return failed(reason);
   }
-  // The file takes its name only here; until then an older file of that name is untouched.
+  // The file takes its name only here; until then an older file of that name is untouched, and
+  // nothing put there meanwhile that is no regular file is replaced.
+  if (const QString why = notOurs(); !why.isEmpty()) {
+    file.cancelWriting();
+    return failed(why);
+  }
   errno = 0;
   if (!file.commit()) return failed(ReasonOf(file, errno));
   return {};

@@ -93,6 +93,12 @@ uint64_t LogLineHash(QByteArrayView Bytes);
 
 // The identity of lines, which the writer and the keeper compare.
 namespace TLogLineFormat {
+// A line longer than this is never read whole: it is kept aside (the .bad file) by its length,
+// and known by its length and its first iLongLineHead bytes (LongLineHash). Settable for tests.
+extern qsizetype iMaxLineBytes;
+constexpr qsizetype iLongLineHead = 4096;
+// Head: the line's first bytes (more may follow them: only the line's own are taken).
+uint64_t LongLineHash(uint64_t iLength, QByteArrayView Head);
 // Whether a record's line is already in the form AppendLogLine gives it (so its bytes are its
 // identity as they stand).
 bool LooksCanonical(QByteArrayView b);

@@ -1,6 +1,7 @@
 #include "TrelLogFileKeeper.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,35 +16,29 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "TrelLogCodecs.h"
 #include "TrelLogHashBag.h"
+#include "TrelLogMergePlan.h"
 #include "TrelLogging.h"
 #include "TrelMsgNotificationList.h"
 #include "TrelParallel.h"
 #include "TrelPrivateFiles.h"
 
-using TLogCodecs::DecodeCp1252;
-using TLogCodecs::DecodeUtf8;
-using TLogCodecs::SplitLineBytes;
-using TLogCodecs::ValidUtf8;
 using TLogFileWriter::ReasonOf;
 using TLogFileWriter::WriteLines;
-using TLogLineFormat::LooksCanonical;
-using TLogLineFormat::RawLineHash;
 
 int TLogFileKeeper::iQuietMs = 2000;
 int TLogFileKeeper::iMaxDelayMs = 30000;
 int TLogFileKeeper::iAppendDelayMs = 500;
 int TLogFileKeeper::iLockWaitMs = 20000;
+int TLogFileKeeper::iBackgroundLockWaitMs = 1000;
 
 namespace {
 
 QString L1(const char* s) { return QString::fromLatin1(s); }
 
-// A temporary file younger than this may be a save under way on another machine sharing the
-// folder, whose process this one cannot see.
-constexpr int iStaleTemporarySeconds = 600;
 constexpr qsizetype iTailBytes = 65536;
 
 }  // namespace
@@ -176,39 +171,15 @@ bool NewSideFiles(const std::vector<TSideIdentity>& Before, const std::vector<TS
 }
 }  // namespace
 
-bool TLogFileKeeper::WriteSide(const TMsgNotificationList& List, const QString& strWhy, QString& strError) {
-  const qsizetype n = List.Count();
-  std::vector<TLogExtraLine> extra = FExtra;
-  if (List.Generation() != FGeneration)
-    for (TLogExtraLine& e : extra) e.FBefore = 0;
-  for (TLogExtraLine& e : extra) e.FBefore = std::min(e.FBefore, n);
-  std::vector<uint64_t> written;
-  if (!WriteLines(FSideFileName, List, extra, &written, strError, 0)) return false;
-  // Its lines are this instance's: found in the log later (merged in by another), they are not
-  // taken for another instance's.
-  FKnown = TLogHashes::UnionOf(std::move(FKnown), std::move(written));
-  FKnownSorted = true;
-  const QString text =
-      QString::fromLatin1("the log file \"%1\" is not written: %2; the records are kept in \"%3\"%4")
-          .arg(FFileName, strWhy, FSideFileName,
-               FRefused.isEmpty() ? L1(", and a later save holding the lock takes them in") : QString());
-  if (!FSideReported || (strWhy != FSideReason && text != FSideReason)) {
-    FSideReported = true;
-    FSideReason = text;
-    Notice(text);
-  }
-  return true;
-}
-
 bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, TMode eMode, QString& strError) {
   const std::lock_guard<std::mutex> guard(FMutex);
   const QString folder = QFileInfo(FFileName).absolutePath();
   if (!MakePrivateFolder(folder)) {
-    strError = QString::fromLatin1("cannot create the folder \"%1\"").arg(folder);
-    return false;
+    // Nor can the side file, in a folder that is not there.
+    return KeepInSide(List, QString::fromLatin1("cannot create the folder \"%1\"").arg(folder), strError);
   }
   // A path that held no regular file, or a file that could not be read, is never written over.
-  if (!FRefused.isEmpty()) return WriteSide(List, FRefused, strError);
+  if (!FRefused.isEmpty()) return KeepInSide(List, FRefused, strError);
   QString why;
   if (!LockUsable(why)) {
     if (!FLockReported) {
@@ -217,150 +188,128 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, TMode eMode, Q
                                  "written again")
                  .arg(FFileName, why));
     }
-    return WriteSide(List, L1("its lock cannot be used"), strError);
+    return KeepInSide(List, L1("its lock cannot be used"), strError);
   }
   FLockReported = false;
   // One instance at a time reads, merges and replaces the file. The lock is never taken from a
   // live holder, however long it holds it (stopped, or a slow disk); one left by a process that
-  // is gone is taken over at once.
+  // is gone is taken over at once. In the background the wait is short: the records go to the
+  // side file meanwhile, and the lock is tried again.
+  const int wait = eMode == TMode::Background ? std::min(iLockWaitMs, iBackgroundLockWaitMs) : iLockWaitMs;
   QLockFile lock(FFileName + L1(".lock"));
   lock.setStaleLockTime(0);
-  if (!lock.tryLock(iLockWaitMs)) {
+  // Once records wait in the side file, a save in the background only tries the lock: the new
+  // ones follow them at once.
+  if (!TakeLock(lock, eMode == TMode::Background && FSideHolds ? 0 : wait)) {
     if (lock.error() == QLockFile::LockFailedError)
-      return WriteSide(List,
-                       QString::fromLatin1("another instance has held its lock for more than %1 s")
-                           .arg(iLockWaitMs / 1000.0, 0, 'g', 3),
-                       strError);
-    // No lock can be made here (a read-only or full folder): nor can a side file, but its
-    // failure says why.
-    QString sideError;
-    if (WriteSide(List, L1("no lock can be made beside it"), sideError)) return true;
-    strError = sideError;
-    return false;
+      return KeepInSide(
+          List,
+          QString::fromLatin1("another instance has held its lock for more than %1 s").arg(wait / 1000.0, 0, 'g', 3),
+          strError);
+    // No lock can be made here (a read-only or full folder): nor can a side file, most likely,
+    // but its failure says why.
+    return KeepInSide(List, NoLockReason(), strError);
   }
   ::chmod(QFile::encodeName(FFileName + L1(".lock")).constData(), 0600);
-  RemoveDeadTemporaries(folder, QFileInfo(FFileName).fileName(), iStaleTemporarySeconds);
+  StopHereForTests(eMode == TMode::Background ? "whole" : "end");
+  // Under the lock no other process writes the log: any temporary file of it is one a save that
+  // was killed left, whatever its age.
+  RemoveDeadTemporaries(folder, QFileInfo(FFileName).fileName(), 0);
   const TFileKind kind = FileKindAt(FFileName);
   if (kind != TFileKind::Regular && kind != TFileKind::Missing) {
     FRefused = L1("it is ") + FileKindText(kind) + L1(", not a regular file");
     Notice(QString::fromLatin1("the log file \"%1\" is not read nor written over: %2").arg(FFileName, FRefused));
-    return WriteSide(List, FRefused, strError);
+    return KeepInSide(List, FRefused, strError);
   }
   // A side file written while this save held the lock (its instance gave up waiting meanwhile) is
   // taken in before the lock goes: else it would wait for some later save of some instance.
   for (int pass = 0;; ++pass) {
     const std::vector<TSideIdentity> before = SideIdentities(FFileName, FSideFileName);
-    if (!MergeAndWrite(List, eMode, strError)) return false;
+    QString mergeError;
+    if (!MergeAndWrite(List, eMode, mergeError)) {
+      if (!FRefused.isEmpty()) return KeepInSide(List, FRefused, strError);
+      // No new log could be written (a full disk): the records not kept yet go to the side file,
+      // which needs room for them alone.
+      return KeepInSide(List, mergeError, strError);
+    }
     if (pass == 2 || !NewSideFiles(before, SideIdentities(FFileName, FSideFileName))) return true;
   }
 }
 
-namespace {
-// A side file another instance left (or keeps) beside the log, as read for a merge.
-struct TSideFile {
-  QString FPath;
-  QByteArray FBytes;
-  uint64_t FDev = 0, FIno = 0, FSize = 0, FMtime = 0;
-};
-
-// The side files of the log File in its folder, but Own: regular files of this user of the exact
-// name, read as they are.
-std::vector<TSideFile> OtherSideFiles(const QString& strFile, const QString& strOwn) {
-  std::vector<TSideFile> out;
-  const QFileInfo log(strFile);
-  const QString folder = log.absolutePath();
-  for (const QString& name :
-       QDir(folder).entryList({log.fileName() + L1(".trel-side-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
-    if (!IsOwnSideName(log.fileName(), name)) continue;
-    TSideFile side;
-    side.FPath = folder + u'/' + name;
-    if (side.FPath == strOwn) continue;
-    TRegularFile f;
-    QString err;
-    if (!f.Open(side.FPath, err)) continue;
-    struct stat st {};
-    if (::fstat(f.Handle(), &st) != 0 || st.st_uid != ::geteuid() || !f.Read(side.FBytes, err)) continue;
-    side.FDev = uint64_t(st.st_dev), side.FIno = uint64_t(st.st_ino), side.FSize = uint64_t(st.st_size);
-    side.FMtime = uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec);
-    out.push_back(std::move(side));
-  }
-  return out;
-}
-
-// Removes a side file merged in, unless it was replaced since it was read (its instance lives and
-// saved again: that newer one is merged next time).
-void RemoveMerged(const TSideFile& Side) {
-  struct stat st {};
-  const QByteArray path = QFile::encodeName(Side.FPath);
-  if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  const uint64_t mtime = uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec);
-  if (uint64_t(st.st_dev) == Side.FDev && uint64_t(st.st_ino) == Side.FIno && uint64_t(st.st_size) == Side.FSize &&
-      mtime == Side.FMtime)
-    ::unlink(path.constData());
-}
-
-// The lines of a file's bytes that are not empty, as views into them (UTF-16 made UTF-8 first, a
-// UTF-8 byte-order mark left out).
-std::vector<QByteArrayView> NonEmptyLines(QByteArray& Bytes) {
-  if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")) Bytes = DecodeLogFile(Bytes).toUtf8();
-  const QByteArrayView body = Bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Bytes).sliced(3) : Bytes;
-  std::vector<QByteArrayView> lines;
-  const auto spans = SplitLineBytes(body);
-  lines.reserve(spans.size());
-  for (const auto& [from, len] : spans)
-    if (len) lines.push_back(body.sliced(from, len));
-  return lines;
-}
-
-// The identity of each line of a store, as the writer gives it.
-std::vector<uint64_t> StoreHashes(const TMsgNotificationList& List, unsigned iThreads) {
-  std::vector<uint64_t> out(size_t(List.Count()));
-  constexpr qsizetype iBlock = 32768;
-  ParallelFor(int64_t((List.Count() + iBlock - 1) / iBlock), iThreads, [&](int64_t k, unsigned) {
-    QByteArray buf;
-    const qsizetype to = std::min(List.Count(), qsizetype(k + 1) * iBlock);
-    for (qsizetype i = qsizetype(k) * iBlock; i < to; ++i) {
-      buf.resize(0);
-      AppendLogLine(buf, List.DateTime(TRecordIndex(i)), List.Message(TRecordIndex(i)),
-                    uint8_t(List.NotificationType(TRecordIndex(i))));
-      out[size_t(i)] = RawLineHash(QByteArrayView(buf).chopped(2));
+bool TLogFileKeeper::TakeLock(QLockFile& Lock, int iWaitMs) const {
+  const auto started = std::chrono::steady_clock::now();
+  for (;;) {
+    if (Lock.tryLock(0)) return true;
+    if (Lock.error() != QLockFile::LockFailedError) return false;
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    if (FStopping.load()) return false;
+    if (waited >= iWaitMs) {
+      ++FLockTimeouts;
+      return false;
     }
-  });
-  return out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(20, iWaitMs - waited)));
+  }
 }
-}  // namespace
+
+void TLogFileKeeper::StopHereForTests(const char* strSave) {
+  static const QByteArray wanted = qgetenv("TREL_TEST_STOP_WITH_LOCK");
+  static std::atomic<bool> stopped{false};
+  if (!wanted.isEmpty() && wanted == strSave && !stopped.exchange(true)) ::raise(SIGSTOP);
+}
+
+QString TLogFileKeeper::NoLockReason() const {
+  // The system's reason, found as the lock file would be made: a small file, written.
+  const QFileInfo log(FFileName);
+  const QByteArray probe = QFile::encodeName(log.absolutePath() + u'/' + TemporaryNameFor(log.fileName()));
+  QString why = L1("no lock can be made beside it");
+  const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return why + L1(" (") + QString::fromLocal8Bit(std::strerror(errno)) + u')';
+  const char pid[64] = {};
+  if (::write(fd, pid, sizeof pid) != ssize_t(sizeof pid) || ::fsync(fd) != 0)
+    why += L1(" (") + QString::fromLocal8Bit(std::strerror(errno ? errno : ENOSPC)) + u')';
+  ::close(fd);
+  ::unlink(probe.constData());
+  return why;
+}
+
+qsizetype TLogFileKeeper::RecordsNotKept(QString* strWhy) const {
+  const std::lock_guard<std::mutex> guard(FMutex);
+  if (strWhy) *strWhy = FNotKeptWhy;
+  return FNotKept;
+}
 
 bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode, QString& strError) {
+  const auto started = std::chrono::steady_clock::now();
+  struct TTook {
+    int64_t& FMs;
+    std::chrono::steady_clock::time_point FFrom;
+    ~TTook() {
+      FMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FFrom).count();
+    }
+  } took{FMergeMs, started};
   const bool boolBackground = eMode == TMode::Background;
   // In the background one core is left to the GUI thread.
   const unsigned threads = boolBackground ? std::max(1u, UsableCores() - 1) : 0;
   const qsizetype n = List.Count();
+  TLogMergeInput in;
+  in.FStore = &List;
+  in.FKept = FExtra;
+  in.FSettled = FSettled;
+  in.FStoreCleared = List.Generation() != FGeneration;
   // Records cleared from the store stay on disk until the save at the end: a background save
   // then keeps every line of the file that is not one of the store's records.
-  const bool boolKeepAll = boolBackground && List.Generation() != FReadGeneration;
-  std::vector<TLogExtraLine> extra = boolKeepAll ? std::vector<TLogExtraLine>() : FExtra;
-  if (List.Generation() != FGeneration)
-    for (TLogExtraLine& e : extra) e.FBefore = 0;  // the store was cleared: its records are gone
-  for (TLogExtraLine& e : extra) e.FBefore = std::min(e.FBefore, n);
-  // A line placed after the last record of an earlier save (a background save's snapshot) goes
-  // after the records added since that are stamped no later than it: another instance's line
-  // stamped later than the snapshot's end may be older than what this one recorded meanwhile.
-  const qsizetype settled = List.Generation() != FGeneration ? 0 : FSettled;
-  if (settled >= 0 && settled < n) {
-    for (TLogExtraLine& e : extra)
-      if (e.FBefore == settled)
-        while (e.FBefore < n && List.DateTime(TRecordIndex(e.FBefore)) <= e.FOrder) ++e.FBefore;
-    std::stable_sort(extra.begin(), extra.end(),
-                     [](const TLogExtraLine& x, const TLogExtraLine& y) { return x.FBefore < y.FBefore; });
-  }
-
-  std::vector<TSideFile> sides = OtherSideFiles(FFileName, FSideFileName);
+  in.FKeepCleared = boolBackground && List.Generation() != FReadGeneration;
+  in.FThreads = threads;
+  in.FKnown = &FKnown;
+  std::vector<TSideFile> sides = ClaimSideFiles();
   const TIdentity current = IdentityOf();
-  if (current.FExists && (!(current == FIdentity) || !sides.empty() || boolKeepAll)) {
-    // Written by another instance since this one last read or wrote it: its lines that this one
-    // never read nor wrote are kept; the lines kept before stay while the file still has them.
-    // The side files of others are taken in likewise, but for the lines the log has already.
-    QByteArray bytes;
+  QByteArray bytes;
+  if (!current.FExists) {
+    in.FLogState = TLogMergeInput::TLog::Missing;
+  } else if (!(current == FIdentity) || !sides.empty() || in.FKeepCleared) {
+    // Written by another instance since this one last read or wrote it (or side files to take
+    // in, which the log may hold already): read again.
     if (ReadRegularFile(FFileName, bytes, strError) != TFileKind::Regular) {
       strError = L1("it cannot be read to keep what another instance wrote: ") + strError;
       return false;
@@ -368,114 +317,30 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
     if (TLogCodecs::IsUtf32(bytes)) {
       FRefused = L1("it is in UTF-32, which is not read");
       Notice(QString::fromLatin1("the log file \"%1\" is not read nor written over: %2").arg(FFileName, FRefused));
-      return WriteSide(List, FRefused, strError);
+      strError = FRefused;
+      return false;
     }
-    std::vector<QByteArrayView> lines = NonEmptyLines(bytes);
-    const size_t iLogLines = lines.size();
-    for (TSideFile& side : sides) {
-      const std::vector<QByteArrayView> more = NonEmptyLines(side.FBytes);
-      lines.insert(lines.end(), more.begin(), more.end());
-    }
-    std::vector<uint64_t> fileHashes(lines.size());
-    constexpr size_t iHashBlock = 65536;
-    ParallelFor(int64_t((lines.size() + iHashBlock - 1) / iHashBlock), threads, [&](int64_t k, unsigned) {
-      const size_t to = std::min(lines.size(), size_t(k + 1) * iHashBlock);
-      for (size_t i = size_t(k) * iHashBlock; i < to; ++i) fileHashes[i] = RawLineHash(lines[i]);
-    });
-    std::vector<uint64_t> storeHashes;
-    if (boolKeepAll) {
-      storeHashes = StoreHashes(List, threads);
-      TLogHashes::Sort(storeHashes);
-    } else if (!FKnownSorted) {
-      TLogHashes::Sort(FKnown);
-      FKnownSorted = true;
-    }
-    THashBag known(boolKeepAll ? storeHashes : FKnown);
-    std::vector<uint64_t> sortedLog(fileHashes.begin(), fileHashes.begin() + qsizetype(iLogLines));
-    TLogHashes::Sort(sortedLog);
-    THashBag inLog(sortedLog);
-    std::vector<size_t> foreign;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      // A side file's line is new only if the log does not have it already.
-      if (i >= iLogLines && inLog.Take(fileHashes[i])) continue;
-      if (!known.Take(fileHashes[i])) foreign.push_back(i);
-    }
-    // Kept for all that: this instance's own records cleared from its store (before anything it
-    // recorded since, and not again at the end).
-    std::vector<bool> cleared(lines.size(), false);
-    if (boolKeepAll) {
-      if (!FKnownSorted) {
-        TLogHashes::Sort(FKnown);
-        FKnownSorted = true;
-      }
-      THashBag ours(FKnown);
-      for (size_t i : foreign) cleared[i] = i < iLogLines && ours.Take(fileHashes[i]);
-    }
-    std::vector<TLogExtraLine> kept;
-    if (!extra.empty()) {
-      THashBag inFile(sortedLog);
-      for (TLogExtraLine& e : extra)
-        if (inFile.Take(RawLineHash(e.FLine))) kept.push_back(std::move(e));
-    }
-    // Each new line goes before the first record stamped later, in the order of the file.
-    qsizetype at = 0;
-    double order = kept.empty() ? -HUGE_VAL : kept.back().FOrder;
-    bool boolInSide = false;
-    for (size_t i : foreign) {
-      QByteArray line = lines[i].toByteArray();
-      // A record is written as this writer writes it, any other line as it was (in UTF-8).
-      const QString text = ValidUtf8(line) ? DecodeUtf8(line) : DecodeCp1252(line);
-      TLogLine parsed;
-      const TLogLineResult r = ParseLogLine(text, parsed);
-      if (r == TLogLineResult::Record) {
-        if (i >= iLogLines && !boolInSide) {
-          boolInSide = true;
-          at = 0;  // the side files' lines are placed by time on their own
-        }
-        while (at < n && List.DateTime(TRecordIndex(at)) <= parsed.FDateTime) ++at;
-        order = parsed.FDateTime;
-        if (!LooksCanonical(line)) {
-          line.clear();
-          AppendLogLine(line, parsed.FDateTime, parsed.FMessage, parsed.FCategory);
-          line.chop(2);
-        }
-      } else if (!ValidUtf8(line)) {
-        line = text.toUtf8();
-      }
-      if (cleared[i]) kept.push_back(TLogExtraLine{0, std::move(line), -HUGE_VAL, true});
-      else kept.push_back(TLogExtraLine{at, std::move(line), order});
-    }
-    // In time order where they go before the same record; ties keep the order they had.
-    std::stable_sort(kept.begin(), kept.end(), [](const TLogExtraLine& x, const TLogExtraLine& y) {
-      return x.FBefore != y.FBefore ? x.FBefore < y.FBefore : x.FOrder < y.FOrder;
-    });
-    extra = std::move(kept);
-  } else if (!current.FExists) {
-    if (!sides.empty()) {
-      // No log, but side files: theirs are all new.
-      for (TSideFile& side : sides)
-        for (QByteArrayView l : NonEmptyLines(side.FBytes)) {
-          const QString text = ValidUtf8(l) ? DecodeUtf8(l) : DecodeCp1252(l);
-          TLogLine parsed;
-          qsizetype at = 0;
-          double order = -HUGE_VAL;
-          if (ParseLogLine(text, parsed) == TLogLineResult::Record) {
-            while (at < n && List.DateTime(TRecordIndex(at)) <= parsed.FDateTime) ++at;
-            order = parsed.FDateTime;
-          }
-          extra.push_back(TLogExtraLine{at, l.toByteArray(), order});
-        }
-      std::stable_sort(extra.begin(), extra.end(), [](const TLogExtraLine& x, const TLogExtraLine& y) {
-        return x.FBefore != y.FBefore ? x.FBefore < y.FBefore : x.FOrder < y.FOrder;
-      });
-    }
+    in.FLogState = TLogMergeInput::TLog::Read;
+    in.FLog = LogMergeLines(bytes);
   }
+  for (TSideFile& side : sides) in.FSides.push_back(LogMergeLines(side.FBytes));
+  // What this instance knows is compared only with what was read: sorted then, once.
+  if (!FKnownSorted && (in.FLogState == TLogMergeInput::TLog::Read || !in.FSides.empty() || in.FKeepCleared)) {
+    TLogHashes::Sort(FKnown);
+    FKnownSorted = true;
+  }
+  std::vector<TLogExtraLine> extra = PlanMerge(in).FLines;
   std::vector<uint64_t> written;
   if (!WriteLines(FFileName, List, extra, &written, strError, threads)) return false;
-  for (const TSideFile& side : sides) RemoveMerged(side);
-  // This instance's own side file holds nothing the log does not have now.
+  // The side files taken in, and this instance's own, hold nothing the log does not have now.
+  for (const TSideFile& side : sides) ::unlink(QFile::encodeName(side.FPath).constData());
   if (FileKindAt(FSideFileName) == TFileKind::Regular) ::unlink(QFile::encodeName(FSideFileName).constData());
   FSideReported = false;
+  FSideHolds = false;
+  FKeptGeneration = List.Generation();
+  FKeptCount = n;
+  FNotKept = 0;
+  FNotKeptReported = false;
   FKnown = std::move(written);
   FKnownSorted = false;
   // Lines cleared are kept by background saves alone: the save at the end leaves them out.

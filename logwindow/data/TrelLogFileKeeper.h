@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,6 +20,7 @@
 
 class TMsgNotificationList;
 class TRegularFile;
+class QLockFile;
 class QTimer;
 
 // The log file of one window. It remembers the lines it last read or wrote, so that a save keeps
@@ -26,17 +28,21 @@ class QTimer;
 // file is locked (a lock file beside it), lines in the file that this instance never read nor
 // wrote are kept with the store's records, in time order, and lines it read or wrote that are no
 // longer in its store (cleared, expired at the load) are not written again by the save at the end.
+// Which lines go out is PlanMerge's to say (TrelLogMergePlan.h); the keeper locks, reads, writes.
 //
-// Nothing is lost, ever: the lock is never bypassed. A save that cannot have it (another instance
-// holds it past the wait, or the lock is unusable), or that may not write the log (what stands at
-// its path is no regular file, or it could not be read), writes the store to a side file of this
-// instance's own in the same folder instead, in the log's line format, and says so; the next
-// save that holds the lock merges every side file in and removes it.
+// Nothing is lost, ever: the lock is never bypassed. Records that cannot go to the log (another
+// instance holds its lock past the wait, the lock is unusable, what stands at its path is no
+// regular file or could not be read, the disk has no room for a new log) are appended to a side
+// file of this instance's own in the same folder instead, in the log's line format: only the
+// records not kept yet, so that a full disk needs room for those alone. The next save that holds
+// the lock takes every side file in (each distinct line once) and removes it.
 //
 // While a window lives, new records are appended to the log under the lock at most a second
 // after they arrive (whole lines, one write each), as long as the file is the one this instance
-// last wrote; otherwise the file is rewritten whole. Background saves never drop a line of the
-// file: records cleared from the store stay on disk until the save at the end.
+// last wrote; otherwise the file is rewritten whole. An append or a background rewrite waits at
+// most a second for the lock, then appends to the side file and tries the lock again later: a
+// kill costs a second or two of records whoever holds the lock. Background saves never drop a
+// line of the file: records cleared from the store stay on disk until the save at the end.
 class TLogFileKeeper {
  public:
   explicit TLogFileKeeper(QString strFileName);
@@ -63,6 +69,26 @@ class TLogFileKeeper {
   // A line of the file read that is kept as it was, written back after the records List holds
   // now, as long as the file still holds it.
   void KeepLine(const TMsgNotificationList& List, QByteArray Line);
+  // The side files beside the log (other instances', as they stand: not taken in) at a start,
+  // also while the log cannot be read or its lock used, so that no session's records are hidden
+  // from the next: each one's lines that are not empty and that the log read last does not hold,
+  // nor an earlier side file as often (see NewSideLines), with their identities. Too large ones
+  // are left, with a notice.
+  struct TSideLines {
+    QByteArray FBytes;
+    std::vector<QByteArrayView> FLines;  // into FBytes
+    std::vector<uint64_t> FHashes;
+  };
+  std::vector<TSideLines> ReadSideFiles();
+  // Lines read that this instance takes as its own from now on (the side files' records it
+  // loaded, or dropped by the retention): a save then writes them as its store has them.
+  void KnowLines(const std::vector<uint64_t>& Hashes);
+  // The store holds what was read (the log's records, and the side files'): kept already, so
+  // that only what is recorded from now on goes to a side file.
+  void Loaded(const TMsgNotificationList& List);
+  // The file read holds what a save could not write back (strWhy says what): it is never written
+  // over, and the records go to the side file, as for a file that could not be read.
+  void KeepAsItIs(const QString& strWhy);
 
   // Saves the store now, on this thread (after any background save); false and why otherwise.
   // A save that went to the side file is true (it said why).
@@ -79,9 +105,14 @@ class TLogFileKeeper {
   // Puts the calling thread below the GUI thread, as a background save runs, and so the threads
   // it starts: a save gives way to the window.
   static void GiveWay();
-  // Background saves done (whole or appends); for tests.
+  // Background saves done (whole or appends), and waits for the lock that ran their full time;
+  // for tests.
   int BackgroundSaves() const;
   int Appends() const;
+  int LockTimeouts() const { return FLockTimeouts.load(); }
+  // The store's records the last save could keep nowhere (neither in the log nor in the side
+  // file: a full disk), and why the side file could not take them; 0 when every one is kept.
+  qsizetype RecordsNotKept(QString* strWhy = nullptr) const;
 
   // What the user must hear of (a side file used and why, a lock that cannot be used, a log
   // refused): each is said on standard error when it happens, and handed once to OnNotice, on
@@ -96,8 +127,13 @@ class TLogFileKeeper {
   static int iMaxDelayMs;
   // The longest new records wait before they are appended.
   static int iAppendDelayMs;
-  // How long a save waits for another instance's lock.
+  // How long the save at the end waits for another instance's lock, and a save in the
+  // background (an append, a rewrite) before it appends to the side file instead.
   static int iLockWaitMs;
+  static int iBackgroundLockWaitMs;
+  // The largest side file of another instance read in (with the memory the machine has free: at
+  // most a quarter of it); a larger one is left as it is, with a notice.
+  static int64_t iMaxSideBytes;
 
  private:
   struct TIdentity {
@@ -110,14 +146,51 @@ class TLogFileKeeper {
   enum class TMode { AtEnd, Background };
   bool SaveLocked(const TMsgNotificationList& List, TMode eMode, QString& strError);
   bool MergeAndWrite(const TMsgNotificationList& List, TMode eMode, QString& strError);
-  // Appends records [iFrom, count) of Tail (a snapshot of the records from iFrom on) to the log
-  // when it is the file this instance last wrote; false with boolWhole set when it must be
-  // rewritten whole instead.
-  bool AppendLocked(const TMsgNotificationList& Tail, qsizetype iFrom, uint64_t iGeneration, bool& boolWhole,
-                    QString& strError);
+  // Appends the records of Tail (a snapshot of the store's records from iBase on) that follow the
+  // last ones it handed over (from iFrom) to the log when it is the file this instance last
+  // wrote, or else to the side file; false with boolWhole set when the log must be rewritten
+  // whole instead.
+  bool AppendLocked(const TMsgNotificationList& Tail, qsizetype iBase, qsizetype iFrom, uint64_t iGeneration,
+                    bool& boolWhole, QString& strError);
   // The lock usable, or why not.
   bool LockUsable(QString& strWhy) const;
-  bool WriteSide(const TMsgNotificationList& List, const QString& strWhy, QString& strError);
+  // Takes the lock within iWaitMs (sooner given up when the background saves stop).
+  bool TakeLock(QLockFile& Lock, int iWaitMs) const;
+  // Why no lock can be made beside the log (a full disk, a read-only folder), as the system says.
+  QString NoLockReason() const;
+  // For the test of a stopped holder: the process stops itself (SIGSTOP) the first time it holds
+  // the lock for the save named in the environment's TREL_TEST_STOP_WITH_LOCK ("append", "whole"
+  // or "end"), as a debugger or a stalled disk would stop it, at the one moment that matters and
+  // without a race to catch it there. Nothing happens without that variable.
+  static void StopHereForTests(const char* strSave);
+  // Appends the records of Records (the store's from iBase on, of generation iGeneration) that
+  // are kept nowhere yet to the side file, says why (strWhy) the log did not take them, and
+  // counts them kept; false and why when they could not be written there either.
+  // boolSay: the user hears of it (not for records that wait there only until a rewrite).
+  bool AppendSide(const TMsgNotificationList& Records, qsizetype iBase, uint64_t iGeneration, const QString& strWhy,
+                  QString& strError, bool boolSay = true);
+  // The same, and when the side file cannot take them either, how many records are kept nowhere,
+  // said once (with both reasons) until a save keeps them.
+  bool KeepInSide(const TMsgNotificationList& Records, qsizetype iBase, uint64_t iGeneration, const QString& strWhy,
+                  QString& strError, bool boolSay = true);
+  bool KeepInSide(const TMsgNotificationList& List, const QString& strWhy, QString& strError);
+  // Whether a side file of another instance waits beside the log (one left as it is aside).
+  bool AnySideFiles() const;
+  // The paths of the side files of other instances beside the log (the exact names only).
+  QStringList OtherSidePaths() const;
+  // The largest a save or a start reads of side files now: iMaxSideBytes, or a quarter of the
+  // memory the machine has free when that is less.
+  static int64_t SideBytesBound();
+  // Notes a side file left as it is (too large): said once.
+  void LeaveSide(const QString& strPath, int64_t iSize, int64_t iBound, uint64_t iDev, uint64_t iIno);
+  // The side files of other instances (and this one's taken over), claimed for a merge: each
+  // renamed to a name of this process's own under its lock, so that its instance appends to a new
+  // one from then on, and read. Too large ones are left as they are, with a notice.
+  struct TSideFile {
+    QString FPath;  // where it is now
+    QByteArray FBytes;
+  };
+  std::vector<TSideFile> ClaimSideFiles();
   void Notice(const QString& strText);
   void Tick();
   void WorkerLoop();
@@ -136,6 +209,17 @@ class TLogFileKeeper {
   QString FRefused;                   // why the log's path is never written over; empty when it may be
   bool FLockReported = false, FSideReported = false;
   QString FSideReason;  // what the last side-file notice said
+  // The store's records [0, FKeptCount) of generation FKeptGeneration are in the log or in the
+  // side file; FSideHolds: the side file holds records the log may not have.
+  uint64_t FKeptGeneration = 0;
+  qsizetype FKeptCount = 0;
+  bool FSideHolds = false;
+  qsizetype FNotKept = 0;
+  QString FNotKeptWhy;
+  bool FNotKeptReported = false;
+  std::vector<std::pair<uint64_t, uint64_t>> FLeftSides;  // (device, inode) of side files left as they are
+  std::atomic<bool> FStopping{false};                     // the background saves are stopping
+  mutable std::atomic<int> FLockTimeouts{0};
 
   std::mutex FNoticeMutex;
   QStringList FNotices;
@@ -149,14 +233,21 @@ class TLogFileKeeper {
   std::condition_variable FWake;
   std::mutex FJobMutex;
   struct TJob {
-    std::unique_ptr<const TMsgNotificationList> FList;  // the whole store, or the records from FFrom on
+    // The whole store (FBase 0), or the records from FBase on: FFrom and after, those handed over
+    // for the first time, and before them those of FFrom's time stamp (a side file begun afresh
+    // repeats them, see AppendSide).
+    std::unique_ptr<const TMsgNotificationList> FList;
+    qsizetype FBase = 0;
     qsizetype FFrom = 0;
     uint64_t FGeneration = 0;
     bool FWhole = true;
   };
   std::unique_ptr<TJob> FJob;
   bool FBusy = false, FStop = false, FFailed = false, FFailReported = false;
+  bool FRetryLock = false;  // the side file holds records: the lock is tried again, unasked
+  int64_t FLastRetry = 0;
   bool FNeedWhole = true;  // the next background save rewrites the file whole
   int FBackgroundSaves = 0, FAppends = 0;
   int64_t FWholeMs = 0, FWholeEnd = 0;  // the last whole rewrite: how long it took, when it ended
+  int64_t FMergeMs = 0;                 // how long the last merge took to read and write (FMutex)
 };

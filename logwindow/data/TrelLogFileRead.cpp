@@ -230,16 +230,31 @@ class TPartReader {
   // CR LF, a lone CR or nothing, as SplitLineBytes cuts them.
   void Segment(const char* s, qsizetype n) {
     TScan sc;
+    Scan(s, n, sc);
+    if (sc.FCr < 0) return Line(s, n, sc);
+    if (sc.FCr == n - 1) return Line(s, n - 1, sc);  // CR LF, or a CR at the end of the file
+    // Lone CRs (rare; a file of CR-ended lines is all of them): each line up to the next CR on its
+    // own, each byte scanned once more, not the rest of the run again for every line.
     for (;;) {
-      Scan(s, n, sc);
-      if (sc.FCr < 0) return Line(s, n, sc);
-      if (sc.FCr == n - 1) return Line(s, n - 1, sc);  // CR LF, or a CR at the end of the file
-      const qsizetype cr = sc.FCr;                     // a lone CR: the line before it on its own
+      const void* crp = std::memchr(s, '\r', size_t(n));
+      if (!crp) {
+        Scan(s, n, sc);
+        return Line(s, n, sc);
+      }
+      const qsizetype cr = qsizetype(static_cast<const char*>(crp) - s);
       Scan(s, cr, sc);
       Line(s, cr, sc);
+      if (cr == n - 1) return;
       s += cr + 1;
       n -= cr + 1;
     }
+  }
+
+  // A line over the bound, at iOffset in the file: no record, known by its length and first bytes.
+  void Long(uint64_t iOffset, uint64_t iLength, QByteArrayView Head) {
+    const qsizetype index = FPart.FLines++;
+    FPart.FHashes.push_back(TLogLineFormat::LongLineHash(iLength, Head));
+    FPart.FLong.push_back(TLogFilePart::TLongLine{FList.Count(), iOffset, iLength, index});
   }
 
  private:
@@ -322,7 +337,7 @@ class TPartReader {
   void Skipped(QByteArrayView Raw, bool boolLegacy) {
     if (boolLegacy) ++FPart.FLegacyLines;
     FPart.FHashes.push_back(LogLineHash(Raw));
-    FPart.FMalformed.push_back(TLogFilePart::TMalformed{FList.Count(), Raw.toByteArray(), false});
+    FPart.FMalformed.push_back(TLogFilePart::TMalformed{FList.Count(), Raw.toByteArray(), false, FPart.FLines - 1});
   }
 
   // A line decoded whole and read by ParseLogLine.
@@ -356,10 +371,13 @@ class TPartReader {
     const bool boolInTime = !(FCutoff > dt);
     if (eResult == TLogLineResult::Record && PlausibleDateTime(dt)) {
       if (boolInTime) FList.Commit(dt, iUsed, TTrelIDENotification(iCategory));
+      else
+        FPart.FExpired.push_back(TLogFilePart::TMalformed{FList.Count(), Raw.toByteArray(), false, FPart.FLines - 1});
       return;
     }
     const bool boolStored = eResult == TLogLineResult::BadNumber && boolInTime;
-    FPart.FMalformed.push_back(TLogFilePart::TMalformed{FList.Count(), Raw.toByteArray(), boolStored});
+    FPart.FMalformed.push_back(
+        TLogFilePart::TMalformed{FList.Count(), Raw.toByteArray(), boolStored, FPart.FLines - 1});
     if (boolStored) FList.Commit(dt, iUsed, TTrelIDENotification(iCategory));
   }
 
@@ -371,13 +389,18 @@ class TPartReader {
 };
 
 // Part k of a file: the runs ended by LF that start in (the first LF at or after iStart, iNext]
-// (from iStart itself for the first part), read in blocks.
+// (from iStart itself for the first part), read in blocks. Every byte is searched once: a run
+// that grows over several blocks is searched from where the last search stopped, and a line over
+// the bound is passed over block by block, never held.
 bool ReadPart(const TLogByteSource& Source, uint64_t iStart, uint64_t iNext, uint64_t iSize, bool boolFirst,
               TPartReader& Reader, bool& boolWhole, QString& strError) {
+  const size_t iMaxLine = size_t(std::max<qsizetype>(1, TLogLineFormat::iMaxLineBytes));
   std::vector<char> buf;
   uint64_t base = iStart;  // the file offset of buf[0]
   size_t len = 0, at = 0;
+  size_t searched = 0;  // bytes from at on that hold no LF
   bool boolEnd = false;
+  bool boolRunStart = true;  // at begins a run (the part's first byte, or the byte after an LF)
   auto more = [&]() -> bool {
     // What is left of the buffer goes to its front; a block is read behind it.
     if (at > 0) {
@@ -392,7 +415,7 @@ bool ReadPart(const TLogByteSource& Source, uint64_t iStart, uint64_t iNext, uin
       return true;
     }
     const size_t want = size_t(std::min<uint64_t>(left, uint64_t(iBlockBytes)));
-    if (buf.size() < len + want) buf.resize(len + want);
+    if (buf.size() < len + want) buf.resize(std::max(len + want, buf.size() + buf.size() / 2));
     const qsizetype got = Source(base + len, buf.data() + len, qsizetype(want), strError);
     if (got < 0) return false;
     if (got == 0) {
@@ -402,31 +425,106 @@ bool ReadPart(const TLogByteSource& Source, uint64_t iStart, uint64_t iNext, uin
     len += size_t(got);
     return true;
   };
-  if (!boolFirst) {
-    // The run that holds iStart is the part before's.
+  // The next LF from at on, searching only what was not searched yet.
+  auto nextLf = [&]() -> const char* {
+    const void* lf = at + searched < len ? std::memchr(buf.data() + at + searched, '\n', len - at - searched) : nullptr;
+    searched = lf ? 0 : len - at;
+    return static_cast<const char*>(lf);
+  };
+  // The line at at, over the bound: its first bytes kept, the rest read past to its end (CR LF, a
+  // lone CR, LF or the end of the file).
+  auto passLong = [&]() -> bool {
+    const uint64_t start = base + at;
+    QByteArray head;
     for (;;) {
-      const void* lf = at < len ? std::memchr(buf.data() + at, '\n', len - at) : nullptr;
-      if (lf) {
-        at = size_t(static_cast<const char*>(lf) - buf.data()) + 1;
+      // Its first bytes as they are read (only once each: a CR kept for the next block is in already).
+      const uint64_t headEnd = start + uint64_t(head.size());
+      if (head.size() < TLogLineFormat::iLongLineHead && base + len > headEnd) {
+        const size_t from = size_t(headEnd - base);
+        head.append(buf.data() + from,
+                    qsizetype(std::min<size_t>(len - from, size_t(TLogLineFormat::iLongLineHead - head.size()))));
+      }
+      const char* p = buf.data() + at;
+      const size_t m = len - at;
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', m));
+      const char* cr = static_cast<const char*>(std::memchr(p, '\r', lf ? size_t(lf - p) : m));
+      const char* e = cr ? cr : lf;
+      // A CR at the very end of what is read may begin CR LF: the next block tells.
+      if (!e || (e == cr && size_t(cr - buf.data()) + 1 == len && !boolEnd)) {
+        if (boolEnd) {
+          Reader.Long(start, base + len - start, head);
+          at = len;
+          return true;
+        }
+        at = e ? len - 1 : len;
+        if (!more()) return false;
+        continue;
+      }
+      const size_t end = size_t(e - buf.data());
+      Reader.Long(start, base + end - start, head);
+      at = end + 1;
+      if (e == cr && at < len && buf[at] == '\n') ++at;
+      boolRunStart = buf[at - 1] == '\n';
+      searched = 0;
+      return true;
+    }
+  };
+  // The lines of buf[at, to) one by one, each ended by a lone CR or by to (a CR right before to
+  // ends its line, as CR LF does): those over the bound passed over, the others read.
+  auto lines = [&](size_t to) {
+    for (;;) {
+      const void* crp = std::memchr(buf.data() + at, '\r', to - at);
+      const size_t end = crp ? size_t(static_cast<const char*>(crp) - buf.data()) : to;
+      const size_t n = end - at;
+      if (n > iMaxLine)
+        Reader.Long(base + at, n,
+                    QByteArrayView(buf.data() + at, qsizetype(std::min<size_t>(n, TLogLineFormat::iLongLineHead))));
+      else Reader.Segment(buf.data() + at, qsizetype(crp ? n + 1 : n));
+      at = crp ? end + 1 : to;
+      if (!crp || at == to) return;
+    }
+  };
+  if (!boolFirst) {
+    // The run that holds iStart is the part before's; when no LF follows up to iNext, no run
+    // starts in this part at all.
+    for (;;) {
+      if (const char* lf = nextLf()) {
+        at = size_t(lf - buf.data()) + 1;
+        searched = 0;
         break;
       }
       at = len;
-      if (boolEnd) return true;
+      searched = 0;
+      if (boolEnd || base + len > iNext) return true;
       if (!more()) return false;
     }
   }
   for (;;) {
-    if (base + at > iNext || base + at >= iSize) return true;
-    const void* lf = at < len ? std::memchr(buf.data() + at, '\n', len - at) : nullptr;
-    if (lf) {
-      const size_t end = size_t(static_cast<const char*>(lf) - buf.data());
-      Reader.Segment(buf.data() + at, qsizetype(end - at));
+    if (base + at >= iSize || (boolRunStart && base + at > iNext)) return true;
+    if (const char* lf = nextLf()) {
+      const size_t end = size_t(lf - buf.data());
+      if (end - at > iMaxLine) lines(end);
+      else Reader.Segment(buf.data() + at, qsizetype(end - at));
       at = end + 1;
+      boolRunStart = true;
       continue;
     }
     if (boolEnd) {
-      if (at < len) Reader.Segment(buf.data() + at, qsizetype(len - at));
+      if (len - at > iMaxLine) lines(len);
+      else if (at < len) Reader.Segment(buf.data() + at, qsizetype(len - at));
       return true;
+    }
+    if (len - at > iMaxLine) {
+      // The lines ended by a lone CR in it go first (not at the last byte, which may begin CR LF);
+      // what follows the last of them, longer than the bound, is passed over.
+      if (const void* cr = memrchr(buf.data() + at, '\r', len - at - 1)) {
+        lines(size_t(static_cast<const char*>(cr) - buf.data()) + 1);
+        searched = len - at;
+        boolRunStart = false;
+        continue;
+      }
+      if (!passLong()) return false;
+      continue;
     }
     if (!more()) return false;
   }

@@ -25,11 +25,22 @@ struct TLogFilePart {
   std::vector<qsizetype> FEmpty;                // the empty ones among them, by index in the part
   // A line that is no record as this writer writes one (see LoadLogRecords).
   struct TMalformed {
-    qsizetype FBefore;  // records of FList before it
-    QByteArray FBytes;  // the line as it was, without its line end
-    bool FStored;       // it is record FBefore of FList too (a number that did not convert)
+    qsizetype FBefore;     // records of FList before it
+    QByteArray FBytes;     // the line as it was, without its line end
+    bool FStored;          // it is record FBefore of FList too (a number that did not convert)
+    qsizetype FLine = -1;  // its index among the part's lines
   };
   std::vector<TMalformed> FMalformed;
+  // A line longer than TLogLineFormat::iMaxLineBytes: never read whole, so no record; where it
+  // lies in the file, for the caller to copy aside.
+  struct TLongLine {
+    qsizetype FBefore;  // records of FList before it
+    uint64_t FOffset, FLength;
+    qsizetype FLine;  // its index among the part's lines
+  };
+  std::vector<TLongLine> FLong;
+  // The records stamped before the cutoff, as they were (FStored false): a start keeps them aside.
+  std::vector<TMalformed> FExpired;
 };
 
 // Reads up to iLen bytes at iOffset into Buf: the bytes read, 0 at the end, -1 on an error
@@ -37,9 +48,10 @@ struct TLogFilePart {
 using TLogByteSource = std::function<qsizetype(uint64_t iOffset, char* Buf, qsizetype iLen, QString& strError)>;
 
 // Reads bytes [iFrom, iSize) of a file (iFrom past a UTF-8 byte-order mark) into Parts, in file
-// order. A record stamped before dCutoff is left out (its line is read and hashed all the same);
-// a line whose number did not convert is kept when it is not (FStored). boolWhole says whether
-// all iSize bytes were there (false: the file was cut shorter meanwhile). iThreads 0 means the
-// cores the process may use. False with the reason when a read failed.
+// order, in time linear in the size whatever the lines' lengths (a line over the bound is passed
+// over, see TLogFilePart::FLong). A record stamped before dCutoff is left out (its line is read and hashed all the
+// same); a line whose number did not convert is kept when it is not (FStored). boolWhole says whether all iSize bytes
+// were there (false: the file was cut shorter meanwhile). iThreads 0 means the cores the process may use. False with
+// the reason when a read failed.
 bool ReadLogParts(const TLogByteSource& Source, uint64_t iFrom, uint64_t iSize, double dCutoff, unsigned iThreads,
                   std::vector<TLogFilePart>& Parts, bool& boolWhole, QString& strError);

@@ -1,11 +1,17 @@
 // The keeper's reading of the log file: opened as a regular file only, refused in UTF-32, read
 // by the caller's parser (or whole, into pieces), and remembered as read.
+#include <sys/stat.h>
+
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QString>
 #include <limits>
 
 #include "TrelLogCodecs.h"
 #include "TrelLogFileKeeper.h"
+#include "TrelMsgNotificationList.h"
 #include "TrelPrivateFiles.h"
 
 namespace {
@@ -29,6 +35,22 @@ TLogFileKeeper::TReadResult TLogFileKeeper::Read(std::deque<TLogPiece>& Pieces, 
 
 TLogFileKeeper::TReadResult TLogFileKeeper::Read(const TParse& Parse, QString& strError) {
   const std::lock_guard<std::mutex> guard(FMutex);
+  const QString folder = QFileInfo(FFileName).absolutePath();
+  if (const QString why = FolderNotPrivate(folder); !why.isEmpty())
+    Notice(QString::fromLatin1("the folder \"%1\" of the log is not yours alone: %2; others may read, change or "
+                               "remove what is kept there (what the plug-in writes there is made private, 0600)")
+               .arg(folder, why));
+  {
+    // A save killed while it wrote left its temporary file: under the lock, when it is free now,
+    // every one of a process that is gone goes, whatever its age (no save of another runs).
+    QLockFile lock(FFileName + QLatin1String(".lock"));
+    lock.setStaleLockTime(0);
+    QString why;
+    if (LockUsable(why) && lock.tryLock(0)) {
+      ::chmod(QFile::encodeName(FFileName + QLatin1String(".lock")).constData(), 0600);
+      RemoveDeadTemporaries(QFileInfo(FFileName).absolutePath(), QFileInfo(FFileName).fileName(), 0);
+    }
+  }
   TRegularFile file;
   TFileKind kind = TFileKind::Unknown;
   if (!file.Open(FFileName, strError, &kind)) {
@@ -93,4 +115,19 @@ TLogFileKeeper::TReadResult TLogFileKeeper::Read(const TParse& Parse, QString& s
   FIdentity = before == after && boolWhole && before.FSize == file.SizeAtOpen() ? before : TIdentity();
   FWroteLast = false;
   return TReadResult::Read;
+}
+
+void TLogFileKeeper::KeepAsItIs(const QString& strWhy) {
+  const std::lock_guard<std::mutex> guard(FMutex);
+  FRefused = strWhy;
+  Notice(QString::fromLatin1("the log file \"%1\" is not written over: %2; this session's records are kept in \"%3\"")
+             .arg(FFileName, strWhy, FSideFileName));
+  FSideReported = true;
+  FSideReason = FRefused;
+}
+
+void TLogFileKeeper::Loaded(const TMsgNotificationList& List) {
+  const std::lock_guard<std::mutex> guard(FMutex);
+  FKeptGeneration = List.Generation();
+  FKeptCount = List.Count();
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <optional>
 
@@ -188,15 +189,62 @@ QString Unreadable(const QString& strPath) {
 }
 }  // namespace
 
-TLogSettings LoadLogSettings(int iMinColumnWidth, int iDateTimeWidth) {
-  if (const QString what = Unreadable(SettingsFilePath()); !what.isEmpty()) {
-    qCWarning(lcTrelIDENotifications,
-              "the settings file \"%s\" is not read: it is %s, not a regular file; using the "
-              "defaults",
-              qPrintable(SettingsFilePath()), qPrintable(what));
+namespace {
+// Why the regular file at Path is not one the settings store may write over: it does not read as
+// settings (Qt's own format: no NUL byte, no line that format refuses). Empty when it does, or
+// when there is none.
+QString NotSettings(const QString& strPath) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(strPath).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  constexpr qint64 iLargest = qint64(64) << 20;
+  if (st.st_size > iLargest)
+    return QString::fromLatin1("it is larger than any settings file (%1 bytes)").arg(qlonglong(st.st_size));
+  QFile f(strPath);
+  if (!f.open(QIODevice::ReadOnly)) return {};  // the store says what is wrong with it
+  const QByteArray bytes = f.read(iLargest);
+  if (bytes.contains('\0')) return L1("it holds NUL bytes: it is no settings file");
+  // Parsed from a copy under a name of its own: the store keeps what it parsed of a file, and a
+  // second look at the same file would find no fault with it.
+  QTemporaryFile copy;
+  if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) return {};
+  QSettings s(copy.fileName(), QSettings::IniFormat);
+  (void)s.allKeys();  // read now: the status tells only once the file is read
+  if (s.status() == QSettings::FormatError) return L1("it does not read as settings");
+  return {};
+}
+
+void Warn(TLogSettingsFile* File, const QString& strText) {
+  qCWarning(lcTrelIDENotifications, "%s", qPrintable(strText));
+  if (File) File->FNotices << strText;
+}
+}  // namespace
+
+TLogSettings LoadLogSettings(int iMinColumnWidth, int iDateTimeWidth, TLogSettingsFile* File) {
+  const QString path = SettingsFilePath();
+  const QString folder = QFileInfo(path).absolutePath();
+  if (const QString why = FolderNotPrivate(folder); !why.isEmpty())
+    Warn(File, QString::fromLatin1("the folder \"%1\" of the settings is not yours alone: %2; others may read or "
+                                   "change them there (the settings file is written private, 0600)")
+                   .arg(folder, why));
+  auto defaults = [&] {
     TLogSettings v;
     v.FDateTimeWidth = std::max(iDateTimeWidth, std::max(16, iMinColumnWidth));
     return v;
+  };
+  if (const QString what = Unreadable(path); !what.isEmpty()) {
+    qCWarning(lcTrelIDENotifications,
+              "the settings file \"%s\" is not read: it is %s, not a regular file; using the "
+              "defaults",
+              qPrintable(path), qPrintable(what));
+    return defaults();
+  }
+  if (const QString why = NotSettings(path); !why.isEmpty()) {
+    // Not the store's own: neither read (it would give mangled keys) nor written over.
+    if (File) File->FWritable = false;
+    Warn(File, QString::fromLatin1("the settings file \"%1\" is left as it is: %2; the defaults are used, and this "
+                                   "session's settings are not written to it")
+                   .arg(path, why));
+    return defaults();
   }
   QSettings s(L1("Ombrevale"), L1("TrelIDENotifications"));
   if (s.status() != QSettings::NoError)
@@ -205,22 +253,40 @@ TLogSettings LoadLogSettings(int iMinColumnWidth, int iDateTimeWidth) {
   return ReadLogSettings(s, iMinColumnWidth, iDateTimeWidth);
 }
 
-void SaveLogSettings(const TLogSettings& Values) {
-  if (const QString what = Unreadable(SettingsFilePath()); !what.isEmpty()) {
+void SaveLogSettings(const TLogSettings& Values, const TLogSettingsFile* File) {
+  const QString path = SettingsFilePath();
+  if (const QString what = Unreadable(path); !what.isEmpty()) {
     qCWarning(lcTrelIDENotifications,
               "the settings cannot be written to \"%s\" (it is %s, not a regular file); they "
               "are lost",
-              qPrintable(SettingsFilePath()), qPrintable(what));
+              qPrintable(path), qPrintable(what));
+    return;
+  }
+  // Only over a file that reads as settings, now as at the start.
+  QString why = NotSettings(path);
+  if (why.isEmpty() && File && !File->FWritable) why = L1("it did not read as settings at the start");
+  if (!why.isEmpty()) {
+    qCWarning(lcTrelIDENotifications,
+              "the settings are not written to \"%s\" (%s); it is left as it is, and they are lost", qPrintable(path),
+              qPrintable(why));
     return;
   }
   QSettings s(L1("Ombrevale"), L1("TrelIDENotifications"));
   // A settings file made here is private, its folder too; the store keeps the mode of a file
-  // that is there. Made empty, 0600, before the store writes it (an empty file reads as no
-  // settings).
-  const QByteArray path = QFile::encodeName(s.fileName());
-  if (QFileInfo(s.fileName()).isAbsolute()) {  // a file, not the registry
+  // that is there, which is kept only for a file of the user's own in a folder of the user's
+  // alone. Made empty, 0600, before the store writes it (an empty file reads as no settings).
+  const QByteArray encoded = QFile::encodeName(s.fileName());
+  const bool boolFile = QFileInfo(s.fileName()).isAbsolute();  // a file, not the registry
+  mode_t mode = 0600;
+  if (boolFile) {
     MakePrivateFolder(QFileInfo(s.fileName()).absolutePath());
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat st {};
+    if (::stat(encoded.constData(), &st) == 0) {
+      mode = mode_t(PrivateModeFor(&st, QFileInfo(s.fileName()).absolutePath()));
+      // The store gives the new file the old one's mode: private before it is written.
+      if ((st.st_mode & 07777) != mode) ::chmod(encoded.constData(), mode);
+    }
+    const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) ::close(fd);
   }
   WriteLogSettings(s, Values);
@@ -228,4 +294,7 @@ void SaveLogSettings(const TLogSettings& Values) {
   if (s.status() != QSettings::NoError)
     qCWarning(lcTrelIDENotifications, "the settings cannot be written to \"%s\" (%s); they are lost",
               qPrintable(s.fileName()), qPrintable(StatusText(s.status())));
+  struct stat after {};
+  if (boolFile && ::stat(encoded.constData(), &after) == 0 && (after.st_mode & 07777) != mode)
+    ::chmod(encoded.constData(), mode);
 }

@@ -49,7 +49,18 @@ TLogSettings ReadLogSettings(QSettings& Settings, int iMinColumnWidth = 0, int i
 // Writes every setting, Booleans and numbers as decimal text (1 or 0 for a Boolean).
 void WriteLogSettings(QSettings& Settings, const TLogSettings& Values);
 
+// What a load found at the settings file: whether it may be written over at the end, and what the
+// user must hear of it and of its folder (each said on standard error too).
+struct TLogSettingsFile {
+  bool FWritable = true;
+  QStringList FNotices;
+};
+
 // The user's settings store, read and written as a whole: a store that cannot be read gives the
-// defaults and one that cannot be written loses the values, each with a warning.
-TLogSettings LoadLogSettings(int iMinColumnWidth, int iDateTimeWidth = 175);
-void SaveLogSettings(const TLogSettings& Values);
+// defaults and one that cannot be written loses the values, each with a warning. Only a file that
+// reads as settings is written over: anything else at its path (a binary file, text of another
+// format, a FIFO) is left as it is, the defaults are used and the session's settings are not
+// written (File says so). In a folder others may write to, or of another user, the file is
+// written 0600; a mode is kept only from a file of the user's own.
+TLogSettings LoadLogSettings(int iMinColumnWidth, int iDateTimeWidth = 175, TLogSettingsFile* File = nullptr);
+void SaveLogSettings(const TLogSettings& Values, const TLogSettingsFile* File = nullptr);

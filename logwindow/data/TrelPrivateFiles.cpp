@@ -1,7 +1,9 @@
 #include "TrelPrivateFiles.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +14,13 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -66,6 +71,29 @@ bool MakePrivateFolder(const QString& strFolder) {
 
 void MakeNewFilePrivate(QSaveFile& File, bool boolExisted) {
   if (!boolExisted && File.handle() >= 0) ::fchmod(File.handle(), 0600);
+}
+
+QString FolderNotPrivate(const QString& strFolder) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(strFolder).constData(), &st) != 0) return {};
+  if (st.st_uid != ::geteuid()) {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buf[1024];
+    const QString owner = ::getpwuid_r(st.st_uid, &pw, buf, sizeof buf, &found) == 0 && found
+                              ? QString::fromLocal8Bit(pw.pw_name)
+                              : QString::number(st.st_uid);
+    return QString::fromLatin1("it belongs to the user %1").arg(owner);
+  }
+  if (st.st_mode & S_IWOTH)
+    return QString::fromLatin1("others may write to it (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+  return {};
+}
+
+unsigned PrivateModeFor(const struct stat* St, const QString& strFolder) {
+  if (St && S_ISREG(St->st_mode) && St->st_uid == ::geteuid() && FolderNotPrivate(strFolder).isEmpty())
+    return unsigned(St->st_mode & 07777);
+  return 0600;
 }
 
 TFileKind FileKindAt(const QString& strPath) {
@@ -130,6 +158,11 @@ bool TRegularFile::Open(const QString& strPath, QString& strError, TFileKind* eK
   return true;
 }
 
+void TRegularFile::Restat() {
+  struct stat st {};
+  if (FFd >= 0 && ::fstat(FFd, &st) == 0) FSize = uint64_t(st.st_size);
+}
+
 bool TRegularFile::Read(QByteArray& Bytes, QString& strError) const {
   Bytes.clear();
   if (FFd < 0) {
@@ -174,13 +207,19 @@ TFileKind ReadRegularFile(const QString& strPath, QByteArray& Bytes, QString& st
 }
 
 bool AppendToRegularFile(const QString& strPath, const QByteArray& Bytes, QString& strError) {
-  const QByteArray path = QFile::encodeName(strPath);
+  TAppendFile file;
+  return file.Open(strPath, strError) && file.Write(Bytes, strError) && file.Commit(strError);
+}
+
+bool TAppendFile::Open(const QString& strPath, QString& strError) {
+  Cancel();
+  FPath = QFile::encodeName(strPath);
   constexpr int iFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-  bool boolCreated = false;
-  int fd = ::open(path.constData(), iFlags);
+  FCreated = false;
+  int fd = ::open(FPath.constData(), iFlags);
   if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path.constData(), iFlags | O_CREAT | O_EXCL, 0600);
-    boolCreated = fd >= 0;
+    fd = ::open(FPath.constData(), iFlags | O_CREAT | O_EXCL, 0600);
+    FCreated = fd >= 0;
   }
   if (fd < 0) {
     const int e = errno;
@@ -195,26 +234,86 @@ bool AppendToRegularFile(const QString& strPath, const QByteArray& Bytes, QStrin
     ::close(fd);
     return false;
   }
-  const off_t before = st.st_size;
+  // What is added to a file of another user, or in a folder others may write to, is private:
+  // the file is made 0600 first (refused when it cannot be).
+  const unsigned mode = PrivateModeFor(&st, QFileInfo(strPath).absolutePath());
+  if (!FCreated && (st.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0) {
+    strError =
+        QString::fromLatin1("it belongs to another user, who could read what is added (%1)").arg(SystemReason(errno));
+    ::close(fd);
+    return false;
+  }
+  FFd = fd;
+  FSizeBefore = int64_t(st.st_size);
+  return true;
+}
+
+bool TAppendFile::OpenLocked(const QString& strPath, int iWaitMs, const std::atomic<bool>* Stop, QString& strError) {
+  const auto started = std::chrono::steady_clock::now();
+  for (;;) {
+    if (!Open(strPath, strError)) return false;
+    while (::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+      if ((e != EWOULDBLOCK && e != EINTR) || waited >= iWaitMs || (Stop && Stop->load())) {
+        strError = e == EWOULDBLOCK || e == EINTR ? L1("another process holds it") : SystemReason(e);
+        ::close(std::exchange(FFd, -1));  // nothing written: nothing to undo
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Still the file at that name: not taken away while the lock was awaited.
+    struct stat held {
+    }, named{};
+    if (::fstat(FFd, &held) == 0 && ::lstat(FPath.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      FSizeBefore = int64_t(held.st_size);
+      return true;
+    }
+    ::close(std::exchange(FFd, -1));
+  }
+}
+
+bool TAppendFile::Write(const char* pData, qsizetype iSize, QString& strError) {
+  if (FFd < 0) {
+    strError = L1("not open");
+    return false;
+  }
   qsizetype done = 0;
-  while (done < Bytes.size()) {
-    const ssize_t n = ::write(fd, Bytes.constData() + done, size_t(Bytes.size() - done));
+  while (done < iSize) {
+    const ssize_t n = ::write(FFd, pData + done, size_t(iSize - done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       strError = SystemReason(n < 0 ? errno : ENOSPC);
-      // Nothing half: the file is cut back to where it ended.
-      if (done > 0) (void)!::ftruncate(fd, before);
-      ::close(fd);
-      if (boolCreated) ::unlink(path.constData());  // made here for nothing
+      Cancel();
       return false;
     }
     done += n;
   }
+  return true;
+}
+
+bool TAppendFile::Commit(QString& strError) {
+  if (FFd < 0) {
+    strError = L1("not open");
+    return false;
+  }
+  const int fd = std::exchange(FFd, -1);
   if (::close(fd) != 0) {
     strError = SystemReason(errno);
     return false;
   }
   return true;
+}
+
+void TAppendFile::Cancel() {
+  if (FFd < 0) return;
+  // Nothing half: the file is cut back to where it ended, or goes when it was made for this.
+  (void)!::ftruncate(FFd, off_t(FSizeBefore));
+  ::close(FFd);
+  FFd = -1;
+  if (FCreated) ::unlink(FPath.constData());
 }
 
 TAtomicFile::TAtomicFile(QString strFinal) : FFinal(std::move(strFinal)) {}
@@ -232,7 +331,8 @@ bool TAtomicFile::Open(QString& strError) {
       strError = NotRegular(KindOf(st.st_mode));
       return false;
     }
-    mode = st.st_mode & 07777;
+    // The mode the user gave a file of their own is kept; any other file is replaced by a private one.
+    mode = mode_t(PrivateModeFor(&st, final.absolutePath()));
   }
   for (int attempt = 0; attempt < 16; ++attempt) {
     const QString tmp = final.absolutePath() + u'/' + TemporaryNameFor(final.fileName());
@@ -243,7 +343,6 @@ bool TAtomicFile::Open(QString& strError) {
       strError = SystemReason(errno);
       return false;
     }
-    // The mode the user gave the file is kept.
     if (mode != 0600) ::fchmod(fd, mode);
     FFd = fd;
     FTemporary = tmp;

@@ -8,9 +8,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 
 class QSaveFile;
+struct stat;
 
 // Creates Folder and any missing parent, each new one 0700; true when Folder is a directory at
 // the end.
@@ -18,6 +20,14 @@ bool MakePrivateFolder(const QString& strFolder);
 // Makes the new file of a QSaveFile just opened 0600 when no file stood at its name (a file that
 // stands there has its mode carried over by QSaveFile itself).
 void MakeNewFilePrivate(QSaveFile& File, bool boolExisted);
+// Why a folder is not the user's alone (it belongs to another user, or others may write to it),
+// for a notice; empty when it is, or when there is none. What is written in such a folder is
+// 0600 whatever stood there: a mode is kept only from a file of the user's own in a folder of the
+// user's own.
+QString FolderNotPrivate(const QString& strFolder);
+// The mode a file written over the one with the status St (or a new one, St null) gets in the
+// folder Folder: 0600, or the mode of the user's own file in a folder of the user's alone.
+unsigned PrivateModeFor(const struct stat* St, const QString& strFolder);
 
 // What stands at a path, not following a symbolic link there.
 enum class TFileKind { Missing, Regular, Directory, Symlink, Fifo, Device, Socket, Other, Unknown };
@@ -43,6 +53,8 @@ class TRegularFile {
   qsizetype ReadAt(uint64_t iOffset, char* Buf, qsizetype iLen, QString& strError) const;
   int Handle() const { return FFd; }
   uint64_t SizeAtOpen() const { return FSize; }
+  // Takes the size it has now as the size Read reads to.
+  void Restat();
   void Close();
 
  private:
@@ -57,6 +69,37 @@ TFileKind ReadRegularFile(const QString& strPath, QByteArray& Bytes, QString& st
 // holding anything but a regular file is refused. A write that does not go through in full is
 // undone (the file is cut back to its size before), so the file never holds part of Bytes.
 bool AppendToRegularFile(const QString& strPath, const QByteArray& Bytes, QString& strError);
+
+// A regular file appended to in pieces, all of them or none: Cancel (and the destructor, unless
+// Commit came first) cuts it back to the size it had at Open, and removes it when Open made it
+// (0600). A path holding anything but a regular file is refused.
+class TAppendFile {
+ public:
+  TAppendFile() = default;
+  ~TAppendFile() { Cancel(); }
+  TAppendFile(const TAppendFile&) = delete;
+  TAppendFile& operator=(const TAppendFile&) = delete;
+
+  bool Open(const QString& strPath, QString& strError);
+  // The same with the file's lock (flock) held until Commit or Cancel, waited for up to iWaitMs
+  // (less when Stop is set meanwhile); a file taken away (renamed or removed) while it was awaited
+  // is opened again at its name. Whoever takes the file away does so under the same lock.
+  bool OpenLocked(const QString& strPath, int iWaitMs, const std::atomic<bool>* Stop, QString& strError);
+  bool Write(const char* pData, qsizetype iSize, QString& strError);
+  bool Write(const QByteArray& Bytes, QString& strError) { return Write(Bytes.constData(), Bytes.size(), strError); }
+  bool Commit(QString& strError);
+  void Cancel();
+  int Handle() const { return FFd; }
+  // Whether Open made the file, and its size then.
+  bool Created() const { return FCreated; }
+  int64_t SizeBefore() const { return FSizeBefore; }
+
+ private:
+  QByteArray FPath;
+  int FFd = -1;
+  int64_t FSizeBefore = 0;
+  bool FCreated = false;
+};
 
 // A file written whole, then put at its name in one step (rename): a reader sees the old file or
 // the new one, never part of one. Its temporary file lies beside the final one under a name of
