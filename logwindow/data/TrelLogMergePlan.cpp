@@ -101,9 +101,19 @@ TLogMergePlan PlanMerge(const TLogMergeInput& In) {
   // stamped later than the snapshot's end may be older than what this one recorded meanwhile.
   const qsizetype settled = In.FStoreCleared ? 0 : In.FSettled;
   if (settled >= 0 && settled < n) {
+    // Each goes before the first record after the snapshot stamped later than it. Taken in the
+    // order of their stamps, that place only moves on, so one cursor serves them all: many lines
+    // of another instance against many records recorded meanwhile cost their sum, not product.
+    std::vector<TLogExtraLine*> after;
     for (TLogExtraLine& e : kept)
-      if (e.FBefore == settled)
-        while (e.FBefore < n && List.DateTime(TRecordIndex(e.FBefore)) <= e.FOrder) ++e.FBefore;
+      if (e.FBefore == settled) after.push_back(&e);
+    std::stable_sort(after.begin(), after.end(),
+                     [](const TLogExtraLine* x, const TLogExtraLine* y) { return x->FOrder < y->FOrder; });
+    qsizetype at = settled;
+    for (TLogExtraLine* e : after) {
+      while (at < n && List.DateTime(TRecordIndex(at)) <= e->FOrder) ++at;
+      e->FBefore = at;
+    }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const TLogExtraLine& x, const TLogExtraLine& y) { return x.FBefore < y.FBefore; });
   }
