@@ -63,7 +63,9 @@ void RegisterFindCommands();  // HostFindCommands.cpp
 void RegisterGlanceCommands();  // HostGlanceCommands.cpp
 // The details pane and what it lists.
 void RegisterDetailsCommands();  // HostDetailsCommands.cpp
-void RegisterHostActions();      // HostActions.cpp
+// The timeline, a click, zoom and fit on it, a time range kept by rows.
+void RegisterTimelineCommands();  // HostTimelineCommands.cpp
+void RegisterHostActions();       // HostActions.cpp
 
 // TEXT cut into lines of at most WIDTH characters, each indented by INDENT.
 QString Wrapped(const QString& strText, int iIndent, int iWidth);

@@ -24,6 +24,7 @@
 #include "TrelLogSettings.h"
 #include "TrelLogStatus.h"
 #include "TrelLogTexts.h"
+#include "TrelLogTimeline.h"
 
 namespace {
 // The module-level reference to the one window.
@@ -105,6 +106,7 @@ TfrmDockableIDENotifications::~TfrmDockableIDENotifications() {
   // The list, its models and the status panels go before the store: no paint may read a record
   // after this, and nothing is left listening to the rows.
   delete FCommands;
+  delete FTimeline;
   delete FLogView;
   delete FViewModel;
   delete FRowsModel;
@@ -151,8 +153,9 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   };
   FReading = new TLogReading(FRows, FLogView, FViewModel, this);
   FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FReading->AddHeaderItems(Menu); });
+  FTimeline = new TLogTimeline(FRows, FLogView, this);
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
-    layout->addWidget(FReading->ListAndDetails(), 1);
+    layout->addWidget(FTimeline->Wrap(FReading->ListAndDetails()), 1);
     layout->addWidget(FFinding->FindBar());
     layout->addWidget(stbStatusBar);
   }
@@ -207,6 +210,7 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FFinding->SetTimeMode(TLogTimeMode(v.FTimeDisplay));
   FGlance->ApplySettings(v);
   FReading->ApplySettings(v);
+  FTimeline->ApplySettings(v);
 }
 
 void TfrmDockableIDENotifications::SaveSettings() {
@@ -222,6 +226,7 @@ void TfrmDockableIDENotifications::SaveSettings() {
   v.FTimeDisplay = int(FFinding->TimeMode());
   FGlance->StoreSettings(v);
   FReading->StoreSettings(v);
+  FTimeline->StoreSettings(v);
   SaveLogSettings(v, &FSettingsFile);
 }
 

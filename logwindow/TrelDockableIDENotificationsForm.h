@@ -32,6 +32,7 @@ class TLogGlance;
 class TLogReading;
 class TLogRowsModel;
 class TLogStatusPanels;
+class TLogTimeline;
 class TLogViewModel;
 
 class TfrmDockableIDENotifications : public TDockableForm, private INotificationSink {
@@ -120,6 +121,7 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   TLogFinding* FFinding = nullptr;       // find, bookmarks, hidden kinds, the time display
   TLogGlance* FGlance = nullptr;         // durations, Fold Repeats, highlight rules, the summary
   TLogReading* FReading = nullptr;       // the details pane, the category column
+  TLogTimeline* FTimeline = nullptr;     // the timeline, the time range
 
   // The store, capture and the rows over it: the category set, the expression and the rows.
   TLiveLog FLog;

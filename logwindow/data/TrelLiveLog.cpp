@@ -20,7 +20,8 @@ bool TLiveLog::AddNotification(TTrelIDENotification iNotification, const QString
   // The CR LF pairs replaced as the text is copied into the store.
   const TRecordIndex record = FStore.AddRecorded(dtNow, strMessage, iNotification);
   const TLogHiddenKinds& kinds = FRows.HiddenKinds();
-  if (FRows.MessageFilter().Contains(iNotification) && (kinds.IsEmpty() || !kinds.HidesRecord(FStore, record)))
+  if (FRows.MessageFilter().Contains(iNotification) && (kinds.IsEmpty() || !kinds.HidesRecord(FStore, record)) &&
+      FRows.TimeRange().Contains(dtNow))
     FRows.AddViewItem(record);
   return true;
 }

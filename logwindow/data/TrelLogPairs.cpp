@@ -1,5 +1,6 @@
 #include "TrelLogPairs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "TrelMsgNotificationList.h"
@@ -149,4 +150,12 @@ void TLogPairs::Take(const TMsgNotificationList& Store, int32_t iRecord) {
 QString TLogPairs::Duration(const TMsgNotificationList& Store, TRecordIndex Record) const {
   if (!EndsPair(Record)) return {};
   return DurationText(Store.DateTime(Partner(Record)), Store.DateTime(Record));
+}
+
+std::vector<TRecordIndex> TLogPairs::OpenBegins() const {
+  std::vector<TRecordIndex> out;
+  for (const std::vector<int32_t>& begins : FOpen)
+    for (const int32_t b : begins) out.push_back(TRecordIndex(b));
+  std::sort(out.begin(), out.end());
+  return out;
 }

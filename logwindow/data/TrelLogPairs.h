@@ -57,6 +57,9 @@ class TLogPairs {
     const TRecordIndex p = Partner(Record);
     return p.Valid() && p < Record;
   }
+  // The records that begin a pair whose end has not come yet (a compile still running), in record
+  // order; as of the last Update.
+  std::vector<TRecordIndex> OpenBegins() const;
   // The Duration column's text for a record: empty unless it ends a pair.
   QString Duration(const TMsgNotificationList& Store, TRecordIndex Record) const;
 

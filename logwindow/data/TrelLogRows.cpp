@@ -77,7 +77,7 @@ TRowIndex TLogRows::RebuildRows() {
 
 TRowIndex TLogRows::BuildRows() {
   const TRowsChange change(*this, true);
-  FVisible.Build(FMessageFilter, FHiddenKinds);
+  FVisible.Build(FMessageFilter, FHiddenKinds, FTimeRange);
   if (FVisible.RowCount() == 0) return TRowIndex();
   // As AddViewItem does for each row it adds: the refresh runs once the rows pause.
   if (FPace) FPace->RowsAdded();
@@ -98,6 +98,13 @@ bool TLogRows::ShowKind(const QString& strKind) {
 
 bool TLogRows::ShowAllKinds() {
   if (!FHiddenKinds.ShowAll()) return false;
+  RecordsReplaced();
+  return true;
+}
+
+bool TLogRows::SetTimeRange(const TLogTimeRange& Range) {
+  if (Range == FTimeRange) return false;
+  FTimeRange = Range;
   RecordsReplaced();
   return true;
 }

@@ -21,6 +21,7 @@
 #include "TrelLogIndex.h"
 #include "TrelLogKinds.h"
 #include "TrelLogPairs.h"
+#include "TrelLogTimeRange.h"
 #include "TrelLogVisibleRows.h"
 #include "TrelMsgNotificationList.h"
 
@@ -107,6 +108,12 @@ class TLogRows {
   bool ShowKind(const QString& strKind);
   bool ShowAllKinds();
 
+  // The time range kept ("Show Only This Time Range"): a record outside it has no row, as one of a
+  // hidden category has none, and the expression stays, as for a hidden kind. Returns whether it
+  // changed; the rows are built again when it did.
+  const TLogTimeRange& TimeRange() const { return FTimeRange; }
+  bool SetTimeRange(const TLogTimeRange& Range);
+
   // The expression filter: FilterMessages applies it to the rows and writes status panel 1.
   const TLogExpression& Expression() const { return FExpression; }
   void SetRegExFilter(const QString& strRegEx) { FExpression.SetText(strRegEx); }
@@ -184,6 +191,7 @@ class TLogRows {
   TLogVisibleRows FVisible;
   TTrelIDENotifications FMessageFilter = TTrelIDENotifications::All();
   TLogHiddenKinds FHiddenKinds;
+  TLogTimeRange FTimeRange;
   TLogExpression FExpression;
   TLogBookmarks FBookmarks;
   mutable TLogPairs FPairs;

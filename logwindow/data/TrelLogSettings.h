@@ -33,6 +33,9 @@ struct TLogSettings {
   bool FCompareWithPrevious = false;  // "LogView" / "CompareWithPrevious"
   bool FCategoryColumn = false;       // "LogView" / "CategoryColumn"
   int FCategoryWidth = 0;             // "LogView" / "CategoryWidth"; 0: as wide as the widest name
+  // The timeline above the list, hidden unless the user shows it.
+  bool FTimeline = false;     // "LogView" / "Timeline"
+  int FTimelineHeight = 220;  // "LogView" / "TimelineHeight", the pane's height in pixels
   bool operator==(const TLogSettings& o) const = default;
 };
 

@@ -54,7 +54,7 @@ TVisibleRow TLogVisibleRows::VisibleAtOrBefore(TRecordIndex Record) const {
                      1);
 }
 
-void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds) {
+void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds, const TLogTimeRange& Range) {
   FMatched.clear();
   FAllMatched = true;
   // Rows hold only store indexes: one pass over the categories, no per-row view work.
@@ -73,10 +73,14 @@ void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& 
     kept += cat < 32 && ((shown >> (cat & 31)) & 1u);
   }
   FRows.resize(kept);
-  // A second pass only when kinds are hidden, by each record's kind id.
+  // A second pass only when kinds are hidden, by each record's kind id, or a time range is kept.
   if (!Kinds.IsEmpty())
     FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
                                [&](int32_t r) { return Kinds.HidesRecord(FStore, TRecordIndex(r)); }),
+                FRows.end());
+  if (!Range.IsAll())
+    FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
+                               [&](int32_t r) { return !Range.Contains(FStore.DateTime(TRecordIndex(r))); }),
                 FRows.end());
   Refold();
 }

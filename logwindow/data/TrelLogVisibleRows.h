@@ -12,6 +12,7 @@
 
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogIndex.h"
+#include "TrelLogTimeRange.h"
 
 class TMsgNotificationList;
 class TLogHiddenKinds;
@@ -56,8 +57,8 @@ class TLogVisibleRows {
   const std::vector<int32_t>* AllVisibleRecords() const { return FAllMatched && !FFolded ? &FRows : nullptr; }
 
   // Changes, each made within a change of the rows by the coordinator.
-  // Every record of a shown category and a shown kind a row, all matched.
-  void Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds);
+  // Every record of a shown category and a shown kind, in the time range, a row, all matched.
+  void Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds, const TLogTimeRange& Range = {});
   void Clear();
   // Appends a row for a record after the last; whether it is matched is the expression's. A
   // matched row whose message is its run's joins the run while repeats fold. What it became:
