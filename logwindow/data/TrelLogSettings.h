@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TrelIDENotificationTypes.h"
+#include "TrelLogFilterSettings.h"
 #include "TrelLogHighlights.h"
 
 struct TLogSettings {
@@ -27,6 +28,8 @@ struct TLogSettings {
   bool FFoldRepeats = false;     // "LogView" / "FoldRepeats"
   // "LogView" / "HighlightRules": an array of "Expression" and "Colour" (#RRGGBB), in order.
   std::vector<TLogHighlightRule> FHighlightRules;
+  // The filter field, its history, the named filters and the views.
+  TLogFilterSettings FFilters;
   bool operator==(const TLogSettings& o) const = default;
 };
 
