@@ -15,6 +15,7 @@
 #include "TrelLiveLog.h"
 #include "TrelLogRows.h"
 #include "TrelLogView.h"
+#include "TrelLogViews.h"
 
 class QAction;
 class QFrame;
@@ -26,6 +27,7 @@ class QToolButton;
 class TLogCategoryHints;
 class TLogCommands;
 class TLogFileKeeper;
+class TLogFiltering;
 class TLogFinding;
 class TLogGlance;
 class TLogRowsModel;
@@ -72,6 +74,8 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
  private:
   // INotificationSink: a line sent while the window exists.
   void RecordNotification(TTrelIDENotification iNotification, const QString& strMessage) override;
+  // The IDE made a project active: a view tied to it is applied.
+  void ActiveProjectChanged(const QString& strFileName) override;
 
   // Construction steps of the layout, list and toolbar (the layout and the toolbar's buttons in
   // TrelDockableIDENotificationsToolbar.cpp).
@@ -82,6 +86,10 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   // follows.
   void CreateOptionButtons();
   void FollowChanged();
+
+  // A view's parts that are the window's (TrelDockableIDENotificationsViews.cpp).
+  void CaptureWindowView(TLogViewState& View) const;
+  void ApplyWindowView(const TLogViewState& View);
 
   // Settings and log file.
   void LoadSettings();
@@ -111,6 +119,7 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   TLogCommands* FCommands = nullptr;     // copy, the context menu, export
   TLogFinding* FFinding = nullptr;       // find, bookmarks, hidden kinds, the time display
   TLogGlance* FGlance = nullptr;         // durations, Fold Repeats, highlight rules, the summary
+  TLogFiltering* FFiltering = nullptr;   // the filter field, named filters, views
 
   // The store, capture and the rows over it: the category set, the expression and the rows.
   TLiveLog FLog;

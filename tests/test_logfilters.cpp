@@ -79,8 +79,7 @@ const TCase GCases[] = {
     {"switched off: as if absent", {In("saves", "save", false), Out("ide", "IDENotifier")}, {}, {}, "", "abcef"},
     {"every one off: every row", {In("saves", "save", false), Out("all", ".", false)}, {}, {}, "", "abcdef"},
     {"with a hidden category", {In("unit1", "unit1")}, {kivIDENotifier}, {}, "", "ab"},
-    {"with a hidden kind", {Out("compile", "compile")}, {}, {U("IOTAModuleNotifier(Unit1.pas).AfterSave")}, "",
-     "bdef"},
+    {"with a hidden kind", {Out("compile", "compile")}, {}, {U("IOTAModuleNotifier(Unit1.pas).AfterSave")}, "", "bdef"},
     {"with the expression", {In("unit1", "unit1")}, {}, {}, "save", "ab"},
     {"the expression and an out", {Out("unit2", "unit2")}, {}, {}, "aftersave", "a"},
     {"nothing left", {In("nothing", "no such text")}, {}, {}, "", ""},
@@ -134,12 +133,11 @@ TEST_P(NamedFiltersStage, LeaveTheRowsTheyMatch) {
   EXPECT_EQ(Shown(appended), c.FShown) << "rebuilt";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NamedFiltersStage, ::testing::ValuesIn(GCases),
-                         [](const auto& Info) {
-                           std::string n;
-                           for (const char* p = Info.param.FName; *p; ++p) n.push_back(isalnum(*p) ? *p : '_');
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, NamedFiltersStage, ::testing::ValuesIn(GCases), [](const auto& Info) {
+  std::string n;
+  for (const char* p = Info.param.FName; *p; ++p) n.push_back(isalnum(*p) ? *p : '_');
+  return n;
+});
 
 TEST(NamedFilters, RemovingOneLeavesTheExpressionAsItIs) {
   TMsgNotificationList store;
@@ -232,9 +230,10 @@ TEST(NamedFilters, AMatchThatFailsHidesNothing) {
 TEST(NamedFilters, ALongPassAndItsFirstScreen) {
   TMsgNotificationList store;
   for (int i = 0; i < 84000; ++i)
-    store.Add(1.0,
-              QString::fromLatin1("IOTAModuleNotifier(Unit%1.pas).%2").arg(i % 7).arg(i % 5 ? "BeforeSave" : "AfterSave"),
-              kivModuleNotifier);
+    store.Add(
+        1.0,
+        QString::fromLatin1("IOTAModuleNotifier(Unit%1.pas).%2").arg(i % 7).arg(i % 5 ? "BeforeSave" : "AfterSave"),
+        kivModuleNotifier);
   TLogVisibleRows rows(store);
   rows.Build(TTrelIDENotifications::All(), TLogHiddenKinds());
   const TLogNamedFilters named = Named({Out("unit3", "unit3")});

@@ -36,12 +36,14 @@ std::unique_ptr<const TRegExFilterEngine> TLogExpression::Begin(bool& boolCompil
   std::unique_ptr<const TRegExFilterEngine> wider(FEngine && !FFailed ? std::move(FEngine) : nullptr);
   FEngine.reset();
   FFailed = false;
+  FError.clear();
   boolCompiled = true;
   try {
     if (!FText.isEmpty()) FEngine = std::make_unique<TRegExFilterEngine>(FText);
   } catch (const ERegularExpressionError& e) {
     FFailed = true;
-    FStatusText = QString::fromLatin1("(%1) %2").arg(FText, e.Message());
+    FError = e.Message();
+    FStatusText = QString::fromLatin1("(%1) %2").arg(FText, FError);
     boolCompiled = false;
   }
   return wider;
@@ -49,6 +51,7 @@ std::unique_ptr<const TRegExFilterEngine> TLogExpression::Begin(bool& boolCompil
 
 void TLogExpression::End(int iMatched, const QString* Error) {
   FFailed = Error != nullptr;
+  FError = Error ? *Error : QString();
   if (Error) FStatusText = QString::fromLatin1("(%1) %2").arg(FText, *Error);
   else if (!FText.isEmpty()) Recount(iMatched);
   else FStatusText = QString::fromLatin1("No filtering in effect");

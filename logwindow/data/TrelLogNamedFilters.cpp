@@ -136,7 +136,9 @@ std::vector<int32_t> TLogNamedFilters::RowsLeft(const TMsgNotificationList& Stor
         if (r.FFailedRow < 0) break;
         const size_t failed = from + size_t(r.FFailedRow);
         const bool boolLate = std::chrono::steady_clock::now() >= deadline;
-        if (!boolOut) std::fill(left.begin() + qsizetype(failed), boolLate ? left.end() : left.begin() + qsizetype(failed) + 1, uint8_t(1));
+        if (!boolOut)
+          std::fill(left.begin() + qsizetype(failed), boolLate ? left.end() : left.begin() + qsizetype(failed) + 1,
+                    uint8_t(1));
         if (boolLate) break;
         from = failed + 1;
       }

@@ -57,7 +57,8 @@ const TLogViewState* TLogViews::Find(const QString& strName) const {
 
 bool TLogViews::Save(const QString& strName, const TLogViewState& State) {
   if (!NameError(strName).isEmpty()) return false;
-  const auto it = std::find_if(FViews.begin(), FViews.end(), [&](const TLogNamedView& v) { return v.FName == strName; });
+  const auto it =
+      std::find_if(FViews.begin(), FViews.end(), [&](const TLogNamedView& v) { return v.FName == strName; });
   if (it == FViews.end()) FViews.push_back({strName, State});
   else it->FState = State;
   FCurrent = strName;
