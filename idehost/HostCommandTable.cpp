@@ -52,6 +52,7 @@ void RegisterCommands() {
   RegisterListCommands();
   RegisterFindCommands();
   RegisterGlanceCommands();
+  RegisterFilterCommands();
   RegisterHostActions();
 }
 

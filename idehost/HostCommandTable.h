@@ -61,6 +61,8 @@ void RegisterListCommands();  // HostListCommands.cpp
 void RegisterFindCommands();  // HostFindCommands.cpp
 // The header's Duration Column, highlight rules, the summary, and their expectations.
 void RegisterGlanceCommands();  // HostGlanceCommands.cpp
+// The filter field, named filters and views, and what the field shows.
+void RegisterFilterCommands();  // HostFilterCommands.cpp
 void RegisterHostActions();     // HostActions.cpp
 
 // TEXT cut into lines of at most WIDTH characters, each indented by INDENT.

@@ -66,9 +66,17 @@ void TLogFilterField::Edited(const QString& strText) {
   if (OnEdited) OnEdited(strText);
 }
 
-void TLogFilterField::TakeIntoHistory() {
-  if (FHistory.Take(edtFilter->text()) && OnHistoryChanged) OnHistoryChanged();
+void TLogFilterField::SetHistory(const QStringList& Items) {
+  FHistory.SetItems(Items);
+  PublishHistory();
 }
+
+void TLogFilterField::TakeIntoHistory() {
+  if (!FHistory.Take(edtFilter->text())) return;
+  PublishHistory();
+}
+
+void TLogFilterField::PublishHistory() { edtFilter->setProperty("history", FHistory.Items()); }
 
 bool TLogFilterField::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched != edtFilter) return QFrame::eventFilter(Watched, Event);
@@ -79,8 +87,7 @@ bool TLogFilterField::eventFilter(QObject* Watched, QEvent* Event) {
     auto* ke = static_cast<QKeyEvent*>(Event);
     if (ke->modifiers() & ~Qt::KeypadModifier) return QFrame::eventFilter(Watched, Event);
     if (ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down) {
-      const std::optional<QString> next =
-          ke->key() == Qt::Key_Up ? FHistory.Up(edtFilter->text()) : FHistory.Down();
+      const std::optional<QString> next = ke->key() == Qt::Key_Up ? FHistory.Up(edtFilter->text()) : FHistory.Down();
       if (next && *next != edtFilter->text()) {
         edtFilter->setText(*next);
         Edited(*next);

@@ -27,11 +27,10 @@ class TLogFilterField : public QFrame, private TLogRows::IListener {
   void SetRows(TLogRows& Rows);
   // The expression as the user changed it in the field: the window filters the rows with it.
   std::function<void(const QString&)> OnEdited;
-  // The history changed (the window keeps it with the settings).
-  std::function<void()> OnHistoryChanged;
 
-  TLogFilterHistory& History() { return FHistory; }
+  // The history, newest first; also the edit's property "history", for the host's scripts.
   const TLogFilterHistory& History() const { return FHistory; }
+  void SetHistory(const QStringList& Items);
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -43,6 +42,7 @@ class TLogFilterField : public QFrame, private TLogRows::IListener {
   // The field's text made the expression, as the user's edit would.
   void Edited(const QString& strText);
   void TakeIntoHistory();
+  void PublishHistory();
 
   TLogRows* FRows;
   QLineEdit* edtFilter;

@@ -21,14 +21,17 @@
 #include "TrelLogView.h"
 
 namespace {
-// A funnel, lime transparent: rows kept or hidden by named filters.
+// Three bars, each shorter than the one above, and a tick: rows sifted by named filters, lime
+// transparent.
 QImage FiltersBitmap() {
   QImage img(16, 16, QImage::Format_RGB888);
   img.fill(QColor(0, 255, 0));
   QPainter p(&img);
-  p.setPen(QColor(0, 0, 0));
-  p.setBrush(QColor(64, 128, 255));
-  p.drawPolygon(QPolygon({QPoint(1, 2), QPoint(14, 2), QPoint(9, 8), QPoint(9, 14), QPoint(6, 12), QPoint(6, 8)}));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 128));
+  p.drawRect(QRect(1, 2, 14, 2));
+  p.drawRect(QRect(3, 7, 10, 2));
+  p.drawRect(QRect(5, 12, 6, 2));
   p.end();
   return img;
 }
@@ -145,7 +148,7 @@ void TLogFiltering::AddMenuItems(QMenu* Menu, TVisibleRow) {
 
 void TLogFiltering::ApplySettings(const TLogSettings& Values) {
   SetFieldShown(Values.FFilters.FFilterField);
-  FField->History().SetItems(Values.FFilters.FFilterHistory);
+  FField->SetHistory(Values.FFilters.FFilterHistory);
   TLogNamedFilters named;
   named.SetFilters(Values.FFilters.FNamedFilters);
   SetNamedFilters(named);
@@ -281,9 +284,9 @@ void TLogFiltering::FillViewsMenu() {
     ViewsChanged();
   });
   const QString project = FViews.ActiveProject();
-  QAction* tie = mnuViews->addAction(
-      MenuText(QStringLiteral("Use This View for ") +
-               (project.isEmpty() ? QStringLiteral("(no project)") : ExtractFileName(project))));
+  QAction* tie =
+      mnuViews->addAction(MenuText(QStringLiteral("Use This View for ") +
+                                   (project.isEmpty() ? QStringLiteral("(no project)") : ExtractFileName(project))));
   tie->setCheckable(true);
   tie->setChecked(!project.isEmpty() && !FViews.Current().isEmpty() && FViews.TiedView(project) == FViews.Current());
   tie->setEnabled(!project.isEmpty() && !FViews.Current().isEmpty());

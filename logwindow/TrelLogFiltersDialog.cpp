@@ -77,9 +77,8 @@ bool TLogFiltersDialog::AddFilter() {
                           FMode->currentData().toString() == QLatin1String("out"), true};
   QString error;
   if (!FFilters.Add(f, &error)) {
-    FRefused->setText(f.FExpression.isEmpty() || f.FName.isEmpty()
-                          ? error
-                          : QStringLiteral("(%1) %2").arg(f.FExpression, error));
+    FRefused->setText(
+        f.FExpression.isEmpty() || f.FName.isEmpty() ? error : QStringLiteral("(%1) %2").arg(f.FExpression, error));
     return false;
   }
   FRefused->clear();
@@ -95,13 +94,15 @@ void TLogFiltersDialog::ShowFilters(int iCurrent) {
   const QSignalBlocker quiet(FList);
   FList->clear();
   for (const TLogNamedFilter& f : FFilters.Filters()) {
-    auto* item = new QListWidgetItem(
-        QStringLiteral("%1 (%2): %3").arg(f.FName, f.FOut ? QStringLiteral("out") : QStringLiteral("in"), f.FExpression),
-        FList);
+    auto* item =
+        new QListWidgetItem(QStringLiteral("%1 (%2): %3")
+                                .arg(f.FName, f.FOut ? QStringLiteral("out") : QStringLiteral("in"), f.FExpression),
+                            FList);
     item->setData(Qt::UserRole, f.FName);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(f.FOn ? Qt::Checked : Qt::Unchecked);
-    item->setToolTip(f.FOut ? QStringLiteral("Hides the rows that match") : QStringLiteral("Keeps only the rows that match"));
+    item->setToolTip(f.FOut ? QStringLiteral("Hides the rows that match")
+                            : QStringLiteral("Keeps only the rows that match"));
   }
   if (iCurrent >= 0) FList->setCurrentRow(iCurrent);
 }
