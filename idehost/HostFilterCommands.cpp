@@ -20,10 +20,12 @@
 #include "HostScript.h"
 
 namespace {
-// The filter field's edit, shown or not.
+// The filter field's edit, shown or not, up to date: hidden, it follows the expression once the
+// events of the keys have run.
 QLineEdit* FilterField(const TWindowProbe& probe) {
   auto* edit = probe.Form()->findChild<QLineEdit*>(QStringLiteral("edtFilter"));
   if (!edit) ScriptFail(QStringLiteral("the plug-in's window has no filter field"));
+  QApplication::processEvents();
   return edit;
 }
 
@@ -34,15 +36,23 @@ T* Part(QWidget* Dialog, const char* strName) {
   return w;
 }
 
+// The dialog NAME just opened: the newest of that name that is shown (one closed before may not
+// have gone yet).
+QDialog* OpenedDialog(const TWindowProbe& probe, const char* strName, const char* strBy) {
+  QDialog* open = nullptr;
+  for (QDialog* d : probe.Form()->findChildren<QDialog*>(QLatin1String(strName)))
+    if (d->isVisible()) open = d;
+  if (!open) ScriptFail(QStringLiteral("%1 opened no dialog").arg(QLatin1String(strBy)));
+  return open;
+}
+
 // The Filters dialog, opened as the context menu's "Filters..." would.
 QDialog* OpenFilters(const TWindowProbe& probe) {
   auto* act = probe.Form()->findChild<QAction*>(QStringLiteral("actFiltersDialog"));
   if (!act) ScriptFail(QStringLiteral("the plug-in's window has no Filters dialog"));
   act->trigger();
   QApplication::processEvents();
-  auto* dlg = probe.Form()->findChild<QDialog*>(QStringLiteral("dlgFilters"));
-  if (!dlg) ScriptFail(QStringLiteral("Filters... opened no dialog"));
-  return dlg;
+  return OpenedDialog(probe, "dlgFilters", "Filters...");
 }
 
 // The dialog's OK, as the user's click.
@@ -153,9 +163,7 @@ void RegisterFilterCommands() {
              G::User, 1, 1, [](TScriptRunner& r, const TWords& w) {
                PickView(r, QStringLiteral("Save View As..."));
                // Deleted once it closes.
-               const QPointer<QDialog> dlg =
-                   TWindowProbe(r.Host()).Form()->findChild<QDialog*>(QStringLiteral("dlgSaveView"));
-               if (!dlg) ScriptFail(QStringLiteral("Save View As... opened no dialog"));
+               const QPointer<QDialog> dlg = OpenedDialog(TWindowProbe(r.Host()), "dlgSaveView", "Save View As...");
                Part<QLineEdit>(dlg, "edtViewName")->setText(w[1].FText);
                Accept(dlg);
                if (dlg && dlg->isVisible()) {

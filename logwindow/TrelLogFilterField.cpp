@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
+#include <utility>
 
 TLogFilterField::TLogFilterField(TLogRows& Rows, QWidget* Parent) : QFrame(Parent), FRows(&Rows) {
   setObjectName(QStringLiteral("pnlFilter"));
@@ -42,6 +44,20 @@ void TLogFilterField::SetRows(TLogRows& Rows) {
   FRows->AddListener(this);
   FHistory.EndWalk();
   ShowExpression();
+}
+
+void TLogFilterField::FilterTextChanged() {
+  if (isVisible()) return ShowExpression();
+  if (std::exchange(FUpdatePending, true)) return;
+  QTimer::singleShot(0, this, [this] {
+    FUpdatePending = false;
+    ShowExpression();
+  });
+}
+
+void TLogFilterField::showEvent(QShowEvent* Event) {
+  ShowExpression();
+  QFrame::showEvent(Event);
 }
 
 void TLogFilterField::ShowExpression() {

@@ -34,10 +34,13 @@ class TLogFilterField : public QFrame, private TLogRows::IListener {
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
 
  private:
-  // TLogRows::IListener: the expression or its state changed.
-  void FilterTextChanged() override { ShowExpression(); }
+  // TLogRows::IListener: the expression or its state changed. Hidden, the field is brought up
+  // to date once the keys pause: a text laid out at every key would cost a long list's pass a
+  // twentieth of its time.
+  void FilterTextChanged() override;
   void ShowExpression();
   // The field's text made the expression, as the user's edit would.
   void Edited(const QString& strText);
@@ -48,4 +51,5 @@ class TLogFilterField : public QFrame, private TLogRows::IListener {
   QLineEdit* edtFilter;
   QLabel* lblFilterError;
   TLogFilterHistory FHistory;
+  bool FUpdatePending = false;
 };

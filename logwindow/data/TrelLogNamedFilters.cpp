@@ -108,8 +108,8 @@ bool TLogNamedFilters::Leaves(TMsgText Message) const {
   return !anyIn || in;
 }
 
-std::vector<int32_t> TLogNamedFilters::RowsLeft(const TMsgNotificationList& Store,
-                                                const std::vector<int32_t>& Rows) const {
+void TLogNamedFilters::RowsLeft(const TMsgNotificationList& Store, const std::vector<int32_t>& Rows,
+                                std::vector<int32_t>& Left, std::vector<int32_t>& LeftRecords) const {
   const size_t n = Rows.size();
   const bool anyIn =
       std::any_of(FFilters.begin(), FFilters.end(), [](const TLogNamedFilter& f) { return f.FOn && !f.FOut; });
@@ -132,7 +132,8 @@ std::vector<int32_t> TLogNamedFilters::RowsLeft(const TMsgNotificationList& Stor
           rows = &rest;
         }
         const TRegExFilterResult r = MatchStoreRows(*FEngines[i], Store, *rows, 0, deadline);
-        for (const int32_t p : r.FMatched) left[from + size_t(p)] = v;
+        uint8_t* const l = left.data() + from;
+        for (const int32_t p : r.FMatched) l[p] = v;
         if (r.FFailedRow < 0) break;
         const size_t failed = from + size_t(r.FFailedRow);
         const bool boolLate = std::chrono::steady_clock::now() >= deadline;
@@ -144,9 +145,19 @@ std::vector<int32_t> TLogNamedFilters::RowsLeft(const TMsgNotificationList& Stor
       }
     }
   }
-  std::vector<int32_t> out;
-  out.reserve(n);
-  for (size_t p = 0; p < n; ++p)
-    if (left[p]) out.push_back(int32_t(p));
-  return out;
+  // Each row written, and kept only when left: no branch to mispredict.
+  Left.resize(n);
+  LeftRecords.resize(n);
+  int32_t* const outRows = Left.data();
+  int32_t* const outRecords = LeftRecords.data();
+  const int32_t* const records = Rows.data();
+  const uint8_t* const l = left.data();
+  size_t k = 0;
+  for (size_t p = 0; p < n; ++p) {
+    outRows[k] = int32_t(p);
+    outRecords[k] = records[p];
+    k += l[p];
+  }
+  Left.resize(k);
+  LeftRecords.resize(k);
 }

@@ -54,9 +54,11 @@ class TLogNamedFilters {
   // Whether a message is one of the rows they leave. A match that fails (its match limit) never
   // hides a row: it keeps the row for an "in" filter and leaves it shown for an "out" one.
   bool Leaves(TMsgText Message) const;
-  // The rows they leave among Rows (record indexes, increasing): indexes into Rows, increasing.
-  // Each filter switched on is one pass over the rows' texts, bounded as the expression's pass is.
-  std::vector<int32_t> RowsLeft(const TMsgNotificationList& Store, const std::vector<int32_t>& Rows) const;
+  // The rows they leave among Rows (record indexes, increasing): into Left their indexes into
+  // Rows, into LeftRecords their records, both increasing. Each filter switched on is one pass
+  // over the rows' texts, bounded as the expression's pass is.
+  void RowsLeft(const TMsgNotificationList& Store, const std::vector<int32_t>& Rows, std::vector<int32_t>& Left,
+                std::vector<int32_t>& LeftRecords) const;
 
  private:
   void Changed();

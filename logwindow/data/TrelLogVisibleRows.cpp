@@ -96,16 +96,14 @@ void TLogVisibleRows::ApplyNamed(const TLogNamedFilters& Named) {
 
 void TLogVisibleRows::NamedFromRows(const TLogNamedFilters& Named) {
   FNamedOn = Named.AnyOn();
-  FNamedRows.clear();
-  FNamedRecords.clear();
   if (!FNamedOn) {
+    FNamedRows.clear();
+    FNamedRecords.clear();
     FNamedRows.shrink_to_fit();
     FNamedRecords.shrink_to_fit();
     return;
   }
-  FNamedRows = Named.RowsLeft(FStore, FRows);
-  FNamedRecords.resize(FNamedRows.size());
-  for (size_t i = 0; i < FNamedRows.size(); ++i) FNamedRecords[i] = FRows[size_t(FNamedRows[i])];
+  Named.RowsLeft(FStore, FRows, FNamedRows, FNamedRecords);
 }
 
 void TLogVisibleRows::Clear() {
