@@ -1,7 +1,7 @@
 // Named filters over every record of the run, in the shown window: switching an "out" filter on
 // (the rows it leaves worked out and the list told), against one pass of its expression and the
-// hiding of the category of the same rows (the rows built again and the list told); and the last key of a word typed into the list with
-// that filter on (the pass over the rows it leaves), against the same key with none on.
+// hiding of the category of the same rows (the rows built again and the list told); and the last key of a word typed
+// into the list with that filter on (the pass over the rows it leaves), against the same key with none on.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

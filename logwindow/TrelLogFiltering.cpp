@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "TrelLogDialogParts.h"
 #include "TrelLogFilterField.h"
 #include "TrelLogFiltersDialog.h"
 #include "TrelLogLook.h"
@@ -21,17 +22,17 @@
 #include "TrelLogView.h"
 
 namespace {
-// Three bars, each shorter than the one above, and a tick: rows sifted by named filters, lime
-// transparent.
+// Three bars, each shorter than the one above: rows sifted by named filters, lime transparent.
 QImage FiltersBitmap() {
   QImage img(16, 16, QImage::Format_RGB888);
   img.fill(QColor(0, 255, 0));
   QPainter p(&img);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0, 0, 128));
-  p.drawRect(QRect(1, 2, 14, 2));
-  p.drawRect(QRect(3, 7, 10, 2));
-  p.drawRect(QRect(5, 12, 6, 2));
+  // Outlined, so that they read on a light toolbar and a dark one.
+  p.setPen(QColor(0, 0, 0));
+  p.setBrush(QColor(96, 160, 255));
+  p.drawRect(QRect(0, 1, 15, 3));
+  p.drawRect(QRect(2, 6, 11, 3));
+  p.drawRect(QRect(4, 11, 7, 3));
   p.end();
   return img;
 }
@@ -213,10 +214,7 @@ void TLogFiltering::ShowSaveViewDialog() {
   name->setObjectName(QStringLiteral("edtViewName"));
   name->selectAll();
   layout->addWidget(name);
-  auto* refused = new QLabel(dlg);
-  refused->setObjectName(QStringLiteral("lblViewRefused"));
-  refused->setTextFormat(Qt::PlainText);
-  refused->setStyleSheet(QStringLiteral("color: #C00000;"));
+  QLabel* refused = TLogDialogParts::RefusedLabel("lblViewRefused", dlg);
   layout->addWidget(refused);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dlg);
   layout->addWidget(buttons);

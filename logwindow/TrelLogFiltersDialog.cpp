@@ -8,13 +8,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "TrelLogDialogParts.h"
+
 namespace {
-QPushButton* Button(const char* strName, const char* strText, QWidget* Parent) {
-  auto* b = new QPushButton(QString::fromLatin1(strText), Parent);
-  b->setObjectName(QString::fromLatin1(strName));
-  b->setAutoDefault(false);
-  return b;
-}
+using TLogDialogParts::Button;
 }  // namespace
 
 TLogFiltersDialog::TLogFiltersDialog(const TLogNamedFilters& Filters, QWidget* Parent)
@@ -42,11 +39,7 @@ TLogFiltersDialog::TLogFiltersDialog(const TLogNamedFilters& Filters, QWidget* P
   grid->addWidget(FExpression, 3, 1);
   grid->addWidget(FMode, 3, 2);
   grid->addWidget(add, 3, 3);
-  FRefused = new QLabel(this);
-  FRefused->setObjectName(QStringLiteral("lblFilterRefused"));
-  FRefused->setWordWrap(true);
-  FRefused->setTextFormat(Qt::PlainText);
-  FRefused->setStyleSheet(QStringLiteral("color: #C00000;"));
+  FRefused = TLogDialogParts::RefusedLabel("lblFilterRefused", this);
   grid->addWidget(FRefused, 4, 0, 1, 4);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   grid->addWidget(buttons, 5, 0, 1, 4);

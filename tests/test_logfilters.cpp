@@ -225,6 +225,26 @@ TEST(NamedFilters, AMatchThatFailsHidesNothing) {
   }
 }
 
+// A pass over most of the records matches every text of the store, those no row names too: one
+// of them whose match fails fails no row, and the rows take their own answers.
+TEST(NamedFilters, AFailingTextNoRowNamesFailsNoRow) {
+  TMsgNotificationList store;
+  for (int i = 0; i < 10; ++i) store.Add(1.0, QString::fromLatin1(i % 2 ? "aaa" : "b %1").arg(i), kivWizard);
+  store.Add(1.0, QString(20000, QLatin1Char('a')) + U("b"), kivEditorNotifier);
+  // A text after it, which the pass did not reach: its rows are matched one by one.
+  for (int i = 0; i < 10; ++i) store.Add(1.0, U(i % 2 ? "aaa" : "zaaa"), kivWizard);
+  std::vector<int32_t> rows;  // every record but the one that fails
+  for (int32_t r = 0; r < int32_t(store.Count()); ++r)
+    if (r != 10) rows.push_back(r);
+  const TRegExFilterEngine engine(U("(a+)+$"));
+  const TRegExFilterResult r = MatchStoreRows(engine, store, rows, 1);
+  EXPECT_EQ(r.FFailedRow, -1) << r.FError.toStdString();
+  std::vector<int32_t> want;
+  for (int32_t p = 0; p < int32_t(rows.size()); ++p)
+    if (store.Message(TRecordIndex(rows[size_t(p)])).ToString().endsWith(U("aaa"))) want.push_back(p);
+  EXPECT_EQ(r.FMatched, want);
+}
+
 // 84,000 records, every fifth an AfterSave, every seventh of Unit3: a key press's pass over the
 // rows an "out" filter leaves shows its first screen among them and ends as a pass without one.
 TEST(NamedFilters, ALongPassAndItsFirstScreen) {
