@@ -15,6 +15,8 @@
 #include "TrelLogColumns.h"
 #include "TrelLogCommands.h"
 #include "TrelLogFileKeeper.h"
+#include "TrelLogFilterField.h"
+#include "TrelLogFiltering.h"
 #include "TrelLogFindBar.h"
 #include "TrelLogFinding.h"
 #include "TrelLogGlance.h"
@@ -76,6 +78,10 @@ void TfrmDockableIDENotifications::RecordNotification(TTrelIDENotification iNoti
   FLog.AddNotification(iNotification, strMessage);
 }
 
+void TfrmDockableIDENotifications::ActiveProjectChanged(const QString& strFileName) {
+  FFiltering->ProjectActivated(strFileName);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
 // ---------------------------------------------------------------------------------------------
@@ -107,6 +113,7 @@ TfrmDockableIDENotifications::~TfrmDockableIDENotifications() {
   // after this, and nothing is left listening to the rows.
   delete FCommands;
   delete FTimeline;
+  delete FFiltering;
   delete FLogView;
   delete FViewModel;
   delete FRowsModel;
@@ -154,7 +161,12 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FReading = new TLogReading(FRows, FLogView, FViewModel, this);
   FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FReading->AddHeaderItems(Menu); });
   FTimeline = new TLogTimeline(FRows, FLogView, this);
+  FFiltering = new TLogFiltering(FRows, FLogView, this);
+  FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FFiltering->AddMenuItems(Menu, Row); });
+  FFiltering->OnCaptureView = [this](TLogViewState& View) { CaptureWindowView(View); };
+  FFiltering->OnApplyView = [this](const TLogViewState& View) { ApplyWindowView(View); };
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
+    layout->addWidget(FFiltering->Field());
     layout->addWidget(FTimeline->Wrap(FReading->ListAndDetails()), 1);
     layout->addWidget(FFinding->FindBar());
     layout->addWidget(stbStatusBar);
@@ -179,9 +191,17 @@ void TfrmDockableIDENotifications::actClearExecute(QObject*) {
 
 void TfrmDockableIDENotifications::actFilterExecute(QObject* Sender) {
   if (auto* a = qobject_cast<QAction*>(Sender)) FRows.ToggleCategory(TTrelIDENotification(a->data().toInt()));
-  // Every row of the rebuilt list is visible: the last row is the last visible one. While paused
-  // the rebuilt list keeps the user's place instead (the list's own doing).
-  if (FRows.RebuildRows().Valid() && FLogView->Follow().Following()) FLogView->FocusRow(FRows.Visible().LastVisible());
+  // While the filter field is shown the expression stays, applied to the rebuilt rows.
+  bool rebuilt;
+  if (FFiltering->FieldShown() && !FRows.Expression().Text().isEmpty()) {
+    FRows.RecordsReplaced();
+    rebuilt = FRows.Visible().VisibleCount() > 0;
+  } else {
+    rebuilt = FRows.RebuildRows().Valid();
+  }
+  // The last row of the rebuilt list is the last visible one. While paused the rebuilt list keeps
+  // the user's place instead (the list's own doing).
+  if (rebuilt && FLogView->Follow().Following()) FLogView->FocusRow(FRows.Visible().LastVisible());
 }
 
 void TfrmDockableIDENotifications::actFilterUpdate(QObject* Sender) {
@@ -211,6 +231,7 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FGlance->ApplySettings(v);
   FReading->ApplySettings(v);
   FTimeline->ApplySettings(v);
+  FFiltering->ApplySettings(v);
 }
 
 void TfrmDockableIDENotifications::SaveSettings() {
@@ -227,6 +248,7 @@ void TfrmDockableIDENotifications::SaveSettings() {
   FGlance->StoreSettings(v);
   FReading->StoreSettings(v);
   FTimeline->StoreSettings(v);
+  FFiltering->StoreSettings(v);
   SaveLogSettings(v, &FSettingsFile);
 }
 

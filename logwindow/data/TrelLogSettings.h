@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TrelIDENotificationTypes.h"
+#include "TrelLogFilterSettings.h"
 #include "TrelLogHighlights.h"
 
 struct TLogSettings {
@@ -36,6 +37,8 @@ struct TLogSettings {
   // The timeline above the list, hidden unless the user shows it.
   bool FTimeline = false;     // "LogView" / "Timeline"
   int FTimelineHeight = 220;  // "LogView" / "TimelineHeight", the pane's height in pixels
+  // The filter field, its history, the named filters and the views.
+  TLogFilterSettings FFilters;
   bool operator==(const TLogSettings& o) const = default;
 };
 
