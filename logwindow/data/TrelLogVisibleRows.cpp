@@ -6,7 +6,7 @@
 #include "TrelLogKinds.h"
 #include "TrelMsgNotificationList.h"
 
-TLogVisibleRows::TLogVisibleRows(const TMsgNotificationList& Store) : FStore(Store) {}
+TLogVisibleRows::TLogVisibleRows(const TMsgNotificationList& Store) : FStore(&Store) {}
 
 int TLogVisibleRows::Repeats(TVisibleRow Visible) const {
   if (!FFolded) return 1;
@@ -54,16 +54,16 @@ TVisibleRow TLogVisibleRows::VisibleAtOrBefore(TRecordIndex Record) const {
                      1);
 }
 
-void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds) {
+void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds, const TLogTimeSpan& Span) {
   FMatched.clear();
   FAllMatched = true;
   // Rows hold only store indexes: one pass over the categories, no per-row view work.
   const uint32_t shown = Shown.Bits();
-  const qsizetype n = FStore.Count();
+  const qsizetype n = FStore->Count();
   // The categories in their own array, and each index written whether or not it is kept: no
   // branch to mispredict. The old rows are written over, not cleared first: only the room a
   // longer list needs is zeroed.
-  const uint8_t* cats = FStore.Categories();
+  const uint8_t* cats = FStore->Categories();
   FRows.resize(size_t(n));
   int32_t* out = FRows.data();
   size_t kept = 0;
@@ -76,7 +76,12 @@ void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& 
   // A second pass only when kinds are hidden, by each record's kind id.
   if (!Kinds.IsEmpty())
     FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
-                               [&](int32_t r) { return Kinds.HidesRecord(FStore, TRecordIndex(r)); }),
+                               [&](int32_t r) { return Kinds.HidesRecord(*FStore, TRecordIndex(r)); }),
+                FRows.end());
+  // And when a session is picked, by each record's time.
+  if (!Span.All())
+    FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
+                               [&](int32_t r) { return !Span.Holds(FStore->DateTime(TRecordIndex(r))); }),
                 FRows.end());
   Refold();
 }
@@ -97,7 +102,7 @@ TLogVisibleRows::TAppended TLogVisibleRows::Append(TRecordIndex Record, bool boo
   if (!matched) return TAppended::Hidden;
   if (!FFolded) return TAppended::Visible;
   // A repeat of the run's message joins the run: no new visible row.
-  if (!FFoldStarts.empty() && FStore.Message(RecordOf(TMatchedRow(FFoldStarts.back()))) == FStore.Message(Record))
+  if (!FFoldStarts.empty() && FStore->Message(RecordOf(TMatchedRow(FFoldStarts.back()))) == FStore->Message(Record))
     return TAppended::Repeat;
   FFoldStarts.push_back(MatchedCount() - 1);
   return TAppended::Visible;
@@ -140,7 +145,7 @@ void TLogVisibleRows::Refold() {
   TMsgText last;
   const int n = MatchedCount();
   for (int m = 0; m < n; ++m) {
-    const TMsgText msg = FStore.Message(RecordOf(TMatchedRow(m)));
+    const TMsgText msg = FStore->Message(RecordOf(TMatchedRow(m)));
     if (m == 0 || !(msg == last)) FFoldStarts.push_back(m);
     last = msg;
   }

@@ -7,6 +7,7 @@
 // (TLogRows), which changes the stages here, within one change of the rows.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,15 @@
 
 class TMsgNotificationList;
 class TLogHiddenKinds;
+
+// A span of time, [FFrom, FTo) in days: the records of a session picked. Every time by default.
+struct TLogTimeSpan {
+  double FFrom = -HUGE_VAL;
+  double FTo = HUGE_VAL;
+  bool All() const { return FFrom == -HUGE_VAL && FTo == HUGE_VAL; }
+  bool Holds(double dtTime) const { return dtTime >= FFrom && dtTime < FTo; }
+  bool operator==(const TLogTimeSpan&) const = default;
+};
 
 class TLogVisibleRows {
  public:
@@ -56,8 +66,8 @@ class TLogVisibleRows {
   const std::vector<int32_t>* AllVisibleRecords() const { return FAllMatched && !FFolded ? &FRows : nullptr; }
 
   // Changes, each made within a change of the rows by the coordinator.
-  // Every record of a shown category and a shown kind a row, all matched.
-  void Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds);
+  // Every record of a shown category and a shown kind, stamped within Span, a row, all matched.
+  void Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds, const TLogTimeSpan& Span = {});
   void Clear();
   // Appends a row for a record after the last; whether it is matched is the expression's. A
   // matched row whose message is its run's joins the run while repeats fold. What it became:
@@ -80,7 +90,7 @@ class TLogVisibleRows {
   // Folds the matched rows anew.
   void Refold();
 
-  const TMsgNotificationList& FStore;
+  const TMsgNotificationList* FStore;  // a pointer, so that the rows move with their log (TLogRows::ExchangeLog)
   // Plain numbers inside, for the passes over them: each row's record, and the matched rows' rows.
   std::vector<int32_t> FRows;
   std::vector<int32_t> FMatched;  // row numbers, when not every row is matched
