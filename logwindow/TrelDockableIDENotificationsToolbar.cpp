@@ -18,6 +18,7 @@
 #include "TrelLogGlance.h"
 #include "TrelLogLook.h"
 #include "TrelLogReading.h"
+#include "TrelLogSessionsMenu.h"
 #include "TrelLogSettings.h"
 #include "TrelLogTexts.h"
 #include "TrelLogView.h"
@@ -192,6 +193,7 @@ void TfrmDockableIDENotifications::CreateOptionButtons() {
     btn->setDefaultAction(act);
     tbrMessageFilter->addWidget(btn);
   }
+  FSessionsMenu->AddToolButtons(tbrMessageFilter);
   FReading->AddToolButtons(tbrMessageFilter);
   // Every picture pixel for pixel: the buttons at the pictures' own size, and room for them in the
   // 26 pixels of the top panel (the style's toolbar frame and item margins would leave 16).

@@ -65,12 +65,13 @@ QString Export(const char* strName, TLogExportFormat eFormat) {
   TMsgNotificationList store;
   Fill(store);
   const QString path = Dir() + u'/' + QString::fromLatin1(strName);
-  EXPECT_EQ(TLogExport::WriteFile(path, eFormat, store.Count(),
-                                  [&](qsizetype i) {
-                                    const TRecordIndex r{int32_t(i)};
-                                    return TLogExportRow{store.DateTime(r), store.NotificationType(r), store.Message(r)};
-                                  }),
-            QString());
+  EXPECT_EQ(
+      TLogExport::WriteFile(path, eFormat, store.Count(),
+                            [&](qsizetype i) {
+                              const TRecordIndex r{int32_t(i)};
+                              return TLogExportRow{store.DateTime(r), store.NotificationType(r), store.Message(r)};
+                            }),
+      QString());
   return path;
 }
 
@@ -118,7 +119,9 @@ TEST(LogOpen, ALogItsCsvAndItsJsonLinesOpenWithTheSameRows) {
 TEST(LogOpen, LegacyLinesAndADurationColumnRead) {
   // A line that is not UTF-8 reads in the legacy code page, as the live load reads it.
   TMsgNotificationList store;
-  const QString legacy = Write("legacy.log", "46447.375000000000|Gr\xFC\xDF" "e|2\r\n");
+  const QString legacy = Write("legacy.log",
+                               "46447.375000000000|Gr\xFC\xDF"
+                               "e|2\r\n");
   EXPECT_TRUE(OpenLogFile(legacy, store).FOpened);
   EXPECT_EQ(store.Message(TRecordIndex(0)).toString(), U("Grüße"));
   // The Duration column of an export is read past: the pairs give it again.
@@ -155,12 +158,15 @@ TEST(LogOpen, LinesThatDoNotReadAreLeftOutAndCounted) {
        "99999999.000000000000|far|2\r\n46447.375000000000|a|b|c\r\n",
        2, "4 lines left out, the first at bad.log:3"},
       {"CSV: a time, a category, a quote", "bad.csv",
-       "time,category,message\r\n2027-03-01T09:00:00.000,Wizard Notifications,ok\r\n2027-03-01 09:00,Wizard Notifications,no\r\n"
-       "2027-03-01T09:00:00.000,Nobody,no\r\n2027-03-01T09:00:00.000,Wizard Notifications,\"open\r\n2027-03-01T09:00:01.000,Wizard Notifications,"
+       "time,category,message\r\n2027-03-01T09:00:00.000,Wizard Notifications,ok\r\n2027-03-01 09:00,Wizard "
+       "Notifications,no\r\n"
+       "2027-03-01T09:00:00.000,Nobody,no\r\n2027-03-01T09:00:00.000,Wizard "
+       "Notifications,\"open\r\n2027-03-01T09:00:01.000,Wizard Notifications,"
        "\"multi\nline\"\r\n",
        2, "3 lines left out, the first at bad.csv:3"},
       {"JSON Lines: a key, not JSON", "bad.jsonl",
-       "{\"time\": \"2027-03-01T09:00:00.000\", \"category\": \"Wizard Notifications\", \"message\": \"ok\"}\n{\"time\": 1}\n"
+       "{\"time\": \"2027-03-01T09:00:00.000\", \"category\": \"Wizard Notifications\", \"message\": "
+       "\"ok\"}\n{\"time\": 1}\n"
        "not json\n",
        1, "2 lines left out, the first at bad.jsonl:2"},
   };
@@ -193,7 +199,8 @@ TEST(LogOpen, AFileThatIsNoLogOpensNothingAndSaysWhy) {
       {"a directory", Dir() + QStringLiteral("/folder.log"),
        "\"folder.log\" is not opened: it is a directory, not a regular file"},
       {"empty", Write("empty.log", ""), "\"empty.log\" is not opened: it is no log: it holds no line"},
-      {"empty lines only", Write("blank.log", "\r\n\n\r"), "\"blank.log\" is not opened: it is no log: it holds no line"},
+      {"empty lines only", Write("blank.log", "\r\n\n\r"),
+       "\"blank.log\" is not opened: it is no log: it holds no line"},
       {"text of another kind", Write("notes.txt", "\r\nDear diary,\r\n46447.375000000000|one|2\r\n"),
        "\"notes.txt\" is not opened: it is no log: its first line reads as a record of none of the forms a log is "
        "read in (the plug-in's log, the window's CSV or JSON Lines export)"},
@@ -201,7 +208,10 @@ TEST(LogOpen, AFileThatIsNoLogOpensNothingAndSaysWhy) {
        "\"nul.log\" is not opened: it is no log: it holds a NUL byte"},
       {"a NUL byte in an export", Write("nul.csv", QByteArray("time,category,message\r\n\0\r\n", 26)),
        "\"nul.csv\" is not opened: it is no log: it holds a NUL byte"},
-      {"UTF-32", Write("wide.log", QByteArray("\xFF\xFE\0\0" "4\0\0\0", 8)),
+      {"UTF-32",
+       Write("wide.log", QByteArray("\xFF\xFE\0\0"
+                                    "4\0\0\0",
+                                    8)),
        "\"wide.log\" is not opened: it is in UTF-32, which is not read"},
   };
   for (const TCase& c : cases) {
@@ -231,9 +241,9 @@ TEST(LogOpen, ExportTimesAndCategoriesMapBackExactly) {
     const char* FText;
     bool FReads;
   } times[] = {
-      {"2027-03-01T09:00:00.125", true}, {"1899-12-29T06:00:00.000", true},  {"0001-01-01T00:00:00.000", true},
-      {"-0044-03-15T12:00:00.000", true}, {"12345-01-01T00:00:00.000", true}, {"2027-02-29T00:00:00.000", false},
-      {"2027-03-01T24:00:00.000", false}, {"2027-03-01T09:00:00", false},     {"2027-3-01T09:00:00.000", false},
+      {"2027-03-01T09:00:00.125", true},   {"1899-12-29T06:00:00.000", true},  {"0001-01-01T00:00:00.000", true},
+      {"-0044-03-15T12:00:00.000", true},  {"12345-01-01T00:00:00.000", true}, {"2027-02-29T00:00:00.000", false},
+      {"2027-03-01T24:00:00.000", false},  {"2027-03-01T09:00:00", false},     {"2027-3-01T09:00:00.000", false},
       {"2027-03-01T09:00:00.000Z", false},
   };
   for (const TCase& c : times) {

@@ -243,7 +243,8 @@ bool TLogFileKeeper::UnderLock(int iWaitMs, const std::function<bool(QString&)>&
   }
   QString why;
   if (!LockUsable(why)) {
-    strError = QString::fromLatin1("the lock file \"%1.lock\" cannot be used (%2)").arg(FFileName, why);
+    // The keeper says so itself, once, with what to do about it.
+    strError = QString::fromLatin1("the log's lock cannot be used (%1)").arg(why);
     return false;
   }
   QLockFile lock(FFileName + L1(".lock"));

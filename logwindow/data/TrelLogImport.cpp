@@ -167,8 +167,7 @@ std::optional<double> TLogImport::ParseIsoTime(QStringView s) {
     return std::nullopt;
   const int month = Digits(rest, 1, 2), day = Digits(rest, 4, 2), hour = Digits(rest, 7, 2),
             minute = Digits(rest, 10, 2), second = Digits(rest, 13, 2), ms = Digits(rest, 16, 3);
-  if (month < 0 || day < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-      ms < 0)
+  if (month < 0 || day < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || ms < 0)
     return std::nullopt;
   const QDate date(year, month, day);
   if (!date.isValid()) return std::nullopt;

@@ -77,8 +77,9 @@ bool SniffForm(const TLogByteSource& Source, uint64_t iFrom, uint64_t iSize, TLo
     eForm = TLogFileForm::Csv;
     return true;
   }
-  strError = L1("it is no log: its first line reads as a record of none of the forms a log is read in (the "
-                "plug-in's log, the window's CSV or JSON Lines export)");
+  strError =
+      L1("it is no log: its first line reads as a record of none of the forms a log is read in (the "
+         "plug-in's log, the window's CSV or JSON Lines export)");
   return false;
 }
 
@@ -97,8 +98,8 @@ int64_t TLogOpen::NeededMemory(uint64_t iBytes, TLogFileForm eForm, bool boolUtf
   return int64_t(need);
 }
 
-bool ReadLogRecords(const TRegularFile& File, QByteArrayView Head, const TLogReadOptions& Options,
-                    TLogReading& Reading, QString& strError) {
+bool ReadLogRecords(const TRegularFile& File, QByteArrayView Head, const TLogReadOptions& Options, TLogReading& Reading,
+                    QString& strError) {
   Reading.FParts.clear();
   Reading.FForm = TLogFileForm::Log;
   Reading.FWhole = true;

@@ -52,8 +52,8 @@ struct TLogReading {
 
 // Reads the regular file File, whose first bytes are Head (no UTF-32), into Reading. False with
 // why when it cannot be read, or (FAnyForm) is no log.
-bool ReadLogRecords(const TRegularFile& File, QByteArrayView Head, const TLogReadOptions& Options,
-                    TLogReading& Reading, QString& strError);
+bool ReadLogRecords(const TRegularFile& File, QByteArrayView Head, const TLogReadOptions& Options, TLogReading& Reading,
+                    QString& strError);
 
 // A file opened read-only: what the window's notice line says of it.
 struct TLogOpened {

@@ -202,6 +202,7 @@ void TLogSessionRecorder::End(double dtEnd) {
       },
       why);
   if (!boolWritten)
-    qCWarning(lcTrelIDENotifications, "cannot record the end of this session in \"%s\" (%s); it ends at its last record",
-              qPrintable(FPath), qPrintable(why));
+    qCWarning(lcTrelIDENotifications,
+              "cannot record the end of this session in \"%s\" (%s); it ends at its last record", qPrintable(FPath),
+              qPrintable(why));
 }

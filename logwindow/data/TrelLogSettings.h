@@ -33,6 +33,9 @@ struct TLogSettings {
   bool FCompareWithPrevious = false;  // "LogView" / "CompareWithPrevious"
   bool FCategoryColumn = false;       // "LogView" / "CategoryColumn"
   int FCategoryWidth = 0;             // "LogView" / "CategoryWidth"; 0: as wide as the widest name
+  // Other logs and sessions: the files opened last (newest first) and the rules between sessions.
+  QStringList FRecentLogFiles;  // "LogView" / "RecentLogFiles", at most ten
+  bool FSessionRules = false;   // "LogView" / "SessionRules"
   bool operator==(const TLogSettings& o) const = default;
 };
 
