@@ -63,6 +63,8 @@ void RegisterFindCommands();  // HostFindCommands.cpp
 void RegisterGlanceCommands();  // HostGlanceCommands.cpp
 // The details pane and what it lists.
 void RegisterDetailsCommands();  // HostDetailsCommands.cpp
+// Other logs in tabs, sessions, and the notice line.
+void RegisterTabsCommands();  // HostTabsCommands.cpp
 // The timeline, a click, zoom and fit on it, a time range kept by rows.
 void RegisterTimelineCommands();  // HostTimelineCommands.cpp
 // The filter field, named filters and views, and what the field shows.

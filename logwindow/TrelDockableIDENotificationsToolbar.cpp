@@ -19,6 +19,7 @@
 #include "TrelLogGlance.h"
 #include "TrelLogLook.h"
 #include "TrelLogReading.h"
+#include "TrelLogSessionsMenu.h"
 #include "TrelLogSettings.h"
 #include "TrelLogTexts.h"
 #include "TrelLogTimeline.h"
@@ -194,6 +195,7 @@ void TfrmDockableIDENotifications::CreateOptionButtons() {
     btn->setDefaultAction(act);
     tbrMessageFilter->addWidget(btn);
   }
+  FSessionsMenu->AddToolButtons(tbrMessageFilter);
   FTimeline->AddToolButtons(tbrMessageFilter);
   FFiltering->AddToolButtons(tbrMessageFilter);
   FReading->AddToolButtons(tbrMessageFilter);

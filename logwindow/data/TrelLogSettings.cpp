@@ -142,6 +142,8 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth, int iDateTimeWidth) {
   v.FTimeline = ReadBool(s, L1("LogView/Timeline"), d.FTimeline);
   v.FTimelineHeight =
       ReadRange(s, L1("LogView/TimelineHeight"), d.FTimelineHeight, iMinTimelineHeight, iMaxColumnWidth);
+  v.FRecentLogFiles = s.value(L1("LogView/RecentLogFiles")).toStringList().mid(0, 10);
+  v.FSessionRules = ReadBool(s, L1("LogView/SessionRules"), d.FSessionRules);
   return v;
 }
 
@@ -182,6 +184,9 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   writeIf("LogView/CategoryWidth", v.FCategoryWidth != d.FCategoryWidth, v.FCategoryWidth);
   writeIf("LogView/Timeline", v.FTimeline, 1);
   writeIf("LogView/TimelineHeight", v.FTimelineHeight != d.FTimelineHeight, v.FTimelineHeight);
+  if (v.FRecentLogFiles.isEmpty()) s.remove(L1("LogView/RecentLogFiles"));
+  else s.setValue(L1("LogView/RecentLogFiles"), v.FRecentLogFiles);
+  writeIf("LogView/SessionRules", v.FSessionRules, 1);
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include "TrelLogNamedFilters.h"
 #include "TrelMsgNotificationList.h"
 
-TLogVisibleRows::TLogVisibleRows(const TMsgNotificationList& Store) : FStore(Store) {}
+TLogVisibleRows::TLogVisibleRows(const TMsgNotificationList& Store) : FStore(&Store) {}
 
 int TLogVisibleRows::Repeats(TVisibleRow Visible) const {
   if (!FFolded) return 1;
@@ -56,16 +56,16 @@ TVisibleRow TLogVisibleRows::VisibleAtOrBefore(TRecordIndex Record) const {
 }
 
 void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds, const TLogNamedFilters* Named,
-                            const TLogTimeRange& Range) {
+                            const TLogTimeSpan& Span, const TLogTimeRange& Range) {
   FMatched.clear();
   FAllMatched = true;
   // Rows hold only store indexes: one pass over the categories, no per-row view work.
   const uint32_t shown = Shown.Bits();
-  const qsizetype n = FStore.Count();
+  const qsizetype n = FStore->Count();
   // The categories in their own array, and each index written whether or not it is kept: no
   // branch to mispredict. The old rows are written over, not cleared first: only the room a
   // longer list needs is zeroed.
-  const uint8_t* cats = FStore.Categories();
+  const uint8_t* cats = FStore->Categories();
   FRows.resize(size_t(n));
   int32_t* out = FRows.data();
   size_t kept = 0;
@@ -78,11 +78,16 @@ void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& 
   // A second pass only when kinds are hidden, by each record's kind id, or a time range is kept.
   if (!Kinds.IsEmpty())
     FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
-                               [&](int32_t r) { return Kinds.HidesRecord(FStore, TRecordIndex(r)); }),
+                               [&](int32_t r) { return Kinds.HidesRecord(*FStore, TRecordIndex(r)); }),
+                FRows.end());
+  // And when a session is picked, by each record's time.
+  if (!Span.All())
+    FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
+                               [&](int32_t r) { return !Span.Holds(FStore->DateTime(TRecordIndex(r))); }),
                 FRows.end());
   if (!Range.IsAll())
     FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
-                               [&](int32_t r) { return !Range.Contains(FStore.DateTime(TRecordIndex(r))); }),
+                               [&](int32_t r) { return !Range.Contains(FStore->DateTime(TRecordIndex(r))); }),
                 FRows.end());
   if (Named || FNamedOn) NamedFromRows(Named ? *Named : TLogNamedFilters());
   Refold();
@@ -108,7 +113,7 @@ void TLogVisibleRows::NamedFromRows(const TLogNamedFilters& Named) {
     FNamedRecords.shrink_to_fit();
     return;
   }
-  Named.RowsLeft(FStore, FRows, FNamedRows, FNamedRecords);
+  Named.RowsLeft(*FStore, FRows, FNamedRows, FNamedRecords);
 }
 
 void TLogVisibleRows::Clear() {
@@ -137,7 +142,7 @@ TLogVisibleRows::TAppended TLogVisibleRows::Append(TRecordIndex Record, bool boo
   if (!matched) return TAppended::Hidden;
   if (!FFolded) return TAppended::Visible;
   // A repeat of the run's message joins the run: no new visible row.
-  if (!FFoldStarts.empty() && FStore.Message(RecordOf(TMatchedRow(FFoldStarts.back()))) == FStore.Message(Record))
+  if (!FFoldStarts.empty() && FStore->Message(RecordOf(TMatchedRow(FFoldStarts.back()))) == FStore->Message(Record))
     return TAppended::Repeat;
   FFoldStarts.push_back(MatchedCount() - 1);
   return TAppended::Visible;
@@ -180,7 +185,7 @@ void TLogVisibleRows::Refold() {
   TMsgText last;
   const int n = MatchedCount();
   for (int m = 0; m < n; ++m) {
-    const TMsgText msg = FStore.Message(RecordOf(TMatchedRow(m)));
+    const TMsgText msg = FStore->Message(RecordOf(TMatchedRow(m)));
     if (m == 0 || !(msg == last)) FFoldStarts.push_back(m);
     last = msg;
   }
