@@ -51,7 +51,8 @@ QList<std::pair<QString, QString>> Lanes(QWidget* pane) {
 double ParseNumber(const TWord& w, const QString& strWhat) {
   bool ok = false;
   const double v = w.FText.toDouble(&ok);
-  if (!ok || !std::isfinite(v)) ScriptFail(QStringLiteral("expected a number for %1, got %2").arg(strWhat, Quoted(w.FText)));
+  if (!ok || !std::isfinite(v))
+    ScriptFail(QStringLiteral("expected a number for %1, got %2").arg(strWhat, Quoted(w.FText)));
   return v;
 }
 
@@ -150,7 +151,8 @@ void RegisterTimelineCommands() {
                const QString what = QStringLiteral("timeline %1").arg(Quoted(w[2].FText));
                QString shown;
                Matches(w, 3, QString(), &shown);
-               if (pane->isHidden()) ExpectFail(what, shown, QStringLiteral("the timeline hidden (\"Timeline\" shows it)"));
+               if (pane->isHidden())
+                 ExpectFail(what, shown, QStringLiteral("the timeline hidden (\"Timeline\" shows it)"));
                QStringList drawn;
                for (const auto& [lane, n] : Lanes(pane)) {
                  if (lane == w[2].FText) {

@@ -162,8 +162,6 @@ bool TLogTimeline::eventFilter(QObject* Watched, QEvent* Event) {
   return QObject::eventFilter(Watched, Event);
 }
 
-void TLogTimeline::SetSessionStarts(std::vector<double> Starts) { FPane->SetSessionStarts(std::move(Starts)); }
-
 void TLogTimeline::ShowOnly(const TLogTimeRange& Range) {
   FPane->ClearMark();
   if (!FRows.SetTimeRange(Range)) return;
@@ -192,10 +190,10 @@ void TLogTimeline::ShowOnlyMarked() {
 void TLogTimeline::RangeChanged() {
   const TLogTimeRange& range = FRows.TimeRange();
   actTimeRange->setChecked(!range.IsAll());
-  const QString hint = range.IsAll() ? QStringLiteral("Time Range: all times")
-                                     : QStringLiteral("Time Range: %1 to %2")
-                                           .arg(TLogTexts::FormatDateTime(range.From()),
-                                                TLogTexts::FormatDateTime(range.To()));
+  const QString hint = range.IsAll()
+                           ? QStringLiteral("Time Range: all times")
+                           : QStringLiteral("Time Range: %1 to %2")
+                                 .arg(TLogTexts::FormatDateTime(range.From()), TLogTexts::FormatDateTime(range.To()));
   if (actTimeRange->toolTip() != hint) actTimeRange->setToolTip(hint);
 }
 

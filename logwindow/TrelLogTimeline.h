@@ -34,8 +34,6 @@ class TLogTimeline : public QObject, private TLogRows::IListener {
 
   void SetTimelineShown(bool boolShown);
   bool TimelineShown() const;
-  // The times (days) the log's sessions started at, drawn as rules.
-  void SetSessionStarts(std::vector<double> Starts);
 
   // Only the rows whose time lies in the range get rows; every time again.
   void ShowOnly(const TLogTimeRange& Range);

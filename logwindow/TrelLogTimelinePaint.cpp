@@ -12,6 +12,7 @@
 #include "TrelLogKinds.h"
 #include "TrelLogLook.h"
 #include "TrelLogPairs.h"
+#include "TrelLogSessions.h"
 #include "TrelLogTexts.h"
 #include "TrelLogTimelinePane.h"
 #include "TrelLogView.h"
@@ -226,10 +227,12 @@ void TLogTimelinePane::PaintMarks(QPainter& p) {
   const QRect& plot = g.FPlot;
   p.save();
   p.setClipRect(plot);
-  // Session starts: a rule from the axis down.
-  p.setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
-  for (const double s : FSessionStarts) {
-    const double x = XOfTime(double(TimelineMs(s)));
+  // The starts of the sessions of the log shown (the current tab's): a rule from the axis down.
+  p.setPen(QPen(palette().color(QPalette::PlaceholderText), 1, Qt::DashLine));
+  const std::vector<TLogSessions::TSession> none;
+  const TLogSessions* sessions = FRows.Sessions();
+  for (const TLogSessions::TSession& s : sessions ? sessions->Recorded() : none) {
+    const double x = XOfTime(double(TimelineMs(s.FStart)));
     if (x >= plot.left() && x <= plot.right()) p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
   }
   // The rows the list shows (more than half of each), as a band.

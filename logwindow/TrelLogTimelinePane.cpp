@@ -6,8 +6,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
@@ -50,11 +50,6 @@ bool TLogTimelinePane::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 TLogTimelinePane::~TLogTimelinePane() { FRows.RemoveListener(this); }
-
-void TLogTimelinePane::SetSessionStarts(std::vector<double> Starts) {
-  FSessionStarts = std::move(Starts);
-  update();
-}
 
 void TLogTimelinePane::SetActive(bool boolActive) {
   FActive = boolActive;
@@ -182,21 +177,15 @@ void TLogTimelinePane::wheelEvent(QWheelEvent* Event) {
 void TLogTimelinePane::keyPressEvent(QKeyEvent* Event) {
   switch (Event->key()) {
     case Qt::Key_Plus:
-    case Qt::Key_Equal:
-      return Zoom(2, 0.5);
-    case Qt::Key_Minus:
-      return Zoom(0.5, 0.5);
-    case Qt::Key_Home:
-      return Fit();
+    case Qt::Key_Equal: return Zoom(2, 0.5);
+    case Qt::Key_Minus: return Zoom(0.5, 0.5);
+    case Qt::Key_Home: return Fit();
     case Qt::Key_Left:
-    case Qt::Key_Right:
-      FView.Pan(Event->key() == Qt::Key_Left ? -0.1 : 0.1);
-      return update();
+    case Qt::Key_Right: FView.Pan(Event->key() == Qt::Key_Left ? -0.1 : 0.1); return update();
     case Qt::Key_Escape:
       if (FMark) return ClearMark();
       break;
-    default:
-      break;
+    default: break;
   }
   QWidget::keyPressEvent(Event);
 }
@@ -232,7 +221,8 @@ QString TLogTimelinePane::PairText(const TLogTimelinePair& Pair) const {
   const double begin = store.DateTime(Pair.FBeginRecord);
   const double end = Pair.Open() ? TimelineDays(double(Pair.FEnd)) : store.DateTime(Pair.FEndRecord);
   return MessageKind(store.Message(Pair.FBeginRecord)).ToString() + u'\n' +
-         (Pair.Open() ? QStringLiteral("Still open after %1").arg(DurationText(begin, end)) : DurationText(begin, end)) +
+         (Pair.Open() ? QStringLiteral("Still open after %1").arg(DurationText(begin, end))
+                      : DurationText(begin, end)) +
          u'\n' + TLogTexts::FormatDateTime(begin) + QStringLiteral(" to ") +
          (Pair.Open() ? QStringLiteral("now") : TLogTexts::FormatDateTime(end));
 }
@@ -251,7 +241,8 @@ QString TLogTimelinePane::ToolTipAt(const QPoint& Pos) const {
     int64_t more = 0;
     for (const auto& [x, n] : FPairLayout.FMore)
       if (std::abs(x - column) <= int(12 * FGeometry.FRatio)) more += n;
-    return more > 0 ? QStringLiteral("%1 more pairs begin here (zoom in to see them)").arg(TLogTexts::FormatCount(double(more)))
+    return more > 0 ? QStringLiteral("%1 more pairs begin here (zoom in to see them)")
+                          .arg(TLogTexts::FormatCount(double(more)))
                     : QString();
   }
   const std::vector<uint32_t>& counts = FColumns.FLanes[size_t(lane->FCategory)];

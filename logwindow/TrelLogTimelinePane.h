@@ -27,8 +27,6 @@ class TLogTimelinePane : public QWidget, private TLogRows::IListener {
   TLogTimelinePane(TLogRows& Rows, TLogView* List, QWidget* Parent);
   ~TLogTimelinePane() override;
 
-  // The times (days) sessions started at, drawn as rules; none unless given.
-  void SetSessionStarts(std::vector<double> Starts);
   // The item of the context menu, "Show Only This Time Range", enabled while a range is marked.
   void SetShowOnlyAction(QAction* Action) { actShowOnly = Action; }
   // The range marked with Shift+drag, if any; ClearMark forgets it.
@@ -106,7 +104,6 @@ class TLogTimelinePane : public QWidget, private TLogRows::IListener {
   TGeometry FGeometry;
   TLogTimelineCounts::TColumns FColumns;
   TLogTimelinePairs::TLayout FPairLayout;
-  std::vector<double> FSessionStarts;
   QAction* actShowOnly = nullptr;
   // The mouse: where a press began, whether it became a drag (a pan) or a mark, and the mark.
   QPoint FPressAt;

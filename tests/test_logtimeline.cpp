@@ -62,7 +62,10 @@ class Timeline : public ::testing::Test {
       const unsigned r = rng() % 100;
       at += r < 60 ? 0 : r < 95 ? double(rng() % 400) : double(rng() % 120000);
       const auto c = TTrelIDENotification(rng() % iNotificationCount);
-      Add(at, c, i % 37 == 0 ? U(strBegin) : i % 37 == 5 ? U(strEnd) : QStringLiteral("K%1.Call = N: %2").arg(i % 7).arg(i));
+      Add(at, c,
+          i % 37 == 0   ? U(strBegin)
+          : i % 37 == 5 ? U(strEnd)
+                        : QStringLiteral("K%1.Call = N: %2").arg(i % 7).arg(i));
       FLastAt = at;
     }
   }
@@ -155,7 +158,8 @@ TEST_F(Timeline, AppendedRowsKeepTheCountsAsABuildMakesThem) {
   const size_t open = counts.Pairs().OpenPairs().size();
   // In order: a compile, and lines in its burst.
   Append(FLastAt + 10, kivCompileNotifier, U(strBegin));
-  for (int i = 0; i < 50; ++i) Append(FLastAt + 10 + i % 3, TTrelIDENotification(i % 12), QStringLiteral("L = %1").arg(i));
+  for (int i = 0; i < 50; ++i)
+    Append(FLastAt + 10 + i % 3, TTrelIDENotification(i % 12), QStringLiteral("L = %1").arg(i));
   Append(FLastAt + 900, kivCompileNotifier, U(strEnd));
   counts.Update(FRows);
   ExpectExact(counts, "appended in order");
@@ -266,7 +270,8 @@ TEST(TimelinePairs, LongPairsStackOnFourLevelsAndTheRestAreCounted) {
   pairs.Reset(TLogTimeGrid{0, 0});
   std::vector<TLogTimelinePair> closed;
   // Six long pairs over one another, two apart from them, and many a millisecond long in one place.
-  for (int i = 0; i < 6; ++i) closed.push_back({100 + i, 900, TRecordIndex(i), TRecordIndex(100 + i), kivCompileNotifier});
+  for (int i = 0; i < 6; ++i)
+    closed.push_back({100 + i, 900, TRecordIndex(i), TRecordIndex(100 + i), kivCompileNotifier});
   closed.push_back({950, 990, TRecordIndex(10), TRecordIndex(11), kivDebuggerNotifier});
   for (int i = 0; i < 7; ++i) closed.push_back({500, 501, TRecordIndex(20 + i), TRecordIndex(40 + i), kivIDENotifier});
   pairs.Build(closed);
@@ -311,6 +316,37 @@ TEST(TimelinePairs, LongPairsStackOnFourLevelsAndTheRestAreCounted) {
     EXPECT_EQ(layout.FBars[size_t(l)].FTo, 60);
   }
   EXPECT_EQ(layout.FMore, (std::vector<std::pair<int, int64_t>>{{50, 3}}));
+}
+
+TEST(TimelinePairs, BeginsNeverEndedStackOnceAndTheRestAreCountedAtTheirBegins) {
+  // Many begins no end came for (given out of order, as a clock set back leaves them), ten every
+  // 10 ms from 100 ms, all open to the newest record at 1000 ms; and a closed pair before them that
+  // ends at 300 ms, freeing its level for a later open one.
+  TLogTimelinePairs pairs;
+  pairs.Reset(TLogTimeGrid{0, 0});
+  pairs.Build({{50, 300, TRecordIndex(900), TRecordIndex(901), kivDebuggerNotifier}});
+  std::vector<TLogTimelinePair> open;
+  for (int i = 899; i >= 0; --i)
+    open.push_back({100 + 10 * (i / 10), 1000, TRecordIndex(i), TRecordIndex(), kivIDENotifier});
+  pairs.SetOpen(open);
+  EXPECT_EQ(pairs.CountIn(0, 49), 0);
+  EXPECT_EQ(pairs.CountIn(0, 100), 11);
+  EXPECT_EQ(pairs.CountIn(990, 2000), 900);
+  TLogTimelinePairs::TLayout layout;
+  pairs.Layout(0, 1000, 100, layout);
+  // The closed one and the first three open ones take the four levels; the next open one to find
+  // a level is at 310 ms, where the closed one's is free again; every other is more at its begin.
+  ASSERT_EQ(layout.FBars.size(), 5u);
+  EXPECT_EQ(layout.FBars[0].FPair.FCategory, kivDebuggerNotifier);
+  for (size_t b = 1; b < 5; ++b) {
+    EXPECT_TRUE(layout.FBars[b].FPair.Open());
+    EXPECT_EQ(layout.FBars[b].FTo, 99);
+  }
+  EXPECT_EQ(layout.FBars[4].FFrom, 31);
+  EXPECT_EQ(layout.FBars[4].FLevel, 0);
+  std::vector<std::pair<int, int64_t>> more;
+  for (int x = 10; x < 100; ++x) more.emplace_back(x, x == 10 ? 7 : x == 31 ? 9 : 10);
+  EXPECT_EQ(layout.FMore, more);
 }
 
 TEST(TimelineView, FitZoomAndFollowing) {
@@ -368,7 +404,8 @@ TEST(TimelineAxis, ReadableSteps) {
     const std::vector<TLogTimelineTick> ticks = TimelineTicks(from, from + c.FSpan, c.FSpan / 1000, width);
     ASSERT_GE(ticks.size(), 3u) << c.FName;
     EXPECT_LE(ticks.size(), 40u) << c.FName;
-    EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(U(c.FFirstLabel))).match(ticks[0].FLabel).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QRegularExpression::anchoredPattern(U(c.FFirstLabel))).match(ticks[0].FLabel).hasMatch())
         << c.FName << ": " << ticks[0].FLabel.toStdString();
     EXPECT_GE((ticks[1].FMs - ticks[0].FMs) / (c.FSpan / 1000), width(ticks[1].FMs - ticks[0].FMs)) << c.FName;
   }

@@ -62,6 +62,12 @@ void TLogTimelinePairs::Insert(const TLogTimelinePair& Pair) {
   ++FClosed;
 }
 
+void TLogTimelinePairs::SetOpen(std::vector<TLogTimelinePair> Open) {
+  // In record order, which is the order of time but where the clock was set back.
+  if (!std::is_sorted(Open.begin(), Open.end(), BeginsBefore)) std::stable_sort(Open.begin(), Open.end(), BeginsBefore);
+  FOpen = std::move(Open);
+}
+
 void TLogTimelinePairs::Coarsen() {
   ++FGrid.FShift;
   for (TClass& c : FClasses) c.FBegins.Coarsen();
@@ -98,7 +104,8 @@ int64_t TLogTimelinePairs::CountIn(int64_t iFrom, int64_t iTo) const {
     const double earliest = double(iFrom) - std::ldexp(1.0, int(c));
     for (size_t i = FirstBeginningFrom(pairs, earliest); i < from; ++i) n += pairs[i].FEnd >= iFrom;
   }
-  for (const TLogTimelinePair& p : FOpen) n += p.FBegin <= iTo && p.FEnd >= iFrom;
+  // The open ones, by begin, all end at the newest record.
+  if (!FOpen.empty() && FOpen.front().FEnd >= iFrom) n += int64_t(FirstBeginningFrom(FOpen, double(iTo) + 0.5));
   return n;
 }
 
@@ -110,27 +117,34 @@ void TLogTimelinePairs::Layout(double dFrom, double dTo, int iWidth, TLayout& Ou
   auto column = [&](int64_t iMs) {
     return int(std::clamp(std::floor((double(iMs) - dFrom) / px), -1.0, double(iWidth)));
   };
-  // The pairs longer than a pixel that overlap the view, one by one.
+  // The closed pairs longer than a pixel that overlap the view, one by one.
   std::vector<TLogTimelinePair> longer;
-  auto take = [&](const TLogTimelinePair& p) {
-    if (double(p.FEnd) >= dFrom && double(p.FBegin) < dTo) longer.push_back(p);
-  };
   for (size_t c = 0; c < FClasses.size(); ++c) {
     const std::vector<TLogTimelinePair>& pairs = FClasses[c].FPairs;
     const double length = std::ldexp(1.0, int(c));
     if (pairs.empty() || length <= px) continue;
     for (size_t i = FirstBeginningFrom(pairs, dFrom - length), end = FirstBeginningFrom(pairs, dTo); i < end; ++i)
-      take(pairs[i]);
+      if (double(pairs[i].FEnd) >= dFrom) longer.push_back(pairs[i]);
   }
-  for (const TLogTimelinePair& p : FOpen) take(p);
-  std::stable_sort(longer.begin(), longer.end(), [](const TLogTimelinePair& a, const TLogTimelinePair& b) {
+  auto before = [](const TLogTimelinePair& a, const TLogTimelinePair& b) {
     return a.FBegin != b.FBegin ? a.FBegin < b.FBegin : a.FEnd > b.FEnd;
-  });
+  };
+  std::stable_sort(longer.begin(), longer.end(), before);
+  // The open pairs (by begin) all reach the newest record: once iLevels of them hold a level, every
+  // later one finds none, so that a log of many begins never ended is laid out without a sort.
+  const size_t openEnd = FOpen.empty() || double(FOpen.front().FEnd) < dFrom ? 0 : FirstBeginningFrom(FOpen, dTo);
   std::vector<uint8_t> taken(size_t(iWidth), 0);  // a bit a level
   std::vector<int64_t> more(size_t(iWidth), 0);
   std::array<int, iLevels> busyTo;
   busyTo.fill(-2);
-  for (const TLogTimelinePair& p : longer) {
+  int openPlaced = 0;
+  for (size_t c = 0, o = 0; c < longer.size() || o < openEnd;) {
+    const bool open = o < openEnd && (c == longer.size() || !before(longer[c], FOpen[o]));
+    if (open && openPlaced == iLevels) {
+      for (; o < openEnd; ++o) ++more[size_t(std::clamp(column(FOpen[o].FBegin), 0, iWidth - 1))];
+      continue;
+    }
+    const TLogTimelinePair& p = open ? FOpen[o++] : longer[c++];
     const int from = std::clamp(column(p.FBegin), 0, iWidth - 1);
     const int to = std::clamp(column(p.FEnd), from, iWidth - 1);
     int level = 0;
@@ -139,6 +153,7 @@ void TLogTimelinePairs::Layout(double dFrom, double dTo, int iWidth, TLayout& Ou
       ++more[size_t(from)];
       continue;
     }
+    openPlaced += open;
     busyTo[size_t(level)] = to;
     for (int x = from; x <= to; ++x) taken[size_t(x)] |= uint8_t(1u << level);
     Out.FBars.push_back({from, to, level, p});

@@ -35,7 +35,7 @@ class TLogTimelinePairs {
   // A closed pair more (a row appended ended it).
   void Insert(const TLogTimelinePair& Pair);
   // The pairs still open, as of now.
-  void SetOpen(std::vector<TLogTimelinePair> Open) { FOpen = std::move(Open); }
+  void SetOpen(std::vector<TLogTimelinePair> Open);
   // The grid's width doubled, or its origin moved earlier by n buckets.
   void Coarsen();
   void Prepend(int64_t n);
@@ -71,5 +71,5 @@ class TLogTimelinePairs {
   TLogTimeGrid FGrid;
   std::array<TClass, 64> FClasses;
   int64_t FClosed = 0;
-  std::vector<TLogTimelinePair> FOpen;
+  std::vector<TLogTimelinePair> FOpen;  // by begin
 };

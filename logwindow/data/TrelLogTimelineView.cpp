@@ -59,9 +59,9 @@ void TLogTimelineView::Pan(double dFraction) {
 
 const std::vector<double>& TimelineTickSteps() {
   static const std::vector<double> steps = [] {
-    std::vector<double> s = {1,     2,     5,      10,     20,     50,      100,     200,     500,     1e3,
-                             2e3,   5e3,   10e3,   15e3,   30e3,   60e3,    120e3,   300e3,   600e3,   900e3,
-                             1.8e6, 3.6e6, 7.2e6,  10.8e6, 21.6e6, 43.2e6,  86.4e6,  172.8e6, 604.8e6, 1209.6e6};
+    std::vector<double> s = {1,     2,     5,     10,     20,     50,     100,    200,     500,     1e3,
+                             2e3,   5e3,   10e3,  15e3,   30e3,   60e3,   120e3,  300e3,   600e3,   900e3,
+                             1.8e6, 3.6e6, 7.2e6, 10.8e6, 21.6e6, 43.2e6, 86.4e6, 172.8e6, 604.8e6, 1209.6e6};
     // Then weeks, doubling.
     for (double w = 2419.2e6; w < 1e14; w *= 2) s.push_back(w);
     return s;
