@@ -26,8 +26,8 @@
 namespace {
 
 constexpr int iPaints = 100;
-constexpr double dStart = 46447.375;           // Monday 1 March 2027, 09:00
-constexpr double dStep = 5.0 / 86400000.0;      // a record every 5 ms
+constexpr double dStart = 46447.375;        // Monday 1 March 2027, 09:00
+constexpr double dStep = 5.0 / 86400000.0;  // a record every 5 ms
 constexpr int iPaneWidth = 1000, iPaneHeight = 200;
 
 size_t GLoaded = 0;
@@ -59,7 +59,8 @@ void Load(size_t iRecords) {
     TTrelIDENotification category = TTrelIDENotification(i % iNotificationCount);
     const int project = int(i / 20 % 5);
     if (i % 20 == 0) {
-      text = QStringLiteral("IOTACompileNotifier.ProjectCompileStarted = Project: P%1.dproj, Mode: cmOTAMake").arg(project);
+      text = QStringLiteral("IOTACompileNotifier.ProjectCompileStarted = Project: P%1.dproj, Mode: cmOTAMake")
+                 .arg(project);
       category = kivCompileNotifier;
     } else if (i % 20 == 10) {
       text = QStringLiteral("IOTACompileNotifier.ProjectCompileFinished = Project: P%1.dproj, Result: crOTASucceeded")
