@@ -113,7 +113,7 @@ void Paint(benchmark::State& state, size_t iRecords) {
   }
   state.counters["records"] = double(iRecords);
   state.counters["lanes"] = double(pane->property("timelineLanes").toStringList().size());
-  state.counters["open_pairs"] = double(Form()->Rows().Pairs().OpenBegins().size());
+  state.counters["open_pairs"] = double(Form()->Rows().Pairs().RunningBegins(Form()->Rows().MessageList()).size());
 }
 
 void Zoom(benchmark::State& state, size_t iRecords) {

@@ -155,7 +155,6 @@ TEST_F(Timeline, AppendedRowsKeepTheCountsAsABuildMakesThem) {
   TLogTimelineCounts counts;
   counts.Update(FRows);
   ExpectExact(counts, "built");
-  const size_t open = counts.Pairs().OpenPairs().size();
   // In order: a compile, and lines in its burst.
   Append(FLastAt + 10, kivCompileNotifier, U(strBegin));
   for (int i = 0; i < 50; ++i)
@@ -163,19 +162,20 @@ TEST_F(Timeline, AppendedRowsKeepTheCountsAsABuildMakesThem) {
   Append(FLastAt + 900, kivCompileNotifier, U(strEnd));
   counts.Update(FRows);
   ExpectExact(counts, "appended in order");
-  // A compile still open, drawn to the newest record.
+  // A compile still open, drawn to the newest record: the one running (the begins left open
+  // before it, overtaken, run no more).
   Append(FLastAt + 1000, kivCompileNotifier, U(strBegin));
   Append(FLastAt + 1500, kivEditorNotifier, U("E = 1"));
   counts.Update(FRows);
   ExpectExact(counts, "a pair open");
-  ASSERT_EQ(counts.Pairs().OpenPairs().size(), open + 1);
+  ASSERT_EQ(counts.Pairs().OpenPairs().size(), 1u);
   EXPECT_EQ(counts.Pairs().OpenPairs().back().FEnd, counts.LastMs());
   // Ten days later: the grid widens.
   const int shift = counts.Grid().FShift;
   Append(FLastAt + 864e6, kivCompileNotifier, U(strEnd));
   counts.Update(FRows);
   EXPECT_GT(counts.Grid().FShift, shift);
-  EXPECT_EQ(counts.Pairs().OpenPairs().size(), open);
+  EXPECT_EQ(counts.Pairs().OpenPairs().size(), 0u);
   ExpectExact(counts, "ten days later");
   // The clock set back: earlier than the newest, and earlier than the first of all.
   Append(FLastAt + 5000, kivDebuggerNotifier, U("D = 1"));
@@ -373,11 +373,20 @@ TEST(TimelineView, FitZoomAndFollowing) {
   view.RecordsChanged(10000, 200000, true);
   EXPECT_GT(view.To(), 200000);
   EXPECT_DOUBLE_EQ(view.Span(), 53000);
-  // Fitted again, it follows every record.
+  // Fitted again, it follows every record while following, and stays while paused unless it shows
+  // none of them.
   view.Fit(10000, 200000);
+  const double fittedTo = view.To();
   view.RecordsChanged(10000, 300000, false);
+  EXPECT_DOUBLE_EQ(view.To(), fittedTo);
+  EXPECT_TRUE(view.Fitted());
+  view.RecordsChanged(10000, 300000, true);
   EXPECT_GT(view.To(), 300000);
   EXPECT_LT(view.From(), 10000);
+  view.RecordsChanged(500000, 600000, false);
+  EXPECT_LT(view.From(), 500000);
+  EXPECT_GT(view.To(), 600000);
+  view.Fit(10000, 300000);
   // No narrower than the least span, no wider than a few fits.
   for (int i = 0; i < 40; ++i) view.Zoom(2, 0.5);
   EXPECT_DOUBLE_EQ(view.Span(), TLogTimelineView::dMinSpan);

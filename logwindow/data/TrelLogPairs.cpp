@@ -79,6 +79,7 @@ void TLogPairs::Update(const TMsgNotificationList& Store, const TLogSessions* Se
     FSessionsVersion = sessions;
     FPartner.clear();
     FOpen.clear();
+    FLatestPaired.clear();
     FRoles.clear();
     FRolesKnown.clear();
     FGeneration = Store.Generation();
@@ -155,6 +156,8 @@ void TLogPairs::Take(const TMsgNotificationList& Store, int32_t iRecord) {
       if (it->empty()) FOpen.erase(it);
       FPartner[size_t(begin)] = iRecord;
       FPartner[size_t(iRecord)] = begin;
+      int32_t& latest = FLatestPaired[key];
+      latest = std::max(latest, begin);
     } else {
       FOpen[key].push_back(iRecord);
     }
@@ -167,10 +170,18 @@ QString TLogPairs::Duration(const TMsgNotificationList& Store, TRecordIndex Reco
   return DurationText(Store.DateTime(Partner(Record)), Store.DateTime(Record));
 }
 
-std::vector<TRecordIndex> TLogPairs::OpenBegins() const {
+std::vector<TRecordIndex> TLogPairs::RunningBegins(const TMsgNotificationList& Store) const {
   std::vector<TRecordIndex> out;
-  for (const std::vector<int32_t>& begins : FOpen)
-    for (const int32_t b : begins) out.push_back(TRecordIndex(b));
+  const qsizetype n = Store.Count();
+  if (n == 0) return out;
+  const int newest = FSessions ? FSessions->RecordedAt(Store.DateTime(TRecordIndex(int32_t(n - 1)))) : 0;
+  for (auto it = FOpen.cbegin(); it != FOpen.cend(); ++it) {
+    if (it->empty()) continue;
+    const int32_t b = it->back();
+    if (b >= n || FLatestPaired.value(it.key(), -1) > b) continue;
+    if (FSessions && FSessions->RecordedAt(Store.DateTime(TRecordIndex(b))) != newest) continue;
+    out.push_back(TRecordIndex(b));
+  }
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -60,9 +60,12 @@ class TLogPairs {
     const TRecordIndex p = Partner(Record);
     return p.Valid() && p < Record;
   }
-  // The records that begin a pair whose end has not come yet (a compile still running), in record
-  // order; as of the last Update.
-  std::vector<TRecordIndex> OpenBegins() const;
+  // The begins still running (a compile whose end has not come yet), in record order, as of the
+  // last Update: of the begins waiting under one rule and value, the latest, unless a pair under
+  // them began after it (the IDE calls each version of an interface, and the end took the newer
+  // call's begin: the older one's waits for good) or it lies in a session before the newest
+  // record's (that session ended without its end).
+  std::vector<TRecordIndex> RunningBegins(const TMsgNotificationList& Store) const;
   // The Duration column's text for a record: empty unless it ends a pair.
   QString Duration(const TMsgNotificationList& Store, TRecordIndex Record) const;
 
@@ -79,6 +82,7 @@ class TLogPairs {
   std::vector<int32_t> FPartner;  // by record; -1 for none
   // The begins still waiting for their end, the latest last, by rule and matched value.
   QHash<QString, std::vector<int32_t>> FOpen;
+  QHash<QString, int32_t> FLatestPaired;  // the latest begin paired, by rule and matched value
   uint64_t FGeneration = 0;
   const TLogSessions* FSessions = nullptr;
   uint64_t FSessionsVersion = 0;

@@ -221,7 +221,7 @@ void TLogTimelineCounts::RefreshOpenPairs() {
   std::vector<TLogTimelinePair> open;
   if (FRowsOf && FRecords > 0) {
     const TMsgNotificationList& store = FRowsOf->MessageList();
-    for (const TRecordIndex b : FRowsOf->Pairs().OpenBegins())
+    for (const TRecordIndex b : FRowsOf->Pairs().RunningBegins(store))
       if (Marked(b))
         open.push_back({TimelineMs(store.DateTime(b)), FLastMs, b, TRecordIndex(), store.NotificationType(b)});
   }

@@ -24,7 +24,9 @@ void TLogTimelineView::Fit(int64_t iFirst, int64_t iLast) {
 }
 
 void TLogTimelineView::RecordsChanged(int64_t iFirst, int64_t iLast, bool boolFollowing) {
-  if (FFitted) {
+  // While paused the view stays, fitted or not, unless it shows none of the records (the first
+  // ones, or those after a clear).
+  if (FFitted && (boolFollowing || double(iLast) < FFrom || double(iFirst) > FTo)) {
     Fit(iFirst, iLast);
     return;
   }

@@ -29,9 +29,9 @@ class TLogTimelineView {
   // Every record from iFirst to iLast ms in view, with a margin; a view of a second around them
   // when they are closer together than that.
   void Fit(int64_t iFirst, int64_t iLast);
-  // The drawn records now span [iFirst, iLast]: a fitted view fits them again; one the user
-  // zoomed or panned moves on to keep the newest in view while the list follows, and stays
-  // where it is while it does not.
+  // The drawn records now span [iFirst, iLast]: while the list follows, a fitted view fits them
+  // again, and one the user zoomed or panned moves on to keep the newest in view; while it does
+  // not, the view stays where it is (a fitted one fits again when it shows none of them).
   void RecordsChanged(int64_t iFirst, int64_t iLast, bool boolFollowing);
   // dFactor 2 shows half the time, 0.5 twice, around the time at dFraction of the axis, which
   // stays where it is.
