@@ -99,8 +99,9 @@ void RegisterTabsCommands() {
                bar->setCurrentIndex(TabIndex(bar, w[1]));
                QApplication::processEvents();
              });
-  AddCommand("close-tab", "close-tab N", "closes tab N, as its close button would (tab 0, the live log, cannot be closed)",
-             G::User, 1, 1, [](TScriptRunner& r, const TWords& w) {
+  AddCommand("close-tab", "close-tab N",
+             "closes tab N, as its close button would (tab 0, the live log, cannot be closed)", G::User, 1, 1,
+             [](TScriptRunner& r, const TWords& w) {
                QTabBar* bar = TabBar(TWindowProbe(r.Host()));
                const int at = TabIndex(bar, w[1]);
                if (at == 0) ScriptFail(QStringLiteral("tab 0, the live log, cannot be closed"));
@@ -141,8 +142,8 @@ void RegisterTabsCommands() {
                const int got = TabBar(TWindowProbe(r.Host()))->count();
                if (got != want) ExpectFail(QStringLiteral("tabs"), w[2].FText, QString::number(got));
              });
-  AddCommand("tab", "expect tab TEXT", "the current tab's caption is TEXT (Live, or the file's name)",
-             G::Expectation, 1, 2, [](TScriptRunner& r, const TWords& w) {
+  AddCommand("tab", "expect tab TEXT", "the current tab's caption is TEXT (Live, or the file's name)", G::Expectation,
+             1, 2, [](TScriptRunner& r, const TWords& w) {
                QTabBar* bar = TabBar(TWindowProbe(r.Host()));
                const QString got = bar->tabText(bar->currentIndex());
                QString shown;
