@@ -54,6 +54,7 @@ void RegisterCommands() {
   RegisterGlanceCommands();
   RegisterDetailsCommands();
   RegisterTabsCommands();
+  RegisterFilterCommands();
   RegisterHostActions();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TrelIDENotificationTypes.h"
+#include "TrelLogFilterSettings.h"
 #include "TrelLogHighlights.h"
 
 struct TLogSettings {
@@ -36,6 +37,8 @@ struct TLogSettings {
   // Other logs and sessions: the files opened last (newest first) and the rules between sessions.
   QStringList FRecentLogFiles;  // "LogView" / "RecentLogFiles", at most ten
   bool FSessionRules = false;   // "LogView" / "SessionRules"
+  // The filter field, its history, the named filters and the views.
+  TLogFilterSettings FFilters;
   bool operator==(const TLogSettings& o) const = default;
 };
 
