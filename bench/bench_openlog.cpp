@@ -31,20 +31,7 @@ void BM_OpenLog_Ours(benchmark::State& state) {
 }
 
 // The live log's load: the window's construction, its settings, the log read and the rows built.
-void BM_OpenLog_LiveLoad(benchmark::State& state) {
-  TfrmDockableIDENotifications::RemoveDockableBrowser();
-  qsizetype n = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    TfrmDockableIDENotifications::CreateDockableBrowser();
-    const auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    n = Form()->Rows().Visible().RowCount();
-    TfrmDockableIDENotifications::RemoveDockableBrowser();
-  }
-  state.counters["rows"] = double(n);
-  TfrmDockableIDENotifications::CreateDockableBrowser();
-}
+void BM_OpenLog_LiveLoad(benchmark::State& state) { TimeWindowLoads(state); }
 
 }  // namespace
 
