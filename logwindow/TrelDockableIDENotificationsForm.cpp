@@ -165,12 +165,12 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   };
   FReading = new TLogReading(FRows, FLogView, FViewModel, this);
   FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FReading->AddHeaderItems(Menu); });
-  CreateTabs();
   FTimeline = new TLogTimeline(FRows, FLogView, this);
   FFiltering = new TLogFiltering(FRows, FLogView, this);
   FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FFiltering->AddMenuItems(Menu, Row); });
   FFiltering->OnCaptureView = [this](TLogViewState& View) { CaptureWindowView(View); };
   FFiltering->OnApplyView = [this](const TLogViewState& View) { ApplyWindowView(View); };
+  CreateTabs();
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
     layout->addWidget(FTabs->TabBar());
     layout->addWidget(FFiltering->Field());
@@ -240,9 +240,9 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FGlance->ApplySettings(v);
   FReading->ApplySettings(v);
   FTimeline->ApplySettings(v);
-  FFiltering->ApplySettings(v);
   FTabs->SetRecent(v.FRecentLogFiles);
   FSessionsMenu->SetSessionRules(v.FSessionRules);
+  FFiltering->ApplySettings(v);
 }
 
 void TfrmDockableIDENotifications::SaveSettings() {
@@ -259,9 +259,9 @@ void TfrmDockableIDENotifications::SaveSettings() {
   FGlance->StoreSettings(v);
   FReading->StoreSettings(v);
   FTimeline->StoreSettings(v);
-  FFiltering->StoreSettings(v);
   v.FRecentLogFiles = FTabs->Recent();
   v.FSessionRules = FSessionsMenu->SessionRules();
+  FFiltering->StoreSettings(v);
   SaveLogSettings(v, &FSettingsFile);
 }
 
@@ -361,9 +361,12 @@ void TfrmDockableIDENotifications::CreateTabs() {
     // What the buttons say is of the log shown; Clear and Undo Clear are the live log's.
     FFinding->KindsChanged();
     FSessionsMenu->SessionsChanged();
+    FFiltering->FiltersChanged();
     const bool live = FTabs->Current() == 0;
     actClear->setEnabled(live);
     if (auto* clearLog = findChild<QAction*>(QString::fromLatin1("actClearLog"))) clearLog->setEnabled(live);
   };
   FCommands->CanUndoClear = [this] { return FTabs->Current() == 0 && FLog.CanUndoClear(); };
+  FFiltering->OnNamedFilters = [this](const TLogNamedFilters& Filters) { FTabs->ShareNamedFilters(Filters); };
+  FFiltering->KeptNamedFilters = [this]() -> const TLogNamedFilters& { return FTabs->RowsOf(0).NamedFilters(); };
 }
