@@ -90,25 +90,27 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double PaintMs(TLogTimelinePane* pane, QImage& image) {
-  const auto t0 = std::chrono::steady_clock::now();
-  {
-    QPainter p(&image);
-    pane->PaintTimeline(p);
-  }
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+void Paint(TLogTimelinePane* pane, QImage& image) {
+  QPainter p(&image);
+  pane->PaintTimeline(p);
 }
 
-void Paint(benchmark::State& state, size_t iRecords) {
+// Each of 100 paints, or zoom steps (by 2 and back in turn) with the paint each makes.
+void Measure(benchmark::State& state, size_t iRecords, bool boolZoom) {
   Load(iRecords);
   TLogTimelinePane* pane = Pane();
   QImage image(iPaneWidth, iPaneHeight, QImage::Format_ARGB32_Premultiplied);
   pane->Fit();
   // The counts made, as the first paint after a filter pass makes them.
-  PaintMs(pane, image);
+  Paint(pane, image);
   for (auto _ : state) {
     std::vector<double> ms;
-    for (int i = 0; i < iPaints; ++i) ms.push_back(PaintMs(pane, image));
+    for (int i = 0; i < iPaints; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      if (boolZoom) pane->Zoom(i % 2 ? 0.5 : 2.0, 0.5);
+      Paint(pane, image);
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
     state.counters["median_ms"] = Median(ms);
   }
   state.counters["records"] = double(iRecords);
@@ -116,32 +118,13 @@ void Paint(benchmark::State& state, size_t iRecords) {
   state.counters["open_pairs"] = double(Form()->Rows().Pairs().RunningBegins(Form()->Rows().MessageList()).size());
 }
 
-void Zoom(benchmark::State& state, size_t iRecords) {
-  Load(iRecords);
-  TLogTimelinePane* pane = Pane();
-  QImage image(iPaneWidth, iPaneHeight, QImage::Format_ARGB32_Premultiplied);
-  pane->Fit();
-  PaintMs(pane, image);
-  for (auto _ : state) {
-    std::vector<double> ms;
-    for (int i = 0; i < iPaints; ++i) {
-      const auto t0 = std::chrono::steady_clock::now();
-      pane->Zoom(i % 2 ? 0.5 : 2.0, 0.5);
-      PaintMs(pane, image);
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    state.counters["median_ms"] = Median(ms);
-  }
-  state.counters["records"] = double(iRecords);
-}
-
 size_t Small() { return BenchSmoke() ? 5000 : 1000000; }
 size_t Large() { return BenchSmoke() ? 50000 : 10000000; }
 
-void BM_TimelinePaint_1M(benchmark::State& state) { Paint(state, Small()); }
-void BM_TimelineZoom_1M(benchmark::State& state) { Zoom(state, Small()); }
-void BM_TimelinePaint_10M(benchmark::State& state) { Paint(state, Large()); }
-void BM_TimelineZoom_10M(benchmark::State& state) { Zoom(state, Large()); }
+void BM_TimelinePaint_1M(benchmark::State& state) { Measure(state, Small(), false); }
+void BM_TimelineZoom_1M(benchmark::State& state) { Measure(state, Small(), true); }
+void BM_TimelinePaint_10M(benchmark::State& state) { Measure(state, Large(), false); }
+void BM_TimelineZoom_10M(benchmark::State& state) { Measure(state, Large(), true); }
 
 }  // namespace
 
