@@ -259,6 +259,16 @@ TEST_F(Timeline, OnlyTheRowsTheFiltersLeaveAreCounted) {
   ExpectExact(counts, "a time range");
   EXPECT_GE(counts.FirstMs(), TimelineMs(from));
   EXPECT_LE(counts.LastMs(), TimelineMs(to));
+  // A session picked as well: the rows of both, and the range's again once all sessions show.
+  const double sessionFrom = FStore.DateTime(TRecordIndex(500)), sessionTo = FStore.DateTime(TRecordIndex(1500));
+  FRows.ShowSession(TLogTimeSpan{sessionFrom, sessionTo});
+  counts.Update(FRows);
+  ExpectExact(counts, "a session picked in a time range");
+  EXPECT_LT(counts.LastMs(), TimelineMs(sessionTo));
+  FRows.ShowSession(TLogTimeSpan());
+  counts.Update(FRows);
+  ExpectExact(counts, "every session again");
+  EXPECT_GT(counts.LastMs(), TimelineMs(sessionTo));
   EXPECT_TRUE(FRows.SetTimeRange(TLogTimeRange()));
   EXPECT_FALSE(FRows.SetTimeRange(TLogTimeRange()));
   counts.Update(FRows);
