@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -31,6 +32,8 @@ TfrmDockableIDENotifications* FormInstance = nullptr;
 
 const char* const strFormName = "frmDockableIDENotifications";
 const char* const strFormClassName = "TfrmDockableIDENotifications";
+// How long a notice on what the user just did stays in the notice line.
+constexpr int iPassingNoticeMs = 10000;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -145,6 +148,8 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FGlance = new TLogGlance(FRows, FLogView, FViewModel, this);
   FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FGlance->AddRowItems(Menu, Row); });
   FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FGlance->AddHeaderItems(Menu); });
+  FCommands->DurationsShown = [this] { return FGlance->DurationShown(); };
+  FGlance->OnNotice = [this](const QString& strNotice) { ShowNotice(strNotice, true); };
   FGlance->OnFilter = [this](const QString& strRegEx) {
     FRows.SetRegExFilter(strRegEx);
     FRows.FilterMessages();
@@ -245,7 +250,7 @@ void TfrmDockableIDENotifications::LoadLogFile() {
   FLogFile->StartBackgroundSaves(FRows.MessageList());
 }
 
-void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice) {
+void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice, bool boolPassing) {
   auto* label = findChild<QLabel*>(QString::fromLatin1("lblLogFileNotice"));
   if (!label) {
     label = new QLabel(this);
@@ -259,6 +264,18 @@ void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice) {
     while (list->parentWidget() && list->parentWidget() != this) list = list->parentWidget();
     if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout()))
       layout->insertWidget(std::max(0, layout->indexOf(list)), label);
+  }
+  if (boolPassing) {
+    // A word on what the user just did: it gives way after a while to what the line held before.
+    const QString before = label->isHidden() ? QString() : label->text();
+    label->setText(strNotice);
+    label->show();
+    QTimer::singleShot(iPassingNoticeMs, label, [label, strNotice, before] {
+      if (label->text() != strNotice) return;
+      label->setText(before);
+      label->setVisible(!before.isEmpty());
+    });
+    return;
   }
   label->setText(strNotice);
   label->setToolTip(label->toolTip().isEmpty() ? strNotice : label->toolTip() + u'\n' + strNotice);

@@ -164,6 +164,11 @@ const TLogPairs& TLogRows::Pairs() const {
   return FPairs;
 }
 
+TLogPairs& TLogRows::Pairs() {
+  FPairs.Update(FStore);
+  return FPairs;
+}
+
 void TLogRows::AnnounceRows() {
   const bool boolPending = HasPendingRows();
   if (FPace) FPace->RowsTold(boolPending);

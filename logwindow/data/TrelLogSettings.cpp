@@ -90,6 +90,43 @@ std::vector<TLogHighlightRule> ReadHighlightRules(QSettings& s) {
   return rules;
 }
 
+// The user's pair rules in order; one whose expressions are unusable is left out, with a warning.
+std::vector<TLogUserPairRule> ReadPairRules(QSettings& s) {
+  std::vector<TLogUserPairRule> rules;
+  s.beginGroup(L1("LogView"));
+  const int n = s.beginReadArray(L1("PairRules"));
+  for (int i = 0; i < n; ++i) {
+    s.setArrayIndex(i);
+    const TLogUserPairRule rule{s.value(L1("Begin")).toString(), s.value(L1("End")).toString(),
+                                s.value(L1("Argument")).toString().trimmed()};
+    const QString error = PairRuleError(rule);
+    if (error.isEmpty()) rules.push_back(rule);
+    else
+      qCWarning(lcTrelIDENotifications, "the pair rule %d in \"%s\" is left out: %s", i + 1, qPrintable(s.fileName()),
+                qPrintable(error.left(200)));
+  }
+  s.endArray();
+  s.endGroup();
+  return rules;
+}
+
+void WritePairRules(QSettings& s, const std::vector<TLogUserPairRule>& Rules) {
+  // The array as a whole: no rule of an earlier, longer list is left behind.
+  s.remove(L1("LogView/PairRules"));
+  if (Rules.empty()) return;
+  s.beginGroup(L1("LogView"));
+  s.beginWriteArray(L1("PairRules"), int(Rules.size()));
+  for (int i = 0; i < int(Rules.size()); ++i) {
+    const TLogUserPairRule& r = Rules[size_t(i)];
+    s.setArrayIndex(i);
+    s.setValue(L1("Begin"), r.FBegin);
+    s.setValue(L1("End"), r.FEnd);
+    if (!r.FArgument.isEmpty()) s.setValue(L1("Argument"), r.FArgument);
+  }
+  s.endArray();
+  s.endGroup();
+}
+
 QString NotificationKey(int c) { return L1("Notifications/") + NotificationLabel(TTrelIDENotification(c)); }
 
 }  // namespace
@@ -120,6 +157,7 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth, int iDateTimeWidth) {
   v.FCompareWithPrevious = ReadBool(s, L1("LogView/CompareWithPrevious"), d.FCompareWithPrevious);
   v.FCategoryColumn = ReadBool(s, L1("LogView/CategoryColumn"), d.FCategoryColumn);
   v.FCategoryWidth = ReadRange(s, L1("LogView/CategoryWidth"), d.FCategoryWidth, iMinWidth, iMaxColumnWidth);
+  v.FPairRules = ReadPairRules(s);
   return v;
 }
 
@@ -167,6 +205,7 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   writeIf("LogView/CompareWithPrevious", v.FCompareWithPrevious, 1);
   writeIf("LogView/CategoryColumn", v.FCategoryColumn, 1);
   writeIf("LogView/CategoryWidth", v.FCategoryWidth != d.FCategoryWidth, v.FCategoryWidth);
+  WritePairRules(s, v.FPairRules);
 }
 
 namespace {

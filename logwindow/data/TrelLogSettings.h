@@ -9,6 +9,7 @@
 
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogHighlights.h"
+#include "TrelLogPairRules.h"
 
 struct TLogSettings {
   bool FCapture = false;
@@ -33,6 +34,8 @@ struct TLogSettings {
   bool FCompareWithPrevious = false;  // "LogView" / "CompareWithPrevious"
   bool FCategoryColumn = false;       // "LogView" / "CategoryColumn"
   int FCategoryWidth = 0;             // "LogView" / "CategoryWidth"; 0: as wide as the widest name
+  // "LogView" / "PairRules": an array of "Begin", "End" and "Argument" (absent for none), in order.
+  std::vector<TLogUserPairRule> FPairRules;
   bool operator==(const TLogSettings& o) const = default;
 };
 
