@@ -114,10 +114,10 @@ void RegisterPairCommands() {
              "mean, longest and total durations, each as a duration reads (`2.350 s`)",
              G::Expectation, 6, 6, [](TScriptRunner& r, const TWords& w) {
                const int64_t count = ParseInteger(w[3], QStringLiteral("the count"));
-               const QString want = QStringLiteral("%1 %2 %3 %4 %5")
-                                        .arg(count)
-                                        .arg(Quoted(w[4].FText), Quoted(w[5].FText), Quoted(w[6].FText),
-                                             Quoted(w[7].FText));
+               const QString want =
+                   QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(count)
+                       .arg(Quoted(w[4].FText), Quoted(w[5].FText), Quoted(w[6].FText), Quoted(w[7].FText));
                for (const auto& [kind, row] : Durations(TWindowProbe(r.Host()))) {
                  if (kind != w[2].FText) continue;
                  const QString got = QStringLiteral("%1 %2 %3 %4 %5")

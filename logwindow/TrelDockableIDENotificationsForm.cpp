@@ -265,18 +265,26 @@ void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice, bool boo
     if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout()))
       layout->insertWidget(std::max(0, layout->indexOf(list)), label);
   }
-  if (boolPassing) {
-    // A word on what the user just did: it gives way after a while to what the line held before.
-    const QString before = label->isHidden() ? QString() : label->text();
-    label->setText(strNotice);
-    label->show();
-    QTimer::singleShot(iPassingNoticeMs, label, [label, strNotice, before] {
-      if (label->text() != strNotice) return;
+  // A passing notice gives way to what the line held before, on a timer of the line's own (gone
+  // with the window, so that nothing of the module waits on the event loop once it is unloaded).
+  auto* timer = label->findChild<QTimer*>();
+  if (!timer) {
+    timer = new QTimer(label);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, label, [label] {
+      const QString before = label->property("trelNoticeBefore").toString();
       label->setText(before);
       label->setVisible(!before.isEmpty());
     });
+  }
+  if (boolPassing) {
+    if (!timer->isActive()) label->setProperty("trelNoticeBefore", label->isHidden() ? QString() : label->text());
+    label->setText(strNotice);
+    label->show();
+    timer->start(iPassingNoticeMs);
     return;
   }
+  timer->stop();
   label->setText(strNotice);
   label->setToolTip(label->toolTip().isEmpty() ? strNotice : label->toolTip() + u'\n' + strNotice);
   label->show();

@@ -19,7 +19,8 @@ QPushButton* Button(const char* strName, const char* strText, QWidget* Parent) {
 QTableWidget* RulesTable(const char* strName, QWidget* Parent) {
   auto* t = new QTableWidget(0, 3, Parent);
   t->setObjectName(QString::fromLatin1(strName));
-  t->setHorizontalHeaderLabels({QString::fromLatin1("Begin"), QString::fromLatin1("End"), QString::fromLatin1("Argument")});
+  t->setHorizontalHeaderLabels(
+      {QString::fromLatin1("Begin"), QString::fromLatin1("End"), QString::fromLatin1("Argument")});
   t->verticalHeader()->hide();
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
   t->setSelectionBehavior(QAbstractItemView::SelectRows);

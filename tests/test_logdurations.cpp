@@ -203,9 +203,12 @@ TEST(PairRules, ManyTextsMatchedAcrossThreads) {
 TEST(PairStatistics, CountShortestMeanLongestAndTotalByTheKindThatEnds) {
   TMsgNotificationList store;
   const std::vector<TLine> lines = {
-      {"IOTAModuleNotifier(A.pas).BeforeSave", 0},  {"IOTAModuleNotifier(A.pas).AfterSave", 0.5},
-      {"IOTAModuleNotifier(A.pas).BeforeSave", 10}, {"IOTAModuleNotifier(A.pas).AfterSave", 12},
-      {"IOTAModuleNotifier(A.pas).BeforeSave", 20}, {"IOTAModuleNotifier(A.pas).AfterSave", 20.001},
+      {"IOTAModuleNotifier(A.pas).BeforeSave", 0},
+      {"IOTAModuleNotifier(A.pas).AfterSave", 0.5},
+      {"IOTAModuleNotifier(A.pas).BeforeSave", 10},
+      {"IOTAModuleNotifier(A.pas).AfterSave", 12},
+      {"IOTAModuleNotifier(A.pas).BeforeSave", 20},
+      {"IOTAModuleNotifier(A.pas).AfterSave", 20.001},
       {"IOTADebufferNotifier90.ProcessCreated = Process: P.exe", 30},
       {"IOTADebufferNotifier90.ProcessDestroyed = Process: P.exe", 95.25},
   };
@@ -214,10 +217,10 @@ TEST(PairStatistics, CountShortestMeanLongestAndTotalByTheKindThatEnds) {
   pairs.Update(store);
   std::vector<int32_t> records(lines.size());
   for (size_t i = 0; i < records.size(); ++i) records[i] = int32_t(i);
-  const QString whole = U(
-      "Kind\tPairs\tShortest\tMean\tLongest\tTotal\n"
-      "IOTAModuleNotifier(A.pas).AfterSave\t3\t0.001 s\t0.834 s\t2.000 s\t2.501 s\n"
-      "IOTADebufferNotifier90.ProcessDestroyed\t1\t65.250 s\t65.250 s\t65.250 s\t65.250 s\n");
+  const QString whole =
+      U("Kind\tPairs\tShortest\tMean\tLongest\tTotal\n"
+        "IOTAModuleNotifier(A.pas).AfterSave\t3\t0.001 s\t0.834 s\t2.000 s\t2.501 s\n"
+        "IOTADebufferNotifier90.ProcessDestroyed\t1\t65.250 s\t65.250 s\t65.250 s\t65.250 s\n");
   // Every record a row (the totals the pairs keep), and the same rows named one by one.
   EXPECT_EQ(DurationsText(SummarizeDurations(store, pairs, records, nullptr)), whole);
   std::vector<int32_t> matched(records.size());
@@ -247,7 +250,10 @@ class ExportedLog : public ::testing::Test {
         {0.125, "IOTADebufferNotifier90.ProcessCreated = Process: \"P\".exe", kivDebuggerNotifier},
         {2.35, "IOTACompileNotifier.ProjectCompileFinished = Project: P.dproj, Result: crOTASucceeded",
          kivCompileNotifier},
-        {3, "IOTAModuleNotifier(Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC.pas).Modified", kivModuleNotifier},
+        {3,
+         "IOTAModuleNotifier(Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x82\xAC.pas).Modified",
+         kivModuleNotifier},
         {5.5, "IOTADebufferNotifier90.ProcessDestroyed = Process: \"P\".exe", kivDebuggerNotifier},
     };
     for (const auto& l : lines) FStore.Add(dStart + l.FSeconds * dSecond, U(l.FMessage), l.FCategory);
@@ -314,8 +320,9 @@ TEST_F(ExportedLog, TheTraceIsJsonWithAnEventARowAndASpanAPair) {
   } rows[] = {
       {"IOTACompileNotifier.ProjectCompileStarted", "Compile Notifications", kivCompileNotifier, 0},
       {"IOTACompileNotifier.ProjectCompileFinished", "Compile Notifications", kivCompileNotifier, 2350000},
-      {"IOTAModuleNotifier(Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC.pas).Modified", "Module Notifications",
-       kivModuleNotifier, 3000000},
+      {"IOTAModuleNotifier(Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC.pas).Modified",
+       "Module Notifications", kivModuleNotifier, 3000000},
       {"IOTADebufferNotifier90.ProcessDestroyed", "Debugger Notifications", kivDebuggerNotifier, 5500000},
   };
   for (size_t i = 0; i < instants.size(); ++i) {
@@ -361,16 +368,16 @@ TEST(Trace, NoRowsAndAClockSetBack) {
   EXPECT_EQ(read().value(U("traceEvents")).toArray().size(), 0);
   const QString begin = U("IOTADebufferNotifier90.ProcessCreated = Process: P.exe");
   const QString end = U("IOTADebufferNotifier90.ProcessDestroyed = Process: P.exe");
-  ASSERT_EQ(TLogExport::WriteFile(file, TLogExportFormat::Trace, 2,
-                                  [&](qsizetype i) {
-                                    TLogExportRow r{dStart - double(i) * dSecond, kivDebuggerNotifier,
-                                                    i == 0 ? begin : end};
-                                    r.FId = i;
-                                    r.FPartner = 1 - i;
-                                    r.FPartnerDateTime = dStart - double(1 - i) * dSecond;
-                                    return r;
-                                  }),
-            QString());
+  ASSERT_EQ(
+      TLogExport::WriteFile(file, TLogExportFormat::Trace, 2,
+                            [&](qsizetype i) {
+                              TLogExportRow r{dStart - double(i) * dSecond, kivDebuggerNotifier, i == 0 ? begin : end};
+                              r.FId = i;
+                              r.FPartner = 1 - i;
+                              r.FPartnerDateTime = dStart - double(1 - i) * dSecond;
+                              return r;
+                            }),
+      QString());
   const QJsonArray events = read().value(U("traceEvents")).toArray();
   ASSERT_EQ(events.size(), 4);
   EXPECT_EQ(events[1].toObject().value(U("ts")).toInt(), -1000000);

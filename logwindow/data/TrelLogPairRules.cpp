@@ -62,13 +62,7 @@ const std::vector<TLogPairRule>& LogPairRules() {
       // A save, from the notifier of the file's module (a project's is one too) before it to the
       // same notifier after it: the instance is the file. A save under a new name ends under
       // that name, and so ends nothing.
-      {{{u"IOTAModuleNotifier", u"", u"BeforeSave"}},
-       {},
-       {u"IOTAModuleNotifier", u"", u"AfterSave"},
-       {},
-       {},
-       {},
-       true},
+      {{{u"IOTAModuleNotifier", u"", u"BeforeSave"}}, {}, {u"IOTAModuleNotifier", u"", u"AfterSave"}, {}, {}, {}, true},
       {{{u"IOTAProjectNotifier", u"", u"BeforeSave"}},
        {},
        {u"IOTAProjectNotifier", u"", u"AfterSave"},
@@ -85,7 +79,8 @@ QString LineText(const TLogPairLine& Line, bool boolInstance, QStringView strCod
   QString out = Line.FInterface.toString() + Line.FVersion.toString();
   if (boolInstance) out += QLatin1String("(...)");
   out += u'.' + Line.FMethod.toString();
-  if (!strCodeName.isEmpty()) out += QLatin1String(" = ") + strCodeName.toString() + QLatin1String(": ") + strCode.toString();
+  if (!strCodeName.isEmpty())
+    out += QLatin1String(" = ") + strCodeName.toString() + QLatin1String(": ") + strCode.toString();
   return out;
 }
 }  // namespace
