@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QTableView>
 #include <QTreeView>
@@ -61,14 +60,11 @@ void FitColumns(QTableView* View, size_t iRows, int iColumns, const std::functio
 
 // A table of the dialog over Model, sorted by any column at a click on its header (by the
 // values behind the texts), listed at first in the order the lines came.
-QTableView* SummaryTable(const char* strName, QAbstractItemModel* Model, QWidget* Parent) {
+QTableView* SummaryTable(const char* strName, TSummaryModel* Model, QWidget* Parent) {
   auto* table = new QTableView(Parent);
   table->setObjectName(QString::fromLatin1(strName));
-  auto* sorted = new QSortFilterProxyModel(table);
-  sorted->setSourceModel(Model);
-  Model->setParent(sorted);
-  sorted->setSortRole(Qt::UserRole);
-  table->setModel(sorted);
+  Model->setParent(table);
+  table->setModel(Model);
   table->verticalHeader()->hide();
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -78,16 +74,13 @@ QTableView* SummaryTable(const char* strName, QAbstractItemModel* Model, QWidget
   return table;
 }
 
-// The rows of a sorted table as its lines, in the order shown.
+// The lines of a table, in the order shown.
 template <class T>
 std::vector<T> ShownLines(const QTableView* Table, const std::vector<T>& Lines) {
-  const auto* sorted = static_cast<const QSortFilterProxyModel*>(Table->model());
+  const auto* model = static_cast<const TSummaryModel*>(Table->model());
   std::vector<T> out;
   out.reserve(Lines.size());
-  for (int r = 0; r < sorted->rowCount(); ++r) {
-    const int source = sorted->mapToSource(sorted->index(r, 0)).row();
-    if (source >= 0 && size_t(source) < Lines.size()) out.push_back(Lines[size_t(source)]);
-  }
+  for (int r = 0; r < model->rowCount(); ++r) out.push_back(Lines[model->LineAt(r)]);
   return out;
 }
 }  // namespace
@@ -129,19 +122,19 @@ TLogSummaryDialog::TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, std::ve
     if (tree) tree->setVisible(boolOn);
     SetSummaryGroupedLastTime(boolOn);
   });
-  // The durations of the pairs, by the kind of the row that ends them: shown when there are any.
-  auto* durationsLabel =
-      new QLabel(QString::fromLatin1("Durations of the pairs, by the kind of the row that ends them"), this);
-  durationsLabel->setObjectName(QString::fromLatin1("lblSummaryDurations"));
-  layout->addWidget(durationsLabel);
-  FDurationsTable = SummaryTable("tblSummaryDurations", new TSummaryDurationsModel(FDurations, nullptr), this);
-  FitColumns(FDurationsTable, FDurations.size(), 6,
-             [this](size_t i, int c) { return TSummaryDurationsModel::Text(FDurations[i], c); });
-  FDurationsTable->horizontalHeader()->setStretchLastSection(true);
-  layout->addWidget(FDurationsTable, 1);
-  QObject::connect(FDurationsTable, &QAbstractItemView::doubleClicked, this, filterOn);
-  durationsLabel->setVisible(!FDurations.empty());
-  FDurationsTable->setVisible(!FDurations.empty());
+  // The durations of the pairs, by the kind of the row that ends them, when there are any.
+  if (!FDurations.empty()) {
+    auto* label =
+        new QLabel(QString::fromLatin1("Durations of the pairs, by the kind of the row that ends them"), this);
+    label->setObjectName(QString::fromLatin1("lblSummaryDurations"));
+    layout->addWidget(label);
+    FDurationsTable = SummaryTable("tblSummaryDurations", new TSummaryDurationsModel(FDurations, nullptr), this);
+    FitColumns(FDurationsTable, FDurations.size(), 6,
+               [this](size_t i, int c) { return TSummaryDurationsModel::Text(FDurations[i], c); });
+    FDurationsTable->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(FDurationsTable, 1);
+    QObject::connect(FDurationsTable, &QAbstractItemView::doubleClicked, this, filterOn);
+  }
   grouped->setChecked(SummaryGroupedLastTime());
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   QPushButton* copy = buttons->addButton(QString::fromLatin1("Copy"), QDialogButtonBox::ActionRole);
@@ -149,7 +142,7 @@ TLogSummaryDialog::TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, std::ve
   QObject::connect(copy, &QPushButton::clicked, this, [this] {
     // Each table in the order shown; the durations after a blank line, when there are pairs.
     QString text = SummaryText(ShownLines(FTable, FLines), [](double dt) { return TLogTexts::FormatDateTime(dt); });
-    if (!FDurations.empty()) text += u'\n' + DurationsText(ShownLines(FDurationsTable, FDurations));
+    if (FDurationsTable) text += u'\n' + DurationsText(ShownLines(FDurationsTable, FDurations));
     QApplication::clipboard()->setText(text);
   });
   QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -159,7 +152,7 @@ TLogSummaryDialog::TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, std::ve
   const QMargins m = layout->contentsMargins();
   int columns = 0, durationColumns = 0;
   for (int c = 0; c < 4; ++c) columns += FTable->columnWidth(c);
-  for (int c = 0; c < 6 && !FDurations.empty(); ++c) durationColumns += FDurationsTable->columnWidth(c);
+  for (int c = 0; c < 6 && FDurationsTable; ++c) durationColumns += FDurationsTable->columnWidth(c);
   const int wanted = std::max(columns, durationColumns) + 2 * FTable->frameWidth() +
                      style()->pixelMetric(QStyle::PM_ScrollBarExtent) + m.left() + m.right();
   const QScreen* screen = Parent ? Parent->screen() : QGuiApplication::primaryScreen();

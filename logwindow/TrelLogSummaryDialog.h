@@ -18,8 +18,9 @@ class TLogSummaryDialog : public QDialog {
  public:
   // The table is "tblSummary", a view over the lines: column 0 the kind, 1 the count (its number
   // also as Qt::UserRole), 2 and 3 the first and last time as the date column shows them. The
-  // durations are "tblSummaryDurations": column 0 the kind, 1 the pairs (their number also as
-  // Qt::UserRole), 2 to 5 the shortest, mean, longest and total duration as they read ("2.350 s").
+  // durations, when there are any, are "tblSummaryDurations": column 0 the kind, 1 the pairs
+  // (their number also as Qt::UserRole), 2 to 5 the shortest, mean, longest and total duration as
+  // they read ("2.350 s").
   TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, std::vector<TLogDurationLine> Durations, QWidget* Parent);
   // A kind double-clicked; the dialog closes after.
   std::function<void(const QString&)> OnKind;
@@ -28,5 +29,5 @@ class TLogSummaryDialog : public QDialog {
   std::vector<TLogSummaryLine> FLines;
   std::vector<TLogDurationLine> FDurations;
   QTableView* FTable;
-  QTableView* FDurationsTable;
+  QTableView* FDurationsTable = nullptr;  // none while no row ends a pair
 };

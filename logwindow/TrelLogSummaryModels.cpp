@@ -1,19 +1,44 @@
 #include "TrelLogSummaryModels.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "TrelLogTexts.h"
 
-QVariant TSummaryKindsModel::data(const QModelIndex& Index, int iRole) const {
-  if (!Index.isValid() || Index.row() >= int(FLines.size())) return QVariant();
-  const TLogSummaryLine& l = FLines[size_t(Index.row())];
-  if (iRole == Qt::DisplayRole) return Text(l, Index.column());
-  if (iRole == Qt::UserRole) {
-    switch (Index.column()) {
-      case 0: return l.FKind;
-      case 1: return qlonglong(l.FCount);
-      case 2: return l.FFirst;
-      default: return l.FLast;
+void TSummaryModel::sort(int iColumn, Qt::SortOrder eOrder) {
+  if (iColumn < 0 && FOrder.empty()) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  // The selection follows its lines.
+  const QModelIndexList before = persistentIndexList();
+  std::vector<size_t> lines;
+  lines.reserve(size_t(before.size()));
+  for (const QModelIndex& i : before) lines.push_back(LineAt(i.row()));
+  if (iColumn < 0) {
+    FOrder.clear();
+  } else {
+    if (FOrder.empty()) {
+      FOrder.resize(FLines);
+      std::iota(FOrder.begin(), FOrder.end(), 0u);
     }
+    // Stable: lines that tie keep the order they came in.
+    std::stable_sort(FOrder.begin(), FOrder.end(), [&](uint32_t a, uint32_t b) {
+      return eOrder == Qt::AscendingOrder ? Less(a, b, iColumn) : Less(b, a, iColumn);
+    });
   }
+  std::vector<int> rowOf(FLines);
+  for (int r = 0; r < int(FLines); ++r) rowOf[LineAt(r)] = r;
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (qsizetype k = 0; k < before.size(); ++k) after.append(index(rowOf[lines[size_t(k)]], before[k].column()));
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QVariant TSummaryKindsModel::data(const QModelIndex& Index, int iRole) const {
+  if (!Index.isValid() || Index.row() >= rowCount()) return QVariant();
+  const TLogSummaryLine& l = FLines[LineAt(Index.row())];
+  if (iRole == Qt::DisplayRole) return Text(l, Index.column());
+  if (iRole == Qt::UserRole && Index.column() == 1) return qlonglong(l.FCount);
   if (iRole == Qt::TextAlignmentRole && Index.column() == 1) return int(Qt::AlignRight | Qt::AlignVCenter);
   return QVariant();
 }
@@ -33,9 +58,20 @@ QString TSummaryKindsModel::Text(const TLogSummaryLine& l, int iColumn) {
   }
 }
 
+bool TSummaryKindsModel::Less(size_t a, size_t b, int iColumn) const {
+  const TLogSummaryLine &x = FLines[a], &y = FLines[b];
+  switch (iColumn) {
+    case 0: return x.FKind < y.FKind;
+    case 1: return x.FCount < y.FCount;
+    case 2: return x.FFirst < y.FFirst;
+    default: return x.FLast < y.FLast;
+  }
+}
+
 namespace {
 int64_t Milliseconds(const TLogDurationLine& l, int iColumn) {
   switch (iColumn) {
+    case 1: return l.FTotals.FCount;
     case 2: return l.FTotals.FShortest;
     case 3: return l.Mean();
     case 4: return l.FTotals.FLongest;
@@ -45,14 +81,10 @@ int64_t Milliseconds(const TLogDurationLine& l, int iColumn) {
 }  // namespace
 
 QVariant TSummaryDurationsModel::data(const QModelIndex& Index, int iRole) const {
-  if (!Index.isValid() || Index.row() >= int(FLines.size())) return QVariant();
-  const TLogDurationLine& l = FLines[size_t(Index.row())];
+  if (!Index.isValid() || Index.row() >= rowCount()) return QVariant();
+  const TLogDurationLine& l = FLines[LineAt(Index.row())];
   if (iRole == Qt::DisplayRole) return Text(l, Index.column());
-  if (iRole == Qt::UserRole) {
-    if (Index.column() == 0) return l.FKind;
-    if (Index.column() == 1) return qlonglong(l.FTotals.FCount);
-    return qlonglong(Milliseconds(l, Index.column()));
-  }
+  if (iRole == Qt::UserRole && Index.column() == 1) return qlonglong(l.FTotals.FCount);
   if (iRole == Qt::TextAlignmentRole && Index.column() > 0) return int(Qt::AlignRight | Qt::AlignVCenter);
   return QVariant();
 }
@@ -67,4 +99,9 @@ QString TSummaryDurationsModel::Text(const TLogDurationLine& l, int iColumn) {
   if (iColumn == 0) return l.FKind;
   if (iColumn == 1) return TLogTexts::FormatCount(double(l.FTotals.FCount));
   return DurationText(Milliseconds(l, iColumn));
+}
+
+bool TSummaryDurationsModel::Less(size_t a, size_t b, int iColumn) const {
+  if (iColumn == 0) return FLines[a].FKind < FLines[b].FKind;
+  return Milliseconds(FLines[a], iColumn) < Milliseconds(FLines[b], iColumn);
 }

@@ -31,8 +31,9 @@ TEST(DemoTrace, TheDemoSessionIsATraceWithTheEventsOfItsRowsAndPairs) {
   runner.Out = [](const QString&) {};
   QTemporaryDir dir;
   const QString trace = dir.filePath(QStringLiteral("demo.json")), csv = dir.filePath(QStringLiteral("demo.csv"));
-  const QString script = DemoScript(true) + QStringLiteral("header-menu 0 \"Duration Column\"\nexport \"%1\" trace\n"
-                                                           "export \"%2\" csv\n")
+  const QString script = DemoScript(true) + QStringLiteral(
+                                                "header-menu 0 \"Duration Column\"\nexport \"%1\" trace\n"
+                                                "export \"%2\" csv\n")
                                                 .arg(trace, csv);
   ASSERT_EQ(runner.RunText(script, QStringLiteral("demo.ide")), 0);
   host.Unload();
