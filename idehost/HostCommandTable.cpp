@@ -53,7 +53,7 @@ void RegisterCommands() {
   RegisterFindCommands();
   RegisterGlanceCommands();
   RegisterDetailsCommands();
-  RegisterPairCommands();
+  RegisterDurationCommands();
   RegisterHostActions();
 }
 

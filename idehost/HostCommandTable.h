@@ -63,9 +63,9 @@ void RegisterFindCommands();  // HostFindCommands.cpp
 void RegisterGlanceCommands();  // HostGlanceCommands.cpp
 // The details pane and what it lists.
 void RegisterDetailsCommands();  // HostDetailsCommands.cpp
-// The pair rules, the summary's durations and the notice line.
-void RegisterPairCommands();  // HostPairCommands.cpp
-void RegisterHostActions();   // HostActions.cpp
+// The pair rules, the summary's durations, the notice line, the picture of a dialog.
+void RegisterDurationCommands();  // HostDurationCommands.cpp
+void RegisterHostActions();       // HostActions.cpp
 
 // TEXT cut into lines of at most WIDTH characters, each indented by INDENT.
 QString Wrapped(const QString& strText, int iIndent, int iWidth);

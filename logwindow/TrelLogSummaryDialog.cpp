@@ -132,7 +132,13 @@ TLogSummaryDialog::TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, std::ve
     FitColumns(FDurationsTable, FDurations.size(), 6,
                [this](size_t i, int c) { return TSummaryDurationsModel::Text(FDurations[i], c); });
     FDurationsTable->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(FDurationsTable, 1);
+    // As high as its first lines (six at most), the kinds taking the rest.
+    const int shown = int(std::min<size_t>(FDurations.size(), 6));
+    FDurationsTable->setFixedHeight(FDurationsTable->horizontalHeader()->sizeHint().height() +
+                                    shown * FDurationsTable->verticalHeader()->defaultSectionSize() +
+                                    2 * FDurationsTable->frameWidth() +
+                                    style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    layout->addWidget(FDurationsTable);
     QObject::connect(FDurationsTable, &QAbstractItemView::doubleClicked, this, filterOn);
   }
   grouped->setChecked(SummaryGroupedLastTime());

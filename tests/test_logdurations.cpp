@@ -219,13 +219,13 @@ TEST(PairStatistics, CountShortestMeanLongestAndTotalByTheKindThatEnds) {
   for (size_t i = 0; i < records.size(); ++i) records[i] = int32_t(i);
   const QString whole =
       U("Kind\tPairs\tShortest\tMean\tLongest\tTotal\n"
-        "IOTAModuleNotifier(A.pas).AfterSave\t3\t0.001 s\t0.834 s\t2.000 s\t2.501 s\n"
-        "IOTADebufferNotifier90.ProcessDestroyed\t1\t65.250 s\t65.250 s\t65.250 s\t65.250 s\n");
+        "IOTADebufferNotifier90.ProcessDestroyed\t1\t65.250 s\t65.250 s\t65.250 s\t65.250 s\n"
+        "IOTAModuleNotifier(A.pas).AfterSave\t3\t0.001 s\t0.834 s\t2.000 s\t2.501 s\n");
   // Every record a row (the totals the pairs keep), and the same rows named one by one.
-  EXPECT_EQ(DurationsText(SummarizeDurations(store, pairs, records, nullptr)), whole);
+  EXPECT_EQ(DurationsText(SummarizeDurations(store, pairs, records, nullptr)).toStdString(), whole.toStdString());
   std::vector<int32_t> matched(records.size());
   for (size_t i = 0; i < matched.size(); ++i) matched[i] = int32_t(i);
-  EXPECT_EQ(DurationsText(SummarizeDurations(store, pairs, records, &matched)), whole);
+  EXPECT_EQ(DurationsText(SummarizeDurations(store, pairs, records, &matched)).toStdString(), whole.toStdString());
   // Only the rows that end a pair count it, whether its begin is a row or not.
   const std::vector<int32_t> some = {3, 6};
   const std::vector<TLogDurationLine> got = SummarizeDurations(store, pairs, some, nullptr);

@@ -282,12 +282,13 @@ TEST_F(LogView, TheSummarysTablesSortByAnyColumnAndCopyTakesBoth) {
   };
   const QString a = QStringLiteral("IOTAModuleNotifier(A.pas).AfterSave"),
                 b = QStringLiteral("IOTAModuleNotifier(B.pas).AfterSave");
-  // At first the most pairs first; by the longest, 9.000 s before 0.500 s (as texts it would not be).
+  // At first the longest total first; by the count, the most pairs first; by the longest, 9.000 s
+  // after 0.500 s (as texts it would come first).
+  EXPECT_EQ(column(durations, 0), a + u'|' + b);
+  durations->sortByColumn(1, Qt::DescendingOrder);
   EXPECT_EQ(column(durations, 0), b + u'|' + a);
-  durations->sortByColumn(4, Qt::DescendingOrder);
-  EXPECT_EQ(column(durations, 4), QStringLiteral("9.000 s|0.500 s"));
-  durations->sortByColumn(2, Qt::AscendingOrder);
-  EXPECT_EQ(column(durations, 0), b + u'|' + a);
+  durations->sortByColumn(4, Qt::AscendingOrder);
+  EXPECT_EQ(column(durations, 4), QStringLiteral("0.500 s|9.000 s"));
   kinds->sortByColumn(0, Qt::AscendingOrder);
   EXPECT_EQ(column(kinds, 1), QStringLiteral("1|1|2|2"));
   auto times = [&](int iFirst, int iLast) {

@@ -31,6 +31,7 @@ std::vector<TLogDurationLine> SummarizeDurations(const TMsgNotificationList& Sto
   for (size_t k = 0; k < byKind.size(); ++k)
     if (byKind[k].FCount != 0) lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), byKind[k]});
   std::sort(lines.begin(), lines.end(), [](const TLogDurationLine& a, const TLogDurationLine& b) {
+    if (a.FTotals.FTotal != b.FTotals.FTotal) return a.FTotals.FTotal > b.FTotals.FTotal;
     if (a.FTotals.FCount != b.FTotals.FCount) return a.FTotals.FCount > b.FTotals.FCount;
     return a.FKind < b.FKind;
   });

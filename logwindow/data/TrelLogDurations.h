@@ -17,8 +17,8 @@ struct TLogDurationLine {
   int64_t Mean() const;
 };
 
-// The pairs that end in the rows, added up by the kind of the row that ends them, sorted as the
-// summary's kinds are (most pairs first, then by kind). Rows are named as for SummarizeRows: row
+// The pairs that end in the rows, added up by the kind of the row that ends them, the longest
+// total first (where the time went), then the most pairs, then by kind. Rows are named as for SummarizeRows: row
 // m's record is Records[Matched[m]], every entry of Records without Matched. When every record
 // is a row, the totals the pairs keep are read instead of the rows. Pairs must be up to date with
 // Store.

@@ -1,12 +1,15 @@
 // The user's commands and the expectations for durations people define and count: the pair
 // rules (as the Pair Rules dialog adds and removes them), the durations of the Notification
-// Summary, and the notice line above the list.
+// Summary, and the notice line above the list; and a picture of the window with the dialog the
+// plug-in has open over it, for the pages that show one.
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -58,8 +61,34 @@ QList<std::pair<QString, TDurationRow>> Durations(const TWindowProbe& probe) {
 }
 }  // namespace
 
-void RegisterPairCommands() {
+void RegisterDurationCommands() {
   using G = TCommandGroup;
+  AddCommand("dialog-screenshot", "dialog-screenshot FILE",
+             "saves a PNG picture of the host's main window with the dialog the plug-in's window has open (the one "
+             "opened last) over its right-hand side, as the user sees them",
+             G::Host, 1, 1, [](TScriptRunner& r, const TWords& w) {
+               TWindowProbe::SubmitRows(r.Host());
+               QApplication::processEvents();
+               QDialog* dlg = nullptr;
+               for (QDialog* d : TWindowProbe(r.Host()).Form()->findChildren<QDialog*>())
+                 if (d->isVisible()) dlg = d;
+               if (!dlg) ScriptFail(QStringLiteral("the plug-in's window has no dialog open"));
+               QPixmap shot = r.Host().MainWindow()->grab();
+               const QPixmap over = dlg->grab();
+               // Over the right-hand side, so that the list's first columns stay in sight.
+               const QPoint at(std::max(0, shot.width() - over.width() - 12),
+                               std::max(0, (shot.height() - over.height()) / 3));
+               {
+                 QPainter p(&shot);
+                 // A shadow and a frame, as a window manager draws a dialog.
+                 p.fillRect(QRect(at + QPoint(5, 5), over.size()), QColor(0, 0, 0, 70));
+                 p.drawPixmap(at, over);
+                 p.setPen(dlg->palette().color(QPalette::Dark));
+                 p.drawRect(QRect(at, over.size()).adjusted(-1, -1, 0, 0));
+               }
+               if (!shot.save(w[1].FText, "PNG"))
+                 ScriptFail(QStringLiteral("cannot write the screenshot %1").arg(Quoted(w[1].FText)));
+             });
   AddCommand("pair-rule", "pair-rule BEGIN END [ARGUMENT]",
              "adds a pair rule, as the Pair Rules dialog would: a row whose message matches BEGIN begins a pair that "
              "the next row matching END ends (with ARGUMENT: the next one whose ARGUMENT has the same value; "
