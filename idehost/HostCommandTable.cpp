@@ -54,6 +54,7 @@ void RegisterCommands() {
   RegisterGlanceCommands();
   RegisterDetailsCommands();
   RegisterDurationCommands();
+  RegisterFilterCommands();
   RegisterHostActions();
 }
 

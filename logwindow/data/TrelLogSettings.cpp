@@ -14,6 +14,7 @@
 #include "HostPrintable.h"
 #include "TrelLogging.h"
 #include "TrelPrivateFiles.h"
+#include "TrelSettingsValues.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ QString L1(const char* s) { return QString::fromLatin1(s); }
 QString StatusText(QSettings::Status s) {
   return s == QSettings::AccessError ? L1("it cannot be accessed") : L1("it is not a valid settings file");
 }
+
+}  // namespace
 
 // A stored whole number; empty when missing, and a warning when not a number.
 std::optional<qlonglong> ReadNumber(QSettings& s, const QString& strKey, const QString& strDefault) {
@@ -53,7 +56,7 @@ bool ReadBool(QSettings& s, const QString& strKey, bool boolDefault) {
 
 // A stored number outside iMin..iMax is taken as the nearest end, or as the default when
 // boolDefaultOutside (a value that makes no sense, as a non-numeric one).
-int ReadRange(QSettings& s, const QString& strKey, int iDefault, int iMin, int iMax, bool boolDefaultOutside = false) {
+int ReadRange(QSettings& s, const QString& strKey, int iDefault, int iMin, int iMax, bool boolDefaultOutside) {
   const auto n = ReadNumber(s, strKey, QString::number(iDefault));
   if (!n) return iDefault;
   if (*n >= iMin && *n <= iMax) return int(*n);
@@ -65,10 +68,9 @@ int ReadRange(QSettings& s, const QString& strKey, int iDefault, int iMin, int i
 
 // The highlight rules in order; one whose colour or expression is unusable is left out, with a
 // warning.
-std::vector<TLogHighlightRule> ReadHighlightRules(QSettings& s) {
+std::vector<TLogHighlightRule> ReadHighlightRules(QSettings& s, const QString& strArray) {
   std::vector<TLogHighlightRule> rules;
-  s.beginGroup(L1("LogView"));
-  const int n = s.beginReadArray(L1("HighlightRules"));
+  const int n = s.beginReadArray(strArray);
   for (int i = 0; i < n; ++i) {
     s.setArrayIndex(i);
     const QString expression = s.value(L1("Expression")).toString();
@@ -86,15 +88,14 @@ std::vector<TLogHighlightRule> ReadHighlightRules(QSettings& s) {
                : QString::fromLatin1("its expression \"%1\" does not compile (%2)").arg(expression.left(60), error)));
   }
   s.endArray();
-  s.endGroup();
   return rules;
 }
 
-// The user's pair rules in order; one whose expressions are unusable is left out, with a warning.
-std::vector<TLogUserPairRule> ReadPairRules(QSettings& s) {
+// The user's pair rules in order, kept as the array strArray of the current group; one whose
+// expressions are unusable is left out, with a warning.
+std::vector<TLogUserPairRule> ReadPairRules(QSettings& s, const QString& strArray) {
   std::vector<TLogUserPairRule> rules;
-  s.beginGroup(L1("LogView"));
-  const int n = s.beginReadArray(L1("PairRules"));
+  const int n = s.beginReadArray(strArray);
   for (int i = 0; i < n; ++i) {
     s.setArrayIndex(i);
     const TLogUserPairRule rule{s.value(L1("Begin")).toString(), s.value(L1("End")).toString(),
@@ -106,16 +107,14 @@ std::vector<TLogUserPairRule> ReadPairRules(QSettings& s) {
                 qPrintable(error.left(200)));
   }
   s.endArray();
-  s.endGroup();
   return rules;
 }
 
-void WritePairRules(QSettings& s, const std::vector<TLogUserPairRule>& Rules) {
+void WritePairRules(QSettings& s, const QString& strArray, const std::vector<TLogUserPairRule>& Rules) {
   // The array as a whole: no rule of an earlier, longer list is left behind.
-  s.remove(L1("LogView/PairRules"));
+  s.remove(strArray);
   if (Rules.empty()) return;
-  s.beginGroup(L1("LogView"));
-  s.beginWriteArray(L1("PairRules"), int(Rules.size()));
+  s.beginWriteArray(strArray, int(Rules.size()));
   for (int i = 0; i < int(Rules.size()); ++i) {
     const TLogUserPairRule& r = Rules[size_t(i)];
     s.setArrayIndex(i);
@@ -124,9 +123,22 @@ void WritePairRules(QSettings& s, const std::vector<TLogUserPairRule>& Rules) {
     if (!r.FArgument.isEmpty()) s.setValue(L1("Argument"), r.FArgument);
   }
   s.endArray();
-  s.endGroup();
 }
 
+void WriteHighlightRules(QSettings& s, const QString& strArray, const std::vector<TLogHighlightRule>& Rules) {
+  // The array as a whole: no rule of an earlier, longer list is left behind.
+  s.remove(strArray);
+  if (Rules.empty()) return;
+  s.beginWriteArray(strArray, int(Rules.size()));
+  for (int i = 0; i < int(Rules.size()); ++i) {
+    s.setArrayIndex(i);
+    s.setValue(L1("Expression"), Rules[size_t(i)].FExpression);
+    s.setValue(L1("Colour"), TLogHighlights::ColourText(Rules[size_t(i)].FColour));
+  }
+  s.endArray();
+}
+
+namespace {
 QString NotificationKey(int c) { return L1("Notifications/") + NotificationLabel(TTrelIDENotification(c)); }
 
 }  // namespace
@@ -151,13 +163,18 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth, int iDateTimeWidth) {
   v.FDurationColumn = ReadBool(s, L1("LogView/DurationColumn"), d.FDurationColumn);
   v.FDurationWidth = ReadRange(s, L1("LogView/DurationWidth"), d.FDurationWidth, iMinWidth, iMaxColumnWidth);
   v.FFoldRepeats = ReadBool(s, L1("LogView/FoldRepeats"), d.FFoldRepeats);
-  v.FHighlightRules = ReadHighlightRules(s);
+  s.beginGroup(L1("LogView"));
+  v.FHighlightRules = ReadHighlightRules(s, L1("HighlightRules"));
+  s.endGroup();
+  ReadFilterSettings(s, v.FFilters);
   v.FDetails = ReadBool(s, L1("LogView/Details"), d.FDetails);
   v.FDetailsHeight = ReadRange(s, L1("LogView/DetailsHeight"), d.FDetailsHeight, iMinDetailsHeight, iMaxColumnWidth);
   v.FCompareWithPrevious = ReadBool(s, L1("LogView/CompareWithPrevious"), d.FCompareWithPrevious);
   v.FCategoryColumn = ReadBool(s, L1("LogView/CategoryColumn"), d.FCategoryColumn);
   v.FCategoryWidth = ReadRange(s, L1("LogView/CategoryWidth"), d.FCategoryWidth, iMinWidth, iMaxColumnWidth);
-  v.FPairRules = ReadPairRules(s);
+  s.beginGroup(L1("LogView"));
+  v.FPairRules = ReadPairRules(s, L1("PairRules"));
+  s.endGroup();
   return v;
 }
 
@@ -182,19 +199,10 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   else s.remove(L1("LogView/DurationWidth"));
   if (v.FFoldRepeats) s.setValue(L1("LogView/FoldRepeats"), QString::number(1));
   else s.remove(L1("LogView/FoldRepeats"));
-  // The array as a whole: no rule of an earlier, longer list is left behind.
-  s.remove(L1("LogView/HighlightRules"));
-  if (!v.FHighlightRules.empty()) {
-    s.beginGroup(L1("LogView"));
-    s.beginWriteArray(L1("HighlightRules"), int(v.FHighlightRules.size()));
-    for (int i = 0; i < int(v.FHighlightRules.size()); ++i) {
-      s.setArrayIndex(i);
-      s.setValue(L1("Expression"), v.FHighlightRules[size_t(i)].FExpression);
-      s.setValue(L1("Colour"), TLogHighlights::ColourText(v.FHighlightRules[size_t(i)].FColour));
-    }
-    s.endArray();
-    s.endGroup();
-  }
+  s.beginGroup(L1("LogView"));
+  WriteHighlightRules(s, L1("HighlightRules"), v.FHighlightRules);
+  s.endGroup();
+  WriteFilterSettings(s, v.FFilters);
   const TLogSettings d;
   auto writeIf = [&s](const char* strKey, bool boolWrite, int iValue) {
     if (boolWrite) s.setValue(L1(strKey), QString::number(iValue));
@@ -205,7 +213,9 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   writeIf("LogView/CompareWithPrevious", v.FCompareWithPrevious, 1);
   writeIf("LogView/CategoryColumn", v.FCategoryColumn, 1);
   writeIf("LogView/CategoryWidth", v.FCategoryWidth != d.FCategoryWidth, v.FCategoryWidth);
-  WritePairRules(s, v.FPairRules);
+  s.beginGroup(L1("LogView"));
+  WritePairRules(s, L1("PairRules"), v.FPairRules);
+  s.endGroup();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TrelIDENotificationTypes.h"
+#include "TrelLogFilterSettings.h"
 #include "TrelLogHighlights.h"
 #include "TrelLogPairRules.h"
 
@@ -36,6 +37,8 @@ struct TLogSettings {
   int FCategoryWidth = 0;             // "LogView" / "CategoryWidth"; 0: as wide as the widest name
   // "LogView" / "PairRules": an array of "Begin", "End" and "Argument" (absent for none), in order.
   std::vector<TLogUserPairRule> FPairRules;
+  // The filter field, its history, the named filters and the views.
+  TLogFilterSettings FFilters;
   bool operator==(const TLogSettings& o) const = default;
 };
 
