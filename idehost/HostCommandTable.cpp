@@ -55,6 +55,7 @@ void RegisterCommands() {
   RegisterDetailsCommands();
   RegisterDurationCommands();
   RegisterFilterCommands();
+  RegisterTabsCommands();
   RegisterHostActions();
 }
 

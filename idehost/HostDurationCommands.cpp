@@ -1,7 +1,7 @@
 // The user's commands and the expectations for durations people define and count: the pair
 // rules (as the Pair Rules dialog adds and removes them), the durations of the Notification
-// Summary, and the notice line above the list; and a picture of the window with the dialog the
-// plug-in has open over it, for the pages that show one.
+// Summary; and a picture of the window with the dialog the plug-in has open over it, for the pages
+// that show one (the notice line's expectation is the tabs', HostTabsCommands.cpp).
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
@@ -158,13 +158,5 @@ void RegisterDurationCommands() {
                }
                ExpectFail(QStringLiteral("pair-stats %1").arg(Quoted(w[2].FText)), want,
                           QStringLiteral("no pairs ending in that kind"));
-             });
-  AddCommand("notice", "expect notice TEXT", "the notice line above the list reads TEXT (empty when it is not shown)",
-             G::Expectation, 1, 2, [](TScriptRunner& r, const TWords& w) {
-               const TWindowProbe probe(r.Host());
-               auto* label = probe.Form()->findChild<QLabel*>(QStringLiteral("lblLogFileNotice"));
-               const QString got = label && !label->isHidden() ? label->text() : QString();
-               QString shown;
-               if (!Matches(w, 2, got, &shown)) ExpectFail(QStringLiteral("notice"), shown, Escaped(got));
              });
 }

@@ -121,6 +121,8 @@ struct TLogUserPairRules::TCompiled {
 
 TLogUserPairRules::TLogUserPairRules() = default;
 TLogUserPairRules::~TLogUserPairRules() = default;
+TLogUserPairRules::TLogUserPairRules(TLogUserPairRules&&) noexcept = default;
+TLogUserPairRules& TLogUserPairRules::operator=(TLogUserPairRules&&) noexcept = default;
 
 void TLogUserPairRules::SetRules(const std::vector<TLogUserPairRule>& Rules) {
   FRules.clear();

@@ -74,6 +74,9 @@ class TLogUserPairRules {
   ~TLogUserPairRules();
   TLogUserPairRules(const TLogUserPairRules&) = delete;
   TLogUserPairRules& operator=(const TLogUserPairRules&) = delete;
+  // Moves with the pairs of a log from one rows object to another.
+  TLogUserPairRules(TLogUserPairRules&&) noexcept;
+  TLogUserPairRules& operator=(TLogUserPairRules&&) noexcept;
 
   // Replaces the rules; one that does not compile is left out. Every text is matched again.
   void SetRules(const std::vector<TLogUserPairRule>& Rules);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "TrelLogSessions.h"
 #include "TrelMsgNotificationList.h"
 #include "TrelMsgParts.h"
 
@@ -35,8 +36,12 @@ void TLogPairs::Reset() {
   FUser.Reset();
 }
 
-void TLogPairs::Update(const TMsgNotificationList& Store) {
-  if (Store.Generation() != FGeneration || size_t(Store.Count()) < FPartner.size()) {
+void TLogPairs::Update(const TMsgNotificationList& Store, const TLogSessions* Sessions) {
+  const uint64_t sessions = Sessions ? Sessions->Version() : 0;
+  if (Store.Generation() != FGeneration || size_t(Store.Count()) < FPartner.size() || Sessions != FSessions ||
+      sessions != FSessionsVersion) {
+    FSessions = Sessions;
+    FSessionsVersion = sessions;
     Reset();
     FGeneration = Store.Generation();
   }
@@ -123,7 +128,18 @@ void TLogPairs::Take(const TMsgNotificationList& Store, int32_t iRecord) {
 bool TLogPairs::Join(const TMsgNotificationList& Store, const QString& strKey, bool boolBegins, bool boolEnds,
                      int32_t iRecord) {
   if (boolEnds) {
-    if (auto it = FOpen.find(strKey); it != FOpen.end()) {
+    auto it = FOpen.find(strKey);
+    // The begins of another session stay open for good: that session ended without their end.
+    if (it != FOpen.end() && FSessions) {
+      const int session = FSessions->RecordedAt(Store.DateTime(TRecordIndex(iRecord)));
+      while (!it->empty() && FSessions->RecordedAt(Store.DateTime(TRecordIndex(it->back()))) != session)
+        it->pop_back();
+      if (it->empty()) {
+        FOpen.erase(it);
+        it = FOpen.end();
+      }
+    }
+    if (it != FOpen.end()) {
       // A second begin before the end: the end pairs with the latest (nested compiles).
       const int32_t begin = it->back();
       it->pop_back();

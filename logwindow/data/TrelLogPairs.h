@@ -15,6 +15,7 @@
 #include "TrelLogIndex.h"
 #include "TrelLogPairRules.h"
 
+class TLogSessions;
 class TMsgNotificationList;
 
 // The time between two records as the Duration column counts it, in milliseconds (negative when
@@ -43,8 +44,10 @@ class TLogPairs {
   // the pairs are found anew at the next Update.
   void SetUserRules(const std::vector<TLogUserPairRule>& Rules);
   const std::vector<TLogUserPairRule>& UserRules() const { return FUser.Rules(); }
-  // Takes in the records added since the last call (all of them after the store was cleared).
-  void Update(const TMsgNotificationList& Store);
+  // Takes in the records added since the last call (all of them after the store was cleared, the
+  // rules or the sessions changed). A pair never joins two of the Sessions: a begin whose end came
+  // in a later session (a compile running across a restart or a kill) ends no pair.
+  void Update(const TMsgNotificationList& Store, const TLogSessions* Sessions = nullptr);
   // The other record of the pair a record belongs to, or none; as of the last Update.
   TRecordIndex Partner(TRecordIndex Record) const {
     const int32_t r = Record.Value();
@@ -83,4 +86,6 @@ class TLogPairs {
   std::vector<TLogDurationTotals> FEndTotals;  // by kind id
   TLogUserPairRules FUser;
   uint64_t FGeneration = 0;
+  const TLogSessions* FSessions = nullptr;
+  uint64_t FSessionsVersion = 0;
 };

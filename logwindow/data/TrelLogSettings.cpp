@@ -175,6 +175,8 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth, int iDateTimeWidth) {
   s.beginGroup(L1("LogView"));
   v.FPairRules = ReadPairRules(s, L1("PairRules"));
   s.endGroup();
+  v.FRecentLogFiles = s.value(L1("LogView/RecentLogFiles")).toStringList().mid(0, 10);
+  v.FSessionRules = ReadBool(s, L1("LogView/SessionRules"), d.FSessionRules);
   return v;
 }
 
@@ -216,6 +218,9 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   s.beginGroup(L1("LogView"));
   WritePairRules(s, L1("PairRules"), v.FPairRules);
   s.endGroup();
+  if (v.FRecentLogFiles.isEmpty()) s.remove(L1("LogView/RecentLogFiles"));
+  else s.setValue(L1("LogView/RecentLogFiles"), v.FRecentLogFiles);
+  writeIf("LogView/SessionRules", v.FSessionRules, 1);
 }
 
 namespace {
