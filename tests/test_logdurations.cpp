@@ -16,6 +16,7 @@
 #include "TrelLogExport.h"
 #include "TrelLogPairs.h"
 #include "TrelLogRows.h"
+#include "TrelLogSessions.h"
 #include "TrelLogSettings.h"
 #include "TrelMsgNotificationList.h"
 
@@ -179,6 +180,32 @@ TEST(PairRules, ChangedRulesFindThePairsAnew) {
   pairs.SetUserRules({});
   pairs.Update(store);
   EXPECT_FALSE(pairs.EndsPair(TRecordIndex(1)));
+}
+
+// A pair never joins two sessions: a user's rule, or a module's save, begun before a restart and
+// ended after it ends nothing; begun and ended after it, it pairs.
+TEST(PairRules, NoPairJoinsTwoSessions) {
+  TLogSessions sessions;
+  const double restart = dStart + 10 * dSecond;
+  sessions.SetRecorded(
+      {{dStart, U("000000000000000a"), 1, restart - dSecond}, {restart, U("000000000000000b"), 2, std::nullopt}});
+  TMsgNotificationList store;
+  for (const auto& [message, seconds] :
+       std::vector<std::pair<const char*, int>>{{"Start = Job: 1", 1},
+                                                {"IOTAModuleNotifier(Unit1.pas).BeforeSave", 2},
+                                                {"Stop = Job: 1", 11},
+                                                {"IOTAModuleNotifier(Unit1.pas).AfterSave", 12},
+                                                {"Start = Job: 1", 13},
+                                                {"IOTAModuleNotifier(Unit1.pas).BeforeSave", 14},
+                                                {"Stop = Job: 1", 15},
+                                                {"IOTAModuleNotifier(Unit1.pas).AfterSave", 17}})
+    store.Add(dStart + seconds * dSecond, U(message), kivModuleNotifier);
+  TLogRows rows(store, nullptr, &sessions);
+  rows.Pairs().SetUserRules({{U("^Start"), U("^Stop"), U("Job")}});
+  rows.RebuildRows();
+  QStringList got;
+  for (int32_t i = 0; i < int32_t(store.Count()); ++i) got << rows.Pairs().Duration(store, TRecordIndex(i));
+  EXPECT_EQ(got.join(u'|').toStdString(), "||||||2.000 s|3.000 s");
 }
 
 // Many distinct texts: matched on several threads, each text once, every pair found.

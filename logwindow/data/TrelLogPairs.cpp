@@ -132,8 +132,7 @@ bool TLogPairs::Join(const TMsgNotificationList& Store, const QString& strKey, b
     // The begins of another session stay open for good: that session ended without their end.
     if (it != FOpen.end() && FSessions) {
       const int session = FSessions->RecordedAt(Store.DateTime(TRecordIndex(iRecord)));
-      while (!it->empty() && FSessions->RecordedAt(Store.DateTime(TRecordIndex(it->back()))) != session)
-        it->pop_back();
+      while (!it->empty() && FSessions->RecordedAt(Store.DateTime(TRecordIndex(it->back()))) != session) it->pop_back();
       if (it->empty()) {
         FOpen.erase(it);
         it = FOpen.end();
