@@ -15,6 +15,7 @@
 #include "TrelLogDurations.h"
 #include "TrelLogExport.h"
 #include "TrelLogPairs.h"
+#include "TrelLogReader.h"
 #include "TrelLogRows.h"
 #include "TrelLogSessions.h"
 #include "TrelLogSettings.h"
@@ -320,6 +321,46 @@ TEST_F(ExportedLog, CsvAndJsonLinesCarryTheDurationsWhileTheColumnIsShown) {
   }
   EXPECT_TRUE(jsonl[2].endsWith(", \"duration\": 2.350}"));
   EXPECT_FALSE(Export(TLogExportFormat::JsonLines, false).contains("duration"));
+}
+
+// Opened again, an export shows the durations it holds, exactly: the rows that began them need not
+// be in it, and its times to the millisecond would give others (a save begun at 6.0004 s and ended
+// at 6.4006 s took 0.400 s; the times written, 6.000 and 6.401, are 0.401 s apart). Exported
+// again with its durations, the file is the same.
+TEST_F(ExportedLog, OpenedAgainAnExportGivesTheDurationsItHolds) {
+  FStore.Add(dStart + 6.0004 * dSecond, U("IOTAModuleNotifier(A.pas).BeforeSave"), kivModuleNotifier);
+  FStore.Add(dStart + 6.4006 * dSecond, U("IOTAModuleNotifier(A.pas).AfterSave"), kivModuleNotifier);
+  FRows.RebuildRows();
+  FRows.SetRegExFilter(U("Finished|Destroyed|Save"));
+  FRows.FilterMessages();
+  for (const TLogExportFormat format : {TLogExportFormat::Csv, TLogExportFormat::JsonLines}) {
+    const QByteArray exported = Export(format, true);
+    TMsgNotificationList store;
+    const TLogOpened opened = OpenLogFile(FDir.path() + U("/out"), store);
+    ASSERT_TRUE(opened.FOpened) << opened.FNotice.toStdString();
+    EXPECT_TRUE(opened.FDurationsGiven);
+    TLogRows rows(store);
+    rows.Pairs().SetGivenDurations(opened.FDurations);
+    rows.RebuildRows();
+    QStringList got;
+    for (int32_t i = 0; i < int32_t(store.Count()); ++i) got << rows.Pairs().Duration(store, TRecordIndex(i));
+    EXPECT_EQ(got.join(u'|').toStdString(), "2.350 s|5.375 s||0.400 s");
+    std::vector<int32_t> all(size_t(store.Count()));
+    for (size_t i = 0; i < all.size(); ++i) all[i] = int32_t(i);
+    const std::vector<TLogDurationLine> lines = SummarizeDurations(store, rows.Pairs(), all, nullptr);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.back().FKind, U("IOTAModuleNotifier(A.pas).AfterSave"));
+    EXPECT_EQ(lines.back().FTotals.FTotal, 400);
+    const QString again = FDir.path() + U("/again");
+    ASSERT_EQ(TLogExport::WriteRows(rows, again, format, true), QString());
+    QFile f(again);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), exported);
+  }
+  // Without its Duration column, an export gives none: the rules find them.
+  Export(TLogExportFormat::Csv, false);
+  TMsgNotificationList store;
+  EXPECT_FALSE(OpenLogFile(FDir.path() + U("/out"), store).FDurationsGiven);
 }
 
 TEST_F(ExportedLog, TheTraceIsJsonWithAnEventARowAndASpanAPair) {

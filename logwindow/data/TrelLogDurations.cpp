@@ -20,11 +20,11 @@ std::vector<TLogDurationLine> SummarizeDurations(const TMsgNotificationList& Sto
     const size_t rows = Matched ? Matched->size() : Records.size();
     for (size_t m = 0; m < rows; ++m) {
       const TRecordIndex rec(Records[Matched ? size_t((*Matched)[m]) : m]);
-      const TRecordIndex begin = Pairs.Partner(rec);
-      if (!begin.Valid() || !(begin < rec)) continue;
+      const std::optional<int64_t> ms = Pairs.DurationOf(Store, rec);
+      if (!ms) continue;
       const uint32_t kind = Store.KindOf(rec);
       if (kind >= byKind.size()) byKind.resize(size_t(kind) + 1);
-      byKind[kind].Add(DurationMilliseconds(Store.DateTime(begin), Store.DateTime(rec)));
+      byKind[kind].Add(*ms);
     }
   }
   std::vector<TLogDurationLine> lines;

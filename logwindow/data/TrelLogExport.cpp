@@ -124,7 +124,8 @@ void TLogExport::AppendCsvRecord(QByteArray& Out, const TLogExportRow& Row, bool
   AppendCsvField(Out, Row.FMessage.Wide(wide));
   if (boolDuration) {
     Out.append(',');
-    if (Row.EndsPair()) AppendSeconds(Out, DurationMilliseconds(Row.FPartnerDateTime, Row.FDateTime));
+    if (Row.FGiven ? Row.FGivenMs.has_value() : Row.EndsPair())
+      AppendSeconds(Out, Row.FGiven ? *Row.FGivenMs : DurationMilliseconds(Row.FPartnerDateTime, Row.FDateTime));
   }
   Out.append("\r\n");
 }
@@ -136,9 +137,9 @@ void TLogExport::AppendJsonLine(QByteArray& Out, const TLogExportRow& Row, bool 
   AppendJsonString(Out, CategoryName(Row.FCategory));
   Out.append(", \"message\": ");
   AppendJsonString(Out, Row.FMessage);
-  if (boolDuration && Row.EndsPair()) {
+  if (boolDuration && (Row.FGiven ? Row.FGivenMs.has_value() : Row.EndsPair())) {
     Out.append(", \"duration\": ");
-    AppendSeconds(Out, DurationMilliseconds(Row.FPartnerDateTime, Row.FDateTime));
+    AppendSeconds(Out, Row.FGiven ? *Row.FGivenMs : DurationMilliseconds(Row.FPartnerDateTime, Row.FDateTime));
   }
   Out.append("}\n");
 }
@@ -304,6 +305,10 @@ QString TLogExport::WriteRows(const TLogRows& Rows, const QString& strFileName, 
             row.FId = rec.Value();
             row.FPartner = partner.Value();
             row.FPartnerDateTime = store.DateTime(partner);
+          }
+          if (pairs->DurationsGiven()) {
+            row.FGiven = true;
+            row.FGivenMs = pairs->DurationOf(store, rec);
           }
         }
         return row;

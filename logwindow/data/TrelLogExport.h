@@ -28,6 +28,10 @@ struct TLogExportRow {
   int64_t FPartner = -1;
   double FPartnerDateTime = 0;
   bool EndsPair() const { return FPartner >= 0 && FPartner < FId; }
+  // A log read back from an export gives its rows their durations (FGiven; TLogPairs::
+  // SetGivenDurations), which they carry in place of their pairs': this row's, if any.
+  bool FGiven = false;
+  std::optional<int64_t> FGivenMs = std::nullopt;
 };
 
 enum class TLogExportFormat { Csv, JsonLines, Trace };

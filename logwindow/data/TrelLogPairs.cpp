@@ -1,5 +1,6 @@
 #include "TrelLogPairs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -27,6 +28,12 @@ void TLogPairs::SetUserRules(const std::vector<TLogUserPairRule>& Rules) {
   Reset();
 }
 
+void TLogPairs::SetGivenDurations(std::vector<std::pair<int32_t, int64_t>> Durations) {
+  FGiven = true;
+  FGivenDurations = std::move(Durations);
+  Reset();
+}
+
 void TLogPairs::Reset() {
   FPartner.clear();
   FOpen.clear();
@@ -47,6 +54,13 @@ void TLogPairs::Update(const TMsgNotificationList& Store, const TLogSessions* Se
   }
   const auto n = size_t(Store.Count());
   if (FPartner.size() == n) return;
+  if (FGiven && FPartner.empty())
+    for (const auto& [record, ms] : FGivenDurations) {
+      if (size_t(record) >= n) break;
+      const uint32_t kind = Store.KindOf(TRecordIndex(record));
+      if (kind >= FEndTotals.size()) FEndTotals.resize(size_t(kind) + 1);
+      FEndTotals[kind].Add(ms);
+    }
   FUser.Classify(Store);
   FPartner.reserve(n);
   for (size_t i = FPartner.size(); i < n; ++i) {
@@ -145,6 +159,7 @@ bool TLogPairs::Join(const TMsgNotificationList& Store, const QString& strKey, b
       if (it->empty()) FOpen.erase(it);
       FPartner[size_t(begin)] = iRecord;
       FPartner[size_t(iRecord)] = begin;
+      if (FGiven) return true;
       const uint32_t kind = Store.KindOf(TRecordIndex(iRecord));
       if (kind >= FEndTotals.size()) FEndTotals.resize(size_t(kind) + 1);
       FEndTotals[kind].Add(
@@ -157,7 +172,18 @@ bool TLogPairs::Join(const TMsgNotificationList& Store, const QString& strKey, b
   return true;
 }
 
+std::optional<int64_t> TLogPairs::DurationOf(const TMsgNotificationList& Store, TRecordIndex Record) const {
+  if (FGiven) {
+    const auto it = std::lower_bound(FGivenDurations.begin(), FGivenDurations.end(), Record.Value(),
+                                     [](const std::pair<int32_t, int64_t>& d, int32_t r) { return d.first < r; });
+    if (it == FGivenDurations.end() || it->first != Record.Value()) return std::nullopt;
+    return it->second;
+  }
+  if (!EndsPair(Record)) return std::nullopt;
+  return DurationMilliseconds(Store.DateTime(Partner(Record)), Store.DateTime(Record));
+}
+
 QString TLogPairs::Duration(const TMsgNotificationList& Store, TRecordIndex Record) const {
-  if (!EndsPair(Record)) return {};
-  return DurationText(Store.DateTime(Partner(Record)), Store.DateTime(Record));
+  const std::optional<int64_t> ms = DurationOf(Store, Record);
+  return ms ? DurationText(*ms) : QString();
 }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "TrelLogIndex.h"
@@ -58,6 +60,15 @@ class TLogPairs {
     const TRecordIndex p = Partner(Record);
     return p.Valid() && p < Record;
   }
+  // A log read back from an export with its Duration column: the durations the file gives, by
+  // record (increasing), which are the Duration column's, the statistics' and the exports' in place
+  // of those the rules find (the rows that began them may not be in the file, and its times are to
+  // the millisecond). Pairs, for Go to Pair and the trace, are still found by the rules.
+  void SetGivenDurations(std::vector<std::pair<int32_t, int64_t>> Durations);
+  bool DurationsGiven() const { return FGiven; }
+  // The duration a record shows, in milliseconds: the one given, or (none given) the time from the
+  // row that began the pair it ends; none when it ends no pair.
+  std::optional<int64_t> DurationOf(const TMsgNotificationList& Store, TRecordIndex Record) const;
   // The Duration column's text for a record: empty unless it ends a pair.
   QString Duration(const TMsgNotificationList& Store, TRecordIndex Record) const;
   // Every pair of the store added up by the kind id of the record that ends it; as of the last
@@ -84,6 +95,8 @@ class TLogPairs {
   // The begins still waiting for their end, the latest last, by rule and matched value.
   QHash<QString, std::vector<int32_t>> FOpen;
   std::vector<TLogDurationTotals> FEndTotals;  // by kind id
+  bool FGiven = false;
+  std::vector<std::pair<int32_t, int64_t>> FGivenDurations;
   TLogUserPairRules FUser;
   uint64_t FGeneration = 0;
   const TLogSessions* FSessions = nullptr;

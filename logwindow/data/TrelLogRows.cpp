@@ -191,7 +191,7 @@ void TLogRows::ShowSession(const TLogTimeSpan& Span) {
 void TLogRows::ExchangeLog(TLogRows& Other) {
   // Every member but the listeners (and the change being told, and its version, which the change
   // sets): a member added to the rows moves with its log here, or stays, said so.
-  static_assert(sizeof(TLogRows) == 744,
+  static_assert(sizeof(TLogRows) == 776,
                 "TLogRows gained or lost a member: exchange it here (a log's state moves "
                 "with the log; the listeners stay), then set the size");
   {
