@@ -54,8 +54,8 @@ void RegisterCommands() {
   RegisterGlanceCommands();
   RegisterDetailsCommands();
   RegisterDurationCommands();
-  RegisterFilterCommands();
   RegisterTabsCommands();
+  RegisterFilterCommands();
   RegisterHostActions();
 }
 

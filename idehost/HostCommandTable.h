@@ -65,11 +65,11 @@ void RegisterGlanceCommands();  // HostGlanceCommands.cpp
 void RegisterDetailsCommands();  // HostDetailsCommands.cpp
 // The pair rules, the summary's durations, the picture of a dialog.
 void RegisterDurationCommands();  // HostDurationCommands.cpp
-// The filter field, named filters and views, and what the field shows.
-void RegisterFilterCommands();  // HostFilterCommands.cpp
 // Other logs in tabs, sessions, and the notice line.
 void RegisterTabsCommands();  // HostTabsCommands.cpp
-void RegisterHostActions();   // HostActions.cpp
+// The filter field, named filters and views, and what the field shows.
+void RegisterFilterCommands();  // HostFilterCommands.cpp
+void RegisterHostActions();     // HostActions.cpp
 
 // TEXT cut into lines of at most WIDTH characters, each indented by INDENT.
 QString Wrapped(const QString& strText, int iIndent, int iWidth);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -65,8 +66,9 @@ QList<QLabel*> TWindowProbe::Panels() const {
 
 QList<QToolButton*> TWindowProbe::Buttons() const {
   QList<QToolButton*> out;
+  // Qt's own buttons (a tab bar's scroll arrows among them) are no buttons of the window's.
   for (QToolButton* b : Form()->findChildren<QToolButton*>())
-    if (!b->objectName().startsWith(QLatin1String("qt_"))) out << b;
+    if (!b->objectName().startsWith(QLatin1String("qt_")) && !qobject_cast<QTabBar*>(b->parentWidget())) out << b;
   return out;
 }
 

@@ -241,9 +241,9 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FFinding->SetTimeMode(TLogTimeMode(v.FTimeDisplay));
   FGlance->ApplySettings(v);
   FReading->ApplySettings(v);
-  FFiltering->ApplySettings(v);
   FTabs->SetRecent(v.FRecentLogFiles);
   FSessionsMenu->SetSessionRules(v.FSessionRules);
+  FFiltering->ApplySettings(v);
 }
 
 void TfrmDockableIDENotifications::SaveSettings() {
@@ -259,9 +259,9 @@ void TfrmDockableIDENotifications::SaveSettings() {
   v.FTimeDisplay = int(FFinding->TimeMode());
   FGlance->StoreSettings(v);
   FReading->StoreSettings(v);
-  FFiltering->StoreSettings(v);
   v.FRecentLogFiles = FTabs->Recent();
   v.FSessionRules = FSessionsMenu->SessionRules();
+  FFiltering->StoreSettings(v);
   SaveLogSettings(v, &FSettingsFile);
 }
 
@@ -381,9 +381,12 @@ void TfrmDockableIDENotifications::CreateTabs() {
     // What the buttons say is of the log shown; Clear and Undo Clear are the live log's.
     FFinding->KindsChanged();
     FSessionsMenu->SessionsChanged();
+    FFiltering->FiltersChanged();
     const bool live = FTabs->Current() == 0;
     actClear->setEnabled(live);
     if (auto* clearLog = findChild<QAction*>(QString::fromLatin1("actClearLog"))) clearLog->setEnabled(live);
   };
   FCommands->CanUndoClear = [this] { return FTabs->Current() == 0 && FLog.CanUndoClear(); };
+  FFiltering->OnNamedFilters = [this](const TLogNamedFilters& Filters) { FTabs->ShareNamedFilters(Filters); };
+  FFiltering->KeptNamedFilters = [this]() -> const TLogNamedFilters& { return FTabs->RowsOf(0).NamedFilters(); };
 }

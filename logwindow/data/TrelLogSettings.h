@@ -37,11 +37,11 @@ struct TLogSettings {
   int FCategoryWidth = 0;             // "LogView" / "CategoryWidth"; 0: as wide as the widest name
   // "LogView" / "PairRules": an array of "Begin", "End" and "Argument" (absent for none), in order.
   std::vector<TLogUserPairRule> FPairRules;
-  // The filter field, its history, the named filters and the views.
-  TLogFilterSettings FFilters;
   // Other logs and sessions: the files opened last (newest first) and the rules between sessions.
   QStringList FRecentLogFiles;  // "LogView" / "RecentLogFiles", at most ten
   bool FSessionRules = false;   // "LogView" / "SessionRules"
+  // The filter field, its history, the named filters and the views.
+  TLogFilterSettings FFilters;
   bool operator==(const TLogSettings& o) const = default;
 };
 
