@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "TestPairs.h"
 #include "TrelLogDurations.h"
 #include "TrelLogExport.h"
 #include "TrelLogPairs.h"
@@ -24,28 +25,10 @@
 namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
-constexpr double dSecond = 1.0 / 86400.0;
-constexpr double dStart = 46000.25;
-
-struct TLine {
-  const char* FMessage;
-  double FSeconds;
-};
-
-// The Duration column of every record, "" where it ends no pair, joined by "|".
-QString Durations(const std::vector<TLogUserPairRule>& Rules, const std::vector<TLine>& Lines, bool boolOneByOne) {
-  TMsgNotificationList store;
-  TLogPairs pairs;
-  pairs.SetUserRules(Rules);
-  for (const TLine& l : Lines) {
-    store.Add(dStart + l.FSeconds * dSecond, U(l.FMessage), kivIDENotifier);
-    if (boolOneByOne) pairs.Update(store);
-  }
-  pairs.Update(store);
-  QStringList out;
-  for (qsizetype i = 0; i < store.Count(); ++i) out << pairs.Duration(store, TRecordIndex(int32_t(i)));
-  return out.join(u'|');
-}
+using TestPairs::dSecond;
+using TestPairs::dStart;
+using TestPairs::Durations;
+using TestPairs::TLine;
 
 struct TRuleCase {
   const char* FName;
