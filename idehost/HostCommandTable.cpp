@@ -53,6 +53,8 @@ void RegisterCommands() {
   RegisterFindCommands();
   RegisterGlanceCommands();
   RegisterDetailsCommands();
+  RegisterDurationCommands();
+  RegisterTabsCommands();
   RegisterFilterCommands();
   RegisterHostActions();
 }

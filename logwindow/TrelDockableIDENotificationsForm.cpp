@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -23,8 +24,11 @@
 #include "TrelLogModels.h"
 #include "TrelLogPersistence.h"
 #include "TrelLogReading.h"
+#include "TrelLogSessionsFile.h"
+#include "TrelLogSessionsMenu.h"
 #include "TrelLogSettings.h"
 #include "TrelLogStatus.h"
+#include "TrelLogTabs.h"
 #include "TrelLogTexts.h"
 
 namespace {
@@ -33,6 +37,8 @@ TfrmDockableIDENotifications* FormInstance = nullptr;
 
 const char* const strFormName = "frmDockableIDENotifications";
 const char* const strFormClassName = "TfrmDockableIDENotifications";
+// How long a notice on what the user just did stays in the notice line.
+constexpr int iPassingNoticeMs = 10000;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -86,7 +92,7 @@ void TfrmDockableIDENotifications::ActiveProjectChanged(const QString& strFileNa
 // ---------------------------------------------------------------------------------------------
 
 TfrmDockableIDENotifications::TfrmDockableIDENotifications(QWidget* AOwner)
-    : TDockableForm(QString::fromLatin1(strFormClassName), AOwner) {
+    : TDockableForm(QString::fromLatin1(strFormClassName), AOwner), FStarted(TLiveLog::NowFunction()) {
   setObjectName(QString::fromLatin1(strFormName));
   SetCaption(QString::fromLatin1("IDE Notifications"));
   CreateLayout();
@@ -105,6 +111,8 @@ TfrmDockableIDENotifications::TfrmDockableIDENotifications(QWidget* AOwner)
 }
 
 TfrmDockableIDENotifications::~TfrmDockableIDENotifications() {
+  // The live log shown again, the files opened closed: what is kept is the live log's.
+  FTabs->CloseAll();
   FLog.StopTimers();
   SaveSettings();
   SaveLogFile();
@@ -136,7 +144,6 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   // Ctrl+E as the Capture button.
   FCommands->OnCapture = [this] { actCapture->trigger(); };
   FCommands->Capturing = [this] { return FLog.Capture(); };
-  FCommands->CanUndoClear = [this] { return FLog.CanUndoClear(); };
   FCommands->OnUndoClear = [this] {
     if (!FLog.UndoClear()) return;
     // The log on disk kept the cleared records; it is written whole again, not appended to.
@@ -145,13 +152,16 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FStatusPanels = std::make_unique<TLogStatusPanels>(FRows, stbStatusBar, FPanels[0], FPanels[1]);
   FFinding = new TLogFinding(FRows, FLogView, FViewModel, this);
   FLogView->OnShortcutKey = [this](QKeyEvent* Event) {
-    return FFinding->HandleKey(Event) || FCommands->HandleKey(Event) || (FReading && FReading->HandleKey(Event));
+    return FFinding->HandleKey(Event) || FCommands->HandleKey(Event) || (FReading && FReading->HandleKey(Event)) ||
+           (FTabs && FTabs->HandleKey(Event));
   };
   FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FFinding->AddMenuItems(Menu, Row); });
   FCommands->SetTimeDisplay(&FFinding->TimeDisplay());
   FGlance = new TLogGlance(FRows, FLogView, FViewModel, this);
   FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FGlance->AddRowItems(Menu, Row); });
   FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FGlance->AddHeaderItems(Menu); });
+  FCommands->DurationsShown = [this] { return FGlance->DurationShown(); };
+  FGlance->OnNotice = [this](const QString& strNotice) { ShowNotice(strNotice, true); };
   FGlance->OnFilter = [this](const QString& strRegEx) {
     FRows.SetRegExFilter(strRegEx);
     FRows.FilterMessages();
@@ -162,7 +172,9 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FFiltering->AddMenuItems(Menu, Row); });
   FFiltering->OnCaptureView = [this](TLogViewState& View) { CaptureWindowView(View); };
   FFiltering->OnApplyView = [this](const TLogViewState& View) { ApplyWindowView(View); };
+  CreateTabs();
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
+    layout->addWidget(FTabs->TabBar());
     layout->addWidget(FFiltering->Field());
     layout->addWidget(FReading->ListAndDetails(), 1);
     layout->addWidget(FFinding->FindBar());
@@ -181,6 +193,8 @@ void TfrmDockableIDENotifications::actCaptureUpdate(QObject* Sender) {
 }
 
 void TfrmDockableIDENotifications::actClearExecute(QObject*) {
+  // An opened file is read-only: Clear is the live log's.
+  if (FTabs->Current() != 0) return;
   FLog.Clear();
   FLogView->Follow().RowsCleared();
   FollowChanged();
@@ -227,6 +241,8 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FFinding->SetTimeMode(TLogTimeMode(v.FTimeDisplay));
   FGlance->ApplySettings(v);
   FReading->ApplySettings(v);
+  FTabs->SetRecent(v.FRecentLogFiles);
+  FSessionsMenu->SetSessionRules(v.FSessionRules);
   FFiltering->ApplySettings(v);
 }
 
@@ -243,13 +259,21 @@ void TfrmDockableIDENotifications::SaveSettings() {
   v.FTimeDisplay = int(FFinding->TimeMode());
   FGlance->StoreSettings(v);
   FReading->StoreSettings(v);
+  v.FRecentLogFiles = FTabs->Recent();
+  v.FSessionRules = FSessionsMenu->SessionRules();
   FFiltering->StoreSettings(v);
   SaveLogSettings(v, &FSettingsFile);
 }
 
 void TfrmDockableIDENotifications::LoadLogFile() {
   FLogFileName = LogFilePath();
-  if (FLogFileName.isEmpty()) return;
+  if (FLogFileName.isEmpty()) {
+    // No log kept: this session alone, in memory.
+    FLog.Sessions().SetRecorded({TLogSessions::TSession{FStarted, QStringLiteral("0000000000000000"), 0, {}}});
+    FLog.Sessions().SetRunning(QStringLiteral("0000000000000000"));
+    return;
+  }
+  FTabs->SetLiveFile(FLogFileName);
   FLogFile = std::make_unique<TLogFileKeeper>(FLogFileName);
   // The loader says how far it is; the host's splash screen shows it.
   std::function<void(const QString&)> progress;
@@ -259,15 +283,21 @@ void TfrmDockableIDENotifications::LoadLogFile() {
   // side file, a lock that cannot be used) shows in a line above the list, as well as on standard
   // error.
   FLogFile->OnNotice = [this](const QString& strNotice) { ShowNotice(strNotice); };
-  if (LoadLogRecords(*FLogFile, FRows.MessageList(), udLogRetention->value(), TLiveLog::NowFunction, progress))
-    actFilterExecute(nullptr);
+  const bool boolRead =
+      LoadLogRecords(*FLogFile, FLog.Store(), udLogRetention->value(), TLiveLog::NowFunction, progress);
+  // This life of the window in the sessions file, before the rows (and their pairs) are built.
+  FSessionRecorder = std::make_unique<TLogSessionRecorder>(*FLogFile, FLog.Sessions());
+  FSessionRecorder->OnNotice = [this](const QString& strNotice) { ShowNotice(strNotice); };
+  FSessionRecorder->Begin(FStarted, FLog.Store());
+  if (boolRead) actFilterExecute(nullptr);
+  FSessionsMenu->SessionsChanged();
   QObject::connect(udLogRetention, &QSpinBox::valueChanged, this, [this] { RetentionChanged(); });
   FLogFile->DeliverNotices();
   // A crash loses no more than the last few seconds.
-  FLogFile->StartBackgroundSaves(FRows.MessageList());
+  FLogFile->StartBackgroundSaves(FLog.Store());
 }
 
-void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice) {
+void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice, bool boolPassing) {
   auto* label = findChild<QLabel*>(QString::fromLatin1("lblLogFileNotice"));
   if (!label) {
     label = new QLabel(this);
@@ -282,13 +312,33 @@ void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice) {
     if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout()))
       layout->insertWidget(std::max(0, layout->indexOf(list)), label);
   }
+  // A passing notice gives way to what the line held before, on a timer of the line's own (gone
+  // with the window, so that nothing of the module waits on the event loop once it is unloaded).
+  auto* timer = label->findChild<QTimer*>();
+  if (!timer) {
+    timer = new QTimer(label);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, label, [label] {
+      const QString before = label->property("trelNoticeBefore").toString();
+      label->setText(before);
+      label->setVisible(!before.isEmpty());
+    });
+  }
+  if (boolPassing) {
+    if (!timer->isActive()) label->setProperty("trelNoticeBefore", label->isHidden() ? QString() : label->text());
+    label->setText(strNotice);
+    label->show();
+    timer->start(iPassingNoticeMs);
+    return;
+  }
+  timer->stop();
   label->setText(strNotice);
   label->setToolTip(label->toolTip().isEmpty() ? strNotice : label->toolTip() + u'\n' + strNotice);
   label->show();
 }
 
 void TfrmDockableIDENotifications::RetentionChanged() {
-  const qsizetype n = RecordsBeyondRetention(FRows.MessageList(), udLogRetention->value(), TLiveLog::NowFunction());
+  const qsizetype n = RecordsBeyondRetention(FLog.Store(), udLogRetention->value(), TLiveLog::NowFunction());
   lblRetentionDrops->setText(
       QString::fromLatin1("Next start drops %1 record%2").arg(TLogTexts::FormatCount(double(n)), n == 1 ? "" : "s"));
   lblRetentionDrops->setToolTip(
@@ -301,5 +351,42 @@ void TfrmDockableIDENotifications::RetentionChanged() {
 }
 
 void TfrmDockableIDENotifications::SaveLogFile() {
-  if (FLogFile) SaveLogRecords(*FLogFile, FRows.MessageList());
+  if (!FLogFile) return;
+  SaveLogRecords(*FLogFile, FLog.Store());
+  if (FSessionRecorder) FSessionRecorder->End(TLiveLog::NowFunction());
+}
+
+void TfrmDockableIDENotifications::CreateTabs() {
+  FSessionsMenu = new TLogSessionsMenu(FRows, FLogView, this);
+  FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FSessionsMenu->AddHeaderItems(Menu); });
+  // The live log's sessions read again before the menu lists them: another instance's begun since.
+  FSessionsMenu->OnRefresh = [this] {
+    if (FTabs->Current() == 0 && FSessionRecorder && FSessionRecorder->Refresh()) FSessionsMenu->SessionsChanged();
+  };
+  FTabs = new TLogTabs(FLog, FLogView, this);
+  FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow) { FTabs->AddMenuItems(Menu); });
+  FTabs->FindState = [this] { return FFinding->FindState(); };
+  FTabs->SetFindState = [this](const std::pair<QString, bool>& State) { FFinding->SetFindState(State); };
+  FTabs->OnNotice = [this](const QString& strNotice) {
+    // Nothing to say: what the tabs said last goes.
+    auto* label = findChild<QLabel*>(QString::fromLatin1("lblLogFileNotice"));
+    if (strNotice.isEmpty()) {
+      if (label && !FTabsNotice.isEmpty() && label->text() == FTabsNotice) label->hide();
+    } else {
+      ShowNotice(strNotice);
+    }
+    FTabsNotice = strNotice;
+  };
+  FTabs->OnShown = [this] {
+    // What the buttons say is of the log shown; Clear and Undo Clear are the live log's.
+    FFinding->KindsChanged();
+    FSessionsMenu->SessionsChanged();
+    FFiltering->FiltersChanged();
+    const bool live = FTabs->Current() == 0;
+    actClear->setEnabled(live);
+    if (auto* clearLog = findChild<QAction*>(QString::fromLatin1("actClearLog"))) clearLog->setEnabled(live);
+  };
+  FCommands->CanUndoClear = [this] { return FTabs->Current() == 0 && FLog.CanUndoClear(); };
+  FFiltering->OnNamedFilters = [this](const TLogNamedFilters& Filters) { FTabs->ShareNamedFilters(Filters); };
+  FFiltering->KeptNamedFilters = [this]() -> const TLogNamedFilters& { return FTabs->RowsOf(0).NamedFilters(); };
 }

@@ -3,7 +3,10 @@
 # the log's path (the start must neither hang nor read without end), a directory and a file
 # without a process id as the lock (reported, and the records kept in a side file at once), a log
 # that can be written but not read (never written over), two starts with malformed lines (.bad
-# keeps both), and the user's own files beside the log (left alone). Each run is bounded by
+# keeps both), the user's own files beside the log (left alone), and a FIFO or a user's file at the
+# sessions file's path (neither read without end nor written over); and files opened in a tab: a
+# FIFO, a link and a file of a terabyte (refused before it is read, for the memory it would need).
+# Each run is bounded by
 # timeout; every case must lose no record.
 set -u
 idehost=$1
@@ -129,6 +132,38 @@ run
 for f in "$log.backup" "$log.2026-1" "$log.AbC123" "$folder/.TrelIDENotifiers.log.trel-tmp-1-0a1b2c3d.mine"; do
   [ -f "$f" ] || failed "$(basename "$f") was removed"
 done
+
+for kind in FIFO "user's file"; do
+  case="a $kind at the sessions file's path"
+  fresh
+  if [ "$kind" = FIFO ]; then mkfifo "$log.sessions"; else echo "the user's notes" > "$log.sessions"; fi
+  start=$(date +%s)
+  run
+  [ $(($(date +%s) - start)) -lt 15 ] || failed "the start hung on it"
+  reported 'the sessions file ".*TrelIDENotifiers\.log\.sessions" is not read: .*; it is left as it is'
+  grep -q 'FileName: Kept.pas' "$log" || failed "the record was lost"
+  if [ "$kind" = FIFO ]; then
+    [ -p "$log.sessions" ] || failed "the FIFO was replaced"
+  else
+    [ "$(cat "$log.sessions")" = "the user's notes" ] || failed "the user's file was written over"
+  fi
+done
+
+# Files opened read-only in a tab of their own: none is read without end, none opens a tab.
+mkdir -p "$work/sent"
+mkfifo "$work/sent/pipe.log"
+ln -s /dev/zero "$work/sent/zero.log"
+truncate -s 1T "$work/sent/huge.log"
+for name in pipe.log zero.log huge.log; do
+  case="$name opened in a tab"
+  fresh
+  printf 'load\nopen-log %s\nexpect tabs 1\ndump\nunload\n' "$work/sent/$name" > "$work/open.ide"
+  timeout -s KILL 30 "$idehost" --headless --script "$work/open.ide" > "$work/out" 2> "$work/err" ||
+    { failed "the host failed"; sed 's/^/  /' "$work/err" >&2; }
+  grep -q "^notice: \"$name\" is not opened: " "$work/out" || failed "the notice does not say why: $(grep notice "$work/out")"
+done
+grep -qE '^notice: "huge\.log" is not opened: its records would need about [0-9]+ MB, and the machine has [0-9]+ MB available$' \
+  "$work/out" || failed "the memory is not named: $(grep notice "$work/out")"
 
 [ $fail -eq 0 ] && echo "every odd file left alone, no record lost"
 exit $fail
