@@ -63,6 +63,8 @@ void RegisterFindCommands();  // HostFindCommands.cpp
 void RegisterGlanceCommands();  // HostGlanceCommands.cpp
 // The details pane and what it lists.
 void RegisterDetailsCommands();  // HostDetailsCommands.cpp
+// The pair rules, the summary's durations, the picture of a dialog.
+void RegisterDurationCommands();  // HostDurationCommands.cpp
 // Other logs in tabs, sessions, and the notice line.
 void RegisterTabsCommands();  // HostTabsCommands.cpp
 // The timeline, a click, zoom and fit on it, a time range kept by rows.

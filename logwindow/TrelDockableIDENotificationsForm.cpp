@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -37,6 +38,8 @@ TfrmDockableIDENotifications* FormInstance = nullptr;
 
 const char* const strFormName = "frmDockableIDENotifications";
 const char* const strFormClassName = "TfrmDockableIDENotifications";
+// How long a notice on what the user just did stays in the notice line.
+constexpr int iPassingNoticeMs = 10000;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -159,6 +162,8 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FGlance = new TLogGlance(FRows, FLogView, FViewModel, this);
   FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FGlance->AddRowItems(Menu, Row); });
   FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FGlance->AddHeaderItems(Menu); });
+  FCommands->DurationsShown = [this] { return FGlance->DurationShown(); };
+  FGlance->OnNotice = [this](const QString& strNotice) { ShowNotice(strNotice, true); };
   FGlance->OnFilter = [this](const QString& strRegEx) {
     FRows.SetRegExFilter(strRegEx);
     FRows.FilterMessages();
@@ -297,7 +302,7 @@ void TfrmDockableIDENotifications::LoadLogFile() {
   FLogFile->StartBackgroundSaves(FLog.Store());
 }
 
-void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice) {
+void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice, bool boolPassing) {
   auto* label = findChild<QLabel*>(QString::fromLatin1("lblLogFileNotice"));
   if (!label) {
     label = new QLabel(this);
@@ -312,6 +317,26 @@ void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice) {
     if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout()))
       layout->insertWidget(std::max(0, layout->indexOf(list)), label);
   }
+  // A passing notice gives way to what the line held before, on a timer of the line's own (gone
+  // with the window, so that nothing of the module waits on the event loop once it is unloaded).
+  auto* timer = label->findChild<QTimer*>();
+  if (!timer) {
+    timer = new QTimer(label);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, label, [label] {
+      const QString before = label->property("trelNoticeBefore").toString();
+      label->setText(before);
+      label->setVisible(!before.isEmpty());
+    });
+  }
+  if (boolPassing) {
+    if (!timer->isActive()) label->setProperty("trelNoticeBefore", label->isHidden() ? QString() : label->text());
+    label->setText(strNotice);
+    label->show();
+    timer->start(iPassingNoticeMs);
+    return;
+  }
+  timer->stop();
   label->setText(strNotice);
   label->setToolTip(label->toolTip().isEmpty() ? strNotice : label->toolTip() + u'\n' + strNotice);
   label->show();

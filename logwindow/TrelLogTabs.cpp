@@ -173,6 +173,8 @@ bool TLogTabs::Open(const QString& strPath) {
     OnNotice(QStringLiteral("the sessions file \"%1\" is not read: %2; \"%3\" is one session")
                  .arg(sessions, why, QFileInfo(path).fileName()));
   tab.FRows = std::make_unique<TLogRows>(*tab.FStore, nullptr, tab.FSessions.get());
+  // An export's durations shown as it gives them.
+  if (opened.FDurationsGiven) tab.FRows->Pairs().SetGivenDurations(opened.FDurations);
   tab.FRows->SetMessageFilter(FShown.MessageFilter());
   tab.FRows->SetNamedFilters(WithSwitchesOf(FShown.NamedFilters(), TLogNamedFilters()));
   tab.FRows->RebuildRows();

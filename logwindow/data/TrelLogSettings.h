@@ -10,6 +10,7 @@
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogFilterSettings.h"
 #include "TrelLogHighlights.h"
+#include "TrelLogPairRules.h"
 
 struct TLogSettings {
   bool FCapture = false;
@@ -39,6 +40,8 @@ struct TLogSettings {
   int FTimelineHeight = 220;  // "LogView" / "TimelineHeight", the pane's height in pixels
   // The filter field, its history, the named filters and the views.
   TLogFilterSettings FFilters;
+  // "LogView" / "PairRules": an array of "Begin", "End" and "Argument" (absent for none), in order.
+  std::vector<TLogUserPairRule> FPairRules;
   // Other logs and sessions: the files opened last (newest first) and the rules between sessions.
   QStringList FRecentLogFiles;  // "LogView" / "RecentLogFiles", at most ten
   bool FSessionRules = false;   // "LogView" / "SessionRules"
