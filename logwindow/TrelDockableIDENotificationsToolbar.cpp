@@ -19,6 +19,7 @@
 #include "TrelLogGlance.h"
 #include "TrelLogLook.h"
 #include "TrelLogReading.h"
+#include "TrelLogSessionsMenu.h"
 #include "TrelLogSettings.h"
 #include "TrelLogTexts.h"
 #include "TrelLogView.h"
@@ -193,6 +194,7 @@ void TfrmDockableIDENotifications::CreateOptionButtons() {
     btn->setDefaultAction(act);
     tbrMessageFilter->addWidget(btn);
   }
+  FSessionsMenu->AddToolButtons(tbrMessageFilter);
   FFiltering->AddToolButtons(tbrMessageFilter);
   FReading->AddToolButtons(tbrMessageFilter);
   // Every picture pixel for pixel: the buttons at the pictures' own size, and room for them in the
