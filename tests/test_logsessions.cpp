@@ -43,7 +43,10 @@ std::vector<std::string> Listed(const TLogSessions& Sessions, const TMsgNotifica
   std::vector<std::string> out;
   for (const TLogSessions::TListed& l : Sessions.List(Store))
     out.push_back(std::to_string(l.FRecords) + " [" + std::to_string(int(l.FStart)) + ".." +
-                  std::to_string(int(l.FEnd)) + "]" + (l.FRunning ? " running" : l.FOpen ? " open" : ""));
+                  std::to_string(int(l.FEnd)) + "]" +
+                  (l.FRunning ? " running"
+                   : l.FOpen  ? " open"
+                              : ""));
   return out;
 }
 // One life of a window over the log at Path: begun at dtStart over the records read (Loaded),
@@ -88,7 +91,8 @@ TEST(LogSessions, EachLifeIsRecordedAcrossLoadsUnloadsAndKills) {
   // keeps (the retention dropped the first's) is no session of it any more.
   {
     TLife third(log, 120, {111});
-    EXPECT_EQ(Listed(third.FSessions, third.FStore), (std::vector<std::string>{"1 [110..111] open", "0 [120..120] running"}));
+    EXPECT_EQ(Listed(third.FSessions, third.FStore),
+              (std::vector<std::string>{"1 [110..111] open", "0 [120..120] running"}));
     third.FRecorder.End(121);
   }
   ASSERT_TRUE(TLogSessionsFile::Read(file, read, why));
@@ -193,7 +197,7 @@ TEST(LogSessions, TheFileHoldsOnlySessionsAndAnythingElseIsNotOurs) {
                                           {46447.625, U("fedcba9876543210"), 99, std::nullopt}};
   const QByteArray text = TLogSessionsFile::Format(sessions);
   EXPECT_EQ(text.toStdString(), std::string("46447.375000000000|0123456789abcdef|4321|46447.500000000000\r\n"
-                             "46447.625000000000|fedcba9876543210|99|\r\n"));
+                                            "46447.625000000000|fedcba9876543210|99|\r\n"));
   std::vector<TSession> read;
   ASSERT_TRUE(TLogSessionsFile::Parse(text + "\r\n", read));
   EXPECT_EQ(read, sessions);
