@@ -55,6 +55,7 @@ void RegisterCommands() {
   RegisterDetailsCommands();
   RegisterFilterCommands();
   RegisterTabsCommands();
+  RegisterCompareCommands();
   RegisterHostActions();
 }
 

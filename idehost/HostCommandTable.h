@@ -67,7 +67,9 @@ void RegisterDetailsCommands();  // HostDetailsCommands.cpp
 void RegisterFilterCommands();  // HostFilterCommands.cpp
 // Other logs in tabs, sessions, and the notice line.
 void RegisterTabsCommands();  // HostTabsCommands.cpp
-void RegisterHostActions();   // HostActions.cpp
+// The baseline and comparisons, and what the Comparison window lists.
+void RegisterCompareCommands();  // HostCompareCommands.cpp
+void RegisterHostActions();      // HostActions.cpp
 
 // TEXT cut into lines of at most WIDTH characters, each indented by INDENT.
 QString Wrapped(const QString& strText, int iIndent, int iWidth);

@@ -14,6 +14,7 @@
 
 #include "TrelLogColumns.h"
 #include "TrelLogCommands.h"
+#include "TrelLogComparing.h"
 #include "TrelLogFileKeeper.h"
 #include "TrelLogFilterField.h"
 #include "TrelLogFiltering.h"
@@ -164,6 +165,7 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FReading = new TLogReading(FRows, FLogView, FViewModel, this);
   FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FReading->AddHeaderItems(Menu); });
   CreateTabs();
+  CreateComparing();
   FFiltering = new TLogFiltering(FRows, FLogView, this);
   FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FFiltering->AddMenuItems(Menu, Row); });
   FFiltering->OnCaptureView = [this](TLogViewState& View) { CaptureWindowView(View); };
@@ -239,6 +241,7 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FFiltering->ApplySettings(v);
   FTabs->SetRecent(v.FRecentLogFiles);
   FSessionsMenu->SetSessionRules(v.FSessionRules);
+  FComparing->SetIgnored(v.FCompareIgnore);
 }
 
 void TfrmDockableIDENotifications::SaveSettings() {
@@ -257,6 +260,7 @@ void TfrmDockableIDENotifications::SaveSettings() {
   FFiltering->StoreSettings(v);
   v.FRecentLogFiles = FTabs->Recent();
   v.FSessionRules = FSessionsMenu->SessionRules();
+  v.FCompareIgnore = FComparing->Ignored();
   SaveLogSettings(v, &FSettingsFile);
 }
 
@@ -269,6 +273,7 @@ void TfrmDockableIDENotifications::LoadLogFile() {
     return;
   }
   FTabs->SetLiveFile(FLogFileName);
+  FComparing->SetLogFile(FLogFileName);
   FLogFile = std::make_unique<TLogFileKeeper>(FLogFileName);
   // The loader says how far it is; the host's splash screen shows it.
   std::function<void(const QString&)> progress;
@@ -361,4 +366,14 @@ void TfrmDockableIDENotifications::CreateTabs() {
     if (auto* clearLog = findChild<QAction*>(QString::fromLatin1("actClearLog"))) clearLog->setEnabled(live);
   };
   FCommands->CanUndoClear = [this] { return FTabs->Current() == 0 && FLog.CanUndoClear(); };
+}
+
+void TfrmDockableIDENotifications::CreateComparing() {
+  FComparing = new TLogComparing(FRows, *FTabs, FLogView, this);
+  FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow) { FComparing->AddMenuItems(Menu); });
+  FComparing->OnNotice = [this](const QString& strNotice) { ShowNotice(strNotice); };
+  FComparing->UnderLogLock = [this](const std::function<bool(QString&)>& Change, QString& strError) {
+    if (!FLogFile) return Change(strError);
+    return FLogFile->UnderLock(TLogSessionRecorder::iLockWaitMs, Change, strError);
+  };
 }

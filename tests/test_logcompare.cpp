@@ -36,7 +36,10 @@ std::vector<TEdit> Reference(const std::vector<int32_t>& a, const std::vector<in
       if (d == 0) x = 0;
       else if (down && (!right || rt < dn)) x = dn;
       else if (right) x = rt + 1;
-      else { V[size_t(off + k)] = -1; continue; }
+      else {
+        V[size_t(off + k)] = -1;
+        continue;
+      }
       int y = x - k;
       while (x < n && y < m && a[size_t(x)] == b[size_t(y)]) ++x, ++y;
       V[size_t(off + k)] = x;
@@ -60,7 +63,10 @@ std::vector<TEdit> Reference(const std::vector<int32_t>& a, const std::vector<in
   while (x > 0) --x, --y, rev.push_back({TOp::Equal, x, y});
   std::vector<TEdit> s(rev.rbegin(), rev.rend()), out;
   for (size_t i = 0; i < s.size();) {
-    if (s[i].FOp == TOp::Equal) { out.push_back(s[i++]); continue; }
+    if (s[i].FOp == TOp::Equal) {
+      out.push_back(s[i++]);
+      continue;
+    }
     std::vector<TEdit> ins;
     for (; i < s.size() && s[i].FOp != TOp::Equal; ++i) (s[i].FOp == TOp::Delete ? out : ins).push_back(s[i]);
     out.insert(out.end(), ins.begin(), ins.end());
@@ -89,7 +95,8 @@ bool Walks(const std::vector<TEdit>& s, const std::vector<int32_t>& a, const std
 
 std::vector<int32_t> Seq(const char* s) {
   std::vector<int32_t> v;
-  for (; *s; ++s) if (*s != ' ') v.push_back(*s);
+  for (; *s; ++s)
+    if (*s != ' ') v.push_back(*s);
   return v;
 }
 QString Render(const std::vector<TEdit>& s, const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
@@ -189,8 +196,7 @@ TEST(LogDiff, UnifiedDiffHasHunksWithThreeLinesOfContext) {
   EXPECT_EQ(d, U("--- A\n+++ B\n@@ -2,7 +2,7 @@\n b\n c\n d\n-e\n+X\n f\n g\n h\n@@ -12,3 +12,4 @@\n l\n m\n n\n+Y\n"));
   EXPECT_EQ(TLogDiff::Unified(Aligned(a, a), U("A"), U("B"), nullptr, nullptr), QString());
   const auto e = Seq(""), f = Seq("z");
-  EXPECT_EQ(TLogDiff::Unified(
-                Aligned(e, f), U("A"), U("B"), nullptr, [](int32_t) { return U("z"); }),
+  EXPECT_EQ(TLogDiff::Unified(Aligned(e, f), U("A"), U("B"), nullptr, [](int32_t) { return U("z"); }),
             U("--- A\n+++ B\n@@ -0,0 +1 @@\n+z\n"));
 }
 

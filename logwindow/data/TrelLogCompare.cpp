@@ -27,7 +27,8 @@ void Numbered(const TLogCompareSide& A, const TLogCompareSide& B, const std::fun
   QHash<QString, int32_t> ids;
   auto number = [&](const TLogCompareSide& s, std::vector<int32_t>& out) {
     std::vector<int32_t> ofText(s.FTexts.size());
-    for (size_t t = 0; t < s.FTexts.size(); ++t) ofText[t] = Interned(ids, Key(s.FTexts[t]), int32_t(ids.size())).value();
+    for (size_t t = 0; t < s.FTexts.size(); ++t)
+      ofText[t] = Interned(ids, Key(s.FTexts[t]), int32_t(ids.size())).value();
     out.resize(s.FLines.size());
     for (size_t i = 0; i < s.FLines.size(); ++i) out[i] = ofText[size_t(s.FLines[i])];
   };
@@ -91,7 +92,8 @@ QString TLogComparison::Says(const TLogCompareSide& A, const TLogCompareSide& B)
 }
 
 QString TLogCompare::KindOf(const QString& strMessage) {
-  return strMessage.left(qsizetype(MessageKindLength(reinterpret_cast<const char16_t*>(strMessage.utf16()), size_t(strMessage.size()))));
+  return strMessage.left(
+      qsizetype(MessageKindLength(reinterpret_cast<const char16_t*>(strMessage.utf16()), size_t(strMessage.size()))));
 }
 
 QString TLogCompare::WithoutArguments(const QString& strMessage, const QStringList& Ignore) {
@@ -166,8 +168,7 @@ TLogComparison TLogCompare::Compare(const TLogCompareSide& A, const TLogCompareS
   r.FKinds = KindCounts(A, B);
   r.FKindsOnly = Options.FKindsOnly;
   const int64_t longer = std::max(A.Count(), B.Count());
-  r.FBound = Options.FBound > 0 ? Options.FBound
-                                : std::max(TLogCompareOptions::iMinBound, (longer * 5 + 99) / 100);
+  r.FBound = Options.FBound > 0 ? Options.FBound : std::max(TLogCompareOptions::iMinBound, (longer * 5 + 99) / 100);
   auto kindKey = [](const QString& t) { return KindOf(t); };
   auto messageKey = [&](const QString& t) { return WithoutArguments(t, Options.FIgnore); };
   std::vector<int32_t> a, b;
@@ -206,7 +207,6 @@ QString TLogCompare::LineText(const TLogComparison& Result, const TLogCompareSid
 
 QString TLogCompare::UnifiedDiff(const TLogComparison& Result, const TLogCompareSide& A, const TLogCompareSide& B) {
   return TLogDiff::Unified(
-      Result.FScript, A.FName, B.FName,
-      [&](int32_t i) { return Result.FKindsOnly ? KindOf(A.Text(i)) : A.Text(i); },
+      Result.FScript, A.FName, B.FName, [&](int32_t i) { return Result.FKindsOnly ? KindOf(A.Text(i)) : A.Text(i); },
       [&](int32_t j) { return Result.FKindsOnly ? KindOf(B.Text(j)) : B.Text(j); });
 }

@@ -17,10 +17,10 @@
 class TMsgNotificationList;
 
 struct TLogCompareSide {
-  QString FName;                 // what the unified diff and the window call it
-  std::vector<QString> FTexts;   // the distinct messages
-  std::vector<int32_t> FLines;   // each line's message, in order
-  std::vector<int32_t> FRecords; // each line's record in its store, when the side is a tab's rows
+  QString FName;                  // what the unified diff and the window call it
+  std::vector<QString> FTexts;    // the distinct messages
+  std::vector<int32_t> FLines;    // each line's message, in order
+  std::vector<int32_t> FRecords;  // each line's record in its store, when the side is a tab's rows
   qsizetype Count() const { return qsizetype(FLines.size()); }
   const QString& Text(int32_t iLine) const { return FTexts[size_t(FLines[size_t(iLine)])]; }
 
@@ -39,8 +39,8 @@ struct TLogKindCount {
 };
 
 struct TLogCompareOptions {
-  bool FKindsOnly = false;   // align by kind ("Compare Kinds Only")
-  QStringList FIgnore;       // arguments whose values are left out ("Ignore Arguments...")
+  bool FKindsOnly = false;  // align by kind ("Compare Kinds Only")
+  QStringList FIgnore;      // arguments whose values are left out ("Ignore Arguments...")
   // The most differences aligned exactly; 0: the window's own, 5% of the longer side (at least
   // iMinBound). Past it the sides are aligned by kind.
   int64_t FBound = 0;

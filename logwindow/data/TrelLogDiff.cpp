@@ -11,7 +11,11 @@ constexpr int kCheckEvery = 256;  // steps between two kept rows of furthest poi
 class TSearch {
  public:
   TSearch(const std::vector<int32_t>& A, const std::vector<int32_t>& B, int64_t iMaxD)
-      : a(A.data()), b(B.data()), n(int64_t(A.size())), m(int64_t(B.size())), off(iMaxD + 2),
+      : a(A.data()),
+        b(B.data()),
+        n(int64_t(A.size())),
+        m(int64_t(B.size())),
+        off(iMaxD + 2),
         V(size_t(2 * iMaxD + 5), -1) {}
 
   // Step d: every diagonal -d, -d + 2, ..., d from step d - 1's (in V). Returns the diagonal that
@@ -26,10 +30,8 @@ class TSearch {
         const int64_t rt = k > -d ? V[size_t(off + k - 1)] : -1;
         const bool down = dn >= 0 && dn - k <= m;
         const bool right = rt >= 0 && rt + 1 <= n;
-        if (down && (!right || rt < dn))
-          x = dn;
-        else if (right)
-          x = rt + 1;
+        if (down && (!right || rt < dn)) x = dn;
+        else if (right) x = rt + 1;
         else {
           V[size_t(off + k)] = -1;
           continue;
@@ -69,10 +71,8 @@ void Normalise(std::vector<TEdit>& Script) {
     }
     ins.clear();
     for (; i < Script.size() && Script[i].FOp != TOp::Equal; ++i)
-      if (Script[i].FOp == TOp::Delete)
-        Script[w++] = Script[i];
-      else
-        ins.push_back(Script[i]);
+      if (Script[i].FOp == TOp::Delete) Script[w++] = Script[i];
+      else ins.push_back(Script[i]);
     for (const TEdit& e : ins) Script[w++] = e;
   }
 }

@@ -39,6 +39,8 @@ struct TLogSettings {
   // Other logs and sessions: the files opened last (newest first) and the rules between sessions.
   QStringList FRecentLogFiles;  // "LogView" / "RecentLogFiles", at most ten
   bool FSessionRules = false;   // "LogView" / "SessionRules"
+  // The arguments the Comparison window leaves out ("Ignore Arguments...").
+  QStringList FCompareIgnore;  // "LogView" / "CompareIgnore"
   bool operator==(const TLogSettings& o) const = default;
 };
 
