@@ -94,12 +94,9 @@ void Compare(TScriptRunner& r, const TWords& w) {
   const TWindowProbe probe(r.Host());
   QWidget* before = Comparison(probe);
   const int runs = before ? before->property("compareRuns").toInt() : 0;
-  if (w[1].Is("baseline"))
-    FormAction(probe, "actCompareBaseline", "Compare with Baseline")->trigger();
-  else if (w[1].Is("previous"))
-    FormAction(probe, "actComparePrevious", "Compare with Previous Session")->trigger();
-  else
-    PickFile(probe, w[1]);
+  if (w[1].Is("baseline")) FormAction(probe, "actCompareBaseline", "Compare with Baseline")->trigger();
+  else if (w[1].Is("previous")) FormAction(probe, "actComparePrevious", "Compare with Previous Session")->trigger();
+  else PickFile(probe, w[1]);
   QApplication::processEvents();
   QWidget* window = Comparison(probe);
   if (!window || window->property("compareRuns").toInt() == runs) {
@@ -120,10 +117,8 @@ void Compare(TScriptRunner& r, const TWords& w) {
   QStringList out;
   for (const TKindRow& k : Kinds(window)) out << L1("compare: ") + k.FKind + u'\t' + k.FA + u'\t' + k.FB;
   const QString says = window->property("compareSays").toString();
-  if (says.startsWith(L1("Approximate")))
-    out << says;
-  else if (!says.isEmpty())
-    out << L1("compare: ") + says;
+  if (says.startsWith(L1("Approximate"))) out << says;
+  else if (!says.isEmpty()) out << L1("compare: ") + says;
   const QAbstractItemModel* lines = Lines(window);
   for (int i = 0; i < lines->rowCount(); ++i) out << L1("diff: ") + lines->index(i, 0).data().toString();
   if (!out.isEmpty()) r.Out(out.join(u'\n'));
@@ -151,7 +146,8 @@ void RegisterCompareCommands() {
                const QString want = w[3].FText + u' ' + w[4].FText;
                for (const TKindRow& k : Kinds(LastComparison(TWindowProbe(r.Host()))))
                  if (k.FKind == w[2].FText) {
-                   if (k.FA + u' ' + k.FB != want) ExpectFail(L1("compare ") + Quoted(w[2].FText), want, k.FA + u' ' + k.FB);
+                   if (k.FA + u' ' + k.FB != want)
+                     ExpectFail(L1("compare ") + Quoted(w[2].FText), want, k.FA + u' ' + k.FB);
                    return;
                  }
                ExpectFail(L1("compare ") + Quoted(w[2].FText), want, L1("no such kind listed"));

@@ -166,8 +166,8 @@ bool TLogComparing::CompareWith(TWith eWith, const QString& strFile) {
     FWindow->OnGoTo = [this](int iTab, int32_t iRecord) { GoTo(iTab, QString(), iRecord); };
   }
   FWindow->OnCompareAgain = [this, eWith, strFile](TLogCompareSide& A, TLogComparisonWindow::TOrigin& OriginA,
-                                                    TLogCompareSide& B, TLogComparisonWindow::TOrigin& OriginB,
-                                                    QString& strWhy) {
+                                                   TLogCompareSide& B, TLogComparisonWindow::TOrigin& OriginB,
+                                                   QString& strWhy) {
     return MakeSides(eWith, strFile, A, OriginA, B, OriginB, strWhy);
   };
   FWindow->Show(std::move(a), originA, std::move(b), originB);

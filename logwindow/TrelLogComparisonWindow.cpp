@@ -27,7 +27,8 @@ QString L1(const char* p) { return QString::fromLatin1(p); }
 // counts them. A view over the window's result, read as it is drawn.
 class TLogComparisonLines : public QAbstractTableModel {
  public:
-  TLogComparisonLines(const TLogComparisonWindow& Window, QObject* Parent) : QAbstractTableModel(Parent), FWindow(Window) {}
+  TLogComparisonLines(const TLogComparisonWindow& Window, QObject* Parent)
+      : QAbstractTableModel(Parent), FWindow(Window) {}
   void Reset(const TLogCompareSide* A, const TLogCompareSide* B, bool boolFold) {
     beginResetModel();
     FA = A;
@@ -40,8 +41,7 @@ class TLogComparisonLines : public QAbstractTableModel {
         size_t j = i;
         if (script[i].FOp == TOp::Equal)
           while (j < script.size() && script[j].FOp == TOp::Equal) ++j;
-        else
-          j = i + 1;
+        else j = i + 1;
         FRows.push_back({int64_t(i), int64_t(j - i)});
         i = j;
       }
@@ -283,8 +283,7 @@ void TLogComparisonWindow::SaveAs() {
     const QByteArray bytes = TLogCompare::UnifiedDiff(FResult, FA, FB).toUtf8();
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush())
       Status(QString::fromLatin1("\"%1\" is not saved: %2").arg(strFile, out.errorString()));
-    else
-      Status(QString::fromLatin1("Saved \"%1\"").arg(strFile));
+    else Status(QString::fromLatin1("Saved \"%1\"").arg(strFile));
   });
   dlg->open();
 }

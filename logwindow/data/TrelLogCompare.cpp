@@ -6,6 +6,7 @@
 
 #include "TrelMsgNotificationList.h"
 #include "TrelMsgParts.h"
+#include "TrelParallel.h"
 
 namespace {
 using TLogDiff::TEdit;
@@ -22,18 +23,65 @@ typename QHash<QString, V>::iterator Interned(QHash<QString, V>& Hash, const QSt
 
 // Every line's number under a key of its message: lines whose keys are equal get equal numbers,
 // on both sides alike.
-void Numbered(const TLogCompareSide& A, const TLogCompareSide& B, const std::function<QString(const QString&)>& Key,
+void Numbered(const TLogCompareSide& A, const TLogCompareSide& B, bool boolKinds, const QStringList& Ignore,
               std::vector<int32_t>& NumA, std::vector<int32_t>& NumB) {
   QHash<QString, int32_t> ids;
   auto number = [&](const TLogCompareSide& s, std::vector<int32_t>& out) {
     std::vector<int32_t> ofText(s.FTexts.size());
-    for (size_t t = 0; t < s.FTexts.size(); ++t)
-      ofText[t] = Interned(ids, Key(s.FTexts[t]), int32_t(ids.size())).value();
+    if (boolKinds) {
+      // A few kinds, each numbered once.
+      std::vector<int32_t> ofKind(s.FKinds.size());
+      for (size_t k = 0; k < s.FKinds.size(); ++k) ofKind[k] = Interned(ids, s.FKinds[k], int32_t(ids.size())).value();
+      for (size_t t = 0; t < s.FTexts.size(); ++t) ofText[t] = ofKind[size_t(s.FTextKinds[t])];
+    } else {
+      return;  // numbered together below
+    }
     out.resize(s.FLines.size());
     for (size_t i = 0; i < s.FLines.size(); ++i) out[i] = ofText[size_t(s.FLines[i])];
   };
-  number(A, NumA);
-  number(B, NumB);
+  if (boolKinds) {
+    number(A, NumA);
+    number(B, NumB);
+    return;
+  }
+  // By message: every distinct text of both sides (a line each, where every line differs) keyed
+  // and hashed on the cores there are, then numbered in one table, equal keys alike.
+  const size_t na = A.FTexts.size(), nb = B.FTexts.size(), total = na + nb;
+  std::vector<QString> keys;
+  auto text = [&](size_t i) -> const QString& { return i < na ? A.FTexts[i] : B.FTexts[i - na]; };
+  if (!Ignore.isEmpty()) keys.resize(total);
+  auto key = [&](size_t i) -> const QString& { return Ignore.isEmpty() ? text(i) : keys[i]; };
+  std::vector<size_t> hashes(total);
+  constexpr size_t iChunk = 16384;
+  ParallelFor(int64_t((total + iChunk - 1) / iChunk), 0, [&](int64_t iTask, unsigned) {
+    for (size_t i = size_t(iTask) * iChunk, end = std::min(total, i + iChunk); i < end; ++i) {
+      if (!Ignore.isEmpty()) keys[i] = TLogCompare::WithoutArguments(text(i), Ignore);
+      hashes[i] = qHash(key(i), 0x5eed);
+    }
+  });
+  size_t cap = 16;
+  while (cap < 2 * total) cap *= 2;
+  std::vector<int32_t> slot(cap, -1);  // the text (of both sides) that holds a number there
+  std::vector<int32_t> numberOf(total);
+  int32_t next = 0;
+  for (size_t i = 0; i < total; ++i) {
+    for (size_t at = hashes[i] & (cap - 1);; at = (at + 1) & (cap - 1)) {
+      const int32_t held = slot[at];
+      if (held < 0) {
+        slot[at] = int32_t(i);
+        numberOf[i] = next++;
+        break;
+      }
+      if (hashes[size_t(held)] == hashes[i] && key(size_t(held)) == key(i)) {
+        numberOf[i] = numberOf[size_t(held)];
+        break;
+      }
+    }
+  }
+  NumA.resize(A.FLines.size());
+  for (size_t i = 0; i < A.FLines.size(); ++i) NumA[i] = numberOf[size_t(A.FLines[i])];
+  NumB.resize(B.FLines.size());
+  for (size_t i = 0; i < B.FLines.size(); ++i) NumB[i] = numberOf[na + size_t(B.FLines[i])];
 }
 
 // Past every bound: the lines both sides begin with alike, then the rest of A out and the rest of
@@ -57,14 +105,22 @@ TLogCompareSide TLogCompareSide::FromRecords(const TMsgNotificationList& Store, 
   side.FName = strName;
   side.FRecords = Records;
   side.FLines.resize(Records.size());
-  // The store holds each text once already: each of its texts read once.
-  std::vector<int32_t> local;
+  // The store holds each text once already, and each text's kind: each read once.
+  std::vector<int32_t> local, localKind;
   for (size_t i = 0; i < Records.size(); ++i) {
-    const auto id = size_t(Store.TextId(TRecordIndex(Records[i])));
+    const TRecordIndex rec(Records[i]);
+    const auto id = size_t(Store.TextId(rec));
     if (id >= local.size()) local.resize(std::max(id + 1, local.size() * 2), -1);
     if (local[id] < 0) {
       local[id] = int32_t(side.FTexts.size());
-      side.FTexts.push_back(Store.Message(TRecordIndex(Records[i])).ToString());
+      side.FTexts.push_back(Store.Message(rec).ToString());
+      const auto kind = size_t(Store.KindOf(rec));
+      if (kind >= localKind.size()) localKind.resize(std::max(kind + 1, localKind.size() * 2), -1);
+      if (localKind[kind] < 0) {
+        localKind[kind] = int32_t(side.FKinds.size());
+        side.FKinds.push_back(TLogCompare::KindOf(side.FTexts.back()));
+      }
+      side.FTextKinds.push_back(localKind[kind]);
     }
     side.FLines[i] = local[id];
   }
@@ -74,10 +130,15 @@ TLogCompareSide TLogCompareSide::FromRecords(const TMsgNotificationList& Store, 
 TLogCompareSide TLogCompareSide::FromTexts(const QStringList& Lines, const QString& strName) {
   TLogCompareSide side;
   side.FName = strName;
-  QHash<QString, int32_t> ids;
+  QHash<QString, int32_t> ids, kinds;
   for (const QString& l : Lines) {
     const auto it = Interned(ids, l, int32_t(ids.size()));
-    if (it.value() == int32_t(side.FTexts.size())) side.FTexts.push_back(l);
+    if (it.value() == int32_t(side.FTexts.size())) {
+      side.FTexts.push_back(l);
+      const auto k = Interned(kinds, TLogCompare::KindOf(l), int32_t(kinds.size()));
+      if (k.value() == int32_t(side.FKinds.size())) side.FKinds.push_back(k.key());
+      side.FTextKinds.push_back(k.value());
+    }
     side.FLines.push_back(it.value());
   }
   return side;
@@ -141,12 +202,22 @@ std::vector<TLogKindCount> TLogCompare::KindCounts(const TLogCompareSide& A, con
   std::vector<TLogKindCount> kinds;
   auto count = [&](const TLogCompareSide& s, bool boolA) {
     // Per text first, then per kind: a million lines cost a pass over numbers.
-    std::vector<qsizetype> perText(s.FTexts.size());
-    for (int32_t t : s.FLines) ++perText[size_t(t)];
-    for (size_t t = 0; t < s.FTexts.size(); ++t) {
-      const auto it = Interned(at, KindOf(s.FTexts[t]), kinds.size());
+    // Per text first (on the cores there are, each its own tally), then per kind.
+    const unsigned workers = std::max(1u, std::min(UsableCores(), unsigned(s.FLines.size() / 65536)));
+    std::vector<std::vector<qsizetype>> perText(workers, std::vector<qsizetype>(s.FTexts.size()));
+    const size_t chunk = (s.FLines.size() + workers - 1) / std::max(1u, workers);
+    ParallelFor(int64_t(workers), workers, [&](int64_t iTask, unsigned) {
+      std::vector<qsizetype>& tally = perText[size_t(iTask)];
+      for (size_t i = size_t(iTask) * chunk, end = std::min(s.FLines.size(), i + chunk); i < end; ++i)
+        ++tally[size_t(s.FLines[i])];
+    });
+    std::vector<qsizetype> perKind(s.FKinds.size());
+    for (const auto& tally : perText)
+      for (size_t t = 0; t < tally.size(); ++t) perKind[size_t(s.FTextKinds[t])] += tally[t];
+    for (size_t k = 0; k < s.FKinds.size(); ++k) {
+      const auto it = Interned(at, s.FKinds[k], kinds.size());
       if (it.value() == kinds.size()) kinds.push_back({it.key(), 0, 0});
-      (boolA ? kinds[it.value()].FA : kinds[it.value()].FB) += perText[t];
+      (boolA ? kinds[it.value()].FA : kinds[it.value()].FB) += perKind[k];
     }
   };
   count(A, true);
@@ -169,10 +240,8 @@ TLogComparison TLogCompare::Compare(const TLogCompareSide& A, const TLogCompareS
   r.FKindsOnly = Options.FKindsOnly;
   const int64_t longer = std::max(A.Count(), B.Count());
   r.FBound = Options.FBound > 0 ? Options.FBound : std::max(TLogCompareOptions::iMinBound, (longer * 5 + 99) / 100);
-  auto kindKey = [](const QString& t) { return KindOf(t); };
-  auto messageKey = [&](const QString& t) { return WithoutArguments(t, Options.FIgnore); };
   std::vector<int32_t> a, b;
-  Numbered(A, B, Options.FKindsOnly ? std::function<QString(const QString&)>(kindKey) : messageKey, a, b);
+  Numbered(A, B, Options.FKindsOnly, Options.FIgnore, a, b);
   if (a.empty() || b.empty()) {
     r.FScript = Wholesale(a, b);
     return r;
@@ -187,7 +256,7 @@ TLogComparison TLogCompare::Compare(const TLogCompareSide& A, const TLogCompareS
     r.FApproximate = true;
     if (!r.FKindsOnly) {
       r.FKindsOnly = true;
-      Numbered(A, B, kindKey, a, b);
+      Numbered(A, B, true, Options.FIgnore, a, b);
       outcome = TLogDiff::Align(a, b, control, r.FScript);
     }
     if (outcome == TLogDiff::TOutcome::OverBound) r.FScript = Wholesale(a, b);

@@ -21,6 +21,10 @@ struct TLogCompareSide {
   std::vector<QString> FTexts;    // the distinct messages
   std::vector<int32_t> FLines;    // each line's message, in order
   std::vector<int32_t> FRecords;  // each line's record in its store, when the side is a tab's rows
+  // The kinds of the messages, each once, and each message's: counted and aligned by kind
+  // without a look at the texts again.
+  std::vector<QString> FKinds;
+  std::vector<int32_t> FTextKinds;
   qsizetype Count() const { return qsizetype(FLines.size()); }
   const QString& Text(int32_t iLine) const { return FTexts[size_t(FLines[size_t(iLine)])]; }
 

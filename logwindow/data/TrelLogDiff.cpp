@@ -4,10 +4,11 @@
 
 namespace TLogDiff {
 namespace {
-constexpr int kCheckEvery = 256;  // steps between two kept rows of furthest points
+constexpr int kCheckEvery = 256;          // steps between two kept rows of furthest points
+constexpr int32_t kNone = INT32_MIN / 2;  // no point: a path that would leave the grid
 
 // The furthest points of the search, step by step: V[k] the furthest x reached on diagonal k
-// (x - y = k) with d edits, -1 for none (a path that would leave the grid).
+// (x - y = k) with d edits, kNone for none (a path that would leave the grid).
 class TSearch {
  public:
   TSearch(const std::vector<int32_t>& A, const std::vector<int32_t>& B, int64_t iMaxD)
@@ -16,38 +17,44 @@ class TSearch {
         n(int64_t(A.size())),
         m(int64_t(B.size())),
         off(iMaxD + 2),
-        V(size_t(2 * iMaxD + 5), -1) {}
+        V(size_t(2 * iMaxD + 5), kNone) {}
 
   // Step d: every diagonal -d, -d + 2, ..., d from step d - 1's (in V). Returns the diagonal that
   // reached the end, or INT64_MIN.
-  int64_t Step(int64_t d, bool boolStopAtEnd) {
-    for (int64_t k = -d; k <= d; k += 2) {
-      int64_t x;
+  int64_t Step(int64_t d, bool boolStopAtEnd) { return Step(d, -d, d, boolStopAtEnd); }
+  // Only the diagonals kLo, kLo + 2, ..., kHi (of d's parity), each from its neighbours. The
+  // furthest of the two moves is taken without a branch: where they reach as far, the deletion
+  // (x from the left) is as far as the insertion, and which of them it was is the trace's to tell.
+  int64_t Step(int64_t d, int64_t kLo, int64_t kHi, bool boolStopAtEnd) {
+    int32_t* v = V.data() + off;
+    const int32_t n32 = int32_t(n), m32 = int32_t(m);
+    for (int64_t k = kLo; k <= kHi; k += 2) {
+      int32_t x;
       if (d == 0) {
         x = 0;
       } else {
-        const int64_t dn = k < d ? V[size_t(off + k + 1)] : -1;
-        const int64_t rt = k > -d ? V[size_t(off + k - 1)] : -1;
-        const bool down = dn >= 0 && dn - k <= m;
-        const bool right = rt >= 0 && rt + 1 <= n;
-        if (down && (!right || rt < dn)) x = dn;
-        else if (right) x = rt + 1;
-        else {
-          V[size_t(off + k)] = -1;
+        const int32_t dn = k < d ? v[k + 1] : kNone;
+        const int32_t rt = k > -d ? v[k - 1] : kNone;
+        const int32_t down = dn - int32_t(k) <= m32 ? dn : kNone;
+        const int32_t right = rt + 1 <= n32 ? rt + 1 : kNone;
+        x = std::max(down, right);
+        if (x < 0) {
+          v[k] = kNone;
           continue;
         }
       }
-      int64_t y = x - k;
-      while (x < n && y < m && a[x] == b[y]) ++x, ++y;
-      V[size_t(off + k)] = x;
-      if (boolStopAtEnd && x == n && y == m) return k;
+      int32_t y = x - int32_t(k);
+      while (x < n32 && y < m32 && a[x] == b[y]) ++x, ++y;
+      v[k] = x;
     }
+    const int64_t end = n - m;
+    if (boolStopAtEnd && end >= kLo && end <= kHi && ((end - kLo) & 1) == 0 && v[end] == n32) return end;
     return INT64_MIN;
   }
-  // Step d's points, diagonal -d first.
-  std::vector<int32_t> Row(int64_t d) const {
-    std::vector<int32_t> row(size_t(d + 1));
-    for (int64_t i = 0; i <= d; ++i) row[size_t(i)] = int32_t(V[size_t(off - d + 2 * i)]);
+  // Step d's points on diagonals kLo, kLo + 2, ..., kHi.
+  std::vector<int32_t> Row(int64_t kLo, int64_t kHi) const {
+    std::vector<int32_t> row(size_t((kHi - kLo) / 2 + 1));
+    for (size_t i = 0; i < row.size(); ++i) row[i] = int32_t(V[size_t(off + kLo + 2 * int64_t(i))]);
     return row;
   }
   void SetRow(int64_t d, const std::vector<int32_t>& Row) {
@@ -57,7 +64,7 @@ class TSearch {
   const int32_t* a;
   const int32_t* b;
   int64_t n, m, off;
-  std::vector<int64_t> V;
+  std::vector<int32_t> V;
 };
 
 // Each change's deletions before its insertions, in their order.
@@ -95,7 +102,7 @@ TOutcome Align(const std::vector<int32_t>& A, const std::vector<int32_t>& B, con
       kEnd = k;
       break;
     }
-    if (d % kCheckEvery == 0) kept.push_back(s.Row(d));
+    if (d % kCheckEvery == 0) kept.push_back(s.Row(-d, d));
   }
   if (D < 0) return TOutcome::OverBound;
 
@@ -103,7 +110,12 @@ TOutcome Align(const std::vector<int32_t>& A, const std::vector<int32_t>& B, con
   // kept one.
   std::vector<TEdit> rev;
   rev.reserve(size_t(std::max(n, m)) + size_t(D));
-  std::vector<std::vector<int32_t>> rows;  // steps base .. base + rows.size() - 1
+  // Steps base .. base + rows.size() - 1, each on the diagonals from its FLo on.
+  struct TRow {
+    int64_t FLo;
+    std::vector<int32_t> FX;
+  };
+  std::vector<TRow> rows;
   int64_t base = -1;
   int64_t x = n, y = m, k = kEnd;
   auto snakeBack = [&](int64_t xs) {
@@ -116,16 +128,18 @@ TOutcome Align(const std::vector<int32_t>& A, const std::vector<int32_t>& B, con
     if (Control.FCancel && Control.FCancel->load(std::memory_order_relaxed)) return TOutcome::Cancelled;
     const int64_t p = d - 1;  // the step whose row tells where this one came from
     if (p < base || base < 0) {
+      // Only the diagonals the path back from here can reach: within d - e of this one at step e.
       base = p / kCheckEvery * kCheckEvery;
-      rows.assign(1, kept[size_t(base / kCheckEvery)]);
-      s.SetRow(base, rows[0]);
+      rows.assign(1, TRow{-base, kept[size_t(base / kCheckEvery)]});
+      s.SetRow(base, rows[0].FX);
       for (int64_t e = base + 1; e <= p; ++e) {
-        s.Step(e, false);
-        rows.push_back(s.Row(e));
+        const int64_t lo = std::max(-e, k - (d - e)), hi = std::min(e, k + (d - e));
+        s.Step(e, lo, hi, false);
+        rows.push_back(TRow{lo, s.Row(lo, hi)});
       }
     }
-    const std::vector<int32_t>& row = rows[size_t(p - base)];
-    auto at = [&](int64_t kk) { return int64_t(row[size_t((kk + p) / 2)]); };
+    const TRow& row = rows[size_t(p - base)];
+    auto at = [&](int64_t kk) { return int64_t(row.FX[size_t((kk - row.FLo) / 2)]); };
     const int64_t dn = k < d ? at(k + 1) : -1;
     const int64_t rt = k > -d ? at(k - 1) : -1;
     const bool down = dn >= 0 && dn - k <= m;
