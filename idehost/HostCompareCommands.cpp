@@ -141,6 +141,14 @@ void RegisterCompareCommands() {
              "window and prints what it lists: compare: KIND, A and B (tab-separated) for each kind whose counts "
              "differ, then diff: and each line of the aligned sequence",
              G::User, 1, 4, Compare);
+  AddCommand("comparison-screenshot", "comparison-screenshot FILE",
+             "saves a PNG picture of the Comparison window as it shows the last comparison", G::Host, 1, 1,
+             [](TScriptRunner& r, const TWords& w) {
+               QWidget* window = LastComparison(TWindowProbe(r.Host()));
+               QApplication::processEvents();
+               if (!window->grab().save(w[1].FText, "PNG"))
+                 ScriptFail(QStringLiteral("cannot write the screenshot %1").arg(Quoted(w[1].FText)));
+             });
   AddCommand("compare", "expect compare KIND A B", "the last comparison lists KIND with A records in A and B in B",
              G::Expectation, 3, 3, [](TScriptRunner& r, const TWords& w) {
                const QString want = w[3].FText + u' ' + w[4].FText;

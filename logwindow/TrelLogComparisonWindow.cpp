@@ -119,6 +119,8 @@ TLogComparisonWindow::TLogComparisonWindow(QWidget* Form) : QWidget(Form, Qt::Wi
   tblKinds->setHorizontalHeaderLabels({L1("Kind"), L1("A"), L1("B"), L1("Difference")});
   tblKinds->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   tblKinds->verticalHeader()->hide();
+  tblKinds->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  tblKinds->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   tblKinds->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tblKinds->setSelectionBehavior(QAbstractItemView::SelectRows);
   layout->addWidget(tblKinds, 1);
@@ -130,7 +132,10 @@ TLogComparisonWindow::TLogComparisonWindow(QWidget* Form) : QWidget(Form, Qt::Wi
   tblLines->setObjectName(L1("tblCompareLines"));
   tblLines->setModel(FShownLines);
   tblLines->verticalHeader()->hide();
-  tblLines->horizontalHeader()->setStretchLastSection(true);
+  // The line takes the room; the arguments that differ a column of their own beside it.
+  tblLines->horizontalHeader()->setStretchLastSection(false);
+  tblLines->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  tblLines->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
   tblLines->setSelectionBehavior(QAbstractItemView::SelectRows);
   tblLines->setWordWrap(false);
   tblLines->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -139,7 +144,7 @@ TLogComparisonWindow::TLogComparisonWindow(QWidget* Form) : QWidget(Form, Qt::Wi
   lblStatus = new QLabel(this);
   lblStatus->setObjectName(L1("lblCompareStatus"));
   layout->addWidget(lblStatus);
-  resize(760, 560);
+  resize(980, 600);
 
   connect(actKindsOnly, &QAction::toggled, this, [this] { Run(); });
   connect(actOnlyDifferences, &QAction::toggled, this,
@@ -222,9 +227,10 @@ void TLogComparisonWindow::Fill() {
   // The window's order until a header is clicked.
   tblKinds->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   tblKinds->setSortingEnabled(true);
+  tblKinds->setCurrentIndex(QModelIndex());
   FShownLines->Reset(&FA, &FB, actOnlyDifferences->isChecked());
   FAllLines->Reset(&FA, &FB, false);
-  tblLines->resizeColumnToContents(0);
+  tblLines->setColumnWidth(1, 300);
   const QString says = FResult.FCancelled ? L1("Cancelled") : FResult.Says(FA, FB);
   setProperty("compareSays", says);
   Status(says.isEmpty() ? QString::fromLatin1("%1 lines in A, %2 in B, %3 differences")
