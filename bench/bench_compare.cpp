@@ -1,7 +1,8 @@
 // What changed between two sides of a million records each, in memory: B is A with 10,000 lines
 // replaced at positions drawn with a fixed seed (20,000 differences), for the repeated log and for
-// the log with every line distinct (TREL_BENCH_UNIQUE=1). The kinds table, against one filter pass
-// over one side's records; the aligned sequence (the whole comparison: the lines numbered, the
+// the log with every line distinct (TREL_BENCH_UNIQUE=1). The kinds table of the two sides (each
+// has counted its texts as it was read), against one filter pass over one side's records; both
+// sides read from the store, beside it; the aligned sequence (the whole comparison: the lines numbered, the
 // kinds counted, the edit script), against the whole process of GNU diff --minimal on the same
 // lines written to two files.
 #include <benchmark/benchmark.h>
@@ -34,6 +35,14 @@ void BM_CompareKinds_FilterPass(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(MatchStoreRows(engine, *GStore, GA->FRecords).FMatched.data());
 }
 
+// Both sides read from the store's records (what the kinds table and the sequence start from).
+void BM_CompareSides_Ours(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(TLogCompareSide::FromRecords(*GStore, GA->FRecords, QStringLiteral("A")).FLines.data());
+    benchmark::DoNotOptimize(TLogCompareSide::FromRecords(*GStore, GB->FRecords, QStringLiteral("B")).FLines.data());
+  }
+}
+
 void BM_CompareSequence_Ours(benchmark::State& state) {
   int64_t edits = 0;
   bool approximate = false;
@@ -64,6 +73,7 @@ void BM_CompareSequence_Diff(benchmark::State& state) {
 
 BENCHMARK(BM_CompareKinds_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareKinds_FilterPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareSides_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareSequence_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareSequence_Diff)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -114,6 +114,7 @@ TLogCompareSide TLogCompareSide::FromRecords(const TMsgNotificationList& Store, 
     if (local[id] < 0) {
       local[id] = int32_t(side.FTexts.size());
       side.FTexts.push_back(Store.Message(rec).ToString());
+      side.FTextCounts.push_back(0);
       const auto kind = size_t(Store.KindOf(rec));
       if (kind >= localKind.size()) localKind.resize(std::max(kind + 1, localKind.size() * 2), -1);
       if (localKind[kind] < 0) {
@@ -123,6 +124,7 @@ TLogCompareSide TLogCompareSide::FromRecords(const TMsgNotificationList& Store, 
       side.FTextKinds.push_back(localKind[kind]);
     }
     side.FLines[i] = local[id];
+    ++side.FTextCounts[size_t(local[id])];
   }
   return side;
 }
@@ -135,11 +137,13 @@ TLogCompareSide TLogCompareSide::FromTexts(const QStringList& Lines, const QStri
     const auto it = Interned(ids, l, int32_t(ids.size()));
     if (it.value() == int32_t(side.FTexts.size())) {
       side.FTexts.push_back(l);
+      side.FTextCounts.push_back(0);
       const auto k = Interned(kinds, TLogCompare::KindOf(l), int32_t(kinds.size()));
       if (k.value() == int32_t(side.FKinds.size())) side.FKinds.push_back(k.key());
       side.FTextKinds.push_back(k.value());
     }
     side.FLines.push_back(it.value());
+    ++side.FTextCounts[size_t(it.value())];
   }
   return side;
 }
@@ -201,19 +205,9 @@ std::vector<TLogKindCount> TLogCompare::KindCounts(const TLogCompareSide& A, con
   QHash<QString, size_t> at;
   std::vector<TLogKindCount> kinds;
   auto count = [&](const TLogCompareSide& s, bool boolA) {
-    // Per text first, then per kind: a million lines cost a pass over numbers.
-    // Per text first (on the cores there are, each its own tally), then per kind.
-    const unsigned workers = std::max(1u, std::min(UsableCores(), unsigned(s.FLines.size() / 65536)));
-    std::vector<std::vector<qsizetype>> perText(workers, std::vector<qsizetype>(s.FTexts.size()));
-    const size_t chunk = (s.FLines.size() + workers - 1) / std::max(1u, workers);
-    ParallelFor(int64_t(workers), workers, [&](int64_t iTask, unsigned) {
-      std::vector<qsizetype>& tally = perText[size_t(iTask)];
-      for (size_t i = size_t(iTask) * chunk, end = std::min(s.FLines.size(), i + chunk); i < end; ++i)
-        ++tally[size_t(s.FLines[i])];
-    });
+    // The side counted its texts as it was made: per kind from those, a pass over its texts.
     std::vector<qsizetype> perKind(s.FKinds.size());
-    for (const auto& tally : perText)
-      for (size_t t = 0; t < tally.size(); ++t) perKind[size_t(s.FTextKinds[t])] += tally[t];
+    for (size_t t = 0; t < s.FTexts.size(); ++t) perKind[size_t(s.FTextKinds[t])] += s.FTextCounts[t];
     for (size_t k = 0; k < s.FKinds.size(); ++k) {
       const auto it = Interned(at, s.FKinds[k], kinds.size());
       if (it.value() == kinds.size()) kinds.push_back({it.key(), 0, 0});

@@ -25,6 +25,7 @@ struct TLogCompareSide {
   // without a look at the texts again.
   std::vector<QString> FKinds;
   std::vector<int32_t> FTextKinds;
+  std::vector<qsizetype> FTextCounts;  // each message's lines
   qsizetype Count() const { return qsizetype(FLines.size()); }
   const QString& Text(int32_t iLine) const { return FTexts[size_t(FLines[size_t(iLine)])]; }
 
