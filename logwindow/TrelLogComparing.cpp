@@ -163,7 +163,9 @@ bool TLogComparing::CompareWith(TWith eWith, const QString& strFile) {
     FWindow = new TLogComparisonWindow(FForm);
     FWindow->SetIgnored(FIgnored);
     FWindow->OnIgnoredChanged = [this](const QStringList& Names) { FIgnored = Names; };
-    FWindow->OnGoTo = [this](int iTab, int32_t iRecord) { GoTo(iTab, QString(), iRecord); };
+    FWindow->OnGoTo = [this](int iTab, int32_t iRecord, const QString& strMessage) {
+      return GoTo(iTab, iRecord, strMessage);
+    };
   }
   FWindow->OnCompareAgain = [this, eWith, strFile](TLogCompareSide& A, TLogComparisonWindow::TOrigin& OriginA,
                                                    TLogCompareSide& B, TLogComparisonWindow::TOrigin& OriginB,
@@ -174,10 +176,15 @@ bool TLogComparing::CompareWith(TWith eWith, const QString& strFile) {
   return true;
 }
 
-void TLogComparing::GoTo(int iTab, const QString&, int32_t iRecord) {
-  if (iTab >= FTabs.Count()) return;
+bool TLogComparing::GoTo(int iTab, int32_t iRecord, const QString& strMessage) {
+  if (iTab >= FTabs.Count()) return false;
   FTabs.Show(iTab);
+  // The record is the line's only while the log still holds it (a Clear reuses the numbers).
+  const TMsgNotificationList& store = FShown.MessageList();
+  if (iRecord >= store.Count() || !(store.Message(TRecordIndex(iRecord)) == strMessage)) return false;
   const TVisibleRow row = FShown.Visible().VisibleOf(TRecordIndex(iRecord));
-  if (row.Valid()) FView->GoToRow(row);
+  if (!row.Valid()) return false;
+  FView->GoToRow(row);
   FForm->activateWindow();
+  return true;
 }

@@ -46,7 +46,7 @@ class TLogComparing : public QObject {
   // The sides of a choice, made anew.
   bool MakeSides(TWith eWith, const QString& strFile, TLogCompareSide& A, TLogComparisonWindow::TOrigin& OriginA,
                  TLogCompareSide& B, TLogComparisonWindow::TOrigin& OriginB, QString& strWhy) const;
-  void GoTo(int iTab, const QString& strCaption, int32_t iRecord);
+  bool GoTo(int iTab, int32_t iRecord, const QString& strMessage);
   void Notice(const QString& strText) const;
 
   TLogRows& FShown;

@@ -253,7 +253,8 @@ void TLogComparisonWindow::LineActivated(int iRow) {
     Status(QString::fromLatin1("This line is only in %1, which is not open in a tab").arg(origin.FWhere));
     return;
   }
-  if (OnGoTo) OnGoTo(origin.FTab, side.FRecords[size_t(line)]);
+  if (OnGoTo && !OnGoTo(origin.FTab, side.FRecords[size_t(line)], side.Text(line)))
+    Status(QString::fromLatin1("This line's row is no longer shown in %1").arg(origin.FWhere));
 }
 
 void TLogComparisonWindow::AskIgnored() {

@@ -40,8 +40,9 @@ class TLogComparisonWindow : public QWidget {
   // in the status line).
   std::function<bool(TLogCompareSide& A, TOrigin& OriginA, TLogCompareSide& B, TOrigin& OriginB, QString& strWhy)>
       OnCompareAgain;
-  // A line's row in its tab: show tab Tab and select the row of record Record.
-  std::function<void(int iTab, int32_t iRecord)> OnGoTo;
+  // A line's row in its tab: show tab Tab and select the row of record Record, which holds
+  // Message; false when it is no longer there (cleared, hidden since, the tab closed).
+  std::function<bool(int iTab, int32_t iRecord, const QString& strMessage)> OnGoTo;
   // The ignored arguments changed (kept with the settings).
   std::function<void(const QStringList&)> OnIgnoredChanged;
 
