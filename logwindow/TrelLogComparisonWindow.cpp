@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTableView>
 #include <QTableWidget>
@@ -151,13 +152,22 @@ TLogComparisonWindow::TLogComparisonWindow(QWidget* Form) : QWidget(Form, Qt::Wi
           [this] { FShownLines->Reset(&FA, &FB, actOnlyDifferences->isChecked()); });
   connect(ignore, &QAction::triggered, this, [this] { AskIgnored(); });
   connect(swap, &QAction::triggered, this, [this] {
+    if (FRunCancel) return;
     std::swap(FA, FB);
     std::swap(FOriginA, FOriginB);
     Run();
   });
   connect(again, &QAction::triggered, this, [this] {
+    if (FRunCancel || !OnCompareAgain) return;
+    // Made aside: sides that cannot be had leave the comparison shown as it is.
+    TLogCompareSide a, b;
+    TOrigin originA, originB;
     QString why;
-    if (OnCompareAgain && !OnCompareAgain(FA, FOriginA, FB, FOriginB, why)) return Status(why);
+    if (!OnCompareAgain(a, originA, b, originB, why)) return Status(why);
+    FA = std::move(a);
+    FB = std::move(b);
+    FOriginA = std::move(originA);
+    FOriginB = std::move(originB);
     Run();
   });
   connect(copy, &QAction::triggered, this,
@@ -166,7 +176,12 @@ TLogComparisonWindow::TLogComparisonWindow(QWidget* Form) : QWidget(Form, Qt::Wi
   connect(tblLines, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { LineActivated(i.row()); });
 }
 
-TLogComparisonWindow::~TLogComparisonWindow() = default;
+TLogComparisonWindow::~TLogComparisonWindow() {
+  if (FRunCancel) {
+    *FRunCancel = true;
+    FRunDone->wait();
+  }
+}
 
 void TLogComparisonWindow::SetIgnored(const QStringList& Names) {
   FIgnored = Names;
@@ -174,6 +189,7 @@ void TLogComparisonWindow::SetIgnored(const QStringList& Names) {
 }
 
 void TLogComparisonWindow::Show(TLogCompareSide A, TOrigin OriginA, TLogCompareSide B, TOrigin OriginB) {
+  if (FRunCancel) return Status(L1("A comparison is still running: cancel it first"));
   FA = std::move(A);
   FB = std::move(B);
   FOriginA = std::move(OriginA);
@@ -184,6 +200,8 @@ void TLogComparisonWindow::Show(TLogCompareSide A, TOrigin OriginA, TLogCompareS
 }
 
 void TLogComparisonWindow::Run() {
+  // The sides stay as they are while a comparison reads them (a second one waits its turn).
+  if (FRunCancel) return;
   TLogCompareOptions options;
   options.FKindsOnly = actKindsOnly->isChecked();
   options.FIgnore = FIgnored;
@@ -194,15 +212,24 @@ void TLogComparisonWindow::Run() {
   // On a thread of its own: past half a second the window shows how far it is and can cancel it.
   auto done = std::async(std::launch::async, [&] { return TLogCompare::Compare(FA, FB, options); });
   if (done.wait_for(std::chrono::milliseconds(500)) != std::future_status::ready) {
-    QProgressDialog progress(L1("Comparing..."), L1("Cancel"), 0, 100, this);
-    progress.setObjectName(L1("dlgCompareProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
+    // The window may go while the events are handled (the IDE closes): its destructor cancels the
+    // run and waits for it, and this frame then touches nothing of the window's.
+    FRunCancel = &cancel;
+    FRunDone = &done;
+    const QPointer<QWidget> alive(this);
+    const QPointer<QProgressDialog> progress = new QProgressDialog(L1("Comparing..."), L1("Cancel"), 0, 100, this);
+    progress->setObjectName(L1("dlgCompareProgress"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
     while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-      progress.setValue(percent);
+      progress->setValue(percent);
       QApplication::processEvents();
-      if (progress.wasCanceled()) cancel = true;
+      if (!alive) return;
+      if (progress->wasCanceled()) cancel = true;
     }
+    delete progress.data();
+    FRunCancel = nullptr;
+    FRunDone = nullptr;
   }
   FResult = done.get();
   Fill();

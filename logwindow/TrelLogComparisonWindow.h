@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 
 #include "TrelLogCompare.h"
@@ -57,6 +59,9 @@ class TLogComparisonWindow : public QWidget {
   void Status(const QString& strText);
 
   TLogCompareSide FA, FB;
+  // While a comparison runs past the first half second: its cancel and its result to wait for.
+  std::atomic<bool>* FRunCancel = nullptr;
+  std::future<TLogComparison>* FRunDone = nullptr;
   TOrigin FOriginA, FOriginB;
   TLogComparison FResult;
   QStringList FIgnored;

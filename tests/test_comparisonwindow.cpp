@@ -44,7 +44,8 @@ TEST(ComparisonWindow, FoldSwapKindsCopyAndALineOfNoTab) {
   EXPECT_EQ(kinds->item(0, 3)->text(), U("1"));
 
   Act(w, "Only Differences")->trigger();
-  EXPECT_EQ(Shown(w), QStringList({U("-I.Open = File: a"), U("+I.Open = File: b"), U("  5 equal lines"), U("+I.More")}));
+  EXPECT_EQ(Shown(w),
+            QStringList({U("-I.Open = File: a"), U("+I.Open = File: b"), U("  5 equal lines"), U("+I.More")}));
   // The aligned sequence itself stays whole for what reads it.
   EXPECT_EQ(w.findChild<QAbstractItemModel*>(U("mdlCompareLines"))->rowCount(), 8);
 
