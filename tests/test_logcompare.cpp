@@ -9,6 +9,8 @@
 #include <QFile>
 #include <random>
 
+#include <sys/stat.h>
+
 #include "TestHome.h"
 #include "TrelLogBaseline.h"
 #include "TrelLogCompare.h"
@@ -290,9 +292,10 @@ TEST(LogBaseline, WrittenWholeReadBackAndNothingNotOursWrittenOver) {
   ASSERT_TRUE(TLogBaseline::Read(path, again, why));
   EXPECT_EQ(again.Message(TRecordIndex(0)).ToString(), U("IOTAModuleNotifier(Ünit.pas).Modified"));
 
-  // A user's own file, a link and a folder stand where the baseline goes: none is written over.
+  // A user's own file, a link, a folder and a FIFO stand where the baseline goes: none is written
+  // over, and the FIFO is never opened to block.
   const QByteArray own = "my notes\n";
-  for (const int what : {0, 1, 2}) {
+  for (const int what : {0, 1, 2, 3}) {
     QFile::remove(path);
     QDir(path).removeRecursively();
     if (what == 0) {
@@ -305,8 +308,10 @@ TEST(LogBaseline, WrittenWholeReadBackAndNothingNotOursWrittenOver) {
       f.write(own);
       f.close();
       ASSERT_TRUE(QFile::link(folder + QStringLiteral("/target"), path));
-    } else {
+    } else if (what == 2) {
       ASSERT_TRUE(QDir().mkpath(path));
+    } else {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     }
     EXPECT_FALSE(TLogBaseline::Write(path, store, {0}, why)) << what;
     EXPECT_FALSE(why.isEmpty());
