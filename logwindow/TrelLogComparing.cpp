@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTabBar>
 
 #include "TrelLogBaseline.h"
 #include "TrelLogKinds.h"
@@ -146,8 +147,12 @@ bool TLogComparing::MakeSides(TWith eWith, const QString& strFile, TLogCompareSi
   }
   const QString name = QFileInfo(strFile).fileName();
   A = TLogCompareSide::FromRecords(other, FilteredRecords(other, FShown), name);
-  // Its records are rows only where the file is open in a tab: there they are in the same order.
+  // Its records are rows only where the file is open in a tab (its full path in the tab's
+  // tooltip): there the same reading gives them the same numbers.
   OriginA = {-1, name};
+  const QString path = QFileInfo(strFile).absoluteFilePath();
+  for (int i = 1; i < FTabs.Count(); ++i)
+    if (FTabs.TabBar()->tabToolTip(i) == path) OriginA.FTab = i;
   return true;
 }
 
