@@ -36,10 +36,10 @@ struct TLogReadOptions {
 };
 
 // What was read.
-struct TLogReading {
-  TLogReading() = default;
-  TLogReading(const TLogReading&) = delete;
-  TLogReading& operator=(const TLogReading&) = delete;
+struct TLogRecordsRead {
+  TLogRecordsRead() = default;
+  TLogRecordsRead(const TLogRecordsRead&) = delete;
+  TLogRecordsRead& operator=(const TLogRecordsRead&) = delete;
   TLogFileForm FForm = TLogFileForm::Log;
   // The records in file order, in parts, and the lines that are none (their index among the part's).
   std::vector<TLogFilePart> FParts;
@@ -52,8 +52,8 @@ struct TLogReading {
 
 // Reads the regular file File, whose first bytes are Head (no UTF-32), into Reading. False with
 // why when it cannot be read, or (FAnyForm) is no log.
-bool ReadLogRecords(const TRegularFile& File, QByteArrayView Head, const TLogReadOptions& Options, TLogReading& Reading,
-                    QString& strError);
+bool ReadLogRecords(const TRegularFile& File, QByteArrayView Head, const TLogReadOptions& Options,
+                    TLogRecordsRead& Reading, QString& strError);
 
 // A file opened read-only: what the window's notice line says of it.
 struct TLogOpened {
