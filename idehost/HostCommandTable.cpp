@@ -53,9 +53,10 @@ void RegisterCommands() {
   RegisterFindCommands();
   RegisterGlanceCommands();
   RegisterDetailsCommands();
-  RegisterFilterCommands();
+  RegisterDurationCommands();
   RegisterTabsCommands();
   RegisterCompareCommands();
+  RegisterFilterCommands();
   RegisterHostActions();
 }
 

@@ -194,8 +194,8 @@ void TfrmDockableIDENotifications::CreateOptionButtons() {
     btn->setDefaultAction(act);
     tbrMessageFilter->addWidget(btn);
   }
-  FSessionsMenu->AddToolButtons(tbrMessageFilter);
   FFiltering->AddToolButtons(tbrMessageFilter);
+  FSessionsMenu->AddToolButtons(tbrMessageFilter);
   FReading->AddToolButtons(tbrMessageFilter);
   // Every picture pixel for pixel: the buttons at the pictures' own size, and room for them in the
   // 26 pixels of the top panel (the style's toolbar frame and item margins would leave 16).

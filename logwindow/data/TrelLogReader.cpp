@@ -220,6 +220,8 @@ TLogOpened OpenLogFile(const QString& strPath, TMsgNotificationList& Store) {
     if (!p.FMalformed.empty()) note(p.FMalformed.front().FLine);
     if (!p.FLong.empty()) note(p.FLong.front().FLine);
     first += p.FLines;
+    opened.FDurationsGiven = opened.FDurationsGiven || p.FDurationsGiven;
+    for (const auto& [record, ms] : p.FDurations) opened.FDurations.emplace_back(int32_t(Store.Count() + record), ms);
     Store.Splice(*p.FList);
   }
   opened.FOpened = true;

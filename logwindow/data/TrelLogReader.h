@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "TrelLogFileRead.h"
@@ -64,6 +65,10 @@ struct TLogOpened {
   // Why it is no log or cannot be opened, or "N lines left out, the first at FILE:LINE"; empty
   // when there is nothing to say.
   QString FNotice;
+  // An export with its Duration column: the durations it gives, (record, milliseconds) in record
+  // order, for the pairs to show as given (TLogPairs::SetGivenDurations).
+  bool FDurationsGiven = false;
+  std::vector<std::pair<int32_t, int64_t>> FDurations;
 };
 
 namespace TLogOpen {
