@@ -56,6 +56,7 @@ void RegisterCommands() {
   RegisterDurationCommands();
   RegisterTabsCommands();
   RegisterTimelineCommands();
+  RegisterCompareCommands();
   RegisterFilterCommands();
   RegisterHostActions();
 }

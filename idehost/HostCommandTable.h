@@ -69,6 +69,8 @@ void RegisterDurationCommands();  // HostDurationCommands.cpp
 void RegisterTabsCommands();  // HostTabsCommands.cpp
 // The timeline, a click, zoom and fit on it, a time range kept by rows.
 void RegisterTimelineCommands();  // HostTimelineCommands.cpp
+// The baseline and comparisons, and what the Comparison window lists.
+void RegisterCompareCommands();  // HostCompareCommands.cpp
 // The filter field, named filters and views, and what the field shows.
 void RegisterFilterCommands();  // HostFilterCommands.cpp
 void RegisterHostActions();     // HostActions.cpp

@@ -120,6 +120,11 @@ TEST_F(LogSettings, StoredTextsAndWhatTheyReadAs) {
        [](TLogSettings& v) { v.FDurationColumn = true, v.FDurationWidth = 120, v.FFoldRepeats = true; }, nullptr},
       {"the timeline and its height", "[LogView]\nTimeline=1\nTimelineHeight=300\n",
        [](TLogSettings& v) { v.FTimeline = true, v.FTimelineHeight = 300; }, nullptr},
+      {"the arguments a comparison ignores", "[LogView]\nCompareIgnore=Pid, TopRow\n",
+       [](TLogSettings& v) {
+         v.FCompareIgnore = {U("Pid"), U("TopRow")};
+       },
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -38,13 +38,15 @@ struct TLogSettings {
   // The timeline above the list, hidden unless the user shows it.
   bool FTimeline = false;     // "LogView" / "Timeline"
   int FTimelineHeight = 220;  // "LogView" / "TimelineHeight", the pane's height in pixels
-  // The filter field, its history, the named filters and the views.
-  TLogFilterSettings FFilters;
   // "LogView" / "PairRules": an array of "Begin", "End" and "Argument" (absent for none), in order.
   std::vector<TLogUserPairRule> FPairRules;
   // Other logs and sessions: the files opened last (newest first) and the rules between sessions.
   QStringList FRecentLogFiles;  // "LogView" / "RecentLogFiles", at most ten
   bool FSessionRules = false;   // "LogView" / "SessionRules"
+  // The arguments the Comparison window leaves out ("Ignore Arguments...").
+  QStringList FCompareIgnore;  // "LogView" / "CompareIgnore"
+  // The filter field, its history, the named filters and the views.
+  TLogFilterSettings FFilters;
   bool operator==(const TLogSettings& o) const = default;
 };
 
