@@ -6,11 +6,13 @@
 // - stall: the longest gap between two turns of the event loop, over the whole stream and over
 //   the turns while a background save holds the log's lock;
 // - the GUI thread's CPU time over the stream's wall time, in cores.
-// Under TREL_BENCH_SMOKE the stream lasts half a second.
+// The same again with the timeline shown above the list. Under TREL_BENCH_SMOKE the stream lasts
+// half a second.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 #include <unistd.h>
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -119,7 +121,7 @@ class TStream : public QObject {
   std::deque<std::pair<size_t, double>> FPending;  // lines sent by then, when
 };
 
-void BM_Stream(benchmark::State& state) {
+void Stream(benchmark::State& state) {
   Form()->resize(1000, iScreenHeight);
   Form()->show();
   QApplication::processEvents();
@@ -135,9 +137,28 @@ void BM_Stream(benchmark::State& state) {
   }
 }
 
+// The timeline shown above the list, or hidden, as the user leaves it.
+void ShowTimeline(bool boolShown) {
+  auto* act = Form()->findChild<QAction*>(QStringLiteral("actTimeline"));
+  if (act && act->isChecked() != boolShown) act->trigger();
+  QApplication::processEvents();
+}
+
+void BM_Stream(benchmark::State& state) { Stream(state); }
+
+// The same stream with the timeline shown: it draws every line's record as it comes.
+void BM_StreamTimeline(benchmark::State& state) {
+  ShowTimeline(true);
+  Stream(state);
+  auto* pane = Form()->findChild<QWidget*>(QStringLiteral("pnlTimeline"));
+  state.counters["timeline_shown"] = pane && pane->isVisible() ? 1 : 0;
+  ShowTimeline(false);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Stream)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StreamTimeline)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   BenchEnvironment();

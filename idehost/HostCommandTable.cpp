@@ -55,6 +55,7 @@ void RegisterCommands() {
   RegisterDetailsCommands();
   RegisterDurationCommands();
   RegisterTabsCommands();
+  RegisterTimelineCommands();
   RegisterCompareCommands();
   RegisterFilterCommands();
   RegisterHostActions();

@@ -31,6 +31,7 @@
 #include "TrelLogStatus.h"
 #include "TrelLogTabs.h"
 #include "TrelLogTexts.h"
+#include "TrelLogTimeline.h"
 
 namespace {
 // The module-level reference to the one window.
@@ -120,6 +121,7 @@ TfrmDockableIDENotifications::~TfrmDockableIDENotifications() {
   // The list, its models and the status panels go before the store: no paint may read a record
   // after this, and nothing is left listening to the rows.
   delete FCommands;
+  delete FTimeline;
   delete FFiltering;
   delete FLogView;
   delete FViewModel;
@@ -169,6 +171,7 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   };
   FReading = new TLogReading(FRows, FLogView, FViewModel, this);
   FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FReading->AddHeaderItems(Menu); });
+  FTimeline = new TLogTimeline(FRows, FLogView, this);
   FFiltering = new TLogFiltering(FRows, FLogView, this);
   FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FFiltering->AddMenuItems(Menu, Row); });
   FFiltering->OnCaptureView = [this](TLogViewState& View) { CaptureWindowView(View); };
@@ -178,7 +181,7 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
     layout->addWidget(FTabs->TabBar());
     layout->addWidget(FFiltering->Field());
-    layout->addWidget(FReading->ListAndDetails(), 1);
+    layout->addWidget(FTimeline->Wrap(FReading->ListAndDetails()), 1);
     layout->addWidget(FFinding->FindBar());
     layout->addWidget(stbStatusBar);
   }
@@ -243,6 +246,7 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FFinding->SetTimeMode(TLogTimeMode(v.FTimeDisplay));
   FGlance->ApplySettings(v);
   FReading->ApplySettings(v);
+  FTimeline->ApplySettings(v);
   FTabs->SetRecent(v.FRecentLogFiles);
   FSessionsMenu->SetSessionRules(v.FSessionRules);
   FComparing->SetIgnored(v.FCompareIgnore);
@@ -262,6 +266,7 @@ void TfrmDockableIDENotifications::SaveSettings() {
   v.FTimeDisplay = int(FFinding->TimeMode());
   FGlance->StoreSettings(v);
   FReading->StoreSettings(v);
+  FTimeline->StoreSettings(v);
   v.FRecentLogFiles = FTabs->Recent();
   v.FSessionRules = FSessionsMenu->SessionRules();
   v.FCompareIgnore = FComparing->Ignored();

@@ -38,6 +38,7 @@ class TLogSessionRecorder;
 class TLogSessionsMenu;
 class TLogTabs;
 class TLogStatusPanels;
+class TLogTimeline;
 class TLogViewModel;
 
 class TfrmDockableIDENotifications : public TDockableForm, private INotificationSink {
@@ -139,6 +140,7 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   TLogFinding* FFinding = nullptr;            // find, bookmarks, hidden kinds, the time display
   TLogGlance* FGlance = nullptr;              // durations, Fold Repeats, highlight rules, the summary
   TLogReading* FReading = nullptr;            // the details pane, the category column
+  TLogTimeline* FTimeline = nullptr;          // the timeline, the time range
   TLogFiltering* FFiltering = nullptr;        // the filter field, named filters, views
   TLogTabs* FTabs = nullptr;                  // other logs opened beside the live one
   TLogSessionsMenu* FSessionsMenu = nullptr;  // the Sessions button and Session Rules

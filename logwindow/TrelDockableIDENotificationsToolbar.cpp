@@ -22,6 +22,7 @@
 #include "TrelLogSessionsMenu.h"
 #include "TrelLogSettings.h"
 #include "TrelLogTexts.h"
+#include "TrelLogTimeline.h"
 #include "TrelLogView.h"
 #include "TrelLogViewPainter.h"
 
@@ -194,8 +195,9 @@ void TfrmDockableIDENotifications::CreateOptionButtons() {
     btn->setDefaultAction(act);
     tbrMessageFilter->addWidget(btn);
   }
-  FFiltering->AddToolButtons(tbrMessageFilter);
   FSessionsMenu->AddToolButtons(tbrMessageFilter);
+  FTimeline->AddToolButtons(tbrMessageFilter);
+  FFiltering->AddToolButtons(tbrMessageFilter);
   FReading->AddToolButtons(tbrMessageFilter);
   // Every picture pixel for pixel: the buttons at the pictures' own size, and room for them in the
   // 26 pixels of the top panel (the style's toolbar frame and item margins would leave 16).

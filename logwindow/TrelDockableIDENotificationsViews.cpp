@@ -1,6 +1,6 @@
 // The parts of a view that are the window's: Keep Filter While Capturing, the highlight and pair
-// rules, the time display and the columns; and, once the rows' part of a view is applied, the buttons that
-// show the categories, the hidden kinds and Fold Repeats.
+// rules, the time display, the columns and the timeline; and, once the rows' part of a view is applied, the buttons
+// that show the categories, the hidden kinds and Fold Repeats.
 #include <QAction>
 
 #include "TrelDockableIDENotificationsForm.h"
@@ -8,6 +8,7 @@
 #include "TrelLogFinding.h"
 #include "TrelLogGlance.h"
 #include "TrelLogModels.h"
+#include "TrelLogTimeline.h"
 
 void TfrmDockableIDENotifications::CaptureWindowView(TLogViewState& View) const {
   View.FKeepFilter = FLog.KeepFilter();
@@ -17,6 +18,7 @@ void TfrmDockableIDENotifications::CaptureWindowView(TLogViewState& View) const 
   View.FDurationColumn = FViewModel->DurationShown();
   View.FColumnWidths.clear();
   for (int c = 0; c < FViewModel->columnCount(); ++c) View.FColumnWidths.push_back(FLogView->Columns().Width(c));
+  View.FTimeline = FTimeline->TimelineShown();
 }
 
 void TfrmDockableIDENotifications::ApplyWindowView(const TLogViewState& View) {
@@ -31,4 +33,5 @@ void TfrmDockableIDENotifications::ApplyWindowView(const TLogViewState& View) {
   for (QAction* a : FFilterActions) actFilterUpdate(a);
   FFinding->KindsChanged();
   FGlance->SetFoldRepeats(View.FFoldRepeats);
+  FTimeline->SetTimelineShown(View.FTimeline);
 }

@@ -20,10 +20,14 @@ namespace {
 QColor ColorOf(uint32_t iColour) { return QColor(iColour & 0xFF, (iColour >> 8) & 0xFF, (iColour >> 16) & 0xFF); }
 }  // namespace
 
+QColor TLogViewPainter::CategoryColour(TTrelIDENotification eCategory) {
+  return eCategory < iNotificationCount ? ColorOf(iNotificationColour[eCategory]) : QColor(0, 0, 0);
+}
+
 QImage TLogViewPainter::CategoryBitmap(TTrelIDENotification eCategory) {
   QImage img(16, 16, QImage::Format_RGB888);
   img.fill(QColor(0, 255, 0));
-  const QColor fill = eCategory < iNotificationCount ? ColorOf(iNotificationColour[eCategory]) : QColor(0, 0, 0);
+  const QColor fill = CategoryColour(eCategory);
   // The ellipse of (2, 2)-(14, 14), right and bottom edges excluded: a 12-pixel circle with a
   // one-pixel black outline. Rasterized here because the painter's aliased ellipse is lopsided;
   // a pixel is inside when its centre lies within the circle, and outline when a side neighbour

@@ -2,6 +2,7 @@
 // token by token in colour. The date and count texts are TrelLogTexts.h.
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QLine>
 #include <QStyledItemDelegate>
@@ -20,6 +21,8 @@ namespace TLogViewPainter {
 QIcon CaptureImage();
 QIcon ClearImage();
 QImage CategoryBitmap(TTrelIDENotification eCategory);
+// A category's colour (black for a number outside the twelve).
+QColor CategoryColour(TTrelIDENotification eCategory);
 QIcon CategoryImage(TTrelIDENotification eCategory);
 // The list's look: font, header, selection colours that ignore the focus, column alignment.
 void StyleLogView(QTableView* LogView);

@@ -452,6 +452,7 @@ TEST(Views, TheirSettingsReadBackAndNothingAtAFirstStart) {
   view.FDurationColumn = true;
   view.FColumnWidths = {175, 80, 500};
   view.FFoldRepeats = true;
+  view.FTimeline = true;
   v.FFilters.FViews = {{U("Build"), view}, {U("Plain"), TLogViewState()}};
   v.FFilters.FViewTies = {{U("C:\\Src\\Shop.dproj"), U("Build")}};
   {

@@ -118,6 +118,34 @@ TEST(Pairs, PartnersBothWaysAndClearStartsAfresh) {
   EXPECT_FALSE(pairs.Partner(r0).Valid());
 }
 
+TEST(Pairs, RunningBeginsAreTheLatestOfEachRuleAndValueNotOvertaken) {
+  const char* plain = "IOTAIDENotifier.BeforeCompile = Project: Shop.dproj, Cancel: False";
+  const char* v50 = "IOTAIDENotifier50.BeforeCompile = Project: Shop.dproj, IsCodeInsight: False, Cancel: False";
+  const char* after80 = "IOTAIDENotifier80.AfterCompile = Project: Shop.dproj, Succeeded: True, IsCodeInsight: False";
+  const char* loaded = "IOTAProjectFileStorageNotifier.ProjectLoaded = ProjectOrGroup: Shop.dproj";
+  struct TCase {
+    const char* FName;
+    std::vector<const char*> FLines;
+    std::vector<int32_t> FRunning;
+  } cases[] = {
+      {"a compile running: its newer call's begin", {loaded, plain, v50}, {0, 2}},
+      // The end took the newer call's begin: the older call's begin waits for good, and runs no more.
+      {"a compile ended", {loaded, plain, v50, after80}, {0}},
+      {"the next compile running", {plain, v50, after80, plain, v50}, {4}},
+      {"the next compile ended", {plain, v50, after80, plain, v50, after80}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.FName);
+    TMsgNotificationList store;
+    for (const char* l : c.FLines) store.Add(dStart + double(store.Count()) * dSecond, U(l), kivIDENotifier);
+    TLogPairs pairs;
+    pairs.Update(store);
+    std::vector<int32_t> running;
+    for (const TRecordIndex r : pairs.RunningBegins(store)) running.push_back(r.Value());
+    EXPECT_EQ(running, c.FRunning);
+  }
+}
+
 TEST(Pairs, ArgumentsOfALine) {
   struct {
     const char* FMessage;

@@ -118,6 +118,8 @@ TEST_F(LogSettings, StoredTextsAndWhatTheyReadAs) {
        [](TLogSettings&) {}, "its colour \"red\" is not #RRGGBB"},
       {"the duration column and folding", "[LogView]\nDurationColumn=1\nDurationWidth=120\nFoldRepeats=1\n",
        [](TLogSettings& v) { v.FDurationColumn = true, v.FDurationWidth = 120, v.FFoldRepeats = true; }, nullptr},
+      {"the timeline and its height", "[LogView]\nTimeline=1\nTimelineHeight=300\n",
+       [](TLogSettings& v) { v.FTimeline = true, v.FTimelineHeight = 300; }, nullptr},
       {"the arguments a comparison ignores", "[LogView]\nCompareIgnore=Pid, TopRow\n",
        [](TLogSettings& v) {
          v.FCompareIgnore = {U("Pid"), U("TopRow")};

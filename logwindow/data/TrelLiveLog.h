@@ -43,7 +43,7 @@ class TLiveLog {
 
   // Records one line, as the window's AddNotification does: dropped (false) when capture is off;
   // otherwise an active expression is cleared (unless KeepFilter), the record stored and, when its
-  // category and kind are shown, given a row.
+  // category and kind are shown and its time lies in the time range kept, given a row.
   bool AddNotification(TTrelIDENotification iNotification, const QString& strMessage);
   bool Capture() const { return FCapture; }
   void SetCapture(bool boolCapture) { FCapture = boolCapture; }

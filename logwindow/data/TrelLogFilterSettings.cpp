@@ -88,6 +88,7 @@ TLogViewState ReadView(QSettings& s) {
     v.FColumnWidths.push_back(width);
   }
   v.FFoldRepeats = ReadBool(s, L1("FoldRepeats"), false);
+  v.FTimeline = ReadBool(s, L1("Timeline"), false);
   return v;
 }
 
@@ -108,6 +109,7 @@ void WriteView(QSettings& s, const TLogViewState& v) {
   for (const int w : v.FColumnWidths) widths << QString::number(w);
   WriteList(s, L1("ColumnWidths"), widths);
   WriteFlag(s, L1("FoldRepeats"), v.FFoldRepeats);
+  WriteFlag(s, L1("Timeline"), v.FTimeline);
 }
 
 }  // namespace

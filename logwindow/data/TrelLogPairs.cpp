@@ -37,6 +37,7 @@ void TLogPairs::SetGivenDurations(std::vector<std::pair<int32_t, int64_t>> Durat
 void TLogPairs::Reset() {
   FPartner.clear();
   FOpen.clear();
+  FLatestPaired.clear();
   FRoles.clear();
   FRolesKnown.clear();
   FEndTotals.clear();
@@ -159,6 +160,8 @@ bool TLogPairs::Join(const TMsgNotificationList& Store, const QString& strKey, b
       if (it->empty()) FOpen.erase(it);
       FPartner[size_t(begin)] = iRecord;
       FPartner[size_t(iRecord)] = begin;
+      int32_t& latest = FLatestPaired[strKey];
+      latest = std::max(latest, begin);
       if (FGiven) return true;
       const uint32_t kind = Store.KindOf(TRecordIndex(iRecord));
       if (kind >= FEndTotals.size()) FEndTotals.resize(size_t(kind) + 1);
@@ -186,4 +189,20 @@ std::optional<int64_t> TLogPairs::DurationOf(const TMsgNotificationList& Store, 
 QString TLogPairs::Duration(const TMsgNotificationList& Store, TRecordIndex Record) const {
   const std::optional<int64_t> ms = DurationOf(Store, Record);
   return ms ? DurationText(*ms) : QString();
+}
+
+std::vector<TRecordIndex> TLogPairs::RunningBegins(const TMsgNotificationList& Store) const {
+  std::vector<TRecordIndex> out;
+  const qsizetype n = Store.Count();
+  if (n == 0) return out;
+  const int newest = FSessions ? FSessions->RecordedAt(Store.DateTime(TRecordIndex(int32_t(n - 1)))) : 0;
+  for (auto it = FOpen.cbegin(); it != FOpen.cend(); ++it) {
+    if (it->empty()) continue;
+    const int32_t b = it->back();
+    if (b >= n || FLatestPaired.value(it.key(), -1) > b) continue;
+    if (FSessions && FSessions->RecordedAt(Store.DateTime(TRecordIndex(b))) != newest) continue;
+    out.push_back(TRecordIndex(b));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }

@@ -60,6 +60,12 @@ class TLogPairs {
     const TRecordIndex p = Partner(Record);
     return p.Valid() && p < Record;
   }
+  // The begins still running (a compile whose end has not come yet), in record order, as of the
+  // last Update: of the begins waiting under one rule and value, the latest, unless a pair under
+  // them began after it (the IDE calls each version of an interface, and the end took the newer
+  // call's begin: the older one's waits for good) or it lies in a session before the newest
+  // record's (that session ended without its end).
+  std::vector<TRecordIndex> RunningBegins(const TMsgNotificationList& Store) const;
   // A log read back from an export with its Duration column: the durations the file gives, by
   // record (increasing), which are the Duration column's, the statistics' and the exports' in place
   // of those the rules find (the rows that began them may not be in the file, and its times are to
@@ -94,6 +100,7 @@ class TLogPairs {
   std::vector<int32_t> FPartner;  // by record; -1 for none
   // The begins still waiting for their end, the latest last, by rule and matched value.
   QHash<QString, std::vector<int32_t>> FOpen;
+  QHash<QString, int32_t> FLatestPaired;       // the latest begin paired, by rule and matched value
   std::vector<TLogDurationTotals> FEndTotals;  // by kind id
   bool FGiven = false;
   std::vector<std::pair<int32_t, int64_t>> FGivenDurations;

@@ -45,6 +45,8 @@ TLogRows::TRowsChange::~TRowsChange() {
 
 TRowIndex TLogRows::AddViewItem(TRecordIndex Record) {
   if (!FSessionSpan.All() && !FSessionSpan.Holds(FStore->DateTime(Record))) return TRowIndex();
+  // A time range kept leaves lines still to come outside it without a row too.
+  if (!FTimeRange.Contains(FStore->DateTime(Record))) return TRowIndex();
   // Matched against the named filters only while one is on, against the expression only while it
   // filters some rows out.
   const bool named = !FNamed.AnyOn() || FNamed.Leaves(FStore->Message(Record));
@@ -87,7 +89,7 @@ TRowIndex TLogRows::RebuildRows() {
 
 TRowIndex TLogRows::BuildRows() {
   const TRowsChange change(*this, true);
-  FVisible.Build(FMessageFilter, FHiddenKinds, &FNamed, FSessionSpan);
+  FVisible.Build(FMessageFilter, FHiddenKinds, &FNamed, FSessionSpan, FTimeRange);
   if (FVisible.RowCount() == 0) return TRowIndex();
   // As AddViewItem does for each row it adds: the refresh runs once the rows pause.
   if (FPace) FPace->RowsAdded();
@@ -108,6 +110,13 @@ bool TLogRows::ShowKind(const QString& strKind) {
 
 bool TLogRows::ShowAllKinds() {
   if (!FHiddenKinds.ShowAll()) return false;
+  RecordsReplaced();
+  return true;
+}
+
+bool TLogRows::SetTimeRange(const TLogTimeRange& Range) {
+  if (Range == FTimeRange) return false;
+  FTimeRange = Range;
   RecordsReplaced();
   return true;
 }
@@ -191,7 +200,7 @@ void TLogRows::ShowSession(const TLogTimeSpan& Span) {
 void TLogRows::ExchangeLog(TLogRows& Other) {
   // Every member but the listeners (and the change being told, and its version, which the change
   // sets): a member added to the rows moves with its log here, or stays, said so.
-  static_assert(sizeof(TLogRows) == 776,
+  static_assert(sizeof(TLogRows) == 808,
                 "TLogRows gained or lost a member: exchange it here (a log's state moves "
                 "with the log; the listeners stay), then set the size");
   {
@@ -204,6 +213,7 @@ void TLogRows::ExchangeLog(TLogRows& Other) {
     std::swap(FMessageFilter, Other.FMessageFilter);
     std::swap(FHiddenKinds, Other.FHiddenKinds);
     std::swap(FNamed, Other.FNamed);
+    std::swap(FTimeRange, Other.FTimeRange);
     std::swap(FExpression, Other.FExpression);
     std::swap(FBookmarks, Other.FBookmarks);
     // The pairs found move with their log; the user's pair rules are the window's, on every log

@@ -22,6 +22,7 @@
 #include "TrelLogKinds.h"
 #include "TrelLogNamedFilters.h"
 #include "TrelLogPairs.h"
+#include "TrelLogTimeRange.h"
 #include "TrelLogVisibleRows.h"
 #include "TrelMsgNotificationList.h"
 
@@ -112,6 +113,11 @@ class TLogRows {
   bool ShowKind(const QString& strKind);
   bool ShowAllKinds();
 
+  // The time range kept ("Show Only This Time Range"): a record outside it has no row, as one of a
+  // hidden category has none, and the expression stays, as for a hidden kind. Returns whether it
+  // changed; the rows are built again when it did.
+  const TLogTimeRange& TimeRange() const { return FTimeRange; }
+  bool SetTimeRange(const TLogTimeRange& Range);
   // The named filters of this log, with their switches: with the expression they decide the
   // matched rows. Setting them works out their rows anew and applies the expression to those; the
   // expression stays as it is.
@@ -214,6 +220,7 @@ class TLogRows {
   TLogVisibleRows FVisible;
   TTrelIDENotifications FMessageFilter = TTrelIDENotifications::All();
   TLogHiddenKinds FHiddenKinds;
+  TLogTimeRange FTimeRange;
   TLogNamedFilters FNamed;
   TLogExpression FExpression;
   TLogBookmarks FBookmarks;

@@ -21,6 +21,7 @@ namespace {
 constexpr int iMinColumnWidth = 16;     // a column narrower than its image cannot be used
 constexpr int iMaxColumnWidth = 10000;  // nor one wider than any screen
 constexpr int iMinDetailsHeight = 40;   // the details pane's bar and a row
+constexpr int iMinTimelineHeight = 60;  // the axis and a lane or two
 
 QString L1(const char* s) { return QString::fromLatin1(s); }
 
@@ -172,6 +173,9 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth, int iDateTimeWidth) {
   v.FCompareWithPrevious = ReadBool(s, L1("LogView/CompareWithPrevious"), d.FCompareWithPrevious);
   v.FCategoryColumn = ReadBool(s, L1("LogView/CategoryColumn"), d.FCategoryColumn);
   v.FCategoryWidth = ReadRange(s, L1("LogView/CategoryWidth"), d.FCategoryWidth, iMinWidth, iMaxColumnWidth);
+  v.FTimeline = ReadBool(s, L1("LogView/Timeline"), d.FTimeline);
+  v.FTimelineHeight =
+      ReadRange(s, L1("LogView/TimelineHeight"), d.FTimelineHeight, iMinTimelineHeight, iMaxColumnWidth);
   s.beginGroup(L1("LogView"));
   v.FPairRules = ReadPairRules(s, L1("PairRules"));
   s.endGroup();
@@ -216,6 +220,8 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   writeIf("LogView/CompareWithPrevious", v.FCompareWithPrevious, 1);
   writeIf("LogView/CategoryColumn", v.FCategoryColumn, 1);
   writeIf("LogView/CategoryWidth", v.FCategoryWidth != d.FCategoryWidth, v.FCategoryWidth);
+  writeIf("LogView/Timeline", v.FTimeline, 1);
+  writeIf("LogView/TimelineHeight", v.FTimelineHeight != d.FTimelineHeight, v.FTimelineHeight);
   s.beginGroup(L1("LogView"));
   WritePairRules(s, L1("PairRules"), v.FPairRules);
   s.endGroup();

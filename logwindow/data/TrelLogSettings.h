@@ -35,6 +35,9 @@ struct TLogSettings {
   bool FCompareWithPrevious = false;  // "LogView" / "CompareWithPrevious"
   bool FCategoryColumn = false;       // "LogView" / "CategoryColumn"
   int FCategoryWidth = 0;             // "LogView" / "CategoryWidth"; 0: as wide as the widest name
+  // The timeline above the list, hidden unless the user shows it.
+  bool FTimeline = false;     // "LogView" / "Timeline"
+  int FTimelineHeight = 220;  // "LogView" / "TimelineHeight", the pane's height in pixels
   // "LogView" / "PairRules": an array of "Begin", "End" and "Argument" (absent for none), in order.
   std::vector<TLogUserPairRule> FPairRules;
   // Other logs and sessions: the files opened last (newest first) and the rules between sessions.

@@ -15,11 +15,14 @@ QString SeparatorOf(const QString& strFormat, const char* strFallback) {
 }
 }  // namespace
 
+QString TLogTexts::DateSeparator() { return SeparatorOf(QLocale().dateFormat(QLocale::ShortFormat), "/"); }
+QString TLogTexts::TimeSeparator() { return SeparatorOf(QLocale().timeFormat(QLocale::ShortFormat), ":"); }
+
 QString TLogTexts::FormatDateTime(double dtDateTime) {
   const QLocale loc;
   const TDayAndMSec dt = SplitDays(dtDateTime);
-  const QString dateSep = SeparatorOf(loc.dateFormat(QLocale::ShortFormat), "/");
-  const QString timeSep = SeparatorOf(loc.timeFormat(QLocale::ShortFormat), ":");
+  const QString dateSep = DateSeparator();
+  const QString timeSep = TimeSeparator();
   const QDate d = QDate::fromJulianDay(dt.FJulianDay);
   const QTime t = QTime::fromMSecsSinceStartOfDay(dt.FMSec);
   auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };

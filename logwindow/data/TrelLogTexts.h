@@ -11,6 +11,9 @@ class TMsgNotificationList;
 namespace TLogTexts {
 // "ddd dd/mmm/yyyy hh:nn:ss.zzz" with the locale's names and separators.
 QString FormatDateTime(double dtDateTime);
+// The locale's date and time separators, as FormatDateTime writes them.
+QString DateSeparator();
+QString TimeSeparator();
 // A count with the locale's thousands separator and no decimals.
 QString FormatCount(double dValue);
 // How much of a message its tooltip holds; a longer one is cut there.

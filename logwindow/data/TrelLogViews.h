@@ -28,6 +28,7 @@ struct TLogViewState {
   bool FDurationColumn = false;
   std::vector<int> FColumnWidths;  // each column's own width, in order; empty: as they are
   bool FFoldRepeats = false;
+  bool FTimeline = false;  // the timeline shown
   bool operator==(const TLogViewState& o) const = default;
 };
 

@@ -56,7 +56,7 @@ TVisibleRow TLogVisibleRows::VisibleAtOrBefore(TRecordIndex Record) const {
 }
 
 void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds, const TLogNamedFilters* Named,
-                            const TLogTimeSpan& Span) {
+                            const TLogTimeSpan& Span, const TLogTimeRange& Range) {
   FMatched.clear();
   FAllMatched = true;
   // Rows hold only store indexes: one pass over the categories, no per-row view work.
@@ -75,7 +75,7 @@ void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& 
     kept += cat < 32 && ((shown >> (cat & 31)) & 1u);
   }
   FRows.resize(kept);
-  // A second pass only when kinds are hidden, by each record's kind id.
+  // A second pass only when kinds are hidden, by each record's kind id, or a time range is kept.
   if (!Kinds.IsEmpty())
     FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
                                [&](int32_t r) { return Kinds.HidesRecord(*FStore, TRecordIndex(r)); }),
@@ -84,6 +84,10 @@ void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& 
   if (!Span.All())
     FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
                                [&](int32_t r) { return !Span.Holds(FStore->DateTime(TRecordIndex(r))); }),
+                FRows.end());
+  if (!Range.IsAll())
+    FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
+                               [&](int32_t r) { return !Range.Contains(FStore->DateTime(TRecordIndex(r))); }),
                 FRows.end());
   if (Named || FNamedOn) NamedFromRows(Named ? *Named : TLogNamedFilters());
   Refold();

@@ -14,6 +14,7 @@
 
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogIndex.h"
+#include "TrelLogTimeRange.h"
 
 class TMsgNotificationList;
 class TLogHiddenKinds;
@@ -82,10 +83,10 @@ class TLogVisibleRows {
   bool AllMatched() const { return FAllMatched; }
 
   // Changes, each made within a change of the rows by the coordinator.
-  // Every record of a shown category and a shown kind, stamped within Span, a row, and every row
-  // the named filters leave (all of them without any) matched.
+  // Every record of a shown category and a shown kind, stamped within Span and in the time range, a
+  // row, and every row the named filters leave (all of them without any) matched.
   void Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds, const TLogNamedFilters* Named = nullptr,
-             const TLogTimeSpan& Span = {});
+             const TLogTimeSpan& Span = {}, const TLogTimeRange& Range = {});
   void Clear();
   // The rows the named filters leave, worked out anew from the rows (none switched on: every
   // row); every one of them matched. The fold follows.
