@@ -570,14 +570,14 @@ TEST_F(LogRows, KeptFilterWhileCapturing) {
   EXPECT_EQ(Visible(), U("Error 1|ERROR 2"));
   EXPECT_EQ(FRows.Visible().RowCount(), 4);
   EXPECT_EQ(FRows.Expression().StatusText(), U("Filtering for \"err\" (1 messages)..."));
-  FRows.RecountFilterText();
+  FRows.Refresh(true);
   EXPECT_EQ(FRows.Expression().StatusText(), U("Filtering for \"err\" (2 messages)..."));
   // An expression that does not compile: new rows show, the error stays in panel 1.
   Type(U("("));
   const QString error = FRows.Expression().StatusText();
   Add(kivWizard, "after the error");
   EXPECT_TRUE(Visible().endsWith(U("|after the error"))) << Visible().toStdString();
-  FRows.RecountFilterText();
+  FRows.Refresh(true);
   EXPECT_EQ(FRows.Expression().StatusText(), error);
   // Switched off: the next line clears the expression, as without the option.
   Type(U("\b"));

@@ -134,8 +134,6 @@ class TLogRows {
   // re-run the pass (with the list's place, see FilterMessages); a character taken is set to NUL,
   // any other is left alone.
   void KeyPress(QChar& Key, const TLogPreviewPlace* Place = nullptr);
-  // Panel 1 counts the visible rows again, for rows added under a kept expression.
-  void RecountFilterText();
 
   // Fold Repeats: a run of matched rows with the same message shows as its first row.
   void SetFoldRepeats(bool boolFold);
@@ -189,6 +187,8 @@ class TLogRows {
   QString CountsText() const;
 
  private:
+  // Panel 1 counts the visible rows again, for rows added under a kept expression.
+  void RecountFilterText();
   // Brackets a change of the rows: the listeners learn the new rows when it ends, also when the
   // change fails part-way.
   class TRowsChange {
