@@ -331,7 +331,10 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
   }
   std::vector<TLogExtraLine> extra = PlanMerge(in).FLines;
   std::vector<uint64_t> written;
-  if (!WriteLines(FFileName, List, extra, &written, strError, threads)) return false;
+  // A file as this instance last read or wrote it may hold what is written already (nothing
+  // recorded since a load, or since the last save): it is then compared, not written again.
+  const bool boolMayBeSame = in.FLogState == TLogMergeInput::TLog::Unchanged && in.FSides.empty();
+  if (!WriteLines(FFileName, List, extra, &written, strError, threads, boolMayBeSame)) return false;
   // The side files taken in, and this instance's own, hold nothing the log does not have now.
   for (const TSideFile& side : sides) ::unlink(QFile::encodeName(side.FPath).constData());
   if (FileKindAt(FSideFileName) == TFileKind::Regular) ::unlink(QFile::encodeName(FSideFileName).constData());
