@@ -44,6 +44,10 @@ void SendNotification(TTrelIDENotification iNotification, const QString& strMess
   if (GSink) GSink->RecordNotification(iNotification, strMessage);
 }
 
+void SendActiveProjectChanged(const QString& strFileName) {
+  if (GSink) GSink->ActiveProjectChanged(strFileName);
+}
+
 void SetNotificationSink(INotificationSink* Sink) { GSink = Sink; }
 INotificationSink* NotificationSink() { return GSink; }
 

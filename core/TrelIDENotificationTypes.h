@@ -67,6 +67,9 @@ QString GetProjectName(IOTAProject* Project);
 class INotificationSink {
  public:
   virtual void RecordNotification(TTrelIDENotification iNotification, const QString& strMessage) = 0;
+  // The IDE made the project strFileName active (its file name as the IDE gives it), told as the
+  // notification arrives whether or not its line is recorded.
+  virtual void ActiveProjectChanged(const QString& /*strFileName*/) {}
 
  protected:
   ~INotificationSink() = default;
@@ -75,6 +78,8 @@ class INotificationSink {
 // The one call every producer of a log line makes (the notifier base, the wizard, the compile
 // notifier). With no sink installed the line goes nowhere.
 void SendNotification(TTrelIDENotification iNotification, const QString& strMessage);
+// Tells the installed sink that the IDE made a project active; nothing without one.
+void SendActiveProjectChanged(const QString& strFileName);
 // Installs Sink (nullptr: none); one sink at a time, the last installed wins.
 void SetNotificationSink(INotificationSink* Sink);
 INotificationSink* NotificationSink();

@@ -53,6 +53,7 @@ void RegisterCommands() {
   RegisterFindCommands();
   RegisterGlanceCommands();
   RegisterDetailsCommands();
+  RegisterFilterCommands();
   RegisterHostActions();
 }
 

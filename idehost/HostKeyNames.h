@@ -7,6 +7,13 @@
 #include <cstring>
 #include <utility>
 
+class QWidget;
+
+// One key press and release of NAME (Backspace, Escape, Tab, Return, End, Home, PageUp, PageDown,
+// Up, Down, a letter or U+XXXX, with modifiers) sent to TARGET as a keyboard would; a script error
+// for a name it does not know (HostUserCommands.cpp).
+void SendNamedKey(QWidget* target, const QString& strName);
+
 // Takes the leading modifiers, each with its +, off Key and returns them; what is left is the
 // key itself (never empty: "Ctrl+" alone is a key named so).
 inline Qt::KeyboardModifiers TakeKeyModifiers(QString& strKey) {

@@ -20,6 +20,7 @@ void SendKey(QWidget* target, int key, const QString& text, Qt::KeyboardModifier
   QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QApplication::sendEvent(target, &release);
 }
+}  // namespace
 
 // A key NAME with its modifiers (Ctrl+Shift+End), sent as a keyboard would: a letter with Ctrl
 // carries its control character, as X11 gives it.
@@ -59,7 +60,6 @@ void SendNamedKey(QWidget* target, const QString& strName) {
                             "Up, Down, a letter or U+XXXX, with modifiers joined by + (Ctrl+C)")
                  .arg(Quoted(strName)));
 }
-}  // namespace
 
 void RegisterUserCommands() {
   using G = TCommandGroup;

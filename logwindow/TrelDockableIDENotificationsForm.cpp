@@ -15,6 +15,8 @@
 #include "TrelLogColumns.h"
 #include "TrelLogCommands.h"
 #include "TrelLogFileKeeper.h"
+#include "TrelLogFilterField.h"
+#include "TrelLogFiltering.h"
 #include "TrelLogFindBar.h"
 #include "TrelLogFinding.h"
 #include "TrelLogGlance.h"
@@ -75,6 +77,10 @@ void TfrmDockableIDENotifications::RecordNotification(TTrelIDENotification iNoti
   FLog.AddNotification(iNotification, strMessage);
 }
 
+void TfrmDockableIDENotifications::ActiveProjectChanged(const QString& strFileName) {
+  FFiltering->ProjectActivated(strFileName);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
 // ---------------------------------------------------------------------------------------------
@@ -105,6 +111,7 @@ TfrmDockableIDENotifications::~TfrmDockableIDENotifications() {
   // The list, its models and the status panels go before the store: no paint may read a record
   // after this, and nothing is left listening to the rows.
   delete FCommands;
+  delete FFiltering;
   delete FLogView;
   delete FViewModel;
   delete FRowsModel;
@@ -151,7 +158,12 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   };
   FReading = new TLogReading(FRows, FLogView, FViewModel, this);
   FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FReading->AddHeaderItems(Menu); });
+  FFiltering = new TLogFiltering(FRows, FLogView, this);
+  FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FFiltering->AddMenuItems(Menu, Row); });
+  FFiltering->OnCaptureView = [this](TLogViewState& View) { CaptureWindowView(View); };
+  FFiltering->OnApplyView = [this](const TLogViewState& View) { ApplyWindowView(View); };
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
+    layout->addWidget(FFiltering->Field());
     layout->addWidget(FReading->ListAndDetails(), 1);
     layout->addWidget(FFinding->FindBar());
     layout->addWidget(stbStatusBar);
@@ -176,9 +188,17 @@ void TfrmDockableIDENotifications::actClearExecute(QObject*) {
 
 void TfrmDockableIDENotifications::actFilterExecute(QObject* Sender) {
   if (auto* a = qobject_cast<QAction*>(Sender)) FRows.ToggleCategory(TTrelIDENotification(a->data().toInt()));
-  // Every row of the rebuilt list is visible: the last row is the last visible one. While paused
-  // the rebuilt list keeps the user's place instead (the list's own doing).
-  if (FRows.RebuildRows().Valid() && FLogView->Follow().Following()) FLogView->FocusRow(FRows.Visible().LastVisible());
+  // While the filter field is shown the expression stays, applied to the rebuilt rows.
+  bool rebuilt;
+  if (FFiltering->FieldShown() && !FRows.Expression().Text().isEmpty()) {
+    FRows.RecordsReplaced();
+    rebuilt = FRows.Visible().VisibleCount() > 0;
+  } else {
+    rebuilt = FRows.RebuildRows().Valid();
+  }
+  // The last row of the rebuilt list is the last visible one. While paused the rebuilt list keeps
+  // the user's place instead (the list's own doing).
+  if (rebuilt && FLogView->Follow().Following()) FLogView->FocusRow(FRows.Visible().LastVisible());
 }
 
 void TfrmDockableIDENotifications::actFilterUpdate(QObject* Sender) {
@@ -207,6 +227,7 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FFinding->SetTimeMode(TLogTimeMode(v.FTimeDisplay));
   FGlance->ApplySettings(v);
   FReading->ApplySettings(v);
+  FFiltering->ApplySettings(v);
 }
 
 void TfrmDockableIDENotifications::SaveSettings() {
@@ -222,6 +243,7 @@ void TfrmDockableIDENotifications::SaveSettings() {
   v.FTimeDisplay = int(FFinding->TimeMode());
   FGlance->StoreSettings(v);
   FReading->StoreSettings(v);
+  FFiltering->StoreSettings(v);
   SaveLogSettings(v, &FSettingsFile);
 }
 

@@ -16,6 +16,7 @@
 #include "TrelLogRows.h"
 #include "TrelLogSettings.h"
 #include "TrelLogView.h"
+#include "TrelLogViews.h"
 
 class QAction;
 class QFrame;
@@ -27,6 +28,7 @@ class QToolButton;
 class TLogCategoryHints;
 class TLogCommands;
 class TLogFileKeeper;
+class TLogFiltering;
 class TLogFinding;
 class TLogGlance;
 class TLogReading;
@@ -74,6 +76,8 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
  private:
   // INotificationSink: a line sent while the window exists.
   void RecordNotification(TTrelIDENotification iNotification, const QString& strMessage) override;
+  // The IDE made a project active: a view tied to it is applied.
+  void ActiveProjectChanged(const QString& strFileName) override;
 
   // Construction steps of the layout, list and toolbar (the layout and the toolbar's buttons in
   // TrelDockableIDENotificationsToolbar.cpp).
@@ -84,6 +88,10 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   // follows.
   void CreateOptionButtons();
   void FollowChanged();
+
+  // A view's parts that are the window's (TrelDockableIDENotificationsViews.cpp).
+  void CaptureWindowView(TLogViewState& View) const;
+  void ApplyWindowView(const TLogViewState& View);
 
   // Settings and log file; what the user must hear of them (a log not written over, the records
   // kept in a side file, a settings file left as it is, a folder not the user's alone) shows in a
@@ -120,6 +128,7 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   TLogFinding* FFinding = nullptr;       // find, bookmarks, hidden kinds, the time display
   TLogGlance* FGlance = nullptr;         // durations, Fold Repeats, highlight rules, the summary
   TLogReading* FReading = nullptr;       // the details pane, the category column
+  TLogFiltering* FFiltering = nullptr;   // the filter field, named filters, views
 
   // The store, capture and the rows over it: the category set, the expression and the rows.
   TLiveLog FLog;

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "TrelDockableIDENotificationsForm.h"
+#include "TrelLogFiltering.h"
 #include "TrelLogFinding.h"
 #include "TrelLogGlance.h"
 #include "TrelLogLook.h"
@@ -192,6 +193,7 @@ void TfrmDockableIDENotifications::CreateOptionButtons() {
     btn->setDefaultAction(act);
     tbrMessageFilter->addWidget(btn);
   }
+  FFiltering->AddToolButtons(tbrMessageFilter);
   FReading->AddToolButtons(tbrMessageFilter);
   // Every picture pixel for pixel: the buttons at the pictures' own size, and room for them in the
   // 26 pixels of the top panel (the style's toolbar frame and item margins would leave 16).

@@ -9,15 +9,12 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "TrelLogDialogParts.h"
+
 namespace {
 QColor ColourOf(uint32_t c) { return QColor(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)); }
 
-QPushButton* Button(const char* strName, const char* strText, QWidget* Parent) {
-  auto* b = new QPushButton(QString::fromLatin1(strText), Parent);
-  b->setObjectName(QString::fromLatin1(strName));
-  b->setAutoDefault(false);
-  return b;
-}
+using TLogDialogParts::Button;
 }  // namespace
 
 TLogHighlightDialog::TLogHighlightDialog(const std::vector<TLogHighlightRule>& Rules, QWidget* Parent)
@@ -49,10 +46,7 @@ TLogHighlightDialog::TLogHighlightDialog(const std::vector<TLogHighlightRule>& R
   grid->addWidget(FColour, 4, 1);
   grid->addWidget(pick, 4, 2);
   grid->addWidget(add, 4, 3);
-  FError = new QLabel(this);
-  FError->setObjectName(QString::fromLatin1("lblHighlightError"));
-  FError->setWordWrap(true);
-  FError->setStyleSheet(QString::fromLatin1("color: #C00000;"));
+  FError = TLogDialogParts::RefusedLabel("lblHighlightError", this);
   grid->addWidget(FError, 5, 0, 1, 4);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   grid->addWidget(buttons, 6, 0, 1, 4);

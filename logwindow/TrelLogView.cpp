@@ -259,6 +259,13 @@ void TLogView::LogViewKeyPress(QChar& Key) {
   FRowsOf.KeyPress(Key, place ? &*place : nullptr);
 }
 
+void TLogView::FilterTo(const QString& strRegEx) {
+  model()->submit();
+  const std::optional<TLogPreviewPlace> place = PreviewPlace();
+  FRowsOf.SetRegExFilter(strRegEx);
+  FRowsOf.FilterMessages(place ? &*place : nullptr);
+}
+
 std::optional<TLogPreviewPlace> TLogView::PreviewPlace() const {
   const auto* m = dynamic_cast<const TLogViewModel*>(model());
   const int h = verticalHeader()->defaultSectionSize();

@@ -32,6 +32,8 @@ class TLogView : public QTableView, private TLogRows::IListener {
   // The rows are given the list's place, so that a long pass shows the matches around it at once
   // (RowsPreviewed) and leaves them as they are when it ends.
   void LogViewKeyPress(QChar& Key);
+  // The expression replaced as a whole (the filter field's text), filtered as a key press's is.
+  void FilterTo(const QString& strRegEx);
   // Ctrl+C, the platform's copy key; Ctrl+Z, its undo key.
   std::function<void()> OnCopy;
   std::function<void()> OnUndo;

@@ -37,6 +37,8 @@ void TTrelNotificationsIDENotifier::FileNotification(TOTAFileNotification Notify
                                                      bool& Cancel) {
   DoNotification(TrelFormat(".FileNotification = NotifyCode: %s, FileName: %s, Cancel: %s",
                             {FileNotificationText(NotifyCode), ExtractFileName(FileName), BoolText(Cancel)}));
+  // The window follows the project the IDE made active (views tied to a project), line or none.
+  if (NotifyCode == ofnActiveProjectChanged) SendActiveProjectChanged(FileName);
   if (Cancel) return;
   TComPtr<IOTAModuleServices> services = Supports<IOTAModuleServices>(IDEServices.Get());
   if (!services) return;

@@ -36,12 +36,14 @@ std::unique_ptr<const TRegExFilterEngine> TLogExpression::Begin(bool& boolCompil
   std::unique_ptr<const TRegExFilterEngine> wider(FEngine && !FFailed ? std::move(FEngine) : nullptr);
   FEngine.reset();
   FFailed = false;
+  FError.clear();
   boolCompiled = true;
   try {
     if (!FText.isEmpty()) FEngine = std::make_unique<TRegExFilterEngine>(FText);
   } catch (const ERegularExpressionError& e) {
     FFailed = true;
-    FStatusText = QString::fromLatin1("(%1) %2").arg(FText, e.Message());
+    FError = e.Message();
+    FStatusText = QString::fromLatin1("(%1) %2").arg(FText, FError);
     boolCompiled = false;
   }
   return wider;
@@ -49,6 +51,7 @@ std::unique_ptr<const TRegExFilterEngine> TLogExpression::Begin(bool& boolCompil
 
 void TLogExpression::End(int iMatched, const QString* Error) {
   FFailed = Error != nullptr;
+  FError = Error ? *Error : QString();
   if (Error) FStatusText = QString::fromLatin1("(%1) %2").arg(FText, *Error);
   else if (!FText.isEmpty()) Recount(iMatched);
   else FStatusText = QString::fromLatin1("No filtering in effect");
@@ -73,8 +76,8 @@ TLogFilterPass::TLogFilterPass(const TRegExFilterEngine& Engine, const TMsgNotif
       FNoMore(boolNoMore),
       // Each row has its match limit, but a million rows each just below it would keep the window
       // from answering for minutes: the pass has a deadline too.
-      FDeadline(PassDeadline(int64_t(Rows.RowRecords().size()))),
-      FPass(std::make_unique<TStoreRowsPass>(Engine, Store, Rows.RowRecords(), 0, FDeadline)) {}
+      FDeadline(PassDeadline(int64_t(Rows.PassRecords().size()))),
+      FPass(std::make_unique<TStoreRowsPass>(Engine, Store, Rows.PassRecords(), 0, FDeadline)) {}
 
 TLogFilterPass::~TLogFilterPass() { Supersede(); }
 
@@ -82,13 +85,16 @@ bool TLogFilterPass::ShowFirstScreen(const TLogPreviewPlace& Place) {
   // Small passes are over before a screen could be painted; folded rows depend on their
   // neighbours beyond any screen.
   constexpr size_t iFirstScreenFrom = 65536;
-  if (FState != TState::Running || FRows.RowRecords().size() < iFirstScreenFrom || FRows.Folded()) return false;
+  if (FState != TState::Running || FRows.PassRecords().size() < iFirstScreenFrom || FRows.Folded()) return false;
   TLogPreviewRows found;
   // The pass's own deadline: past it, the pass fails too.
-  if (!FindPreviewRows(FEngine, FStore, FRows.RowRecords(), Place, FDeadline, found)) return false;
+  if (!FindPreviewRows(FEngine, FStore, FRows.PassRecords(), Place, FDeadline, found)) return false;
   // A place at the list's end stays there only if the pass leaves no more rows than there were,
   // unless the search found them all.
   if (Place.FAt == TLogPreviewPlace::TAt::End && !FNoMore && !found.FFromStart) return false;
+  // Found among the named filters' rows: made rows.
+  if (FRows.NamedOn())
+    for (int32_t& r : found.FRows) r = FRows.PassRowOf(r);
   FFirstScreen = found.FRows;
   FRows.BeginFirstScreen(std::move(found.FRows));
   FState = TState::FirstScreenShown;
@@ -109,10 +115,14 @@ void TLogFilterPass::Finish() {
   // The rows as they were before the first screen, which a failure leaves as they were from the
   // failing row on.
   FRows.EndFirstScreen();
+  // The pass matched the named filters' rows: its indexes made rows.
+  if (FRows.NamedOn())
+    for (int32_t& m : r.FMatched) m = FRows.PassRowOf(m);
   if (r.FFailedRow >= 0) {
     FState = TState::Failed;
     FError = r.FError;
-    const auto from = int32_t(r.FFailedRow);
+    const int64_t passRows = int64_t(FRows.PassRecords().size());
+    const int32_t from = r.FFailedRow < passRows ? FRows.PassRowOf(int32_t(r.FFailedRow)) : FRows.RowCount();
     if (const std::vector<int32_t>* matched = FRows.MatchedRows()) {
       auto it = std::lower_bound(matched->begin(), matched->end(), from);
       r.FMatched.insert(r.FMatched.end(), it, matched->end());

@@ -39,6 +39,8 @@ class TLogExpression {
   // Whether the last pass ended in the expression's error: it did not compile, or a row's match
   // failed.
   bool Failed() const { return FFailed; }
+  // That error, in PCRE2's words (empty when the last pass did not fail).
+  const QString& Error() const { return FError; }
   // Status panel 1 as the last pass left it; empty before the first pass.
   const QString& StatusText() const { return FStatusText; }
   // Whether a row added now is matched: always without an expression or while it does not
@@ -61,6 +63,7 @@ class TLogExpression {
   QString FText;
   std::unique_ptr<TRegExFilterEngine> FEngine;
   bool FFailed = false;
+  QString FError;
   QString FStatusText;
 };
 

@@ -37,9 +37,11 @@ TLogRows::TRowsChange::~TRowsChange() {
 }
 
 TRowIndex TLogRows::AddViewItem(TRecordIndex Record) {
-  // Matched against the expression only while it filters some rows out.
-  const bool matched = !FVisible.MatchedRows() || FExpression.Matches(FStore.Message(Record));
-  if (FVisible.Append(Record, matched) == TLogVisibleRows::TAppended::Repeat) FRepeated = true;
+  // Matched against the named filters only while one is on, against the expression only while it
+  // filters some rows out.
+  const bool named = !FNamed.AnyOn() || FNamed.Leaves(FStore.Message(Record));
+  const bool matched = FVisible.AllMatched() || FExpression.Matches(FStore.Message(Record));
+  if (FVisible.Append(Record, matched, named) == TLogVisibleRows::TAppended::Repeat) FRepeated = true;
   // Only the first row waiting for the refresh reads the clock; the row is pending before the
   // timers are armed for it.
   if (FPace) {
@@ -77,7 +79,7 @@ TRowIndex TLogRows::RebuildRows() {
 
 TRowIndex TLogRows::BuildRows() {
   const TRowsChange change(*this, true);
-  FVisible.Build(FMessageFilter, FHiddenKinds);
+  FVisible.Build(FMessageFilter, FHiddenKinds, &FNamed);
   if (FVisible.RowCount() == 0) return TRowIndex();
   // As AddViewItem does for each row it adds: the refresh runs once the rows pause.
   if (FPace) FPace->RowsAdded();
@@ -102,10 +104,23 @@ bool TLogRows::ShowAllKinds() {
   return true;
 }
 
+void TLogRows::SetNamedFilters(const TLogNamedFilters& Filters) {
+  const bool boolWasOn = FNamed.AnyOn();
+  FNamed = Filters;
+  // None on before or now: the rows they leave are every row, as they were.
+  if (!boolWasOn && !FNamed.AnyOn()) return;
+  {
+    const TRowsChange change(*this, false);
+    FVisible.ApplyNamed(FNamed);
+  }
+  // The expression applied anew to the rows they leave now.
+  if (!FExpression.Text().isEmpty()) FilterMessages();
+}
+
 void TLogRows::FilterMessages(const TLogPreviewPlace* Place) {
   // What the last pass left: every row matched, or its expression, which a narrower one only
   // narrows (a first screen at the list's end then stays its end).
-  const bool boolAllBefore = !FVisible.MatchedRows();
+  const bool boolAllBefore = FVisible.AllMatched();
   bool boolCompiled = true;
   const std::unique_ptr<const TRegExFilterEngine> wider = FExpression.Begin(boolCompiled);
   if (!boolCompiled) {

@@ -1,6 +1,6 @@
 // The rows of a log over its store, without any widget or clock: the pipeline from records to
-// visible rows (TLogVisibleRows) under the categories, the hidden kinds, the expression and the
-// fold, each kept by an object of its own; the features that read the pipeline (bookmarks,
+// visible rows (TLogVisibleRows) under the categories, the hidden kinds, the named filters, the
+// expression and the fold, each kept by an object of its own; the features that read the pipeline (bookmarks,
 // pairs); each change of the rows as one transaction that every listener is told of; and the
 // visible rows the views have been told of. Any store will do: the live log (TLiveLog) adds
 // capture and the clock that announces new rows and refreshes the status; a log read from a file
@@ -20,6 +20,7 @@
 #include "TrelLogFilterPass.h"
 #include "TrelLogIndex.h"
 #include "TrelLogKinds.h"
+#include "TrelLogNamedFilters.h"
 #include "TrelLogPairs.h"
 #include "TrelLogVisibleRows.h"
 #include "TrelMsgNotificationList.h"
@@ -107,6 +108,12 @@ class TLogRows {
   bool ShowKind(const QString& strKind);
   bool ShowAllKinds();
 
+  // The named filters of this log, with their switches: with the expression they decide the
+  // matched rows. Setting them works out their rows anew and applies the expression to those; the
+  // expression stays as it is.
+  const TLogNamedFilters& NamedFilters() const { return FNamed; }
+  void SetNamedFilters(const TLogNamedFilters& Filters);
+
   // The expression filter: FilterMessages applies it to the rows and writes status panel 1.
   const TLogExpression& Expression() const { return FExpression; }
   void SetRegExFilter(const QString& strRegEx) { FExpression.SetText(strRegEx); }
@@ -184,6 +191,7 @@ class TLogRows {
   TLogVisibleRows FVisible;
   TTrelIDENotifications FMessageFilter = TTrelIDENotifications::All();
   TLogHiddenKinds FHiddenKinds;
+  TLogNamedFilters FNamed;
   TLogExpression FExpression;
   TLogBookmarks FBookmarks;
   mutable TLogPairs FPairs;

@@ -14,6 +14,7 @@
 #include "HostPrintable.h"
 #include "TrelLogging.h"
 #include "TrelPrivateFiles.h"
+#include "TrelSettingsValues.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ QString L1(const char* s) { return QString::fromLatin1(s); }
 QString StatusText(QSettings::Status s) {
   return s == QSettings::AccessError ? L1("it cannot be accessed") : L1("it is not a valid settings file");
 }
+
+}  // namespace
 
 // A stored whole number; empty when missing, and a warning when not a number.
 std::optional<qlonglong> ReadNumber(QSettings& s, const QString& strKey, const QString& strDefault) {
@@ -53,7 +56,7 @@ bool ReadBool(QSettings& s, const QString& strKey, bool boolDefault) {
 
 // A stored number outside iMin..iMax is taken as the nearest end, or as the default when
 // boolDefaultOutside (a value that makes no sense, as a non-numeric one).
-int ReadRange(QSettings& s, const QString& strKey, int iDefault, int iMin, int iMax, bool boolDefaultOutside = false) {
+int ReadRange(QSettings& s, const QString& strKey, int iDefault, int iMin, int iMax, bool boolDefaultOutside) {
   const auto n = ReadNumber(s, strKey, QString::number(iDefault));
   if (!n) return iDefault;
   if (*n >= iMin && *n <= iMax) return int(*n);
@@ -65,10 +68,9 @@ int ReadRange(QSettings& s, const QString& strKey, int iDefault, int iMin, int i
 
 // The highlight rules in order; one whose colour or expression is unusable is left out, with a
 // warning.
-std::vector<TLogHighlightRule> ReadHighlightRules(QSettings& s) {
+std::vector<TLogHighlightRule> ReadHighlightRules(QSettings& s, const QString& strArray) {
   std::vector<TLogHighlightRule> rules;
-  s.beginGroup(L1("LogView"));
-  const int n = s.beginReadArray(L1("HighlightRules"));
+  const int n = s.beginReadArray(strArray);
   for (int i = 0; i < n; ++i) {
     s.setArrayIndex(i);
     const QString expression = s.value(L1("Expression")).toString();
@@ -86,10 +88,23 @@ std::vector<TLogHighlightRule> ReadHighlightRules(QSettings& s) {
                : QString::fromLatin1("its expression \"%1\" does not compile (%2)").arg(expression.left(60), error)));
   }
   s.endArray();
-  s.endGroup();
   return rules;
 }
 
+void WriteHighlightRules(QSettings& s, const QString& strArray, const std::vector<TLogHighlightRule>& Rules) {
+  // The array as a whole: no rule of an earlier, longer list is left behind.
+  s.remove(strArray);
+  if (Rules.empty()) return;
+  s.beginWriteArray(strArray, int(Rules.size()));
+  for (int i = 0; i < int(Rules.size()); ++i) {
+    s.setArrayIndex(i);
+    s.setValue(L1("Expression"), Rules[size_t(i)].FExpression);
+    s.setValue(L1("Colour"), TLogHighlights::ColourText(Rules[size_t(i)].FColour));
+  }
+  s.endArray();
+}
+
+namespace {
 QString NotificationKey(int c) { return L1("Notifications/") + NotificationLabel(TTrelIDENotification(c)); }
 
 }  // namespace
@@ -114,7 +129,10 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth, int iDateTimeWidth) {
   v.FDurationColumn = ReadBool(s, L1("LogView/DurationColumn"), d.FDurationColumn);
   v.FDurationWidth = ReadRange(s, L1("LogView/DurationWidth"), d.FDurationWidth, iMinWidth, iMaxColumnWidth);
   v.FFoldRepeats = ReadBool(s, L1("LogView/FoldRepeats"), d.FFoldRepeats);
-  v.FHighlightRules = ReadHighlightRules(s);
+  s.beginGroup(L1("LogView"));
+  v.FHighlightRules = ReadHighlightRules(s, L1("HighlightRules"));
+  s.endGroup();
+  ReadFilterSettings(s, v.FFilters);
   v.FDetails = ReadBool(s, L1("LogView/Details"), d.FDetails);
   v.FDetailsHeight = ReadRange(s, L1("LogView/DetailsHeight"), d.FDetailsHeight, iMinDetailsHeight, iMaxColumnWidth);
   v.FCompareWithPrevious = ReadBool(s, L1("LogView/CompareWithPrevious"), d.FCompareWithPrevious);
@@ -144,19 +162,10 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   else s.remove(L1("LogView/DurationWidth"));
   if (v.FFoldRepeats) s.setValue(L1("LogView/FoldRepeats"), QString::number(1));
   else s.remove(L1("LogView/FoldRepeats"));
-  // The array as a whole: no rule of an earlier, longer list is left behind.
-  s.remove(L1("LogView/HighlightRules"));
-  if (!v.FHighlightRules.empty()) {
-    s.beginGroup(L1("LogView"));
-    s.beginWriteArray(L1("HighlightRules"), int(v.FHighlightRules.size()));
-    for (int i = 0; i < int(v.FHighlightRules.size()); ++i) {
-      s.setArrayIndex(i);
-      s.setValue(L1("Expression"), v.FHighlightRules[size_t(i)].FExpression);
-      s.setValue(L1("Colour"), TLogHighlights::ColourText(v.FHighlightRules[size_t(i)].FColour));
-    }
-    s.endArray();
-    s.endGroup();
-  }
+  s.beginGroup(L1("LogView"));
+  WriteHighlightRules(s, L1("HighlightRules"), v.FHighlightRules);
+  s.endGroup();
+  WriteFilterSettings(s, v.FFilters);
   const TLogSettings d;
   auto writeIf = [&s](const char* strKey, bool boolWrite, int iValue) {
     if (boolWrite) s.setValue(L1(strKey), QString::number(iValue));

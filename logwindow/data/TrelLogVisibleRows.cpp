@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "TrelLogKinds.h"
+#include "TrelLogNamedFilters.h"
 #include "TrelMsgNotificationList.h"
 
 TLogVisibleRows::TLogVisibleRows(const TMsgNotificationList& Store) : FStore(Store) {}
@@ -17,10 +18,10 @@ int TLogVisibleRows::Repeats(TVisibleRow Visible) const {
 
 bool TLogVisibleRows::RowVisible(TRowIndex Row) const {
   int32_t matched = Row.Value();
-  if (!FAllMatched) {
-    const auto it = std::lower_bound(FMatched.begin(), FMatched.end(), Row.Value());
-    if (it == FMatched.end() || *it != Row.Value()) return false;
-    matched = int32_t(it - FMatched.begin());
+  if (const std::vector<int32_t>* rows = MatchedRows()) {
+    const auto it = std::lower_bound(rows->begin(), rows->end(), Row.Value());
+    if (it == rows->end() || *it != Row.Value()) return false;
+    matched = int32_t(it - rows->begin());
   }
   return !FFolded || std::binary_search(FFoldStarts.begin(), FFoldStarts.end(), matched);
 }
@@ -31,10 +32,10 @@ TVisibleRow TLogVisibleRows::VisibleOf(TRecordIndex Record) const {
   if (r == FRows.end() || *r != Record.Value()) return TVisibleRow();
   const auto row = int32_t(r - FRows.begin());
   int32_t matched = row;
-  if (!FAllMatched) {
-    const auto it = std::lower_bound(FMatched.begin(), FMatched.end(), row);
-    if (it == FMatched.end() || *it != row) return TVisibleRow();
-    matched = int32_t(it - FMatched.begin());
+  if (const std::vector<int32_t>* rows = MatchedRows()) {
+    const auto it = std::lower_bound(rows->begin(), rows->end(), row);
+    if (it == rows->end() || *it != row) return TVisibleRow();
+    matched = int32_t(it - rows->begin());
   }
   if (!FFolded) return TVisibleRow(matched);
   // Folded away: the run's first row stands for it.
@@ -46,15 +47,15 @@ TVisibleRow TLogVisibleRows::VisibleAtOrBefore(TRecordIndex Record) const {
   // Rows are in store order, matched rows in row order.
   const auto row = int32_t(std::upper_bound(FRows.begin(), FRows.end(), Record.Value()) - FRows.begin()) - 1;
   if (row < 0) return TVisibleRow();
-  const int32_t matched =
-      FAllMatched ? row : int32_t(std::upper_bound(FMatched.begin(), FMatched.end(), row) - FMatched.begin()) - 1;
+  const std::vector<int32_t>* rows = MatchedRows();
+  const int32_t matched = !rows ? row : int32_t(std::upper_bound(rows->begin(), rows->end(), row) - rows->begin()) - 1;
   if (matched < 0 || !FFolded) return TVisibleRow(matched);
   // Folded away: the run's first row stands for it.
   return TVisibleRow(int32_t(std::upper_bound(FFoldStarts.begin(), FFoldStarts.end(), matched) - FFoldStarts.begin()) -
                      1);
 }
 
-void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds) {
+void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds, const TLogNamedFilters* Named) {
   FMatched.clear();
   FAllMatched = true;
   // Rows hold only store indexes: one pass over the categories, no per-row view work.
@@ -78,7 +79,31 @@ void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& 
     FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
                                [&](int32_t r) { return Kinds.HidesRecord(FStore, TRecordIndex(r)); }),
                 FRows.end());
+  if (Named || FNamedOn) NamedFromRows(Named ? *Named : TLogNamedFilters());
   Refold();
+}
+
+void TLogVisibleRows::ApplyNamed(const TLogNamedFilters& Named) {
+  if (!Named.AnyOn() && !FNamedOn) {
+    MatchAll();
+    return;
+  }
+  FMatched.clear();
+  FAllMatched = true;
+  NamedFromRows(Named);
+  Refold();
+}
+
+void TLogVisibleRows::NamedFromRows(const TLogNamedFilters& Named) {
+  FNamedOn = Named.AnyOn();
+  if (!FNamedOn) {
+    FNamedRows.clear();
+    FNamedRecords.clear();
+    FNamedRows.shrink_to_fit();
+    FNamedRecords.shrink_to_fit();
+    return;
+  }
+  Named.RowsLeft(FStore, FRows, FNamedRows, FNamedRecords);
 }
 
 void TLogVisibleRows::Clear() {
@@ -87,11 +112,21 @@ void TLogVisibleRows::Clear() {
   FMatched.clear();
   FAllMatched = true;
   FFoldStarts.clear();
+  // The named filters stay switched on: the rows to come go through them.
+  FNamedRows.clear();
+  FNamedRows.shrink_to_fit();
+  FNamedRecords.clear();
+  FNamedRecords.shrink_to_fit();
 }
 
-TLogVisibleRows::TAppended TLogVisibleRows::Append(TRecordIndex Record, bool boolMatched) {
+TLogVisibleRows::TAppended TLogVisibleRows::Append(TRecordIndex Record, bool boolMatched, bool boolNamed) {
   const int row = int(FRows.size());
   FRows.push_back(Record.Value());
+  if (FNamedOn) {
+    if (!boolNamed) return TAppended::Hidden;
+    FNamedRows.push_back(row);
+    FNamedRecords.push_back(Record.Value());
+  }
   const bool matched = FAllMatched || boolMatched;
   if (!FAllMatched && matched) FMatched.push_back(row);
   if (!matched) return TAppended::Hidden;

@@ -329,8 +329,10 @@ class TRowsByText {
     const size_t texts = size_t(Store.Texts().Count());
     const int64_t rows = iEnd - iBegin;
     const TTextId* const ids = Store.TextIds();
-    if (Store.EveryTextUsed() && iBegin == 0 && rows == Store.Count()) {
-      // Every record: every text, in order.
+    if (Store.EveryTextUsed() && rows * 2 >= Store.Count()) {
+      // Every record, or most of them (a category hidden, the rows a named filter leaves): every
+      // text, in order. Matching the few texts no row names costs less than finding which they
+      // are, row by row.
       FTexts.resize(texts);
       for (size_t t = 0; t < texts; ++t) FTexts[t] = TTextId(t);
       FState.assign(texts, iTextNamed);
