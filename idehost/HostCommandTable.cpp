@@ -54,6 +54,7 @@ void RegisterCommands() {
   RegisterGlanceCommands();
   RegisterDetailsCommands();
   RegisterFilterCommands();
+  RegisterTabsCommands();
   RegisterHostActions();
 }
 

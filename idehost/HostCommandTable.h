@@ -65,7 +65,9 @@ void RegisterGlanceCommands();  // HostGlanceCommands.cpp
 void RegisterDetailsCommands();  // HostDetailsCommands.cpp
 // The filter field, named filters and views, and what the field shows.
 void RegisterFilterCommands();  // HostFilterCommands.cpp
-void RegisterHostActions();     // HostActions.cpp
+// Other logs in tabs, sessions, and the notice line.
+void RegisterTabsCommands();  // HostTabsCommands.cpp
+void RegisterHostActions();   // HostActions.cpp
 
 // TEXT cut into lines of at most WIDTH characters, each indented by INDENT.
 QString Wrapped(const QString& strText, int iIndent, int iWidth);

@@ -23,8 +23,11 @@
 #include "TrelLogModels.h"
 #include "TrelLogPersistence.h"
 #include "TrelLogReading.h"
+#include "TrelLogSessionsFile.h"
+#include "TrelLogSessionsMenu.h"
 #include "TrelLogSettings.h"
 #include "TrelLogStatus.h"
+#include "TrelLogTabs.h"
 #include "TrelLogTexts.h"
 
 namespace {
@@ -86,7 +89,7 @@ void TfrmDockableIDENotifications::ActiveProjectChanged(const QString& strFileNa
 // ---------------------------------------------------------------------------------------------
 
 TfrmDockableIDENotifications::TfrmDockableIDENotifications(QWidget* AOwner)
-    : TDockableForm(QString::fromLatin1(strFormClassName), AOwner) {
+    : TDockableForm(QString::fromLatin1(strFormClassName), AOwner), FStarted(TLiveLog::NowFunction()) {
   setObjectName(QString::fromLatin1(strFormName));
   SetCaption(QString::fromLatin1("IDE Notifications"));
   CreateLayout();
@@ -105,6 +108,8 @@ TfrmDockableIDENotifications::TfrmDockableIDENotifications(QWidget* AOwner)
 }
 
 TfrmDockableIDENotifications::~TfrmDockableIDENotifications() {
+  // The live log shown again, the files opened closed: what is kept is the live log's.
+  FTabs->CloseAll();
   FLog.StopTimers();
   SaveSettings();
   SaveLogFile();
@@ -136,7 +141,6 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   // Ctrl+E as the Capture button.
   FCommands->OnCapture = [this] { actCapture->trigger(); };
   FCommands->Capturing = [this] { return FLog.Capture(); };
-  FCommands->CanUndoClear = [this] { return FLog.CanUndoClear(); };
   FCommands->OnUndoClear = [this] {
     if (!FLog.UndoClear()) return;
     // The log on disk kept the cleared records; it is written whole again, not appended to.
@@ -145,7 +149,8 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FStatusPanels = std::make_unique<TLogStatusPanels>(FRows, stbStatusBar, FPanels[0], FPanels[1]);
   FFinding = new TLogFinding(FRows, FLogView, FViewModel, this);
   FLogView->OnShortcutKey = [this](QKeyEvent* Event) {
-    return FFinding->HandleKey(Event) || FCommands->HandleKey(Event) || (FReading && FReading->HandleKey(Event));
+    return FFinding->HandleKey(Event) || FCommands->HandleKey(Event) || (FReading && FReading->HandleKey(Event)) ||
+           (FTabs && FTabs->HandleKey(Event));
   };
   FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FFinding->AddMenuItems(Menu, Row); });
   FCommands->SetTimeDisplay(&FFinding->TimeDisplay());
@@ -162,7 +167,9 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FFiltering->AddMenuItems(Menu, Row); });
   FFiltering->OnCaptureView = [this](TLogViewState& View) { CaptureWindowView(View); };
   FFiltering->OnApplyView = [this](const TLogViewState& View) { ApplyWindowView(View); };
+  CreateTabs();
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
+    layout->addWidget(FTabs->TabBar());
     layout->addWidget(FFiltering->Field());
     layout->addWidget(FReading->ListAndDetails(), 1);
     layout->addWidget(FFinding->FindBar());
@@ -181,6 +188,8 @@ void TfrmDockableIDENotifications::actCaptureUpdate(QObject* Sender) {
 }
 
 void TfrmDockableIDENotifications::actClearExecute(QObject*) {
+  // An opened file is read-only: Clear is the live log's.
+  if (FTabs->Current() != 0) return;
   FLog.Clear();
   FLogView->Follow().RowsCleared();
   FollowChanged();
@@ -228,6 +237,8 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FGlance->ApplySettings(v);
   FReading->ApplySettings(v);
   FFiltering->ApplySettings(v);
+  FTabs->SetRecent(v.FRecentLogFiles);
+  FSessionsMenu->SetSessionRules(v.FSessionRules);
 }
 
 void TfrmDockableIDENotifications::SaveSettings() {
@@ -244,12 +255,20 @@ void TfrmDockableIDENotifications::SaveSettings() {
   FGlance->StoreSettings(v);
   FReading->StoreSettings(v);
   FFiltering->StoreSettings(v);
+  v.FRecentLogFiles = FTabs->Recent();
+  v.FSessionRules = FSessionsMenu->SessionRules();
   SaveLogSettings(v, &FSettingsFile);
 }
 
 void TfrmDockableIDENotifications::LoadLogFile() {
   FLogFileName = LogFilePath();
-  if (FLogFileName.isEmpty()) return;
+  if (FLogFileName.isEmpty()) {
+    // No log kept: this session alone, in memory.
+    FLog.Sessions().SetRecorded({TLogSessions::TSession{FStarted, QStringLiteral("0000000000000000"), 0, {}}});
+    FLog.Sessions().SetRunning(QStringLiteral("0000000000000000"));
+    return;
+  }
+  FTabs->SetLiveFile(FLogFileName);
   FLogFile = std::make_unique<TLogFileKeeper>(FLogFileName);
   // The loader says how far it is; the host's splash screen shows it.
   std::function<void(const QString&)> progress;
@@ -259,12 +278,18 @@ void TfrmDockableIDENotifications::LoadLogFile() {
   // side file, a lock that cannot be used) shows in a line above the list, as well as on standard
   // error.
   FLogFile->OnNotice = [this](const QString& strNotice) { ShowNotice(strNotice); };
-  if (LoadLogRecords(*FLogFile, FRows.MessageList(), udLogRetention->value(), TLiveLog::NowFunction, progress))
-    actFilterExecute(nullptr);
+  const bool boolRead =
+      LoadLogRecords(*FLogFile, FLog.Store(), udLogRetention->value(), TLiveLog::NowFunction, progress);
+  // This life of the window in the sessions file, before the rows (and their pairs) are built.
+  FSessionRecorder = std::make_unique<TLogSessionRecorder>(*FLogFile, FLog.Sessions());
+  FSessionRecorder->OnNotice = [this](const QString& strNotice) { ShowNotice(strNotice); };
+  FSessionRecorder->Begin(FStarted, FLog.Store());
+  if (boolRead) actFilterExecute(nullptr);
+  FSessionsMenu->SessionsChanged();
   QObject::connect(udLogRetention, &QSpinBox::valueChanged, this, [this] { RetentionChanged(); });
   FLogFile->DeliverNotices();
   // A crash loses no more than the last few seconds.
-  FLogFile->StartBackgroundSaves(FRows.MessageList());
+  FLogFile->StartBackgroundSaves(FLog.Store());
 }
 
 void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice) {
@@ -288,7 +313,7 @@ void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice) {
 }
 
 void TfrmDockableIDENotifications::RetentionChanged() {
-  const qsizetype n = RecordsBeyondRetention(FRows.MessageList(), udLogRetention->value(), TLiveLog::NowFunction());
+  const qsizetype n = RecordsBeyondRetention(FLog.Store(), udLogRetention->value(), TLiveLog::NowFunction());
   lblRetentionDrops->setText(
       QString::fromLatin1("Next start drops %1 record%2").arg(TLogTexts::FormatCount(double(n)), n == 1 ? "" : "s"));
   lblRetentionDrops->setToolTip(
@@ -301,5 +326,39 @@ void TfrmDockableIDENotifications::RetentionChanged() {
 }
 
 void TfrmDockableIDENotifications::SaveLogFile() {
-  if (FLogFile) SaveLogRecords(*FLogFile, FRows.MessageList());
+  if (!FLogFile) return;
+  SaveLogRecords(*FLogFile, FLog.Store());
+  if (FSessionRecorder) FSessionRecorder->End(TLiveLog::NowFunction());
+}
+
+void TfrmDockableIDENotifications::CreateTabs() {
+  FSessionsMenu = new TLogSessionsMenu(FRows, FLogView, this);
+  FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FSessionsMenu->AddHeaderItems(Menu); });
+  // The live log's sessions read again before the menu lists them: another instance's begun since.
+  FSessionsMenu->OnRefresh = [this] {
+    if (FTabs->Current() == 0 && FSessionRecorder && FSessionRecorder->Refresh()) FSessionsMenu->SessionsChanged();
+  };
+  FTabs = new TLogTabs(FLog, FLogView, this);
+  FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow) { FTabs->AddMenuItems(Menu); });
+  FTabs->FindState = [this] { return FFinding->FindState(); };
+  FTabs->SetFindState = [this](const std::pair<QString, bool>& State) { FFinding->SetFindState(State); };
+  FTabs->OnNotice = [this](const QString& strNotice) {
+    // Nothing to say: what the tabs said last goes.
+    auto* label = findChild<QLabel*>(QString::fromLatin1("lblLogFileNotice"));
+    if (strNotice.isEmpty()) {
+      if (label && !FTabsNotice.isEmpty() && label->text() == FTabsNotice) label->hide();
+    } else {
+      ShowNotice(strNotice);
+    }
+    FTabsNotice = strNotice;
+  };
+  FTabs->OnShown = [this] {
+    // What the buttons say is of the log shown; Clear and Undo Clear are the live log's.
+    FFinding->KindsChanged();
+    FSessionsMenu->SessionsChanged();
+    const bool live = FTabs->Current() == 0;
+    actClear->setEnabled(live);
+    if (auto* clearLog = findChild<QAction*>(QString::fromLatin1("actClearLog"))) clearLog->setEnabled(live);
+  };
+  FCommands->CanUndoClear = [this] { return FTabs->Current() == 0 && FLog.CanUndoClear(); };
 }

@@ -33,6 +33,9 @@ class TLogFinding;
 class TLogGlance;
 class TLogReading;
 class TLogRowsModel;
+class TLogSessionRecorder;
+class TLogSessionsMenu;
+class TLogTabs;
 class TLogStatusPanels;
 class TLogViewModel;
 
@@ -70,6 +73,8 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   const TLogRows& Rows() const { return FRows; }
   TLogRows& Rows() { return FRows; }
   const std::vector<QIcon>& Images() const { return FImages; }
+  // The tabs: the live log and the files opened beside it.
+  TLogTabs& Tabs() const { return *FTabs; }
   QString LogFileName() const { return FLogFileName; }
   TLogView* LogView() const { return FLogView; }
 
@@ -88,6 +93,8 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   // follows.
   void CreateOptionButtons();
   void FollowChanged();
+  // The tabs of the files opened and the Sessions button (TrelLogTabs, TrelLogSessionsMenu).
+  void CreateTabs();
 
   // A view's parts that are the window's (TrelDockableIDENotificationsViews.cpp).
   void CaptureWindowView(TLogViewState& View) const;
@@ -121,14 +128,20 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   std::vector<QIcon> FImages;           // ilButtons: 0 capture, 1 clear, then category c at c + 2
   QAction* actCapture = nullptr;
   QAction* actClear = nullptr;
-  std::vector<QAction*> FFilterActions;  // alButtons' category actions, by category
-  QAction* actKeepFilter = nullptr;      // Keep Filter While Capturing
-  QAction* actPauseFollowing = nullptr;  // Pause Following
-  TLogCommands* FCommands = nullptr;     // copy, the context menu, export
-  TLogFinding* FFinding = nullptr;       // find, bookmarks, hidden kinds, the time display
-  TLogGlance* FGlance = nullptr;         // durations, Fold Repeats, highlight rules, the summary
-  TLogReading* FReading = nullptr;       // the details pane, the category column
-  TLogFiltering* FFiltering = nullptr;   // the filter field, named filters, views
+  std::vector<QAction*> FFilterActions;       // alButtons' category actions, by category
+  QAction* actKeepFilter = nullptr;           // Keep Filter While Capturing
+  QAction* actPauseFollowing = nullptr;       // Pause Following
+  TLogCommands* FCommands = nullptr;          // copy, the context menu, export
+  TLogFinding* FFinding = nullptr;            // find, bookmarks, hidden kinds, the time display
+  TLogGlance* FGlance = nullptr;              // durations, Fold Repeats, highlight rules, the summary
+  TLogReading* FReading = nullptr;            // the details pane, the category column
+  TLogFiltering* FFiltering = nullptr;        // the filter field, named filters, views
+  TLogTabs* FTabs = nullptr;                  // other logs opened beside the live one
+  TLogSessionsMenu* FSessionsMenu = nullptr;  // the Sessions button and Session Rules
+  // When this life of the window began, and its record in the sessions file beside the log.
+  double FStarted = 0;
+  std::unique_ptr<TLogSessionRecorder> FSessionRecorder;
+  QString FTabsNotice;  // what the tabs said last in the notice line
 
   // The store, capture and the rows over it: the category set, the expression and the rows.
   TLiveLog FLog;

@@ -19,6 +19,7 @@
 #include "TrelLogGlance.h"
 #include "TrelLogLook.h"
 #include "TrelLogReading.h"
+#include "TrelLogSessionsMenu.h"
 #include "TrelLogSettings.h"
 #include "TrelLogTexts.h"
 #include "TrelLogView.h"
@@ -194,6 +195,7 @@ void TfrmDockableIDENotifications::CreateOptionButtons() {
     tbrMessageFilter->addWidget(btn);
   }
   FFiltering->AddToolButtons(tbrMessageFilter);
+  FSessionsMenu->AddToolButtons(tbrMessageFilter);
   FReading->AddToolButtons(tbrMessageFilter);
   // Every picture pixel for pixel: the buttons at the pictures' own size, and room for them in the
   // 26 pixels of the top panel (the style's toolbar frame and item margins would leave 16).

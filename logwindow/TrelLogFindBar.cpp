@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 
@@ -68,6 +69,11 @@ TLogFindBar::TLogFindBar(QWidget* Parent) : QFrame(Parent) {
 
 QString TLogFindBar::Text() const { return edtFind->text(); }
 bool TLogFindBar::MatchCase() const { return tbtnMatchCase->isChecked(); }
+void TLogFindBar::SetFind(const QString& strText, bool boolMatchCase) {
+  const QSignalBlocker text(edtFind), matchCase(tbtnMatchCase);
+  edtFind->setText(strText);
+  tbtnMatchCase->setChecked(boolMatchCase);
+}
 void TLogFindBar::SetStatus(const QString& strStatus) { lblFindStatus->setText(strStatus); }
 
 void TLogFindBar::Open() {

@@ -26,6 +26,8 @@ class TLogFindBar : public QFrame {
 
   QString Text() const;
   bool MatchCase() const;
+  // Puts a text and Match Case in the bar, as another tab left them: nothing is reported.
+  void SetFind(const QString& strText, bool boolMatchCase);
   void SetStatus(const QString& strStatus);
   // Shows the bar with its text selected and the focus in it, as Ctrl+F does.
   void Open();

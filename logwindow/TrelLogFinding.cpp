@@ -201,6 +201,13 @@ bool TLogFinding::HandleKey(QKeyEvent* Event) {
 // Find
 // ---------------------------------------------------------------------------------------------
 
+void TLogFinding::SetFindState(const std::pair<QString, bool>& State) {
+  FFind.SetText(State.first);
+  FFind.SetMatchCase(State.second);
+  FFindBar->SetFind(State.first, State.second);
+  FindHighlightChanged();
+}
+
 void TLogFinding::OpenFind() {
   FFindBar->Open();
   FFind.SetText(FFindBar->Text());

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "TrelLogFind.h"
@@ -43,7 +44,10 @@ class TLogFinding : public QObject {
   // The hidden kinds changed outside (the settings): the button shows them.
   void KindsChanged();
 
-  // Find
+  // Find; its text and Match Case are each tab's own (the window hands them over as the tab
+  // shown changes).
+  std::pair<QString, bool> FindState() const { return {FFind.Text(), FFind.MatchCase()}; }
+  void SetFindState(const std::pair<QString, bool>& State);
   void OpenFind();
   void CloseFind();
   void FindNext(bool boolForward);

@@ -185,24 +185,38 @@ void TLogView::RowsRefreshed() {
   else if (OnFollowChanged) OnFollowChanged();
 }
 
+TLogView::TPlace TLogView::PlaceNow() const {
+  TPlace place;
+  place.FScrolled = verticalScrollBar()->value();
+  if (!selectionModel() || !model()) return place;
+  const int told = model()->rowCount();
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && current.row() < told) {
+    place.FCurrent = FRowsOf.Visible().RecordOf(TVisibleRow(current.row()));
+    place.FFromTop = current.row() - std::max(0, rowAt(0));
+  }
+  // A selection of a few thousand rows is kept row by row; Ctrl+A over a million is not.
+  constexpr qsizetype iMostKept = 5000;
+  if (SelectedRowCount() > iMostKept) return place;
+  for (const QItemSelectionRange& r : selectionModel()->selection())
+    for (int row = r.top(); row <= r.bottom() && row < told; ++row)
+      place.FSelected.push_back(FRowsOf.Visible().RecordOf(TVisibleRow(row)));
+  return place;
+}
+
+void TLogView::PutPlace(const TPlace& Place) {
+  ApplyPlace(Place);
+  if (!Place.FCurrent.Valid()) verticalScrollBar()->setValue(Place.FScrolled);
+}
+
 void TLogView::BeginRowsChange() {
   if (FChanges++ > 0) return;
   FPlace = TPlace();
   FPlace.FScrolled = verticalScrollBar()->value();
-  // While following, the rows go as they always went: the refresh shows the newest.
-  if (FFollow.Following() || !selectionModel() || !model()) return;
-  const int told = model()->rowCount();
-  const QModelIndex current = currentIndex();
-  if (current.isValid() && current.row() < told) {
-    FPlace.FCurrent = FRowsOf.Visible().RecordOf(TVisibleRow(current.row()));
-    FPlace.FFromTop = current.row() - std::max(0, rowAt(0));
-  }
-  // A selection of a few thousand rows is kept row by row; Ctrl+A over a million is not.
-  constexpr qsizetype iMostKept = 5000;
-  if (SelectedRowCount() > iMostKept) return;
-  for (const QItemSelectionRange& r : selectionModel()->selection())
-    for (int row = r.top(); row <= r.bottom() && row < told; ++row)
-      FPlace.FSelected.push_back(FRowsOf.Visible().RecordOf(TVisibleRow(row)));
+  // While following, the rows go as they always went: the refresh shows the newest. Another log's
+  // rows keep nothing of this one's place (the window puts that log's own place back).
+  if (FFollow.Following() || FRowsOf.Change().FOtherLog || !selectionModel() || !model()) return;
+  FPlace = PlaceNow();
 }
 
 void TLogView::EndRowsChange() {

@@ -57,6 +57,19 @@ class TLogView : public QTableView, private TLogRows::IListener {
   // the window sets.
   TLogPaintSource& PaintSource() { return FPaintSource; }
 
+  // The place in the list: the current record, its distance in rows from the top of the list, and
+  // the other selected records (none when too many to keep). Kept across a change of the rows
+  // while paused, and by each tab while another is shown.
+  struct TPlace {
+    TRecordIndex FCurrent;
+    int FFromTop = 0;
+    std::vector<TRecordIndex> FSelected;
+    int FScrolled = 0;  // the scroll bar's value
+  };
+  TPlace PlaceNow() const;
+  // The place put back on the rows as they are now (with no current record, the scroll position).
+  void PutPlace(const TPlace& Place);
+
   // The newest row after a burst: selected, then made current and scrolled to; with iRow -1
   // nothing is selected.
   void SelectNewest(TVisibleRow Row);
@@ -133,14 +146,6 @@ class TLogView : public QTableView, private TLogRows::IListener {
   TLayout FLast;
   bool FValid = false;
   bool FFull = true;
-  // The place kept across a change of the rows: the current record, its distance in rows from
-  // the top of the list, and the other selected records (none when too many to keep).
-  struct TPlace {
-    TRecordIndex FCurrent;
-    int FFromTop = 0;
-    std::vector<TRecordIndex> FSelected;
-    int FScrolled = 0;  // the scroll bar's value
-  };
   TPlace FPlace;
   int FChanges = 0;  // changes of the rows begun and not ended
   // The place kept put on the rows as they are now: the current row, the selection and the scroll

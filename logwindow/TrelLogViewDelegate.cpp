@@ -44,6 +44,8 @@ void DrawBookmark(QPainter* painter, const QRect& Cell) {
   painter->restore();
 }
 QColor RepeatsColour() { return QColor(128, 128, 128); }  // clGray
+// Session Rules: a dark orange, apart from the selection's frame, on the list's light base.
+QColor SessionRuleColour() { return QColor(211, 84, 0); }
 
 }  // namespace
 
@@ -124,6 +126,9 @@ void TLogViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (index.model() && index.column() == index.model()->columnCount() - 1)
       painter->fillRect(QRect(c.right() - 1, c.top(), 2, c.height()), frame);
   }
+  // Session Rules: a rule across the top of the first row of a session.
+  if (FSource.StartsSession(TVisibleRow(index.row())))
+    painter->fillRect(QRect(option.rect.left(), option.rect.top(), option.rect.width(), 2), SessionRuleColour());
   const QRect& r = option.rect;
   const QLine lines[2] = {QLine(r.left(), r.bottom(), r.right(), r.bottom()),
                           QLine(r.right(), r.top(), r.right(), r.bottom())};

@@ -69,7 +69,7 @@ run "$work/many.ide" 3
 intact "$work/log.before"
 reported 'cannot write the log file ".*TrelIDENotifiers\.log" \(.*No space left on device.*\); the file there is left as it was'
 reported '^TrelIDENotifications: 30[0-9][0-9] record\(s\) of this session could be kept nowhere and are lost: the side file ".*" cannot take them either \(No space left on device\)'
-[ -z "$(find "$folder" -name '*.log.*' ! -name '*.bad')" ] || failed "a partial file stays behind: $(ls "$folder")"
+[ -z "$(find "$folder" -name '*.log.*' ! -name '*.bad' ! -name '*.sessions')" ] || failed "a partial file stays behind: $(ls "$folder")"
 rm -f "$data/filler"
 
 case="read-only folder"

@@ -3,7 +3,8 @@
 # the log's path (the start must neither hang nor read without end), a directory and a file
 # without a process id as the lock (reported, and the records kept in a side file at once), a log
 # that can be written but not read (never written over), two starts with malformed lines (.bad
-# keeps both), and the user's own files beside the log (left alone). Each run is bounded by
+# keeps both), the user's own files beside the log (left alone), and a FIFO or a user's file at the
+# sessions file's path (neither read without end nor written over). Each run is bounded by
 # timeout; every case must lose no record.
 set -u
 idehost=$1
@@ -128,6 +129,22 @@ done
 run
 for f in "$log.backup" "$log.2026-1" "$log.AbC123" "$folder/.TrelIDENotifiers.log.trel-tmp-1-0a1b2c3d.mine"; do
   [ -f "$f" ] || failed "$(basename "$f") was removed"
+done
+
+for kind in FIFO "user's file"; do
+  case="a $kind at the sessions file's path"
+  fresh
+  if [ "$kind" = FIFO ]; then mkfifo "$log.sessions"; else echo "the user's notes" > "$log.sessions"; fi
+  start=$(date +%s)
+  run
+  [ $(($(date +%s) - start)) -lt 15 ] || failed "the start hung on it"
+  reported 'the sessions file ".*TrelIDENotifiers\.log\.sessions" is not read: .*; it is left as it is'
+  grep -q 'FileName: Kept.pas' "$log" || failed "the record was lost"
+  if [ "$kind" = FIFO ]; then
+    [ -p "$log.sessions" ] || failed "the FIFO was replaced"
+  else
+    [ "$(cat "$log.sessions")" = "the user's notes" ] || failed "the user's file was written over"
+  fi
 done
 
 [ $fail -eq 0 ] && echo "every odd file left alone, no record lost"

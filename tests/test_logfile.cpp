@@ -322,7 +322,7 @@ TEST_F(Persist, FailedSaveKeepsTheOldFile) {
               GWarnings.last().endsWith(U("cannot take them either (File too large)")))
       << GWarnings.last().toStdString();
   const QStringList left = QDir(DataFolder()).entryList(QDir::Files);
-  EXPECT_EQ(left, QStringList({U("test_logfile.log")})) << "no temporary file is left";
+  EXPECT_EQ(left, QStringList({U("test_logfile.log"), U("test_logfile.log.sessions")})) << "no temporary file is left";
 }
 
 TEST_F(Persist, FoldersTakenByFilesAreReportedAndTheFilesKept) {

@@ -7,32 +7,34 @@ double SystemNow() { return Now(); }
 double (*TLiveLog::NowFunction)() = SystemNow;
 
 TLiveLog::TLiveLog()
-    : FRefresh([this] { FRows.AnnounceRows(); }, [this] { UpdateTimerEvent(); }), FRows(FStore, &FRefresh) {}
+    : FRefresh([this] { FLiveRows->AnnounceRows(); }, [this] { UpdateTimerEvent(); }),
+      FRows(FStore, &FRefresh, &FSessions) {}
 TLiveLog::~TLiveLog() = default;
 
 bool TLiveLog::AddNotification(TTrelIDENotification iNotification, const QString& strMessage) {
   if (!FCapture) return false;
   const double dtNow = NowFunction();
-  if (!FRows.Expression().Text().isEmpty() && !FKeepFilter) {
-    FRows.SetRegExFilter(QString());
-    FRows.FilterMessages();
+  TLogRows& rows = *FLiveRows;
+  if (!rows.Expression().Text().isEmpty() && !FKeepFilter) {
+    rows.SetRegExFilter(QString());
+    rows.FilterMessages();
   }
   // The CR LF pairs replaced as the text is copied into the store.
   const TRecordIndex record = FStore.AddRecorded(dtNow, strMessage, iNotification);
-  const TLogHiddenKinds& kinds = FRows.HiddenKinds();
-  if (FRows.MessageFilter().Contains(iNotification) && (kinds.IsEmpty() || !kinds.HidesRecord(FStore, record)))
-    FRows.AddViewItem(record);
+  const TLogHiddenKinds& kinds = rows.HiddenKinds();
+  if (rows.MessageFilter().Contains(iNotification) && (kinds.IsEmpty() || !kinds.HidesRecord(FStore, record)))
+    rows.AddViewItem(record);
   return true;
 }
 
 void TLiveLog::Clear() {
-  FUndoClear.Keep(FStore, FRows.Bookmarks());
-  FRows.Clear();
+  FUndoClear.Keep(FStore, FLiveRows->Bookmarks());
+  FLiveRows->Clear();
 }
 
 bool TLiveLog::UndoClear() {
-  if (!FUndoClear.Restore(FStore, FRows.Bookmarks())) return false;
-  FRows.RecordsReplaced();
+  if (!FUndoClear.Restore(FStore, FLiveRows->Bookmarks())) return false;
+  FLiveRows->RecordsReplaced();
   return true;
 }
 
@@ -41,6 +43,6 @@ void TLiveLog::UpdateTimerEvent() {
     FRefresh.ArmRefresh();
     return;
   }
-  FRows.Refresh(FKeepFilter);
+  FLiveRows->Refresh(FKeepFilter);
   FRefresh.Refreshed();
 }

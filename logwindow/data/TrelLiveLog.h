@@ -10,6 +10,7 @@
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogRefresh.h"
 #include "TrelLogRows.h"
+#include "TrelLogSessions.h"
 #include "TrelLogUndoClear.h"
 #include "TrelMsgNotificationList.h"
 
@@ -24,8 +25,21 @@ class TLiveLog {
   // clock of the status refresh).
   static double (*NowFunction)();
 
+  // The rows object the window shows: the live log's rows while its tab is shown, another log's
+  // (a file opened) while that one is (TLogRows::ExchangeLog).
   const TLogRows& Rows() const { return FRows; }
   TLogRows& Rows() { return FRows; }
+  // Where the live log's rows are now: Rows(), or the rows object of the tab shown, which keeps
+  // them meanwhile; capture goes on into them whatever tab is shown. Set by whoever exchanges.
+  TLogRows& LiveRows() { return *FLiveRows; }
+  const TLogRows& LiveRows() const { return *FLiveRows; }
+  void SetLiveRows(TLogRows& Rows) { FLiveRows = &Rows; }
+  // The live log's store (whichever rows object keeps its rows), and its sessions: those of the
+  // log file, and the one now running.
+  const TMsgNotificationList& Store() const { return FStore; }
+  TMsgNotificationList& Store() { return FStore; }
+  TLogSessions& Sessions() { return FSessions; }
+  const TLogSessions& Sessions() const { return FSessions; }
 
   // Records one line, as the window's AddNotification does: dropped (false) when capture is off;
   // otherwise an active expression is cleared (unless KeepFilter), the record stored and, when its
@@ -63,7 +77,9 @@ class TLiveLog {
  private:
   TMsgNotificationList FStore;
   TLogRefresh FRefresh;
+  TLogSessions FSessions;
   TLogRows FRows;
+  TLogRows* FLiveRows = &FRows;
   TLogUndoClear FUndoClear;
   bool FCapture = true;
   bool FKeepFilter = false;

@@ -236,6 +236,30 @@ bool TLogFileKeeper::SaveLocked(const TMsgNotificationList& List, TMode eMode, Q
   }
 }
 
+bool TLogFileKeeper::UnderLock(int iWaitMs, const std::function<bool(QString&)>& Change, QString& strError) {
+  if (!MakePrivateFolder(QFileInfo(FFileName).absolutePath())) {
+    strError = QString::fromLatin1("cannot create the folder \"%1\"").arg(QFileInfo(FFileName).absolutePath());
+    return false;
+  }
+  QString why;
+  if (!LockUsable(why)) {
+    // The keeper says so itself, once, with what to do about it.
+    strError = QString::fromLatin1("the log's lock cannot be used (%1)").arg(why);
+    return false;
+  }
+  QLockFile lock(FFileName + L1(".lock"));
+  lock.setStaleLockTime(0);
+  if (!TakeLock(lock, iWaitMs)) {
+    strError = lock.error() == QLockFile::LockFailedError
+                   ? QString::fromLatin1("another instance has held the log's lock for more than %1 s")
+                         .arg(iWaitMs / 1000.0, 0, 'g', 3)
+                   : NoLockReason();
+    return false;
+  }
+  ::chmod(QFile::encodeName(FFileName + L1(".lock")).constData(), 0600);
+  return Change(strError);
+}
+
 bool TLogFileKeeper::TakeLock(QLockFile& Lock, int iWaitMs) const {
   const auto started = std::chrono::steady_clock::now();
   for (;;) {

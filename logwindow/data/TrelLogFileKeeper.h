@@ -90,6 +90,11 @@ class TLogFileKeeper {
   // over, and the records go to the side file, as for a file that could not be read.
   void KeepAsItIs(const QString& strWhy);
 
+  // Runs Change under the log's lock, waited for at most iWaitMs: for a file beside the log that
+  // changes with it (its sessions), so that two instances never write it at once. False and why
+  // when the lock cannot be used or had, or Change failed (it says why).
+  bool UnderLock(int iWaitMs, const std::function<bool(QString& strError)>& Change, QString& strError);
+
   // Saves the store now, on this thread (after any background save); false and why otherwise.
   // A save that went to the side file is true (it said why).
   bool Save(const TMsgNotificationList& List, QString& strError);

@@ -29,21 +29,26 @@ namespace {
 constexpr qsizetype iBlockBytes = qsizetype(1) << 20;
 
 // What one pass over a line finds: its first three "|", its first CR, its first and last byte
-// outside ASCII (-1: none).
+// outside ASCII (-1: none), and (when looked for) whether it holds a NUL.
 struct TScan {
   qsizetype FBar[3];
   int FBars;
   qsizetype FCr, FFirstHigh, FLastHigh;
+  bool FNul;
 };
 
+template <bool boolNul>
 void Scan(const char* s, qsizetype n, TScan& r) {
   r.FBar[0] = r.FBar[1] = r.FBar[2] = -1;
   r.FBars = 0;
   r.FCr = r.FFirstHigh = r.FLastHigh = -1;
+  r.FNul = false;
   qsizetype i = 0;
 #if defined(__SSE2__)
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if constexpr (boolNul)
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) r.FNul = true;
     unsigned bar = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('|'))));
     const unsigned cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
     const unsigned high = unsigned(_mm_movemask_epi8(v));
@@ -57,6 +62,8 @@ void Scan(const char* s, qsizetype n, TScan& r) {
 #endif
   for (; i < n; ++i) {
     const char c = s[i];
+    if constexpr (boolNul)
+      if (c == 0) r.FNul = true;
     if (uint8_t(c) >= 0x80) {
       if (r.FFirstHigh < 0) r.FFirstHigh = i;
       r.FLastHigh = i;
@@ -224,13 +231,14 @@ bool CanonicalCategory(const char* b, const char* e) {
 // Reads the lines of one part into it.
 class TPartReader {
  public:
-  TPartReader(TLogFilePart& Part, double dCutoff) : FPart(Part), FList(*Part.FList), FCutoff(dCutoff) {}
+  TPartReader(TLogFilePart& Part, double dCutoff, const TLogPartOptions& Options)
+      : FPart(Part), FList(*Part.FList), FCutoff(dCutoff), FOptions(Options) {}
 
   // A run of bytes ended by LF (the LF left out) or by the end of the file: its lines, ended by
   // CR LF, a lone CR or nothing, as SplitLineBytes cuts them.
   void Segment(const char* s, qsizetype n) {
     TScan sc;
-    Scan(s, n, sc);
+    ScanLine(s, n, sc);
     if (sc.FCr < 0) return Line(s, n, sc);
     if (sc.FCr == n - 1) return Line(s, n - 1, sc);  // CR LF, or a CR at the end of the file
     // Lone CRs (rare; a file of CR-ended lines is all of them): each line up to the next CR on its
@@ -238,15 +246,24 @@ class TPartReader {
     for (;;) {
       const void* crp = std::memchr(s, '\r', size_t(n));
       if (!crp) {
-        Scan(s, n, sc);
+        ScanLine(s, n, sc);
         return Line(s, n, sc);
       }
       const qsizetype cr = qsizetype(static_cast<const char*>(crp) - s);
-      Scan(s, cr, sc);
+      ScanLine(s, cr, sc);
       Line(s, cr, sc);
       if (cr == n - 1) return;
       s += cr + 1;
       n -= cr + 1;
+    }
+  }
+
+  void ScanLine(const char* s, qsizetype n, TScan& r) {
+    if (FOptions.FFindNul) {
+      Scan<true>(s, n, r);
+      if (r.FNul) FPart.FNul = true;
+    } else {
+      Scan<false>(s, n, r);
     }
   }
 
@@ -375,7 +392,7 @@ class TPartReader {
         FPart.FExpired.push_back(TLogFilePart::TMalformed{FList.Count(), Raw.toByteArray(), false, FPart.FLines - 1});
       return;
     }
-    const bool boolStored = eResult == TLogLineResult::BadNumber && boolInTime;
+    const bool boolStored = eResult == TLogLineResult::BadNumber && boolInTime && FOptions.FStoreBadNumbers;
     FPart.FMalformed.push_back(
         TLogFilePart::TMalformed{FList.Count(), Raw.toByteArray(), boolStored, FPart.FLines - 1});
     if (boolStored) FList.Commit(dt, iUsed, TTrelIDENotification(iCategory));
@@ -384,6 +401,7 @@ class TPartReader {
   TLogFilePart& FPart;
   TMsgNotificationList& FList;
   const double FCutoff;
+  const TLogPartOptions FOptions;
   QByteArray FLine;
   std::u16string FWide;  // a legacy line's message, decoded
 };
@@ -533,7 +551,8 @@ bool ReadPart(const TLogByteSource& Source, uint64_t iStart, uint64_t iNext, uin
 }  // namespace
 
 bool ReadLogParts(const TLogByteSource& Source, uint64_t iFrom, uint64_t iSize, double dCutoff, unsigned iThreads,
-                  std::vector<TLogFilePart>& Parts, bool& boolWhole, QString& strError) {
+                  std::vector<TLogFilePart>& Parts, bool& boolWhole, QString& strError,
+                  const TLogPartOptions& Options) {
   boolWhole = true;
   const uint64_t bytes = iSize > iFrom ? iSize - iFrom : 0;
   const uint64_t threads = iThreads ? iThreads : UsableCores();
@@ -554,7 +573,7 @@ bool ReadLogParts(const TLogByteSource& Source, uint64_t iFrom, uint64_t iSize, 
     part.FList->ReserveBulk(qsizetype(share / 24 + 16));
     part.FHashes.reserve(size_t(share / 24 + 16));
     AdviseHugePages(part.FHashes.data(), part.FHashes.capacity() * sizeof(uint64_t));
-    TPartReader reader(part, dCutoff);
+    TPartReader reader(part, dCutoff, Options);
     bool boolAll = true;
     ok[size_t(k)] = ReadPart(Source, start, next, iSize, k == 0, reader, boolAll, errors[size_t(k)]);
     whole[size_t(k)] = boolAll;

@@ -41,6 +41,16 @@ struct TLogFilePart {
   std::vector<TLongLine> FLong;
   // The records stamped before the cutoff, as they were (FStored false): a start keeps them aside.
   std::vector<TMalformed> FExpired;
+  // A line read holds a NUL byte (looked for only when asked).
+  bool FNul = false;
+};
+
+// How the lines are read: a line whose number did not convert is kept as a record (the keeper's
+// load, which writes the log back with it), or only noted (a file opened, whose lines are shown as
+// they read); NUL bytes looked for (a file opened: one that holds any is no log).
+struct TLogPartOptions {
+  bool FStoreBadNumbers = true;
+  bool FFindNul = false;
 };
 
 // Reads up to iLen bytes at iOffset into Buf: the bytes read, 0 at the end, -1 on an error
@@ -54,4 +64,5 @@ using TLogByteSource = std::function<qsizetype(uint64_t iOffset, char* Buf, qsiz
 // were there (false: the file was cut shorter meanwhile). iThreads 0 means the cores the process may use. False with
 // the reason when a read failed.
 bool ReadLogParts(const TLogByteSource& Source, uint64_t iFrom, uint64_t iSize, double dCutoff, unsigned iThreads,
-                  std::vector<TLogFilePart>& Parts, bool& boolWhole, QString& strError);
+                  std::vector<TLogFilePart>& Parts, bool& boolWhole, QString& strError,
+                  const TLogPartOptions& Options = {});

@@ -13,6 +13,8 @@
 
 TLogExpression::TLogExpression() = default;
 TLogExpression::~TLogExpression() = default;
+TLogExpression::TLogExpression(TLogExpression&&) noexcept = default;
+TLogExpression& TLogExpression::operator=(TLogExpression&&) noexcept = default;
 
 bool TLogExpression::Edit(QChar Key) {
   const char16_t k = Key.unicode();

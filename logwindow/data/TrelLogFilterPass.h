@@ -26,6 +26,9 @@ class TLogExpression {
   ~TLogExpression();
   TLogExpression(const TLogExpression&) = delete;
   TLogExpression& operator=(const TLogExpression&) = delete;
+  // It moves with its log from one rows object to another (TLogRows::ExchangeLog).
+  TLogExpression(TLogExpression&&) noexcept;
+  TLogExpression& operator=(TLogExpression&&) noexcept;
 
   // The expression as typed; a pass applies it.
   const QString& Text() const { return FText; }

@@ -9,13 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <fstream>
-#include <string>
 
 #include "TrelLogFileFormat.h"
 #include "TrelLogFileKeeper.h"
 #include "TrelLogHashBag.h"
 #include "TrelLogMergePlan.h"
+#include "TrelMemoryAdvice.h"
 #include "TrelMsgNotificationList.h"
 #include "TrelPrivateFiles.h"
 
@@ -28,16 +27,6 @@ QString L1(const char* s) { return QString::fromLatin1(s); }
 // renames the file.
 constexpr int iSideLockWaitMs = 1000;
 
-// The memory the machine has free (MemAvailable), or 0 when it cannot be told.
-int64_t FreeMemory() {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  int64_t kb = 0;
-  std::string unit;
-  while (meminfo >> key >> kb >> unit)
-    if (key == "MemAvailable:") return kb * 1024;
-  return 0;
-}
 }  // namespace
 
 bool TLogFileKeeper::AppendSide(const TMsgNotificationList& Records, qsizetype iBase, uint64_t iGeneration,
@@ -167,7 +156,7 @@ QStringList TLogFileKeeper::OtherSidePaths() const {
 }
 
 int64_t TLogFileKeeper::SideBytesBound() {
-  const int64_t free = FreeMemory();
+  const int64_t free = MachineMemoryAvailable();
   return free > 0 ? std::min(iMaxSideBytes, free / 4) : iMaxSideBytes;
 }
 

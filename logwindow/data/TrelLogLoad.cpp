@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
-#include <cstring>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -14,6 +13,7 @@
 #include "TrelLogFileKeeper.h"
 #include "TrelLogFileRead.h"
 #include "TrelLogPersistence.h"
+#include "TrelLogReader.h"
 #include "TrelLogTexts.h"
 #include "TrelLogging.h"
 #include "TrelMsgNotificationList.h"
@@ -65,51 +65,31 @@ bool KeepAside(const QString& strBad, const std::vector<TLogFilePart>& Parts, co
 
 // What a start read of the log: its parts, and what they held aside.
 struct TLogRead {
-  std::vector<TLogFilePart> FParts;
+  TLogReading FReading;
+  std::vector<TLogFilePart>& FParts = FReading.FParts;
   qsizetype FLines = 0, FLegacy = 0, FMalformed = 0, FLong = 0;
   bool FAsideKept = false;  // the malformed lines are in FILE.bad
   QString FAsideError;
 };
 
-// Reads the log through the keeper (the keeper says why when it is not read): its parts, and its
-// malformed lines added to FILE.bad (which only grows) while the file is open, so that a line too
-// long to be held is copied from it.
+// Reads the log through the keeper (the keeper says why when it is not read) as any log is read
+// (ReadLogRecords): its parts, and its malformed lines added to FILE.bad (which only grows) while
+// the file is open, so that a line too long to be held is copied from it.
 bool ReadLog(TLogFileKeeper& Keeper, double dCutoff, const QString& strBad, TLogRead& Log) {
   std::vector<TLogFilePart>& parts = Log.FParts;
   const auto parse = [&](const TRegularFile& File, QByteArrayView Head, std::vector<uint64_t>& Hashes, bool& boolWhole,
                          QString& strWhy) {
-    bool ok;
-    QByteArray utf8;
-    TLogByteSource source;
-    if (Head.startsWith("\xFF\xFE") || Head.startsWith("\xFE\xFF")) {
-      // A file in UTF-16 is read as the same text in UTF-8.
-      QByteArray bytes;
-      if (!File.Read(bytes, strWhy)) return false;
-      const bool boolRead = uint64_t(bytes.size()) == File.SizeAtOpen();
-      utf8 = DecodeLogFile(bytes).toUtf8();
-      bytes = QByteArray();
-      source = [&utf8](uint64_t iOffset, char* Buf, qsizetype iLen, QString&) {
-        const qsizetype n = std::min<qsizetype>(iLen, utf8.size() - qsizetype(iOffset));
-        std::memcpy(Buf, utf8.constData() + iOffset, size_t(n));
-        return n;
-      };
-      ok = ReadLogParts(source, 0, uint64_t(utf8.size()), dCutoff, 0, parts, boolWhole, strWhy);
-      boolWhole = boolWhole && boolRead;
-    } else {
-      source = [&File](uint64_t iOffset, char* Buf, qsizetype iLen, QString& strReason) {
-        return File.ReadAt(iOffset, Buf, iLen, strReason);
-      };
-      ok = ReadLogParts(source, Head.startsWith("\xEF\xBB\xBF") ? 3 : 0, File.SizeAtOpen(), dCutoff, 0, parts,
-                        boolWhole, strWhy);
-    }
-    if (!ok) return false;
+    TLogReadOptions options;
+    options.FCutoff = dCutoff;
+    if (!ReadLogRecords(File, Head, options, Log.FReading, strWhy)) return false;
+    boolWhole = Log.FReading.FWhole;
     for (const TLogFilePart& p : parts) {
       Log.FLines += p.FLines;
       Log.FLegacy += p.FLegacyLines;
       Log.FMalformed += qsizetype(p.FMalformed.size() + p.FLong.size());
       Log.FLong += qsizetype(p.FLong.size());
     }
-    if (Log.FMalformed > 0) Log.FAsideKept = KeepAside(strBad, parts, source, Log.FAsideError);
+    if (Log.FMalformed > 0) Log.FAsideKept = KeepAside(strBad, parts, Log.FReading.FSource, Log.FAsideError);
     size_t n = 0;
     for (const TLogFilePart& p : parts) n += p.FHashes.size();
     Hashes.swap(parts.front().FHashes);

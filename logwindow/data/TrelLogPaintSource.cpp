@@ -3,6 +3,7 @@
 #include "TrelLogFind.h"
 #include "TrelLogHighlights.h"
 #include "TrelLogRows.h"
+#include "TrelLogSessions.h"
 #include "TrelRegExFilter.h"
 
 namespace {
@@ -30,6 +31,14 @@ TRecordIndex TLogPaintSource::Record(TVisibleRow Row) const {
 int TLogPaintSource::Repeats(TVisibleRow Row) const { return FRows.Visible().Repeats(Row); }
 
 bool TLogPaintSource::Bookmarked(TRecordIndex Record) const { return FRows.Bookmarks().Contains(Record); }
+
+bool TLogPaintSource::StartsSession(TVisibleRow Row) const {
+  const TLogSessions* sessions = FRows.Sessions();
+  if (!FSessionRules || !sessions || Row.Value() <= 0 || Row.Value() >= FRows.Visible().VisibleCount()) return false;
+  const TMsgNotificationList& store = FRows.MessageList();
+  return sessions->RecordedAt(store.DateTime(FRows.Visible().RecordOf(Row))) !=
+         sessions->RecordedAt(store.DateTime(FRows.Visible().RecordOf(Row.Previous())));
+}
 
 std::optional<uint32_t> TLogPaintSource::Highlight(TRecordIndex Record) const {
   if (!FHighlights || FHighlights->Empty()) return std::nullopt;

@@ -26,12 +26,18 @@ class TLogPaintSource {
   // until set.
   void SetHighlights(const TLogHighlights* Highlights) { FHighlights = Highlights; }
   void SetFind(const TLogFind* Find) { FFind = Find; }
+  // Session Rules: a rule drawn above the first visible row of each session; off until set.
+  void SetSessionRules(bool boolOn) { FSessionRules = boolOn; }
+  bool SessionRules() const { return FSessionRules; }
 
   // The record a visible row shows; none past the visible rows.
   TRecordIndex Record(TVisibleRow Row) const;
   // The records it stands for (more than one when repeats fold into it).
   int Repeats(TVisibleRow Row) const;
   bool Bookmarked(TRecordIndex Record) const;
+  // With Session Rules on: whether a visible row is the first one shown of its session (the row
+  // before it is of another); never the first row.
+  bool StartsSession(TVisibleRow Row) const;
   // The colour (0xRRGGBB) of the first highlight rule the record's message matches.
   std::optional<uint32_t> Highlight(TRecordIndex Record) const;
 
@@ -64,4 +70,5 @@ class TLogPaintSource {
   const TLogRows& FRows;
   const TLogHighlights* FHighlights = nullptr;
   const TLogFind* FFind = nullptr;
+  bool FSessionRules = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "TrelLogSessions.h"
 #include "TrelMsgNotificationList.h"
 #include "TrelMsgParts.h"
 
@@ -69,8 +70,12 @@ QString DurationText(double dtBegin, double dtEnd) {
       .arg(int(a % 1000), 3, 10, QLatin1Char('0'));
 }
 
-void TLogPairs::Update(const TMsgNotificationList& Store) {
-  if (Store.Generation() != FGeneration || size_t(Store.Count()) < FPartner.size()) {
+void TLogPairs::Update(const TMsgNotificationList& Store, const TLogSessions* Sessions) {
+  const uint64_t sessions = Sessions ? Sessions->Version() : 0;
+  if (Store.Generation() != FGeneration || size_t(Store.Count()) < FPartner.size() || Sessions != FSessions ||
+      sessions != FSessionsVersion) {
+    FSessions = Sessions;
+    FSessionsVersion = sessions;
     FPartner.clear();
     FOpen.clear();
     FRoles.clear();
@@ -133,6 +138,16 @@ void TLogPairs::Take(const TMsgNotificationList& Store, int32_t iRecord) {
     if (isEnd) {
       auto it = FOpen.find(key);
       if (it == FOpen.end() || it->empty()) return;
+      // The begins of another session stay open for good: that session ended without their end.
+      if (FSessions) {
+        const int session = FSessions->RecordedAt(Store.DateTime(TRecordIndex(iRecord)));
+        while (!it->empty() && FSessions->RecordedAt(Store.DateTime(TRecordIndex(it->back()))) != session)
+          it->pop_back();
+        if (it->empty()) {
+          FOpen.erase(it);
+          return;
+        }
+      }
       // A second begin before the end: the end pairs with the latest (nested compiles).
       const int32_t begin = it->back();
       it->pop_back();

@@ -13,6 +13,7 @@
 
 #include "TrelLogIndex.h"
 
+class TLogSessions;
 class TMsgNotificationList;
 class TMsgParts;
 
@@ -45,8 +46,10 @@ QString DurationText(double dtBegin, double dtEnd);
 
 class TLogPairs {
  public:
-  // Takes in the records added since the last call (all of them after the store was cleared).
-  void Update(const TMsgNotificationList& Store);
+  // Takes in the records added since the last call (all of them after the store was cleared, or
+  // the sessions changed). A pair never joins two of the Sessions: a begin whose end came in a
+  // later session (a compile running across a restart or a kill) ends no pair.
+  void Update(const TMsgNotificationList& Store, const TLogSessions* Sessions = nullptr);
   // The other record of the pair a record belongs to, or none; as of the last Update.
   TRecordIndex Partner(TRecordIndex Record) const {
     const int32_t r = Record.Value();
@@ -74,4 +77,6 @@ class TLogPairs {
   // The begins still waiting for their end, the latest last, by rule and matched value.
   QHash<QString, std::vector<int32_t>> FOpen;
   uint64_t FGeneration = 0;
+  const TLogSessions* FSessions = nullptr;
+  uint64_t FSessionsVersion = 0;
 };

@@ -8,7 +8,14 @@
 #include "TrelLogTexts.h"
 #include "TrelRegExFilter.h"
 
-TLogRows::TLogRows(TMsgNotificationList& Store, TLogRefresh* Pace) : FStore(Store), FPace(Pace), FVisible(Store) {}
+namespace {
+// The changes of every rows object, counted together: a version is never that of another log's
+// rows, so that what a view worked out for one log is not taken for another's once they exchange.
+uint64_t GRowsVersions = 0;
+}  // namespace
+
+TLogRows::TLogRows(TMsgNotificationList& Store, TLogRefresh* Pace, const TLogSessions* Sessions)
+    : FStore(&Store), FPace(Pace), FSessions(Sessions), FVisible(Store) {}
 TLogRows::~TLogRows() = default;
 
 void TLogRows::AddListener(IListener* Listener) {
@@ -20,9 +27,9 @@ void TLogRows::RemoveListener(IListener* Listener) {
   FListeners.erase(std::remove(FListeners.begin(), FListeners.end(), Listener), FListeners.end());
 }
 
-TLogRows::TRowsChange::TRowsChange(TLogRows& Rows, bool boolRowsRebuilt) : FRowsOf(Rows) {
-  ++FRowsOf.FRowsVersion;
-  FRowsOf.FChange = TChange{boolRowsRebuilt, std::nullopt};
+TLogRows::TRowsChange::TRowsChange(TLogRows& Rows, bool boolRowsRebuilt, bool boolOtherLog) : FRowsOf(Rows) {
+  FRowsOf.FRowsVersion = ++GRowsVersions;
+  FRowsOf.FChange = TChange{boolRowsRebuilt, std::nullopt, boolOtherLog};
   FRowsOf.Tell([](IListener& l) { l.BeginRowsChange(); });
 }
 
@@ -37,10 +44,11 @@ TLogRows::TRowsChange::~TRowsChange() {
 }
 
 TRowIndex TLogRows::AddViewItem(TRecordIndex Record) {
+  if (!FSessionSpan.All() && !FSessionSpan.Holds(FStore->DateTime(Record))) return TRowIndex();
   // Matched against the named filters only while one is on, against the expression only while it
   // filters some rows out.
-  const bool named = !FNamed.AnyOn() || FNamed.Leaves(FStore.Message(Record));
-  const bool matched = FVisible.AllMatched() || FExpression.Matches(FStore.Message(Record));
+  const bool named = !FNamed.AnyOn() || FNamed.Leaves(FStore->Message(Record));
+  const bool matched = FVisible.AllMatched() || FExpression.Matches(FStore->Message(Record));
   if (FVisible.Append(Record, matched, named) == TLogVisibleRows::TAppended::Repeat) FRepeated = true;
   // Only the first row waiting for the refresh reads the clock; the row is pending before the
   // timers are armed for it.
@@ -53,7 +61,7 @@ TRowIndex TLogRows::AddViewItem(TRecordIndex Record) {
 }
 
 void TLogRows::Clear() {
-  FStore.Clear();
+  FStore->Clear();
   FBookmarks.Clear();
   const TRowsChange change(*this, true);
   FVisible.Clear();
@@ -79,7 +87,7 @@ TRowIndex TLogRows::RebuildRows() {
 
 TRowIndex TLogRows::BuildRows() {
   const TRowsChange change(*this, true);
-  FVisible.Build(FMessageFilter, FHiddenKinds, &FNamed);
+  FVisible.Build(FMessageFilter, FHiddenKinds, &FNamed, FSessionSpan);
   if (FVisible.RowCount() == 0) return TRowIndex();
   // As AddViewItem does for each row it adds: the refresh runs once the rows pause.
   if (FPace) FPace->RowsAdded();
@@ -139,7 +147,7 @@ void TLogRows::FilterMessages(const TLogPreviewPlace* Place) {
       // The pass runs on other threads while this one finds the matches around the user's place,
       // for the view to show them at once.
       const TRegExFilterEngine& engine = *FExpression.Engine();
-      TLogFilterPass pass(engine, FStore, FVisible, boolAllBefore || (wider && MatchesNarrowed(engine, *wider)));
+      TLogFilterPass pass(engine, *FStore, FVisible, boolAllBefore || (wider && MatchesNarrowed(engine, *wider)));
       if (Place && pass.ShowFirstScreen(*Place)) {
         MarkRowsTold();
         Tell([](IListener& l) { l.RowsPreviewed(); });
@@ -174,8 +182,43 @@ void TLogRows::SetFoldRepeats(bool boolFold) {
   FVisible.SetFolded(boolFold);
 }
 
+void TLogRows::ShowSession(const TLogTimeSpan& Span) {
+  if (Span == FSessionSpan) return;
+  FSessionSpan = Span;
+  RecordsReplaced();
+}
+
+void TLogRows::ExchangeLog(TLogRows& Other) {
+  // Every member but the listeners (and the change being told, and its version, which the change
+  // sets): a member added to the rows moves with its log here, or stays, said so.
+  static_assert(sizeof(TLogRows) == 640,
+                "TLogRows gained or lost a member: exchange it here (a log's state moves "
+                "with the log; the listeners stay), then set the size");
+  {
+    const TRowsChange change(*this, true, true);
+    std::swap(FStore, Other.FStore);
+    std::swap(FPace, Other.FPace);
+    std::swap(FSessions, Other.FSessions);
+    std::swap(FSessionSpan, Other.FSessionSpan);
+    std::swap(FVisible, Other.FVisible);
+    std::swap(FMessageFilter, Other.FMessageFilter);
+    std::swap(FHiddenKinds, Other.FHiddenKinds);
+    std::swap(FNamed, Other.FNamed);
+    std::swap(FExpression, Other.FExpression);
+    std::swap(FBookmarks, Other.FBookmarks);
+    std::swap(FPairs, Other.FPairs);
+    std::swap(FToldRows, Other.FToldRows);
+    std::swap(FRowsTold, Other.FRowsTold);
+    std::swap(FRepeated, Other.FRepeated);
+  }
+  // The other object's views (none, for a log kept aside) learn of theirs when they next look.
+  Other.FRowsVersion = ++GRowsVersions;
+  FilterTextChanged();
+  Tell([](IListener& l) { l.RowsRefreshed(); });
+}
+
 const TLogPairs& TLogRows::Pairs() const {
-  FPairs.Update(FStore);
+  FPairs.Update(*FStore, FSessions);
   return FPairs;
 }
 
@@ -207,5 +250,5 @@ void TLogRows::Refresh(bool boolRecount) {
 
 QString TLogRows::CountsText() const {
   return QString::fromLatin1("Showing %1 of %2 Messages")
-      .arg(TLogTexts::FormatCount(double(FVisible.RowCount())), TLogTexts::FormatCount(double(FStore.Count())));
+      .arg(TLogTexts::FormatCount(double(FVisible.RowCount())), TLogTexts::FormatCount(double(FStore->Count())));
 }

@@ -26,6 +26,7 @@
 #include "TrelMsgNotificationList.h"
 
 class TLogRefresh;
+class TLogSessions;
 
 class TLogRows {
  public:
@@ -71,11 +72,14 @@ class TLogRows {
     // rows lie among the visible rows now (the first, and how many). The views keep those rows
     // and are told of the rows before and after them; without it, of all of them anew.
     std::optional<std::pair<TVisibleRow, int>> FFirstScreen;
+    // The rows are another log's (ExchangeLog): nothing of the place in the rows before applies.
+    bool FOtherLog = false;
   };
 
   // Rows over Store, which outlives them; Pace, when given, is the clock that announces the rows
-  // appended and refreshes the status (it is told of every row and change).
-  explicit TLogRows(TMsgNotificationList& Store, TLogRefresh* Pace = nullptr);
+  // appended and refreshes the status (it is told of every row and change); Sessions, when given,
+  // the log's sessions (which outlive them too): pairs never join two, and one may be picked.
+  explicit TLogRows(TMsgNotificationList& Store, TLogRefresh* Pace = nullptr, const TLogSessions* Sessions = nullptr);
   ~TLogRows();
   TLogRows(const TLogRows&) = delete;
   TLogRows& operator=(const TLogRows&) = delete;
@@ -83,9 +87,9 @@ class TLogRows {
   void AddListener(IListener* Listener);
   void RemoveListener(IListener* Listener);
 
-  const TMsgNotificationList& MessageList() const { return FStore; }
+  const TMsgNotificationList& MessageList() const { return *FStore; }
   // For a loader, which appends records before the rows are built.
-  TMsgNotificationList& MessageList() { return FStore; }
+  TMsgNotificationList& MessageList() { return *FStore; }
   // The stages, from records to visible rows.
   const TLogVisibleRows& Visible() const { return FVisible; }
 
@@ -130,6 +134,19 @@ class TLogRows {
   // Fold Repeats: a run of matched rows with the same message shows as its first row.
   void SetFoldRepeats(bool boolFold);
 
+  // The log's sessions (none: one session), and the one shown: a session picked leaves the records
+  // stamped outside its span without a row, as a hidden category does (also those still to come);
+  // the expression stays and applies to the rows built again. Every time: all of them.
+  const TLogSessions* Sessions() const { return FSessions; }
+  void ShowSession(const TLogTimeSpan& Span);
+  const TLogTimeSpan& SessionShown() const { return FSessionSpan; }
+
+  // The window shows one log at a time in one rows object, the one its views listen to: this
+  // object and Other exchange their logs (the store, the stages and what decides them, the
+  // bookmarks, pairs and sessions, the clock), each keeping its listeners; this one's are told of
+  // the change as a whole (Change().FOtherLog), and of the status of the log they now show.
+  void ExchangeLog(TLogRows& Other);
+
   // The records the user marked; cleared with the store.
   const TLogBookmarks& Bookmarks() const { return FBookmarks; }
   TLogBookmarks& Bookmarks() { return FBookmarks; }
@@ -142,7 +159,8 @@ class TLogRows {
   // categories and kinds, and the expression applied to them again.
   void RecordsReplaced();
   // Appends a row for a record the store just took; it is visible unless an expression filters
-  // and the message does not match it. The views are told of it at the next announce.
+  // and the message does not match it. The views are told of it at the next announce. A record
+  // outside the session shown gets none.
   TRowIndex AddViewItem(TRecordIndex Record);
 
   // The visible rows the views have been told of; rows past them are pending. A change of the
@@ -167,7 +185,7 @@ class TLogRows {
   // change fails part-way.
   class TRowsChange {
    public:
-    TRowsChange(TLogRows& Rows, bool boolRowsRebuilt);
+    TRowsChange(TLogRows& Rows, bool boolRowsRebuilt, bool boolOtherLog = false);
     ~TRowsChange();
     TRowsChange(const TRowsChange&) = delete;
     TRowsChange& operator=(const TRowsChange&) = delete;
@@ -185,8 +203,11 @@ class TLogRows {
     for (IListener* l : FListeners) Notice(*l);
   }
 
-  TMsgNotificationList& FStore;
+  // Pointers, not references: the log moves from one rows object to another (ExchangeLog).
+  TMsgNotificationList* FStore;
   TLogRefresh* FPace;
+  const TLogSessions* FSessions;
+  TLogTimeSpan FSessionSpan;
   std::vector<IListener*> FListeners;
   TLogVisibleRows FVisible;
   TTrelIDENotifications FMessageFilter = TTrelIDENotifications::All();

@@ -138,6 +138,8 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth, int iDateTimeWidth) {
   v.FCompareWithPrevious = ReadBool(s, L1("LogView/CompareWithPrevious"), d.FCompareWithPrevious);
   v.FCategoryColumn = ReadBool(s, L1("LogView/CategoryColumn"), d.FCategoryColumn);
   v.FCategoryWidth = ReadRange(s, L1("LogView/CategoryWidth"), d.FCategoryWidth, iMinWidth, iMaxColumnWidth);
+  v.FRecentLogFiles = s.value(L1("LogView/RecentLogFiles")).toStringList().mid(0, 10);
+  v.FSessionRules = ReadBool(s, L1("LogView/SessionRules"), d.FSessionRules);
   return v;
 }
 
@@ -176,6 +178,9 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   writeIf("LogView/CompareWithPrevious", v.FCompareWithPrevious, 1);
   writeIf("LogView/CategoryColumn", v.FCategoryColumn, 1);
   writeIf("LogView/CategoryWidth", v.FCategoryWidth != d.FCategoryWidth, v.FCategoryWidth);
+  if (v.FRecentLogFiles.isEmpty()) s.remove(L1("LogView/RecentLogFiles"));
+  else s.setValue(L1("LogView/RecentLogFiles"), v.FRecentLogFiles);
+  writeIf("LogView/SessionRules", v.FSessionRules, 1);
 }
 
 namespace {

@@ -36,6 +36,9 @@ struct TLogSettings {
   int FCategoryWidth = 0;             // "LogView" / "CategoryWidth"; 0: as wide as the widest name
   // The filter field, its history, the named filters and the views.
   TLogFilterSettings FFilters;
+  // Other logs and sessions: the files opened last (newest first) and the rules between sessions.
+  QStringList FRecentLogFiles;  // "LogView" / "RecentLogFiles", at most ten
+  bool FSessionRules = false;   // "LogView" / "SessionRules"
   bool operator==(const TLogSettings& o) const = default;
 };
 

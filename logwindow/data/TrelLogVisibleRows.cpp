@@ -7,7 +7,7 @@
 #include "TrelLogNamedFilters.h"
 #include "TrelMsgNotificationList.h"
 
-TLogVisibleRows::TLogVisibleRows(const TMsgNotificationList& Store) : FStore(Store) {}
+TLogVisibleRows::TLogVisibleRows(const TMsgNotificationList& Store) : FStore(&Store) {}
 
 int TLogVisibleRows::Repeats(TVisibleRow Visible) const {
   if (!FFolded) return 1;
@@ -55,16 +55,17 @@ TVisibleRow TLogVisibleRows::VisibleAtOrBefore(TRecordIndex Record) const {
                      1);
 }
 
-void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds, const TLogNamedFilters* Named) {
+void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds, const TLogNamedFilters* Named,
+                            const TLogTimeSpan& Span) {
   FMatched.clear();
   FAllMatched = true;
   // Rows hold only store indexes: one pass over the categories, no per-row view work.
   const uint32_t shown = Shown.Bits();
-  const qsizetype n = FStore.Count();
+  const qsizetype n = FStore->Count();
   // The categories in their own array, and each index written whether or not it is kept: no
   // branch to mispredict. The old rows are written over, not cleared first: only the room a
   // longer list needs is zeroed.
-  const uint8_t* cats = FStore.Categories();
+  const uint8_t* cats = FStore->Categories();
   FRows.resize(size_t(n));
   int32_t* out = FRows.data();
   size_t kept = 0;
@@ -77,7 +78,12 @@ void TLogVisibleRows::Build(TTrelIDENotifications Shown, const TLogHiddenKinds& 
   // A second pass only when kinds are hidden, by each record's kind id.
   if (!Kinds.IsEmpty())
     FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
-                               [&](int32_t r) { return Kinds.HidesRecord(FStore, TRecordIndex(r)); }),
+                               [&](int32_t r) { return Kinds.HidesRecord(*FStore, TRecordIndex(r)); }),
+                FRows.end());
+  // And when a session is picked, by each record's time.
+  if (!Span.All())
+    FRows.erase(std::remove_if(FRows.begin(), FRows.end(),
+                               [&](int32_t r) { return !Span.Holds(FStore->DateTime(TRecordIndex(r))); }),
                 FRows.end());
   if (Named || FNamedOn) NamedFromRows(Named ? *Named : TLogNamedFilters());
   Refold();
@@ -103,7 +109,7 @@ void TLogVisibleRows::NamedFromRows(const TLogNamedFilters& Named) {
     FNamedRecords.shrink_to_fit();
     return;
   }
-  Named.RowsLeft(FStore, FRows, FNamedRows, FNamedRecords);
+  Named.RowsLeft(*FStore, FRows, FNamedRows, FNamedRecords);
 }
 
 void TLogVisibleRows::Clear() {
@@ -132,7 +138,7 @@ TLogVisibleRows::TAppended TLogVisibleRows::Append(TRecordIndex Record, bool boo
   if (!matched) return TAppended::Hidden;
   if (!FFolded) return TAppended::Visible;
   // A repeat of the run's message joins the run: no new visible row.
-  if (!FFoldStarts.empty() && FStore.Message(RecordOf(TMatchedRow(FFoldStarts.back()))) == FStore.Message(Record))
+  if (!FFoldStarts.empty() && FStore->Message(RecordOf(TMatchedRow(FFoldStarts.back()))) == FStore->Message(Record))
     return TAppended::Repeat;
   FFoldStarts.push_back(MatchedCount() - 1);
   return TAppended::Visible;
@@ -175,7 +181,7 @@ void TLogVisibleRows::Refold() {
   TMsgText last;
   const int n = MatchedCount();
   for (int m = 0; m < n; ++m) {
-    const TMsgText msg = FStore.Message(RecordOf(TMatchedRow(m)));
+    const TMsgText msg = FStore->Message(RecordOf(TMatchedRow(m)));
     if (m == 0 || !(msg == last)) FFoldStarts.push_back(m);
     last = msg;
   }

@@ -8,6 +8,7 @@
 // (TLogRows), which changes the stages here, within one change of the rows.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,15 @@
 class TMsgNotificationList;
 class TLogHiddenKinds;
 class TLogNamedFilters;
+
+// A span of time, [FFrom, FTo) in days: the records of a session picked. Every time by default.
+struct TLogTimeSpan {
+  double FFrom = -HUGE_VAL;
+  double FTo = HUGE_VAL;
+  bool All() const { return FFrom == -HUGE_VAL && FTo == HUGE_VAL; }
+  bool Holds(double dtTime) const { return dtTime >= FFrom && dtTime < FTo; }
+  bool operator==(const TLogTimeSpan&) const = default;
+};
 
 class TLogVisibleRows {
  public:
@@ -72,9 +82,10 @@ class TLogVisibleRows {
   bool AllMatched() const { return FAllMatched; }
 
   // Changes, each made within a change of the rows by the coordinator.
-  // Every record of a shown category and a shown kind a row, and every row the named filters
-  // leave (all of them without any) matched.
-  void Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds, const TLogNamedFilters* Named = nullptr);
+  // Every record of a shown category and a shown kind, stamped within Span, a row, and every row
+  // the named filters leave (all of them without any) matched.
+  void Build(TTrelIDENotifications Shown, const TLogHiddenKinds& Kinds, const TLogNamedFilters* Named = nullptr,
+             const TLogTimeSpan& Span = {});
   void Clear();
   // The rows the named filters leave, worked out anew from the rows (none switched on: every
   // row); every one of them matched. The fold follows.
@@ -104,7 +115,7 @@ class TLogVisibleRows {
   // The named filters' rows from the rows, every one matched; no fold.
   void NamedFromRows(const TLogNamedFilters& Named);
 
-  const TMsgNotificationList& FStore;
+  const TMsgNotificationList* FStore;  // a pointer, so that the rows move with their log (TLogRows::ExchangeLog)
   // Plain numbers inside, for the passes over them: each row's record, and the matched rows' rows.
   std::vector<int32_t> FRows;
   std::vector<int32_t> FMatched;  // row numbers, when not every row is matched

@@ -1,11 +1,24 @@
 // Large buffers filled at once (a log file's records, its hashes): advised as huge pages, so that
-// filling them costs one page fault every 2 MiB rather than every 4 KiB.
+// filling them costs one page fault every 2 MiB rather than every 4 KiB; and how much memory the
+// machine has for them.
 #pragma once
 
 #include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <string>
+
+// The memory the machine has free (MemAvailable) in bytes, or 0 when it cannot be told.
+inline int64_t MachineMemoryAvailable() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key, unit;
+  int64_t kb = 0;
+  while (meminfo >> key >> kb >> unit)
+    if (key == "MemAvailable:") return kb * 1024;
+  return 0;
+}
 
 // Advises the whole 2 MiB pages within [Data, Data + iBytes); the kernel may ignore it. A buffer
 // below 32 MiB is left as it is: its last page, touched whole, would be more than a rounding.
