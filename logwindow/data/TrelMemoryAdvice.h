@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 // The memory the machine has free (MemAvailable) in bytes, or 0 when it cannot be told.
 inline int64_t MachineMemoryAvailable() {
@@ -28,4 +29,24 @@ inline void AdviseHugePages(const void* Data, size_t iBytes) {
   const uintptr_t from = (reinterpret_cast<uintptr_t>(Data) + iHuge - 1) & ~(iHuge - 1);
   const uintptr_t to = (reinterpret_cast<uintptr_t>(Data) + iBytes) & ~(iHuge - 1);
   if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// Hands the whole pages within [Data, Data + iBytes) back to the system now; what they held reads
+// as zeros after. For a large buffer about to be freed that was filled on another thread: it lies
+// in that thread's arena, which keeps its pages until the arenas are trimmed, so that a load's
+// parts, each freed as it is joined, would otherwise all stay resident until the load ends. A
+// buffer below 1 MiB is left to the allocator.
+inline void ReleasePages(const void* Data, size_t iBytes) {
+  constexpr uintptr_t iPage = uintptr_t(4) << 10;
+  if (iBytes < (size_t(1) << 20)) return;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(Data) + iPage - 1) & ~(iPage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(Data) + iBytes) & ~(iPage - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+// Frees a vector, its pages handed back first (ReleasePages).
+template <class T>
+void ReleaseBuffer(std::vector<T>& v) {
+  ReleasePages(v.data(), v.capacity() * sizeof(T));
+  std::vector<T>().swap(v);
 }
