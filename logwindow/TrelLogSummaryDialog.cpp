@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "TrelLogSummaryGroupsView.h"
@@ -64,10 +65,22 @@ void FitColumns(QTableView* View, const std::vector<TLogSummaryLine>& Lines) {
   const QFontMetrics fm(View->font());
   const QFontMetricsF fmf(View->font());
   const int margin = 2 * (View->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, View) + 1) + 6;
+  // The advances of the Latin-1 characters (nearly all a kind holds) in an array, the others by
+  // their code point.
+  std::array<qreal, 256> latin1;
+  latin1.fill(-1);
   QHash<char32_t, qreal> advances;
   auto estimate = [&](const QString& s) {
     qreal w = 0;
     for (qsizetype i = 0; i < s.size();) {
+      const char16_t u = s[i].unicode();
+      if (u < 256) {
+        qreal& a = latin1[u];
+        if (a < 0) a = fmf.horizontalAdvance(s[i]);
+        w += a;
+        ++i;
+        continue;
+      }
       const qsizetype n = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
       const char32_t c = n == 2 ? QChar::surrogateToUcs4(s[i], s[i + 1]) : s[i].unicode();
       auto it = advances.constFind(c);
@@ -78,10 +91,21 @@ void FitColumns(QTableView* View, const std::vector<TLogSummaryLine>& Lines) {
     }
     return w;
   };
+  // A line whose count (or first time) is the line before's has its text: the lines come by
+  // count, and many kinds share theirs.
+  auto sameAsBefore = [&](size_t i, int c) {
+    if (i == 0 || c == 0) return false;
+    return c == 1 ? Lines[i].FCount == Lines[i - 1].FCount : Lines[i].FFirst == Lines[i - 1].FFirst;
+  };
   std::vector<QString> texts(Lines.size());
   std::vector<std::pair<qreal, size_t>> order(Lines.size());
   for (int c = 0; c < 3; ++c) {
     for (size_t i = 0; i < Lines.size(); ++i) {
+      if (sameAsBefore(i, c)) {
+        texts[i] = texts[i - 1];
+        order[i] = {order[i - 1].first, i};
+        continue;
+      }
       texts[i] = TSummaryModel::Text(Lines[i], c);
       order[i] = {estimate(texts[i]), i};
     }
