@@ -197,17 +197,23 @@ TEST(LogMergePlan, WhatIsWrittenAndInWhichOrder) {
   }
 }
 
+// A save's input over an empty store: the log read again, its lines Log, none known.
+TLogMergeInput LogReadAgain(const TMsgNotificationList& Store, const std::vector<QByteArray>& Log) {
+  static const std::vector<uint64_t> none;
+  TLogMergeInput in;
+  in.FStore = &Store;
+  in.FLogState = L::Read;
+  in.FLog = Views(Log);
+  in.FKnown = &none;
+  return in;
+}
+
 // Many lines kept, looked for in the log as a bag: each stays while the log holds a copy of it
 // not taken by one before it.
 TEST(LogMergePlan, ManyKeptLinesStayAsOftenAsTheLogHoldsThem) {
   TMsgNotificationList store;
   const std::vector<QByteArray> log = {"kept", "kept", "kept", "other"};
-  const std::vector<uint64_t> known;
-  TLogMergeInput in;
-  in.FStore = &store;
-  in.FLogState = L::Read;
-  in.FLog = Views(log);
-  in.FKnown = &known;
+  TLogMergeInput in = LogReadAgain(store, log);
   for (int i = 0; i < 70; ++i) in.FKept.push_back(TLogExtraLine{0, "kept", -HUGE_VAL});
   in.FThreads = 1;
   const TLogMergePlan plan = PlanMerge(in);
@@ -222,13 +228,7 @@ TEST(LogMergePlan, ManyKeptLinesStayAsOftenAsTheLogHoldsThem) {
 TEST(LogMergePlan, LinesThatStayAreWrittenInThisWritersForm) {
   TMsgNotificationList store;
   const std::vector<QByteArray> log = {"2.5|other form|3", "caf\xE9 no record"};
-  const std::vector<uint64_t> known;
-  TLogMergeInput in;
-  in.FStore = &store;
-  in.FLogState = L::Read;
-  in.FLog = Views(log);
-  in.FKnown = &known;
-  const TLogMergePlan plan = PlanMerge(in);
+  const TLogMergePlan plan = PlanMerge(LogReadAgain(store, log));
   ASSERT_EQ(plan.FLines.size(), size_t(2));
   EXPECT_EQ(plan.FLines[0].FLine, QByteArray("2.500000000000|other form|3"));
   EXPECT_EQ(plan.FLines[1].FLine, QByteArray("caf\xC3\xA9 no record"));
