@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -145,6 +146,23 @@ inline void FillLogWindow(const std::vector<TBenchMessage>& msgs) {
   TfrmDockableIDENotifications::CreateDockableBrowser();
   if (!Form()->Log().Capture()) Form()->actCaptureExecute(nullptr);
   for (const auto& m : msgs) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
+}
+
+// The window's construction timed, each iteration: its settings, the log file read and the rows
+// rebuilt once (the window goes after each, writing the same file back, and is there again after).
+inline void TimeWindowLoads(benchmark::State& state) {
+  TfrmDockableIDENotifications::RemoveDockableBrowser();
+  qsizetype n = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    TfrmDockableIDENotifications::CreateDockableBrowser();
+    const auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    n = Form()->Rows().Visible().RowCount();
+    TfrmDockableIDENotifications::RemoveDockableBrowser();
+  }
+  state.counters["rows"] = double(n);
+  TfrmDockableIDENotifications::CreateDockableBrowser();
 }
 
 // Runs the benchmarks the command line names, then removes the log window (after BeforeClose).

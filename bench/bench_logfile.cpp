@@ -28,20 +28,7 @@ size_t GRecords = 0;
 double GTextBytes = 0;  // the records' messages in UTF-8
 
 // The window's construction: settings, the log file read, and the rows rebuilt once.
-void BM_LoadLogFile_Ours(benchmark::State& state) {
-  TfrmDockableIDENotifications::RemoveDockableBrowser();
-  qsizetype n = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    TfrmDockableIDENotifications::CreateDockableBrowser();
-    const auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    n = Form()->Rows().Visible().RowCount();
-    TfrmDockableIDENotifications::RemoveDockableBrowser();  // writes the same file back
-  }
-  state.counters["rows"] = double(n);
-  TfrmDockableIDENotifications::CreateDockableBrowser();
-}
+void BM_LoadLogFile_Ours(benchmark::State& state) { TimeWindowLoads(state); }
 
 // The file read and cut into lines: the floor of a load.
 size_t ReadAndSplit() {

@@ -53,8 +53,9 @@ void RegisterCommands() {
   RegisterFindCommands();
   RegisterGlanceCommands();
   RegisterDetailsCommands();
-  RegisterFilterCommands();
+  RegisterDurationCommands();
   RegisterTabsCommands();
+  RegisterFilterCommands();
   RegisterHostActions();
 }
 

@@ -63,11 +63,13 @@ void RegisterFindCommands();  // HostFindCommands.cpp
 void RegisterGlanceCommands();  // HostGlanceCommands.cpp
 // The details pane and what it lists.
 void RegisterDetailsCommands();  // HostDetailsCommands.cpp
-// The filter field, named filters and views, and what the field shows.
-void RegisterFilterCommands();  // HostFilterCommands.cpp
+// The pair rules, the summary's durations, the picture of a dialog.
+void RegisterDurationCommands();  // HostDurationCommands.cpp
 // Other logs in tabs, sessions, and the notice line.
 void RegisterTabsCommands();  // HostTabsCommands.cpp
-void RegisterHostActions();   // HostActions.cpp
+// The filter field, named filters and views, and what the field shows.
+void RegisterFilterCommands();  // HostFilterCommands.cpp
+void RegisterHostActions();     // HostActions.cpp
 
 // TEXT cut into lines of at most WIDTH characters, each indented by INDENT.
 QString Wrapped(const QString& strText, int iIndent, int iWidth);

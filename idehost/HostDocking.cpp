@@ -101,6 +101,9 @@ void THost::UndockForm(TDockableForm* Form) {
       FDocks.erase(FDocks.begin() + qsizetype(i));
       // Taken out of the dock now, so that deleting the dock later cannot delete the form again.
       Form->setParent(nullptr);
+      // Out of the layout at once: a deferred delete may wait for a script's commands to end,
+      // and a load meanwhile (a restart) must find the bottom free, not an empty dock there.
+      FMainWindow->removeDockWidget(dock);
       dock->deleteLater();
       return;
     }

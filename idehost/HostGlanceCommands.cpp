@@ -2,7 +2,6 @@
 // Notification Summary; a row's duration, the records folded into it, and the
 // colour it is drawn on.
 #include <QAbstractItemModel>
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -22,21 +21,9 @@ constexpr int iRepeatsRole = Qt::UserRole + 2;
 
 QString Plain(QString strText) { return strText.remove(QLatin1Char('&')); }
 
-// The window's dialog NAME, opened by its action ACTION as the context menu would.
-template <class T = QDialog>
-T* OpenDialog(const TWindowProbe& probe, const char* strAction, const char* strDialog) {
-  auto* act = probe.Form()->findChild<QAction*>(QLatin1String(strAction));
-  if (!act) ScriptFail(QStringLiteral("the plug-in's window has no %1").arg(QLatin1String(strAction)));
-  act->trigger();
-  QApplication::processEvents();
-  auto* dlg = probe.Form()->findChild<T*>(QLatin1String(strDialog));
-  if (!dlg) ScriptFail(QStringLiteral("%1 opened no dialog").arg(QLatin1String(strAction)));
-  return dlg;
-}
-
 // The Notification Summary as its dialog lists it: each kind and its count, in order.
 QList<std::pair<QString, qlonglong>> Summary(const TWindowProbe& probe) {
-  auto* dlg = OpenDialog(probe, "actSummary", "dlgSummary");
+  auto* dlg = probe.OpenDialog("actSummary", "dlgSummary");
   auto* table = dlg->findChild<QTableView*>(QStringLiteral("tblSummary"));
   const QAbstractItemModel* m = table ? table->model() : nullptr;
   QList<std::pair<QString, qlonglong>> out;
@@ -65,7 +52,7 @@ void RegisterGlanceCommands() {
       "COLOUR (#RRGGBB); the first matching rule wins. A rule the dialog refuses is a script error with its reason",
       G::User, 2, 2, [](TScriptRunner& r, const TWords& w) {
         const TWindowProbe probe(r.Host());
-        auto* dlg = OpenDialog(probe, "actHighlightRules", "dlgHighlightRules");
+        auto* dlg = probe.OpenDialog("actHighlightRules", "dlgHighlightRules");
         auto* expression = dlg->findChild<QLineEdit*>(QStringLiteral("edtHighlightExpression"));
         auto* colour = dlg->findChild<QLineEdit*>(QStringLiteral("edtHighlightColour"));
         auto* add = dlg->findChild<QPushButton*>(QStringLiteral("btnHighlightAdd"));

@@ -109,13 +109,18 @@ void RegisterListCommands() {
                QApplication::processEvents();
              });
   AddCommand(
-      "export", "export FILE csv|jsonl",
+      "export", "export FILE csv|jsonl|trace",
       "exports the visible rows to FILE, as the context menu's Export visible rows... does with FILE and its type "
-      "picked in the dialog; a failed write is a script error with the window's message",
+      "picked in the dialog (trace: the Trace Event format's JSON, as the type Trace); a failed write is a script "
+      "error with the window's message",
       G::User, 2, 2, [](TScriptRunner& r, const TWords& w) {
-        const bool csv = w[2].Is("csv");
-        if (!csv && !w[2].Is("jsonl"))
-          ScriptFail(QStringLiteral("expected csv or jsonl, got %1").arg(Quoted(w[2].FText)));
+        const char* const types[][2] = {
+            {"csv", "CSV (*.csv)"}, {"jsonl", "JSON Lines (*.jsonl)"}, {"trace", "Trace (*.json)"}};
+        QString filter;
+        for (const auto& t : types)
+          if (w[2].Is(t[0])) filter = QLatin1String(t[1]);
+        if (filter.isEmpty())
+          ScriptFail(QStringLiteral("expected csv, jsonl or trace, got %1").arg(Quoted(w[2].FText)));
         if (w[1].FText.isEmpty()) ScriptFail(QStringLiteral("expected the file to export to, got \"\""));
         const TWindowProbe probe(r.Host());
         auto* act = probe.Form()->findChild<QAction*>(QStringLiteral("actExportVisibleRows"));
@@ -124,7 +129,6 @@ void RegisterListCommands() {
         auto* dlg = probe.Form()->findChild<QFileDialog*>(QStringLiteral("dlgExport"));
         if (!dlg) ScriptFail(QStringLiteral("the export opened no file dialog"));
         // The type picked as the user picks it, so the dialog hears of it as of the user's choice.
-        const QString filter = csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("JSON Lines (*.jsonl)");
         dlg->selectNameFilter(filter);
         emit dlg->filterSelected(filter);
         // The script's path is taken as written: no ending is added to it.

@@ -2,10 +2,14 @@
 #include <QHeaderView>
 
 #include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -15,6 +19,16 @@ TDockableForm* TWindowProbe::Form() const {
   TDockableForm* f = FHost.LogForm();
   if (!f) ScriptFail(QStringLiteral("the plug-in's window does not exist: expected the plug-in loaded (load)"));
   return f;
+}
+
+QDialog* TWindowProbe::OpenDialog(const char* strAction, const char* strDialog) const {
+  auto* act = Form()->findChild<QAction*>(QLatin1String(strAction));
+  if (!act) ScriptFail(QStringLiteral("the plug-in's window has no %1").arg(QLatin1String(strAction)));
+  act->trigger();
+  QApplication::processEvents();
+  auto* dlg = Form()->findChild<QDialog*>(QLatin1String(strDialog));
+  if (!dlg) ScriptFail(QStringLiteral("%1 opened no dialog").arg(QLatin1String(strAction)));
+  return dlg;
 }
 
 QTableView* TWindowProbe::View() const {
@@ -52,8 +66,9 @@ QList<QLabel*> TWindowProbe::Panels() const {
 
 QList<QToolButton*> TWindowProbe::Buttons() const {
   QList<QToolButton*> out;
+  // Qt's own buttons (a tab bar's scroll arrows among them) are no buttons of the window's.
   for (QToolButton* b : Form()->findChildren<QToolButton*>())
-    if (!b->objectName().startsWith(QLatin1String("qt_"))) out << b;
+    if (!b->objectName().startsWith(QLatin1String("qt_")) && !qobject_cast<QTabBar*>(b->parentWidget())) out << b;
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include "Host.h"
 
 class QAbstractItemModel;
+class QDialog;
 class QLabel;
 class QSpinBox;
 class QTableView;
@@ -30,6 +31,8 @@ class TWindowProbe {
   QToolButton* Button(const QString& strName) const;
   static QString ButtonName(QToolButton* Button);
   QSpinBox* Retention() const;
+  // The window's dialog strDialog, opened by its action strAction as the context menu would.
+  QDialog* OpenDialog(const char* strAction, const char* strDialog) const;
   // Column N's own width: what the window publishes as the header's "columnWidths", since its last
   // column may be drawn wider to fill the list; the drawn width when it publishes none.
   int ColumnWidth(int64_t N) const;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -36,6 +37,8 @@ TfrmDockableIDENotifications* FormInstance = nullptr;
 
 const char* const strFormName = "frmDockableIDENotifications";
 const char* const strFormClassName = "TfrmDockableIDENotifications";
+// How long a notice on what the user just did stays in the notice line.
+constexpr int iPassingNoticeMs = 10000;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -157,6 +160,8 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FGlance = new TLogGlance(FRows, FLogView, FViewModel, this);
   FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow Row) { FGlance->AddRowItems(Menu, Row); });
   FLogView->HeaderMenuItems.push_back([this](QMenu* Menu, int) { FGlance->AddHeaderItems(Menu); });
+  FCommands->DurationsShown = [this] { return FGlance->DurationShown(); };
+  FGlance->OnNotice = [this](const QString& strNotice) { ShowNotice(strNotice, true); };
   FGlance->OnFilter = [this](const QString& strRegEx) {
     FRows.SetRegExFilter(strRegEx);
     FRows.FilterMessages();
@@ -236,9 +241,9 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FFinding->SetTimeMode(TLogTimeMode(v.FTimeDisplay));
   FGlance->ApplySettings(v);
   FReading->ApplySettings(v);
-  FFiltering->ApplySettings(v);
   FTabs->SetRecent(v.FRecentLogFiles);
   FSessionsMenu->SetSessionRules(v.FSessionRules);
+  FFiltering->ApplySettings(v);
 }
 
 void TfrmDockableIDENotifications::SaveSettings() {
@@ -254,9 +259,9 @@ void TfrmDockableIDENotifications::SaveSettings() {
   v.FTimeDisplay = int(FFinding->TimeMode());
   FGlance->StoreSettings(v);
   FReading->StoreSettings(v);
-  FFiltering->StoreSettings(v);
   v.FRecentLogFiles = FTabs->Recent();
   v.FSessionRules = FSessionsMenu->SessionRules();
+  FFiltering->StoreSettings(v);
   SaveLogSettings(v, &FSettingsFile);
 }
 
@@ -292,7 +297,7 @@ void TfrmDockableIDENotifications::LoadLogFile() {
   FLogFile->StartBackgroundSaves(FLog.Store());
 }
 
-void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice) {
+void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice, bool boolPassing) {
   auto* label = findChild<QLabel*>(QString::fromLatin1("lblLogFileNotice"));
   if (!label) {
     label = new QLabel(this);
@@ -307,6 +312,26 @@ void TfrmDockableIDENotifications::ShowNotice(const QString& strNotice) {
     if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout()))
       layout->insertWidget(std::max(0, layout->indexOf(list)), label);
   }
+  // A passing notice gives way to what the line held before, on a timer of the line's own (gone
+  // with the window, so that nothing of the module waits on the event loop once it is unloaded).
+  auto* timer = label->findChild<QTimer*>();
+  if (!timer) {
+    timer = new QTimer(label);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, label, [label] {
+      const QString before = label->property("trelNoticeBefore").toString();
+      label->setText(before);
+      label->setVisible(!before.isEmpty());
+    });
+  }
+  if (boolPassing) {
+    if (!timer->isActive()) label->setProperty("trelNoticeBefore", label->isHidden() ? QString() : label->text());
+    label->setText(strNotice);
+    label->show();
+    timer->start(iPassingNoticeMs);
+    return;
+  }
+  timer->stop();
   label->setText(strNotice);
   label->setToolTip(label->toolTip().isEmpty() ? strNotice : label->toolTip() + u'\n' + strNotice);
   label->show();
@@ -356,9 +381,12 @@ void TfrmDockableIDENotifications::CreateTabs() {
     // What the buttons say is of the log shown; Clear and Undo Clear are the live log's.
     FFinding->KindsChanged();
     FSessionsMenu->SessionsChanged();
+    FFiltering->FiltersChanged();
     const bool live = FTabs->Current() == 0;
     actClear->setEnabled(live);
     if (auto* clearLog = findChild<QAction*>(QString::fromLatin1("actClearLog"))) clearLog->setEnabled(live);
   };
   FCommands->CanUndoClear = [this] { return FTabs->Current() == 0 && FLog.CanUndoClear(); };
+  FFiltering->OnNamedFilters = [this](const TLogNamedFilters& Filters) { FTabs->ShareNamedFilters(Filters); };
+  FFiltering->KeptNamedFilters = [this]() -> const TLogNamedFilters& { return FTabs->RowsOf(0).NamedFilters(); };
 }

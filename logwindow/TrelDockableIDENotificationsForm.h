@@ -102,8 +102,9 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
 
   // Settings and log file; what the user must hear of them (a log not written over, the records
   // kept in a side file, a settings file left as it is, a folder not the user's alone) shows in a
-  // line above the list, as well as on standard error.
-  void ShowNotice(const QString& strNotice);
+  // line above the list, as well as on standard error. A passing notice (on what the user just
+  // did) gives way after a while to what the line held before.
+  void ShowNotice(const QString& strNotice, bool boolPassing = false);
   void LoadSettings();
   void SaveSettings();
   void LoadLogFile();

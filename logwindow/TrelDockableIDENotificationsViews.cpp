@@ -1,5 +1,5 @@
-// The parts of a view that are the window's: Keep Filter While Capturing, the highlight rules, the
-// time display and the columns; and, once the rows' part of a view is applied, the buttons that
+// The parts of a view that are the window's: Keep Filter While Capturing, the highlight and pair
+// rules, the time display and the columns; and, once the rows' part of a view is applied, the buttons that
 // show the categories, the hidden kinds and Fold Repeats.
 #include <QAction>
 
@@ -12,6 +12,7 @@
 void TfrmDockableIDENotifications::CaptureWindowView(TLogViewState& View) const {
   View.FKeepFilter = FLog.KeepFilter();
   View.FHighlightRules = FGlance->Highlights().Rules();
+  View.FPairRules = FGlance->PairRules();
   View.FTimeDisplay = int(FFinding->TimeMode());
   View.FDurationColumn = FViewModel->DurationShown();
   View.FColumnWidths.clear();
@@ -21,6 +22,7 @@ void TfrmDockableIDENotifications::CaptureWindowView(TLogViewState& View) const 
 void TfrmDockableIDENotifications::ApplyWindowView(const TLogViewState& View) {
   actKeepFilter->setChecked(View.FKeepFilter);
   FGlance->SetHighlightRules(View.FHighlightRules);
+  FGlance->SetPairRules(View.FPairRules);
   FFinding->SetTimeMode(TLogTimeMode(View.FTimeDisplay));
   FGlance->SetDurationShown(View.FDurationColumn);
   // The widths of the columns the view was saved with, when the list has those columns now.

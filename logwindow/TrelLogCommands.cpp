@@ -29,6 +29,22 @@
 namespace {
 const char* const strCsvFilter = "CSV (*.csv)";
 const char* const strJsonLinesFilter = "JSON Lines (*.jsonl)";
+const char* const strTraceFilter = "Trace (*.json)";
+
+// The export types the dialog offers, each with its filter and its file ending.
+struct TExportType {
+  const char* FFilter;
+  const char* FSuffix;
+  TLogExportFormat FFormat;
+};
+const TExportType ExportTypes[] = {{strCsvFilter, "csv", TLogExportFormat::Csv},
+                                   {strJsonLinesFilter, "jsonl", TLogExportFormat::JsonLines},
+                                   {strTraceFilter, "json", TLogExportFormat::Trace}};
+const TExportType& ExportTypeOf(const QString& strFilter) {
+  for (const TExportType& t : ExportTypes)
+    if (strFilter == QLatin1String(t.FFilter)) return t;
+  return ExportTypes[0];
+}
 }  // namespace
 
 TLogCommands::TLogCommands(TLogRows& Rows, TLogView* View, QWidget* Parent)
@@ -172,12 +188,9 @@ void TLogCommands::FilterOnSelection() {
 }
 
 QString TLogCommands::Export(const QString& strFileName, TLogExportFormat eFormat) const {
-  const TMsgNotificationList& store = FRows.MessageList();
-  // Every record of the visible rows, those folded into them included.
-  return TLogExport::WriteFile(strFileName, eFormat, FRows.Visible().MatchedCount(), [&](qsizetype i) {
-    const TRecordIndex rec = FRows.Visible().RecordOf(TMatchedRow(int32_t(i)));
-    return TLogExportRow{store.DateTime(rec), store.NotificationType(rec), store.Message(rec)};
-  });
+  // Every record of the visible rows, those folded into them included; their durations while the
+  // Duration column is shown.
+  return TLogExport::WriteRows(FRows, strFileName, eFormat, DurationsShown && DurationsShown());
 }
 
 void TLogCommands::ShowMessage() {
@@ -220,27 +233,30 @@ void TLogCommands::ExportWithDialog() {
   dlg->setOption(QFileDialog::DontUseNativeDialog);
   dlg->setAcceptMode(QFileDialog::AcceptSave);
   dlg->setFileMode(QFileDialog::AnyFile);
-  dlg->setNameFilters({QString::fromLatin1(strCsvFilter), QString::fromLatin1(strJsonLinesFilter)});
+  QStringList filters;
+  for (const TExportType& t : ExportTypes) filters << QString::fromLatin1(t.FFilter);
+  dlg->setNameFilters(filters);
   dlg->setDefaultSuffix(QString::fromLatin1("csv"));
   // A new name each time, in the folder the last export went to.
   if (!FExportFolder.isEmpty()) dlg->setDirectory(FExportFolder);
   dlg->selectFile(SuggestedExportName(QDateTime::currentDateTime()));
   QObject::connect(dlg, &QFileDialog::filterSelected, dlg, [dlg](const QString& f) {
-    const bool jsonl = f == QLatin1String(strJsonLinesFilter);
-    const QString suffix = jsonl ? QString::fromLatin1("jsonl") : QString::fromLatin1("csv");
+    const QString suffix = QString::fromLatin1(ExportTypeOf(f).FSuffix);
     dlg->setDefaultSuffix(suffix);
     // The name typed so far follows the type picked, so that JSON does not land in a .csv file.
     if (auto* name = dlg->findChild<QLineEdit*>(QString::fromLatin1("fileNameEdit"))) {
-      QString text = name->text();
-      const QString from = jsonl ? QString::fromLatin1(".csv") : QString::fromLatin1(".jsonl");
-      if (text.endsWith(from)) name->setText(text.chopped(from.size()) + u'.' + suffix);
+      const QString text = name->text();
+      for (const TExportType& t : ExportTypes) {
+        const QString from = u'.' + QString::fromLatin1(t.FSuffix);
+        if (!text.endsWith(from)) continue;
+        name->setText(text.chopped(from.size()) + u'.' + suffix);
+        break;
+      }
     }
   });
   QObject::connect(dlg, &QFileDialog::fileSelected, this, [this, dlg](const QString& strFile) {
     FExportFolder = QFileInfo(strFile).absolutePath();
-    const TLogExportFormat format = dlg->selectedNameFilter() == QLatin1String(strJsonLinesFilter)
-                                        ? TLogExportFormat::JsonLines
-                                        : TLogExportFormat::Csv;
+    const TLogExportFormat format = ExportTypeOf(dlg->selectedNameFilter()).FFormat;
     const QString error = Export(strFile, format);
     if (error.isEmpty()) {
       if (auto* bar = FParent->findChild<QStatusBar*>())

@@ -1,6 +1,7 @@
 // What the user can do with the list's rows beyond the toolbar: copy them (Ctrl+C, or the
 // message alone), select them all, show only or hide a row's category, filter on the selected
-// messages, clear the log, export the visible rows; all in the list's context menu.
+// messages, clear the log, export the visible rows (CSV, JSON Lines or a trace); all in the list's
+// context menu.
 #pragma once
 
 #include <QObject>
@@ -42,6 +43,8 @@ class TLogCommands : public QObject {
   // More items for the context menu on a visible row (none: not on a row), each after the ones
   // before.
   std::vector<std::function<void(QMenu* Menu, TVisibleRow Row)>> MenuItems;
+  // Whether the Duration column is shown: CSV and JSON Lines exports then carry the durations.
+  std::function<bool()> DurationsShown;
   // What the date column shows: copy takes the date as shown (the time of day without one).
   void SetTimeDisplay(const TLogTimeDisplay* Time) { FTime = Time; }
 

@@ -160,13 +160,14 @@ void TLogFiltering::ApplySettings(const TLogSettings& Values) {
 void TLogFiltering::StoreSettings(TLogSettings& Values) const {
   Values.FFilters.FFilterField = FieldShown();
   Values.FFilters.FFilterHistory = FField->History().Items();
-  Values.FFilters.FNamedFilters = FRows.NamedFilters().Filters();
+  Values.FFilters.FNamedFilters = (KeptNamedFilters ? KeptNamedFilters() : FRows.NamedFilters()).Filters();
   Values.FFilters.FViews = FViews.Views();
   Values.FFilters.FViewTies = FViews.Ties();
 }
 
 void TLogFiltering::SetNamedFilters(const TLogNamedFilters& Filters) {
   FRows.SetNamedFilters(Filters);
+  if (OnNamedFilters) OnNamedFilters(Filters);
   FiltersChanged();
 }
 

@@ -54,6 +54,12 @@ class TLogFiltering : public QObject {
 
   // The named filters of the rows replaced (the dialog, the button's menu, a view).
   void SetNamedFilters(const TLogNamedFilters& Filters);
+  // The filters are the window's, their switches each log's: told of every change of the rows
+  // shown (for the other logs), and asked for those the settings keep (the live log's).
+  std::function<void(const TLogNamedFilters&)> OnNamedFilters;
+  std::function<const TLogNamedFilters&()> KeptNamedFilters;
+  // Another log shown: the button says what its switches are.
+  void FiltersChanged();
   // The dialogs, opened without blocking ("dlgFilters", "dlgSaveView").
   void ShowFiltersDialog();
   void ShowSaveViewDialog();
@@ -63,7 +69,6 @@ class TLogFiltering : public QObject {
   void ProjectActivated(const QString& strFileName);
 
  private:
-  void FiltersChanged();
   void ApplyState(const TLogViewState& State);
   void FillFiltersMenu();
   void FillViewsMenu();

@@ -3,12 +3,13 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QStatusBar>
 
 #include "TrelLogColumns.h"
 #include "TrelLogCommands.h"
+#include "TrelLogDurations.h"
 #include "TrelLogHighlightDialog.h"
 #include "TrelLogModels.h"
+#include "TrelLogPairRulesDialog.h"
 #include "TrelLogRows.h"
 #include "TrelLogSettings.h"
 #include "TrelLogSummaryDialog.h"
@@ -33,6 +34,8 @@ TLogGlance::TLogGlance(TLogRows& Rows, TLogView* View, TLogViewModel* Model, QWi
   QObject::connect(actSummary, &QAction::triggered, this, [this] { ShowSummary(); });
   actHighlightRules = make("actHighlightRules", "Highlight Rules...");
   QObject::connect(actHighlightRules, &QAction::triggered, this, [this] { ShowHighlightRules(); });
+  actPairRules = make("actPairRules", "Pair Rules...");
+  QObject::connect(actPairRules, &QAction::triggered, this, [this] { ShowPairRules(); });
   FModel->SetHighlights(&FHighlights);
   FView->PaintSource().SetHighlights(&FHighlights);
 }
@@ -50,6 +53,7 @@ void TLogGlance::AddRowItems(QMenu* Menu, TVisibleRow Row) {
   Menu->addAction(actGoToPair);
   Menu->addAction(actSummary);
   Menu->addAction(actHighlightRules);
+  Menu->addAction(actPairRules);
 }
 
 void TLogGlance::ApplySettings(const TLogSettings& Values) {
@@ -57,6 +61,7 @@ void TLogGlance::ApplySettings(const TLogSettings& Values) {
   SetDurationShown(Values.FDurationColumn);
   SetFoldRepeats(Values.FFoldRepeats);
   SetHighlightRules(Values.FHighlightRules);
+  SetPairRules(Values.FPairRules);
 }
 
 void TLogGlance::StoreSettings(TLogSettings& Values) const {
@@ -66,6 +71,7 @@ void TLogGlance::StoreSettings(TLogSettings& Values) const {
   Values.FMessageWidth = columns.Width(FModel->MessageColumn());
   Values.FFoldRepeats = FRows.Visible().Folded();
   Values.FHighlightRules = FHighlights.Rules();
+  Values.FPairRules = FPairRules;
 }
 
 void TLogGlance::SetDurationShown(bool boolShown) {
@@ -94,14 +100,25 @@ void TLogGlance::SetHighlightRules(const std::vector<TLogHighlightRule>& Rules) 
   FModel->RowsRestyled();
 }
 
+void TLogGlance::SetPairRules(const std::vector<TLogUserPairRule>& Rules) {
+  FPairRules.clear();
+  for (const TLogUserPairRule& r : Rules)
+    if (PairRuleError(r).isEmpty()) FPairRules.push_back(r);
+  if (FPairRules == FRows.Pairs().UserRules()) return;
+  FRows.Pairs().SetUserRules(FPairRules);
+  // The rows stay; the durations they show are found again when drawn.
+  FModel->RowsRestyled();
+}
+
+bool TLogGlance::DurationShown() const { return FModel->DurationShown(); }
+
 bool TLogGlance::GoToPair(TVisibleRow Row) {
   if (!Row.Valid() || Row.Value() >= FRows.Visible().VisibleCount()) return false;
   const TRecordIndex partner = FRows.Pairs().Partner(FRows.Visible().RecordOf(Row));
   if (!partner.Valid()) return false;
   const TVisibleRow row = FRows.Visible().VisibleOf(partner);
   if (!row.Valid()) {
-    if (auto* bar = FParent->findChild<QStatusBar*>())
-      bar->showMessage(QString::fromLatin1("The other row of the pair is hidden"), 5000);
+    if (OnNotice) OnNotice(QString::fromLatin1("The other row of this pair is hidden"));
     return false;
   }
   FView->GoToRow(row);
@@ -109,13 +126,24 @@ bool TLogGlance::GoToPair(TVisibleRow Row) {
 }
 
 void TLogGlance::ShowSummary() {
-  // The rows the expression leaves visible, each with the records folded into it.
-  auto* dlg = new TLogSummaryDialog(
-      SummarizeRows(FRows.MessageList(), FRows.Visible().RowRecords(), FRows.Visible().MatchedRows()), FParent);
+  // The rows the expression leaves visible, each with the records folded into it; and the pairs
+  // that end among them.
+  const TMsgNotificationList& store = FRows.MessageList();
+  const std::vector<int32_t>& records = FRows.Visible().RowRecords();
+  const std::vector<int32_t>* matched = FRows.Visible().MatchedRows();
+  auto* dlg = new TLogSummaryDialog(SummarizeRows(store, records, matched),
+                                    SummarizeDurations(store, FRows.Pairs(), records, matched), FParent);
   dlg->setAttribute(Qt::WA_DeleteOnClose);
   dlg->OnKind = [this](const QString& strKind) {
     if (OnFilter) OnFilter(TLogCommands::EscapeRegEx(strKind));
   };
+  dlg->open();
+}
+
+void TLogGlance::ShowPairRules() {
+  auto* dlg = new TLogPairRulesDialog(FPairRules, FParent);
+  dlg->setAttribute(Qt::WA_DeleteOnClose);
+  dlg->OnRules = [this](const std::vector<TLogUserPairRule>& Rules) { SetPairRules(Rules); };
   dlg->open();
 }
 

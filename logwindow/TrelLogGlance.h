@@ -1,7 +1,7 @@
 // Taking in a long session at a glance: the Duration column of paired events (the header's
-// "Duration Column"), Fold Repeats (a toolbar toggle), "Go to Pair", highlight rules and the
-// Notification Summary (the context menu). Each is off until the user turns it on, except the
-// summary, which is simply there; with none on the list is as it always was.
+// "Duration Column"), Fold Repeats (a toolbar toggle), "Go to Pair", the pair rules, highlight
+// rules and the Notification Summary with its durations (the context menu). Each is off until the user turns it on,
+// except the summary, which is simply there; with none on the list is as it always was.
 #pragma once
 
 #include <QObject>
@@ -10,6 +10,7 @@
 
 #include "TrelLogHighlights.h"
 #include "TrelLogIndex.h"
+#include "TrelLogPairRules.h"
 
 class QAction;
 class QMenu;
@@ -30,6 +31,8 @@ class TLogGlance : public QObject {
   void AddRowItems(QMenu* Menu, TVisibleRow Row);
   // A new expression typed for the user (the summary's kind): the window filters the rows.
   std::function<void(const QString&)> OnFilter;
+  // What the user must hear in the notice line above the list (the other row of a pair hidden).
+  std::function<void(const QString&)> OnNotice;
 
   // From and into the window's settings; ApplySettings after the columns have their widths.
   void ApplySettings(const TLogSettings& Values);
@@ -39,11 +42,18 @@ class TLogGlance : public QObject {
   void SetFoldRepeats(bool boolFold);
   void SetHighlightRules(const std::vector<TLogHighlightRule>& Rules);
   const TLogHighlights& Highlights() const { return FHighlights; }
-  // Selects the other row of the pair the visible row belongs to; false when it has none shown.
+  // The user's pair rules, the window's for every log it shows; the Duration column follows.
+  void SetPairRules(const std::vector<TLogUserPairRule>& Rules);
+  const std::vector<TLogUserPairRule>& PairRules() const { return FPairRules; }
+  bool DurationShown() const;
+  // Selects the other row of the pair the visible row belongs to; false when it has none shown,
+  // and when its other row is hidden the notice line says so and the selection stays.
   bool GoToPair(TVisibleRow Row);
-  // The dialogs, opened without blocking (objects "dlgSummary" and "dlgHighlightRules").
+  // The dialogs, opened without blocking (objects "dlgSummary", "dlgHighlightRules" and
+  // "dlgPairRules").
   void ShowSummary();
   void ShowHighlightRules();
+  void ShowPairRules();
 
  private:
   TLogRows& FRows;
@@ -51,6 +61,7 @@ class TLogGlance : public QObject {
   TLogViewModel* FModel;
   QWidget* FParent;
   TLogHighlights FHighlights;
+  std::vector<TLogUserPairRule> FPairRules;
   int FDurationWidth = 80;  // the Duration column's own width while it is not shown
   TVisibleRow FMenuRow;
   QAction* actDurationColumn;
@@ -58,4 +69,5 @@ class TLogGlance : public QObject {
   QAction* actGoToPair;
   QAction* actSummary;
   QAction* actHighlightRules;
+  QAction* actPairRules;
 };

@@ -1,12 +1,12 @@
 #include "TrelLogSummaryDialog.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -18,49 +18,16 @@
 #include <functional>
 
 #include "TrelLogSummaryGroupsView.h"
+#include "TrelLogSummaryModels.h"
 #include "TrelLogTexts.h"
 
 namespace {
-// The lines as the table shows them, each text made when it is drawn: no item a cell, so that a
-// summary of hundreds of kinds opens as fast as one of a few.
-class TSummaryModel : public QAbstractTableModel {
- public:
-  TSummaryModel(const std::vector<TLogSummaryLine>& Lines, QObject* Parent)
-      : QAbstractTableModel(Parent), FLines(Lines) {}
-  int rowCount(const QModelIndex& Parent = QModelIndex()) const override {
-    return Parent.isValid() ? 0 : int(FLines.size());
-  }
-  int columnCount(const QModelIndex& Parent = QModelIndex()) const override { return Parent.isValid() ? 0 : 4; }
-  QVariant data(const QModelIndex& Index, int iRole) const override {
-    if (!Index.isValid() || Index.row() >= int(FLines.size())) return QVariant();
-    const TLogSummaryLine& l = FLines[size_t(Index.row())];
-    if (iRole == Qt::DisplayRole) return Text(l, Index.column());
-    if (iRole == Qt::UserRole && Index.column() == 1) return qlonglong(l.FCount);
-    if (iRole == Qt::TextAlignmentRole && Index.column() == 1) return int(Qt::AlignRight | Qt::AlignVCenter);
-    return QVariant();
-  }
-  QVariant headerData(int iSection, Qt::Orientation eOrientation, int iRole) const override {
-    if (eOrientation != Qt::Horizontal || iRole != Qt::DisplayRole) return QVariant();
-    static const char* const names[] = {"Kind", "Count", "First", "Last"};
-    return iSection >= 0 && iSection < 4 ? QString::fromLatin1(names[iSection]) : QVariant();
-  }
-  static QString Text(const TLogSummaryLine& l, int iColumn) {
-    switch (iColumn) {
-      case 0: return l.FKind;
-      case 1: return TLogTexts::FormatCount(double(l.FCount));
-      case 2: return TLogTexts::FormatDateTime(l.FFirst);
-      default: return TLogTexts::FormatDateTime(l.FLast);
-    }
-  }
-
- private:
-  const std::vector<TLogSummaryLine>& FLines;
-};
-
 // Each column as wide as its widest text, with the margins the list's delegate draws a text with.
 // Every text is first estimated by its characters' advances (each character measured once); only
 // the few widest estimates are laid out in full, which kerning can change by a pixel or two.
-void FitColumns(QTableView* View, const std::vector<TLogSummaryLine>& Lines) {
+// Same, when given, tells whether row i's text in column c is row i - 1's (measured once).
+void FitColumns(QTableView* View, size_t iRows, int iColumns, const std::function<QString(size_t, int)>& TextAt,
+                const std::function<bool(size_t, int)>& Same = nullptr) {
   constexpr size_t iMeasured = 4;
   const QFontMetrics fm(View->font());
   const QFontMetricsF fmf(View->font());
@@ -73,8 +40,7 @@ void FitColumns(QTableView* View, const std::vector<TLogSummaryLine>& Lines) {
   auto estimate = [&](const QString& s) {
     qreal w = 0;
     for (qsizetype i = 0; i < s.size();) {
-      const char16_t u = s[i].unicode();
-      if (u < 256) {
+      if (const char16_t u = s[i].unicode(); u < 256) {
         qreal& a = latin1[u];
         if (a < 0) a = fmf.horizontalAdvance(s[i]);
         w += a;
@@ -91,22 +57,16 @@ void FitColumns(QTableView* View, const std::vector<TLogSummaryLine>& Lines) {
     }
     return w;
   };
-  // A line whose count (or first time) is the line before's has its text: the lines come by
-  // count, and many kinds share theirs.
-  auto sameAsBefore = [&](size_t i, int c) {
-    if (i == 0 || c == 0) return false;
-    return c == 1 ? Lines[i].FCount == Lines[i - 1].FCount : Lines[i].FFirst == Lines[i - 1].FFirst;
-  };
-  std::vector<QString> texts(Lines.size());
-  std::vector<std::pair<qreal, size_t>> order(Lines.size());
-  for (int c = 0; c < 3; ++c) {
-    for (size_t i = 0; i < Lines.size(); ++i) {
-      if (sameAsBefore(i, c)) {
+  std::vector<QString> texts(iRows);
+  std::vector<std::pair<qreal, size_t>> order(iRows);
+  for (int c = 0; c < iColumns; ++c) {
+    for (size_t i = 0; i < iRows; ++i) {
+      if (i > 0 && Same && Same(i, c)) {
         texts[i] = texts[i - 1];
         order[i] = {order[i - 1].first, i};
         continue;
       }
-      texts[i] = TSummaryModel::Text(Lines[i], c);
+      texts[i] = TextAt(i, c);
       order[i] = {estimate(texts[i]), i};
     }
     const size_t n = std::min(iMeasured, order.size());
@@ -114,33 +74,61 @@ void FitColumns(QTableView* View, const std::vector<TLogSummaryLine>& Lines) {
     int width = View->horizontalHeader()->sectionSizeHint(c);
     for (size_t k = 0; k < n; ++k) width = std::max(width, fm.horizontalAdvance(texts[order[k].second]) + margin);
     View->setColumnWidth(c, width);
-    // The last time is as wide as the first; the last column stretches anyway.
-    if (c == 2) View->setColumnWidth(3, width);
   }
+}
+
+// A table of the dialog over Model, sorted by any column at a click on its header (by the
+// values behind the texts), listed at first in the order the lines came.
+QTableView* SummaryTable(const char* strName, TSummaryModel* Model, QWidget* Parent) {
+  auto* table = new QTableView(Parent);
+  table->setObjectName(QString::fromLatin1(strName));
+  Model->setParent(table);
+  table->setModel(Model);
+  table->verticalHeader()->hide();
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  table->setSortingEnabled(true);
+  return table;
+}
+
+// The lines of a table, in the order shown.
+template <class T>
+std::vector<T> ShownLines(const QTableView* Table, const std::vector<T>& Lines) {
+  const auto* model = static_cast<const TSummaryModel*>(Table->model());
+  std::vector<T> out;
+  out.reserve(Lines.size());
+  for (int r = 0; r < model->rowCount(); ++r) out.push_back(Lines[model->LineAt(r)]);
+  return out;
 }
 }  // namespace
 
-TLogSummaryDialog::TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, QWidget* Parent)
-    : QDialog(Parent), FLines(std::move(Lines)) {
+TLogSummaryDialog::TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, std::vector<TLogDurationLine> Durations,
+                                     QWidget* Parent)
+    : QDialog(Parent), FLines(std::move(Lines)), FDurations(std::move(Durations)) {
   setObjectName(QString::fromLatin1("dlgSummary"));
   setWindowTitle(QString::fromLatin1("Notification Summary"));
   auto* layout = new QVBoxLayout(this);
-  FTable = new QTableView(this);
-  FTable->setObjectName(QString::fromLatin1("tblSummary"));
-  FTable->setModel(new TSummaryModel(FLines, FTable));
-  FTable->verticalHeader()->hide();
-  FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-  FTable->setSelectionMode(QAbstractItemView::SingleSelection);
-  FitColumns(FTable, FLines);
+  FTable = SummaryTable("tblSummary", new TSummaryKindsModel(FLines, nullptr), this);
+  // The lines come by count, and many kinds share their count or their first time.
+  FitColumns(
+      FTable, FLines.size(), 3, [this](size_t i, int c) { return TSummaryKindsModel::Text(FLines[i], c); },
+      [this](size_t i, int c) {
+        return c == 1 ? FLines[i].FCount == FLines[i - 1].FCount : c == 2 && FLines[i].FFirst == FLines[i - 1].FFirst;
+      });
+  // The last time is as wide as the first; the last column stretches anyway.
+  FTable->setColumnWidth(3, FTable->columnWidth(2));
   FTable->horizontalHeader()->setStretchLastSection(true);
-  layout->addWidget(FTable);
-  QObject::connect(FTable, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& Index) {
-    if (!Index.isValid() || Index.row() >= int(FLines.size())) return;
-    const QString kind = FLines[size_t(Index.row())].FKind;
+  layout->addWidget(FTable, 3);
+  // A kind double-clicked in either table filters the list on it.
+  auto filterOn = [this](const QModelIndex& Index) {
+    if (!Index.isValid()) return;
+    const QString kind = Index.sibling(Index.row(), 0).data().toString();
     accept();
     if (OnKind) OnKind(kind);
-  });
+  };
+  QObject::connect(FTable, &QAbstractItemView::doubleClicked, this, filterOn);
   // Grouped across instances: the tree in the table's place, made when first asked for.
   auto* grouped = new QCheckBox(QString::fromLatin1("Group by Interface and Method"), this);
   grouped->setObjectName(QString::fromLatin1("chkSummaryGroups"));
@@ -152,29 +140,52 @@ TLogSummaryDialog::TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, QWidget
         accept();
         if (OnKind) OnKind(strKind);
       });
-      layout->insertWidget(layout->indexOf(FTable) + 1, tree);
+      layout->insertWidget(layout->indexOf(FTable) + 1, tree, 3);
     }
     FTable->setVisible(!boolOn);
     if (tree) tree->setVisible(boolOn);
     SetSummaryGroupedLastTime(boolOn);
   });
+  // The durations of the pairs, by the kind of the row that ends them, when there are any.
+  if (!FDurations.empty()) {
+    auto* label =
+        new QLabel(QString::fromLatin1("Durations of the pairs, by the kind of the row that ends them"), this);
+    label->setObjectName(QString::fromLatin1("lblSummaryDurations"));
+    layout->addWidget(label);
+    FDurationsTable = SummaryTable("tblSummaryDurations", new TSummaryDurationsModel(FDurations, nullptr), this);
+    FitColumns(FDurationsTable, FDurations.size(), 6,
+               [this](size_t i, int c) { return TSummaryDurationsModel::Text(FDurations[i], c); });
+    FDurationsTable->horizontalHeader()->setStretchLastSection(true);
+    // As high as its first lines (six at most), the kinds taking the rest.
+    const int shown = int(std::min<size_t>(FDurations.size(), 6));
+    FDurationsTable->setFixedHeight(FDurationsTable->horizontalHeader()->sizeHint().height() +
+                                    shown * FDurationsTable->verticalHeader()->defaultSectionSize() +
+                                    2 * FDurationsTable->frameWidth() +
+                                    style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    layout->addWidget(FDurationsTable);
+    QObject::connect(FDurationsTable, &QAbstractItemView::doubleClicked, this, filterOn);
+  }
   grouped->setChecked(SummaryGroupedLastTime());
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   QPushButton* copy = buttons->addButton(QString::fromLatin1("Copy"), QDialogButtonBox::ActionRole);
   copy->setObjectName(QString::fromLatin1("btnSummaryCopy"));
   QObject::connect(copy, &QPushButton::clicked, this, [this] {
-    QApplication::clipboard()->setText(SummaryText(FLines, [](double dt) { return TLogTexts::FormatDateTime(dt); }));
+    // Each table in the order shown; the durations after a blank line, when there are pairs.
+    QString text = SummaryText(ShownLines(FTable, FLines), [](double dt) { return TLogTexts::FormatDateTime(dt); });
+    if (FDurationsTable) text += u'\n' + DurationsText(ShownLines(FDurationsTable, FDurations));
+    QApplication::clipboard()->setText(text);
   });
   QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   // As wide as its columns (and a scroll bar), so that a long kind does not push the times out of
   // sight, within most of the screen it opens on.
   const QMargins m = layout->contentsMargins();
-  int columns = 0;
+  int columns = 0, durationColumns = 0;
   for (int c = 0; c < 4; ++c) columns += FTable->columnWidth(c);
-  const int wanted =
-      columns + 2 * FTable->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + m.left() + m.right();
+  for (int c = 0; c < 6 && FDurationsTable; ++c) durationColumns += FDurationsTable->columnWidth(c);
+  const int wanted = std::max(columns, durationColumns) + 2 * FTable->frameWidth() +
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent) + m.left() + m.right();
   const QScreen* screen = Parent ? Parent->screen() : QGuiApplication::primaryScreen();
   const int most = screen ? screen->availableGeometry().width() * 9 / 10 : wanted;
-  resize(std::max(720, std::min(wanted, most)), 420);
+  resize(std::max(720, std::min(wanted, most)), FDurations.empty() ? 420 : 560);
 }

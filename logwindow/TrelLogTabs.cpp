@@ -12,8 +12,10 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QUrl>
+#include <algorithm>
 
 #include "TrelLiveLog.h"
+#include "TrelLogNamedFilters.h"
 #include "TrelLogReader.h"
 #include "TrelLogRows.h"
 #include "TrelLogSessions.h"
@@ -33,6 +35,19 @@ QStringList LocalFiles(const QMimeData* Data) {
   for (const QUrl& url : Data->urls())
     if (url.isLocalFile()) files << url.toLocalFile();
   return files;
+}
+
+// Filters with the switches Switches has for their names; one it lacks comes switched off.
+TLogNamedFilters WithSwitchesOf(const TLogNamedFilters& Filters, const TLogNamedFilters& Switches) {
+  std::vector<TLogNamedFilter> filters = Filters.Filters();
+  for (TLogNamedFilter& f : filters) {
+    const auto& own = Switches.Filters();
+    const auto it = std::find_if(own.begin(), own.end(), [&](const TLogNamedFilter& o) { return o.FName == f.FName; });
+    f.FOn = it != own.end() && it->FOn;
+  }
+  TLogNamedFilters named;
+  named.SetFilters(filters);
+  return named;
 }
 }  // namespace
 
@@ -158,7 +173,10 @@ bool TLogTabs::Open(const QString& strPath) {
     OnNotice(QStringLiteral("the sessions file \"%1\" is not read: %2; \"%3\" is one session")
                  .arg(sessions, why, QFileInfo(path).fileName()));
   tab.FRows = std::make_unique<TLogRows>(*tab.FStore, nullptr, tab.FSessions.get());
+  // An export's durations shown as it gives them.
+  if (opened.FDurationsGiven) tab.FRows->Pairs().SetGivenDurations(opened.FDurations);
   tab.FRows->SetMessageFilter(FShown.MessageFilter());
+  tab.FRows->SetNamedFilters(WithSwitchesOf(FShown.NamedFilters(), TLogNamedFilters()));
   tab.FRows->RebuildRows();
   FTabs.push_back(std::move(tab));
   {
@@ -172,6 +190,21 @@ bool TLogTabs::Open(const QString& strPath) {
   // Nothing to say clears what an earlier open said.
   if (OnNotice) OnNotice(opened.FNotice);
   return true;
+}
+
+TLogRows& TLogTabs::RowsOf(int iTab) {
+  if (iTab == FCurrent) return FShown;
+  // The live log's rows are kept by the tab shown while its file's are the window's.
+  return *FTabs[size_t(iTab == 0 ? FCurrent : iTab)].FRows;
+}
+
+void TLogTabs::ShareNamedFilters(const TLogNamedFilters& Filters) {
+  for (int i = 0; i < Count(); ++i) {
+    if (i == FCurrent) continue;
+    TLogRows& rows = RowsOf(i);
+    const TLogNamedFilters named = WithSwitchesOf(Filters, rows.NamedFilters());
+    if (named.Filters() != rows.NamedFilters().Filters()) rows.SetNamedFilters(named);
+  }
 }
 
 void TLogTabs::Exchange(int iTab) {

@@ -7,9 +7,9 @@
 // clock or keeper; closing its tab frees them. The window's list, find, summary and status act on
 // the tab shown: its log is exchanged into the rows the window's views listen to
 // (TLogRows::ExchangeLog), while capture goes on into the live log wherever its rows are kept.
-// What each tab keeps of its own beside its rows (its expression, hidden kinds, bookmarks, session
-// picked) is its place in the list and its find; the categories shown and Fold Repeats are the
-// window's, put on each log as it is shown.
+// What each tab keeps of its own beside its rows (its expression, named filters' switches, hidden
+// kinds, bookmarks, session picked) is its place in the list and its find; the categories shown,
+// the named filters themselves and Fold Repeats are the window's, put on each log as it is shown.
 #pragma once
 
 #include <QObject>
@@ -27,6 +27,7 @@ class QKeyEvent;
 class QMenu;
 class QTabBar;
 class TLiveLog;
+class TLogNamedFilters;
 class TLogRows;
 class TLogSessions;
 class TMsgNotificationList;
@@ -64,6 +65,12 @@ class TLogTabs : public QObject {
   void SetRecent(const QStringList& Files);
   // The live log's file, the tooltip of its tab.
   void SetLiveFile(const QString& strFile);
+
+  // The rows of tab iTab, wherever they are kept now (the window's while it is shown).
+  TLogRows& RowsOf(int iTab);
+  // The named filters are the window's, their switches each tab's: the filters of the tab shown
+  // put on every other tab, each keeping its switches (one it lacks comes switched off).
+  void ShareNamedFilters(const TLogNamedFilters& Filters);
 
   // What the user must hear (a file that is no log, lines left out), in the window's notice line.
   std::function<void(const QString&)> OnNotice;

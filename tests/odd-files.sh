@@ -4,7 +4,9 @@
 # without a process id as the lock (reported, and the records kept in a side file at once), a log
 # that can be written but not read (never written over), two starts with malformed lines (.bad
 # keeps both), the user's own files beside the log (left alone), and a FIFO or a user's file at the
-# sessions file's path (neither read without end nor written over). Each run is bounded by
+# sessions file's path (neither read without end nor written over); and files opened in a tab: a
+# FIFO, a link and a file of a terabyte (refused before it is read, for the memory it would need).
+# Each run is bounded by
 # timeout; every case must lose no record.
 set -u
 idehost=$1
@@ -146,6 +148,22 @@ for kind in FIFO "user's file"; do
     [ "$(cat "$log.sessions")" = "the user's notes" ] || failed "the user's file was written over"
   fi
 done
+
+# Files opened read-only in a tab of their own: none is read without end, none opens a tab.
+mkdir -p "$work/sent"
+mkfifo "$work/sent/pipe.log"
+ln -s /dev/zero "$work/sent/zero.log"
+truncate -s 1T "$work/sent/huge.log"
+for name in pipe.log zero.log huge.log; do
+  case="$name opened in a tab"
+  fresh
+  printf 'load\nopen-log %s\nexpect tabs 1\ndump\nunload\n' "$work/sent/$name" > "$work/open.ide"
+  timeout -s KILL 30 "$idehost" --headless --script "$work/open.ide" > "$work/out" 2> "$work/err" ||
+    { failed "the host failed"; sed 's/^/  /' "$work/err" >&2; }
+  grep -q "^notice: \"$name\" is not opened: " "$work/out" || failed "the notice does not say why: $(grep notice "$work/out")"
+done
+grep -qE '^notice: "huge\.log" is not opened: its records would need about [0-9]+ MB, and the machine has [0-9]+ MB available$' \
+  "$work/out" || failed "the memory is not named: $(grep notice "$work/out")"
 
 [ $fail -eq 0 ] && echo "every odd file left alone, no record lost"
 exit $fail

@@ -118,7 +118,7 @@ const TErrorCase ErrorCases[] = {
     {"key Hyper+A", R"(unknown key "Hyper\+A": expected Backspace, Escape, .*)", 2},
     {"select 0", "the list has no row 0: 0 rows are visible", 2},
     {"menu -1 Copy", "the list has no row -1: 0 rows are visible", 2},
-    {"export rows.txt xml", R"(expected csv or jsonl, got "xml")", 2},
+    {"export rows.txt xml", R"(expected csv, jsonl or trace, got "xml")", 2},
     {R"(export "" csv)", R"(expected the file to export to, got "")", 2},
     {"export . csv", R"(the export dialog did not accept ".": expected the name of a file)", 2},
     {"fit-column 2", "the list has no column 2: expected 0 to 1", 2},

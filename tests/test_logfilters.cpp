@@ -447,6 +447,7 @@ TEST(Views, TheirSettingsReadBackAndNothingAtAFirstStart) {
   view.FCategories.Exclude(kivEditorNotifier);
   view.FHiddenKinds = {U("IOTAWizard.Execute")};
   view.FHighlightRules = {{U("Compile"), 0xFFE0E0}};
+  view.FPairRules = {{U("Before"), U("After"), U("instance")}, {U("^Go"), U("^Stop"), QString()}};
   view.FTimeDisplay = 2;
   view.FDurationColumn = true;
   view.FColumnWidths = {175, 80, 500};

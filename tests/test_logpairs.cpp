@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <map>
 
+#include "TestPairs.h"
 #include "TrelLogHighlights.h"
 #include "TrelLogKinds.h"
 #include "TrelLogPairs.h"
@@ -15,27 +16,11 @@
 namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
-constexpr double dSecond = 1.0 / 86400.0;
-constexpr double dStart = 46000.25;
-
-// One record: its message and the seconds since the first.
-struct TLine {
-  const char* FMessage;
-  double FSeconds;
-};
-
-// The Duration column of every record, "" where it ends no pair, joined by "|".
+using TestPairs::dSecond;
+using TestPairs::dStart;
+using TestPairs::TLine;
 QString Durations(const std::vector<TLine>& Lines, bool boolOneByOne) {
-  TMsgNotificationList store;
-  TLogPairs pairs;
-  for (const TLine& l : Lines) {
-    store.Add(dStart + l.FSeconds * dSecond, U(l.FMessage), kivIDENotifier);
-    if (boolOneByOne) pairs.Update(store);
-  }
-  pairs.Update(store);
-  QStringList out;
-  for (qsizetype i = 0; i < store.Count(); ++i) out << pairs.Duration(store, TRecordIndex(int32_t(i)));
-  return out.join(u'|');
+  return TestPairs::Durations({}, Lines, boolOneByOne);
 }
 
 struct TPairCase {

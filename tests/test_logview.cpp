@@ -254,6 +254,60 @@ TEST_F(LogView, SummaryCopiesItsTableAndFiltersOnADoubleClickedKind) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Both tables of the summary sort by any column, by the values behind their texts (a duration's
+// milliseconds, not its text); Copy takes the kinds table, then a blank line and the durations,
+// each in the order shown.
+TEST_F(LogView, TheSummarysTablesSortByAnyColumnAndCopyTakesBoth) {
+  Form()->actClearExecute(nullptr);
+  TMsgNotificationList& store = Form()->Rows().MessageList();
+  const double t0 = 46000.5, s = 1.0 / 86400;
+  const std::pair<double, const char*> lines[] = {
+      {0, "IOTAModuleNotifier(A.pas).BeforeSave"},  {9, "IOTAModuleNotifier(A.pas).AfterSave"},
+      {10, "IOTAModuleNotifier(B.pas).BeforeSave"}, {10.5, "IOTAModuleNotifier(B.pas).AfterSave"},
+      {11, "IOTAModuleNotifier(B.pas).BeforeSave"}, {11.25, "IOTAModuleNotifier(B.pas).AfterSave"}};
+  for (const auto& [at, message] : lines) store.Add(t0 + at * s, QString::fromLatin1(message), kivModuleNotifier);
+  Form()->actFilterExecute(nullptr);
+  Form()->findChild<QAction*>(QStringLiteral("actSummary"))->trigger();
+  QApplication::processEvents();
+  QPointer<QDialog> dlg = Form()->findChild<QDialog*>(QStringLiteral("dlgSummary"));
+  ASSERT_FALSE(dlg.isNull());
+  auto* kinds = dlg->findChild<QTableView*>(QStringLiteral("tblSummary"));
+  auto* durations = dlg->findChild<QTableView*>(QStringLiteral("tblSummaryDurations"));
+  ASSERT_TRUE(kinds && durations);
+  EXPECT_FALSE(durations->isHidden());
+  auto column = [](QTableView* t, int c) {
+    QStringList out;
+    for (int r = 0; r < t->model()->rowCount(); ++r) out << t->model()->index(r, c).data().toString();
+    return out.join(u'|');
+  };
+  const QString a = QStringLiteral("IOTAModuleNotifier(A.pas).AfterSave"),
+                b = QStringLiteral("IOTAModuleNotifier(B.pas).AfterSave");
+  // At first the longest total first; by the count, the most pairs first; by the longest, 9.000 s
+  // after 0.500 s (as texts it would come first).
+  EXPECT_EQ(column(durations, 0), a + u'|' + b);
+  durations->sortByColumn(1, Qt::DescendingOrder);
+  EXPECT_EQ(column(durations, 0), b + u'|' + a);
+  durations->sortByColumn(4, Qt::AscendingOrder);
+  EXPECT_EQ(column(durations, 4), QStringLiteral("0.500 s|9.000 s"));
+  kinds->sortByColumn(0, Qt::AscendingOrder);
+  EXPECT_EQ(column(kinds, 1), QStringLiteral("1|1|2|2"));
+  auto times = [&](int iFirst, int iLast) {
+    return TLogTexts::FormatDateTime(store.DateTime(TRecordIndex(iFirst))) + u'\t' +
+           TLogTexts::FormatDateTime(store.DateTime(TRecordIndex(iLast)));
+  };
+  dlg->findChild<QPushButton*>(QStringLiteral("btnSummaryCopy"))->click();
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            QStringLiteral("Kind\tCount\tFirst\tLast\n") + a + QStringLiteral("\t1\t") + times(1, 1) + u'\n' +
+                QStringLiteral("IOTAModuleNotifier(A.pas).BeforeSave\t1\t") + times(0, 0) + u'\n' + b +
+                QStringLiteral("\t2\t") + times(3, 5) + u'\n' +
+                QStringLiteral("IOTAModuleNotifier(B.pas).BeforeSave\t2\t") + times(2, 4) +
+                QStringLiteral("\n\nKind\tPairs\tShortest\tMean\tLongest\tTotal\n") + b +
+                QStringLiteral("\t2\t0.250 s\t0.375 s\t0.500 s\t0.750 s\n") + a +
+                QStringLiteral("\t1\t9.000 s\t9.000 s\t9.000 s\t9.000 s\n"));
+  dlg->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Each column of the Notification Summary is as wide as its widest text, also where that text is
 // not among the longest: a kind of wide letters among many longer ones of narrow letters.
 TEST_F(LogView, TheSummaryColumnsFitTheirWidestTexts) {

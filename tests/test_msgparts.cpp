@@ -330,6 +330,10 @@ TEST_F(MsgParts, EachPairRuleMatchesTheLinesItIsFor) {
   auto service = MakeInterfaced<THostInsightService>(3);
   auto* context = reinterpret_cast<IInterface*>(uintptr_t(0x1F));
   auto node = MakeInterfaced<THostXMLNode>();
+  auto module = MakeInterfaced<TKoModuleNotifier>(L("IOTAModuleNotifier"), L("C:\\Src\\Unit1.pas"), kivModuleNotifier,
+                                                  TComPtr<IKivModuleNotifierList>());
+  auto project = MakeInterfaced<TKoProjectNotifier>(L("IOTAProjectNotifier"), L("C:\\Src (v2).old\\Project1.dproj"),
+                                                    kivProjectNotifier, TComPtr<IKivModuleNotifierList>());
   bool cancel = false;
   auto file = [&](TOTAFileNotification Code) {
     return [&ide, Code] {
@@ -346,6 +350,8 @@ TEST_F(MsgParts, EachPairRuleMatchesTheLinesItIsFor) {
       {file(ofnFileOpening)},
       {[&] { insight->RequestingItems(service.Get(), context); }},
       {[&] { storage->ProjectLoaded(p.Get(), node.Get()); }},
+      {[&] { module->BeforeSave(); }},
+      {[&] { project->BeforeSave(); }},
   };
   const std::vector<std::function<void()>> ends = {
       [&] { ide->AfterCompile(p.Get(), true, false); },
@@ -355,6 +361,8 @@ TEST_F(MsgParts, EachPairRuleMatchesTheLinesItIsFor) {
       file(ofnFileOpened),
       [&] { insight->ReleaseItems(context); },
       [&] { storage->ProjectClosing(p.Get()); },
+      [&] { module->AfterSave(); },
+      [&] { project->AfterSave(); },
   };
   const std::vector<TLogPairRule>& rules = LogPairRules();
   ASSERT_EQ(rules.size(), ends.size());

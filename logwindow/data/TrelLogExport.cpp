@@ -2,11 +2,14 @@
 
 #include <QDateTime>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include "TrelIDENotificationTypes.h"
+#include "TrelLogPairs.h"
+#include "TrelLogRows.h"
 #include "TrelLogTexts.h"
 #include "TrelPrivateFiles.h"
 
@@ -72,67 +75,28 @@ void AppendCsvField(QByteArray& Out, QStringView s) {
   Out.append('"');
 }
 
-void AppendJsonString(QByteArray& Out, QStringView s) {
-  static const char hex[] = "0123456789abcdef";
-  auto escapeUnit = [&](char16_t u) {
-    Out.append("\\u");
-    Out.append(hex[(u >> 12) & 0xF]);
-    Out.append(hex[(u >> 8) & 0xF]);
-    Out.append(hex[(u >> 4) & 0xF]);
-    Out.append(hex[u & 0xF]);
-  };
-  Out.append('"');
-  qsizetype from = 0;
-  auto flush = [&](qsizetype to) {
-    if (to > from) Out.append(s.mid(from, to - from).toUtf8());
-  };
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    const char16_t u = s[i].unicode();
-    const char* esc = nullptr;
-    bool unit = false;
-    switch (u) {
-      case u'"': esc = "\\\""; break;
-      case u'\\': esc = "\\\\"; break;
-      case u'\n': esc = "\\n"; break;
-      case u'\r': esc = "\\r"; break;
-      case u'\t': esc = "\\t"; break;
-      case u'\b': esc = "\\b"; break;
-      case u'\f': esc = "\\f"; break;
-      default:
-        if (u < 0x20) {
-          unit = true;
-        } else if (QChar::isHighSurrogate(u)) {
-          // A pair is written as its character; a lone half has no UTF-8 form, so it keeps its
-          // code unit as an escape rather than turning into a replacement character.
-          if (i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
-            ++i;
-            continue;
-          }
-          unit = true;
-        } else if (QChar::isLowSurrogate(u)) {
-          unit = true;
-        }
-    }
-    if (!esc && !unit) continue;
-    flush(i);
-    if (esc) Out.append(esc);
-    else escapeUnit(u);
-    from = i + 1;
-  }
-  flush(s.size());
-  Out.append('"');
+// The milliseconds as seconds with three decimals: "2.350", "-0.500".
+void AppendSeconds(QByteArray& Out, int64_t iMilliseconds) {
+  const int64_t a = iMilliseconds < 0 ? -iMilliseconds : iMilliseconds;
+  if (iMilliseconds < 0) Out.append('-');
+  Out.append(QByteArray::number(qlonglong(a / 1000)));
+  Out.append('.');
+  Out.append(char('0' + a % 1000 / 100));
+  AppendTwo(Out, int(a % 100));
 }
 }  // namespace
 
 std::optional<TLogExportFormat> TLogExport::FormatFromName(QStringView strName) {
   if (strName == u"csv") return TLogExportFormat::Csv;
   if (strName == u"jsonl") return TLogExportFormat::JsonLines;
+  if (strName == u"trace") return TLogExportFormat::Trace;
   return std::nullopt;
 }
 
 TLogExportFormat TLogExport::FormatFromFileName(const QString& strFileName) {
-  return strFileName.endsWith(QLatin1String(".jsonl"), Qt::CaseInsensitive) ? TLogExportFormat::JsonLines
-                                                                            : TLogExportFormat::Csv;
+  if (strFileName.endsWith(QLatin1String(".jsonl"), Qt::CaseInsensitive)) return TLogExportFormat::JsonLines;
+  if (strFileName.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) return TLogExportFormat::Trace;
+  return TLogExportFormat::Csv;
 }
 
 QString TLogExport::IsoTimeStamp(double dtDateTime) {
@@ -146,27 +110,117 @@ QString TLogExport::CategoryName(TTrelIDENotification eCategory) {
   return QString::number(unsigned(eCategory));
 }
 
-QByteArray TLogExport::CsvHeader() { return QByteArrayLiteral("time,category,message\r\n"); }
+QByteArray TLogExport::CsvHeader(bool boolDuration) {
+  return boolDuration ? QByteArrayLiteral("time,category,message,duration\r\n")
+                      : QByteArrayLiteral("time,category,message\r\n");
+}
 
-void TLogExport::AppendCsvRecord(QByteArray& Out, const TLogExportRow& Row) {
+void TLogExport::AppendCsvRecord(QByteArray& Out, const TLogExportRow& Row, bool boolDuration) {
   AppendIsoTimeStamp(Out, Row.FDateTime);
   Out.append(',');
   AppendCsvField(Out, CategoryName(Row.FCategory));
   Out.append(',');
   QString wide;
   AppendCsvField(Out, Row.FMessage.Wide(wide));
+  if (boolDuration) {
+    Out.append(',');
+    if (Row.FGiven ? Row.FGivenMs.has_value() : Row.EndsPair())
+      AppendSeconds(Out, Row.FGiven ? *Row.FGivenMs : DurationMilliseconds(Row.FPartnerDateTime, Row.FDateTime));
+  }
   Out.append("\r\n");
 }
 
-void TLogExport::AppendJsonLine(QByteArray& Out, const TLogExportRow& Row) {
+void TLogExport::AppendJsonLine(QByteArray& Out, const TLogExportRow& Row, bool boolDuration) {
   Out.append("{\"time\": \"");
   AppendIsoTimeStamp(Out, Row.FDateTime);
   Out.append("\", \"category\": ");
   AppendJsonString(Out, CategoryName(Row.FCategory));
   Out.append(", \"message\": ");
-  QString wide;
-  AppendJsonString(Out, Row.FMessage.Wide(wide));
+  AppendJsonString(Out, Row.FMessage);
+  if (boolDuration && (Row.FGiven ? Row.FGivenMs.has_value() : Row.EndsPair())) {
+    Out.append(", \"duration\": ");
+    AppendSeconds(Out, Row.FGiven ? *Row.FGivenMs : DurationMilliseconds(Row.FPartnerDateTime, Row.FDateTime));
+  }
   Out.append("}\n");
+}
+
+void TLogExport::AppendJsonString(QByteArray& Out, TMsgText Text) {
+  // Written in place: room for the worst case (a unit escaped as \uXXXX), then cut to what was
+  // written, so that a million messages cost no string of their own.
+  const qsizetype n = Text.size(), at = Out.size(), most = at + 6 * n + 2;
+  if (Out.capacity() < most) Out.reserve(std::max(most, 2 * Out.capacity()));
+  Out.resize(most);
+  char* const start = Out.data();
+  char* p = start + at;
+  static const char hex[] = "0123456789abcdef";
+  auto escaped = [&p](char16_t u) {
+    const char* esc = nullptr;
+    switch (u) {
+      case u'"': esc = "\\\""; break;
+      case u'\\': esc = "\\\\"; break;
+      case u'\n': esc = "\\n"; break;
+      case u'\r': esc = "\\r"; break;
+      case u'\t': esc = "\\t"; break;
+      case u'\b': esc = "\\b"; break;
+      case u'\f': esc = "\\f"; break;
+      default: break;
+    }
+    if (esc) {
+      *p++ = esc[0];
+      *p++ = esc[1];
+      return;
+    }
+    *p++ = '\\';
+    *p++ = 'u';
+    *p++ = hex[(u >> 12) & 0xF];
+    *p++ = hex[(u >> 8) & 0xF];
+    *p++ = hex[(u >> 4) & 0xF];
+    *p++ = hex[u & 0xF];
+  };
+  *p++ = '"';
+  if (Text.IsLatin1()) {
+    const auto* s = reinterpret_cast<const uint8_t*>(Text.Latin1().data());
+    for (qsizetype i = 0; i < n; ++i) {
+      const uint8_t c = s[i];
+      if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+        *p++ = char(c);
+      } else if (c >= 0x80) {
+        *p++ = char(0xC0 | c >> 6);
+        *p++ = char(0x80 | (c & 0x3F));
+      } else {
+        escaped(c);
+      }
+    }
+  } else {
+    const char16_t* s = Text.Utf16().utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t u = s[i];
+      if (u >= 0x20 && u < 0x80 && u != u'"' && u != u'\\') {
+        *p++ = char(u);
+      } else if (u < 0x20 || u == u'"' || u == u'\\') {
+        escaped(u);
+      } else if (u < 0x800) {
+        *p++ = char(0xC0 | u >> 6);
+        *p++ = char(0x80 | (u & 0x3F));
+      } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+        const char32_t c = QChar::surrogateToUcs4(u, s[++i]);
+        *p++ = char(0xF0 | c >> 18);
+        *p++ = char(0x80 | (c >> 12 & 0x3F));
+        *p++ = char(0x80 | (c >> 6 & 0x3F));
+        *p++ = char(0x80 | (c & 0x3F));
+      } else if (QChar::isSurrogate(u)) {
+        // A lone half has no UTF-8 form: it keeps its code unit as an escape rather than turning
+        // into a replacement character.
+        escaped(u);
+      } else {
+        *p++ = char(0xE0 | u >> 12);
+        *p++ = char(0x80 | (u >> 6 & 0x3F));
+        *p++ = char(0x80 | (u & 0x3F));
+      }
+    }
+  }
+  *p++ = '"';
+  Out.resize(p - start);
 }
 
 namespace {
@@ -178,7 +232,7 @@ QString ReasonOf(const QFileDevice& File, int iErrno) {
 }  // namespace
 
 QString TLogExport::WriteFile(const QString& strFileName, TLogExportFormat eFormat, qsizetype iCount,
-                              const std::function<TLogExportRow(qsizetype)>& RowAt) {
+                              const std::function<TLogExportRow(qsizetype)>& RowAt, bool boolDurations) {
   auto failed = [&](const QString& strReason) {
     return QString::fromLatin1("Cannot export to %1: %2").arg(strFileName, strReason);
   };
@@ -197,22 +251,26 @@ QString TLogExport::WriteFile(const QString& strFileName, TLogExportFormat eForm
   if (!file.open(QIODevice::WriteOnly)) return failed(ReasonOf(file, errno));
   QByteArray buf;
   buf.reserve(iWriteChunk + 4096);
-  if (eFormat == TLogExportFormat::Csv) buf.append(CsvHeader());
+  TLogTraceWriter trace;
+  if (eFormat == TLogExportFormat::Csv) buf.append(CsvHeader(boolDurations));
+  else if (eFormat == TLogExportFormat::Trace) trace.Begin(buf);
   bool ok = true;
-  for (qsizetype i = 0; i < iCount && ok; ++i) {
-    const TLogExportRow row = RowAt(i);
-    if (eFormat == TLogExportFormat::Csv) AppendCsvRecord(buf, row);
-    else AppendJsonLine(buf, row);
-    if (buf.size() >= iWriteChunk) {
-      errno = 0;
-      ok = file.write(buf) == buf.size();
-      buf.clear();
-    }
-  }
-  if (ok && !buf.isEmpty()) {
+  auto flush = [&] {
     errno = 0;
     ok = file.write(buf) == buf.size();
+    buf.clear();
+  };
+  for (qsizetype i = 0; i < iCount && ok; ++i) {
+    const TLogExportRow row = RowAt(i);
+    switch (eFormat) {
+      case TLogExportFormat::Csv: AppendCsvRecord(buf, row, boolDurations); break;
+      case TLogExportFormat::JsonLines: AppendJsonLine(buf, row, boolDurations); break;
+      case TLogExportFormat::Trace: trace.Row(buf, row); break;
+    }
+    if (buf.size() >= iWriteChunk) flush();
   }
+  if (ok && eFormat == TLogExportFormat::Trace) trace.End(buf);
+  if (ok && !buf.isEmpty()) flush();
   if (!ok) {
     const QString reason = ReasonOf(file, errno);
     file.cancelWriting();
@@ -227,6 +285,35 @@ QString TLogExport::WriteFile(const QString& strFileName, TLogExportFormat eForm
   errno = 0;
   if (!file.commit()) return failed(ReasonOf(file, errno));
   return {};
+}
+
+QString TLogExport::WriteRows(const TLogRows& Rows, const QString& strFileName, TLogExportFormat eFormat,
+                              bool boolDurations) {
+  const TMsgNotificationList& store = Rows.MessageList();
+  const TLogVisibleRows& visible = Rows.Visible();
+  // The pairs only where the rows carry them: a plain export reads no more than the records.
+  const bool boolPairs = boolDurations || eFormat == TLogExportFormat::Trace;
+  const TLogPairs* pairs = boolPairs ? &Rows.Pairs() : nullptr;
+  return WriteFile(
+      strFileName, eFormat, visible.MatchedCount(),
+      [&](qsizetype i) {
+        const TRecordIndex rec = visible.RecordOf(TMatchedRow(int32_t(i)));
+        TLogExportRow row{store.DateTime(rec), store.NotificationType(rec), store.Message(rec)};
+        if (pairs) {
+          const TRecordIndex partner = pairs->Partner(rec);
+          if (partner.Valid()) {
+            row.FId = rec.Value();
+            row.FPartner = partner.Value();
+            row.FPartnerDateTime = store.DateTime(partner);
+          }
+          if (pairs->DurationsGiven()) {
+            row.FGiven = true;
+            row.FGivenMs = pairs->DurationOf(store, rec);
+          }
+        }
+        return row;
+      },
+      boolDurations);
 }
 
 QString TLogExport::CopyText(qsizetype iCount, const std::function<TLogExportRow(qsizetype)>& RowAt,

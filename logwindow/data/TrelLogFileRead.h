@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "TrelMsgNotificationList.h"
@@ -39,6 +40,10 @@ struct TLogFilePart {
     qsizetype FLine;  // its index among the part's lines
   };
   std::vector<TLongLine> FLong;
+  // An export read back with its Duration column: whether it has the column (FDurationsGiven), and
+  // each duration it gives, as (record of FList, milliseconds) in record order.
+  bool FDurationsGiven = false;
+  std::vector<std::pair<qsizetype, int64_t>> FDurations;
   // The records stamped before the cutoff, as they were (FStored false): a start keeps them aside.
   std::vector<TMalformed> FExpired;
   // A line read holds a NUL byte (looked for only when asked).

@@ -73,6 +73,7 @@ TLogViewState ReadView(QSettings& s) {
     if (hidden.contains(NotificationLabel(TTrelIDENotification(c)))) v.FCategories.Exclude(TTrelIDENotification(c));
   v.FHiddenKinds = s.value(L1("HiddenKinds")).toStringList();
   v.FHighlightRules = ReadHighlightRules(s, L1("HighlightRules"));
+  v.FPairRules = ReadPairRules(s, L1("PairRules"));
   v.FTimeDisplay = ReadRange(s, L1("TimeDisplay"), 0, 0, 2, true);
   v.FDurationColumn = ReadBool(s, L1("DurationColumn"), false);
   for (const QString& w : s.value(L1("ColumnWidths")).toStringList()) {
@@ -100,6 +101,7 @@ void WriteView(QSettings& s, const TLogViewState& v) {
   WriteList(s, L1("HiddenCategories"), hidden);
   WriteList(s, L1("HiddenKinds"), v.FHiddenKinds);
   WriteHighlightRules(s, L1("HighlightRules"), v.FHighlightRules);
+  WritePairRules(s, L1("PairRules"), v.FPairRules);
   s.setValue(L1("TimeDisplay"), QString::number(v.FTimeDisplay));
   WriteFlag(s, L1("DurationColumn"), v.FDurationColumn);
   QStringList widths;

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <cmath>
 #include <vector>
 
 #include "TrelIDENotificationTypes.h"
@@ -95,27 +96,39 @@ bool NextCsvRecord(QStringView s, qsizetype& Pos, qsizetype& Line, std::vector<Q
 
 // The columns of an export: where time, category and message are, and how many there are.
 struct TCsvColumns {
-  int FTime = 0, FCategory = 1, FMessage = 2;
-  size_t FCount = 0;  // 0: no header, three fields or four (the duration)
+  int FTime = 0, FCategory = 1, FMessage = 2, FDuration = 3;  // FDuration -1: none
+  size_t FCount = 0;                                          // 0: no header, three fields or four (the duration)
 };
+
+// A duration as an export writes it, seconds with three decimals ("2.350", "-0.004"), as whole
+// milliseconds; none for any other text.
+std::optional<int64_t> ParseSeconds(QStringView s) {
+  if (s.isEmpty() || s.size() > 20) return std::nullopt;
+  bool ok = false;
+  const double seconds = s.toDouble(&ok);
+  if (!ok || !std::isfinite(seconds)) return std::nullopt;
+  return int64_t(std::llround(seconds * 1000.0));
+}
 
 // The export's header (its column names, in any order); none for any other record.
 std::optional<TCsvColumns> CsvHeader(const std::vector<QString>& Fields) {
-  TCsvColumns c{-1, -1, -1, Fields.size()};
+  TCsvColumns c{-1, -1, -1, -1, Fields.size()};
   for (size_t i = 0; i < Fields.size(); ++i) {
     const QString& f = Fields[i];
     if (f == u"time") c.FTime = int(i);
     else if (f == u"category") c.FCategory = int(i);
     else if (f == u"message") c.FMessage = int(i);
-    else if (f != u"duration") return std::nullopt;
+    else if (f == u"duration") c.FDuration = int(i);
+    else return std::nullopt;
   }
   if (c.FTime < 0 || c.FCategory < 0 || c.FMessage < 0) return std::nullopt;
   return c;
 }
 
-// A record of the columns: its time, category and message, when they read.
+// A record of the columns: its time, category and message, when they read, and the duration it
+// gives (none where its field is empty, or there is no such field).
 bool CsvRecord(const std::vector<QString>& Fields, const TCsvColumns& Columns, double& dt, uint8_t& iCategory,
-               QString& strMessage) {
+               QString& strMessage, std::optional<int64_t>* Duration = nullptr) {
   if (Columns.FCount ? Fields.size() != Columns.FCount : (Fields.size() != 3 && Fields.size() != 4)) return false;
   const std::optional<double> t = TLogImport::ParseIsoTime(Fields[size_t(Columns.FTime)]);
   const std::optional<uint8_t> c = TLogImport::ParseCategory(Fields[size_t(Columns.FCategory)]);
@@ -123,11 +136,16 @@ bool CsvRecord(const std::vector<QString>& Fields, const TCsvColumns& Columns, d
   dt = *t;
   iCategory = *c;
   strMessage = Fields[size_t(Columns.FMessage)];
+  if (Duration)
+    *Duration = Columns.FDuration >= 0 && size_t(Columns.FDuration) < Fields.size()
+                    ? ParseSeconds(Fields[size_t(Columns.FDuration)])
+                    : std::nullopt;
   return true;
 }
 
 // A JSON Lines object of an export: its time, category and message, when they read.
-bool JsonRecord(QByteArrayView Line, double& dt, uint8_t& iCategory, QString& strMessage) {
+bool JsonRecord(QByteArrayView Line, double& dt, uint8_t& iCategory, QString& strMessage,
+                std::optional<int64_t>* Duration = nullptr) {
   const QByteArray utf8 = TLogCodecs::ValidUtf8(Line) ? Line.toByteArray() : TLogCodecs::DecodeCp1252(Line).toUtf8();
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(utf8, &error);
@@ -142,6 +160,12 @@ bool JsonRecord(QByteArrayView Line, double& dt, uint8_t& iCategory, QString& st
   dt = *t;
   iCategory = *c;
   strMessage = message.toString();
+  if (Duration) {
+    const QJsonValue d = o.value(QLatin1String("duration"));
+    *Duration = d.isDouble() && std::isfinite(d.toDouble()) && std::abs(d.toDouble()) < 1e15
+                    ? std::optional<int64_t>(std::llround(d.toDouble() * 1000.0))
+                    : std::nullopt;
+  }
   return true;
 }
 
@@ -229,12 +253,20 @@ void TLogImport::ReadCsv(QStringView s, TLogFilePart& Part) {
     if (std::exchange(boolFirst, false))
       if (const std::optional<TCsvColumns> header = CsvHeader(fields)) {
         columns = *header;
+        Part.FDurationsGiven = columns.FDuration >= 0;
         continue;
       }
     double dt = 0;
     uint8_t category = 0;
-    if (CsvRecord(fields, columns, dt, category, message)) Part.FList->Add(dt, message, TTrelIDENotification(category));
-    else LeaveOut(Part, first);
+    std::optional<int64_t> duration;
+    if (CsvRecord(fields, columns, dt, category, message, &duration)) {
+      // Without a header, a fourth field is the duration.
+      Part.FDurationsGiven = Part.FDurationsGiven || fields.size() == 4;
+      if (duration) Part.FDurations.emplace_back(Part.FList->Count(), *duration);
+      Part.FList->Add(dt, message, TTrelIDENotification(category));
+    } else {
+      LeaveOut(Part, first);
+    }
   }
   Part.FLines = line;
 }
@@ -246,9 +278,15 @@ void TLogImport::ReadJsonLines(QByteArrayView Bytes, TLogFilePart& Part) {
     if (lines[i].second == 0) continue;
     double dt = 0;
     uint8_t category = 0;
-    if (JsonRecord(Bytes.sliced(lines[i].first, lines[i].second), dt, category, message))
+    std::optional<int64_t> duration;
+    if (JsonRecord(Bytes.sliced(lines[i].first, lines[i].second), dt, category, message, &duration)) {
+      // A duration is absent where the row ended no pair: one anywhere tells the column was shown.
+      if (duration) Part.FDurations.emplace_back(Part.FList->Count(), *duration);
       Part.FList->Add(dt, message, TTrelIDENotification(category));
-    else LeaveOut(Part, qsizetype(i));
+    } else {
+      LeaveOut(Part, qsizetype(i));
+    }
   }
+  Part.FDurationsGiven = !Part.FDurations.empty();
   Part.FLines = qsizetype(lines.size());
 }

@@ -1,8 +1,9 @@
 // The window's exports read back into a store: CSV (RFC 4180, with its header "time,category,message"
 // and, once the Duration column is shown, ",duration") and JSON Lines (one object a line with "time",
 // "category", "message" and perhaps "duration"). Their times (local, to the millisecond) and
-// categories (the display name, or a number outside the twelve) map back to the same cells; a
-// duration is read past: the pairs give it again. A record whose time, category or message does not
+// categories (the display name, or a number outside the twelve) map back to the same cells; the
+// durations are kept beside the records (TLogFilePart::FDurations), to be shown as the file gives
+// them. A record whose time, category or message does not
 // read is left out, and noted where its first line lies.
 #pragma once
 

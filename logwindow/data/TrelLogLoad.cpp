@@ -66,7 +66,7 @@ bool KeepAside(const QString& strBad, const std::vector<TLogFilePart>& Parts, co
 
 // What a start read of the log: its parts, and what they held aside.
 struct TLogRead {
-  TLogReading FReading;
+  TLogRecordsRead FReading;
   std::vector<TLogFilePart>& FParts = FReading.FParts;
   qsizetype FLines = 0, FLegacy = 0, FMalformed = 0, FLong = 0;
   bool FAsideKept = false;  // the malformed lines are in FILE.bad

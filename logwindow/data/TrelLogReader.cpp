@@ -98,8 +98,8 @@ int64_t TLogOpen::NeededMemory(uint64_t iBytes, TLogFileForm eForm, bool boolUtf
   return int64_t(need);
 }
 
-bool ReadLogRecords(const TRegularFile& File, QByteArrayView Head, const TLogReadOptions& Options, TLogReading& Reading,
-                    QString& strError) {
+bool ReadLogRecords(const TRegularFile& File, QByteArrayView Head, const TLogReadOptions& Options,
+                    TLogRecordsRead& Reading, QString& strError) {
   Reading.FParts.clear();
   Reading.FForm = TLogFileForm::Log;
   Reading.FWhole = true;
@@ -204,7 +204,7 @@ TLogOpened OpenLogFile(const QString& strPath, TMsgNotificationList& Store) {
         .arg(available / 1000000);
   };
   if (const QString why = tooLarge(utf16 ? TLogFileForm::Csv : TLogFileForm::Log); !why.isEmpty()) return refuse(why);
-  TLogReading reading;
+  TLogRecordsRead reading;
   TLogReadOptions options;
   options.FAnyForm = true;
   options.FAdmit = tooLarge;
@@ -220,6 +220,8 @@ TLogOpened OpenLogFile(const QString& strPath, TMsgNotificationList& Store) {
     if (!p.FMalformed.empty()) note(p.FMalformed.front().FLine);
     if (!p.FLong.empty()) note(p.FLong.front().FLine);
     first += p.FLines;
+    opened.FDurationsGiven = opened.FDurationsGiven || p.FDurationsGiven;
+    for (const auto& [record, ms] : p.FDurations) opened.FDurations.emplace_back(int32_t(Store.Count() + record), ms);
     Store.Splice(*p.FList);
   }
   opened.FOpened = true;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "TrelLogFileRead.h"
@@ -36,10 +37,10 @@ struct TLogReadOptions {
 };
 
 // What was read.
-struct TLogReading {
-  TLogReading() = default;
-  TLogReading(const TLogReading&) = delete;
-  TLogReading& operator=(const TLogReading&) = delete;
+struct TLogRecordsRead {
+  TLogRecordsRead() = default;
+  TLogRecordsRead(const TLogRecordsRead&) = delete;
+  TLogRecordsRead& operator=(const TLogRecordsRead&) = delete;
   TLogFileForm FForm = TLogFileForm::Log;
   // The records in file order, in parts, and the lines that are none (their index among the part's).
   std::vector<TLogFilePart> FParts;
@@ -52,8 +53,8 @@ struct TLogReading {
 
 // Reads the regular file File, whose first bytes are Head (no UTF-32), into Reading. False with
 // why when it cannot be read, or (FAnyForm) is no log.
-bool ReadLogRecords(const TRegularFile& File, QByteArrayView Head, const TLogReadOptions& Options, TLogReading& Reading,
-                    QString& strError);
+bool ReadLogRecords(const TRegularFile& File, QByteArrayView Head, const TLogReadOptions& Options,
+                    TLogRecordsRead& Reading, QString& strError);
 
 // A file opened read-only: what the window's notice line says of it.
 struct TLogOpened {
@@ -64,6 +65,10 @@ struct TLogOpened {
   // Why it is no log or cannot be opened, or "N lines left out, the first at FILE:LINE"; empty
   // when there is nothing to say.
   QString FNotice;
+  // An export with its Duration column: the durations it gives, (record, milliseconds) in record
+  // order, for the pairs to show as given (TLogPairs::SetGivenDurations).
+  bool FDurationsGiven = false;
+  std::vector<std::pair<int32_t, int64_t>> FDurations;
 };
 
 namespace TLogOpen {

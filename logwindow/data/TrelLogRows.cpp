@@ -191,7 +191,7 @@ void TLogRows::ShowSession(const TLogTimeSpan& Span) {
 void TLogRows::ExchangeLog(TLogRows& Other) {
   // Every member but the listeners (and the change being told, and its version, which the change
   // sets): a member added to the rows moves with its log here, or stays, said so.
-  static_assert(sizeof(TLogRows) == 640,
+  static_assert(sizeof(TLogRows) == 776,
                 "TLogRows gained or lost a member: exchange it here (a log's state moves "
                 "with the log; the listeners stay), then set the size");
   {
@@ -206,7 +206,11 @@ void TLogRows::ExchangeLog(TLogRows& Other) {
     std::swap(FNamed, Other.FNamed);
     std::swap(FExpression, Other.FExpression);
     std::swap(FBookmarks, Other.FBookmarks);
+    // The pairs found move with their log; the user's pair rules are the window's, on every log
+    // it shows.
+    const std::vector<TLogUserPairRule> rules = FPairs.UserRules();
     std::swap(FPairs, Other.FPairs);
+    FPairs.SetUserRules(rules);
     std::swap(FToldRows, Other.FToldRows);
     std::swap(FRowsTold, Other.FRowsTold);
     std::swap(FRepeated, Other.FRepeated);
@@ -218,6 +222,11 @@ void TLogRows::ExchangeLog(TLogRows& Other) {
 }
 
 const TLogPairs& TLogRows::Pairs() const {
+  FPairs.Update(*FStore, FSessions);
+  return FPairs;
+}
+
+TLogPairs& TLogRows::Pairs() {
   FPairs.Update(*FStore, FSessions);
   return FPairs;
 }

@@ -150,8 +150,10 @@ class TLogRows {
   // The records the user marked; cleared with the store.
   const TLogBookmarks& Bookmarks() const { return FBookmarks; }
   TLogBookmarks& Bookmarks() { return FBookmarks; }
-  // The pairs of events over the store's records, brought up to date with the store when asked.
+  // The pairs of events over the store's records, brought up to date with the store when asked;
+  // the window sets the user's pair rules on them.
   const TLogPairs& Pairs() const;
+  TLogPairs& Pairs();
 
   // Empties the store, the rows and the bookmarks; the categories, kinds and expression stay.
   void Clear();

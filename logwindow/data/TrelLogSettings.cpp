@@ -91,6 +91,40 @@ std::vector<TLogHighlightRule> ReadHighlightRules(QSettings& s, const QString& s
   return rules;
 }
 
+// The user's pair rules in order, kept as the array strArray of the current group; one whose
+// expressions are unusable is left out, with a warning.
+std::vector<TLogUserPairRule> ReadPairRules(QSettings& s, const QString& strArray) {
+  std::vector<TLogUserPairRule> rules;
+  const int n = s.beginReadArray(strArray);
+  for (int i = 0; i < n; ++i) {
+    s.setArrayIndex(i);
+    const TLogUserPairRule rule{s.value(L1("Begin")).toString(), s.value(L1("End")).toString(),
+                                s.value(L1("Argument")).toString().trimmed()};
+    const QString error = PairRuleError(rule);
+    if (error.isEmpty()) rules.push_back(rule);
+    else
+      qCWarning(lcTrelIDENotifications, "the pair rule %d in \"%s\" is left out: %s", i + 1, qPrintable(s.fileName()),
+                qPrintable(error.left(200)));
+  }
+  s.endArray();
+  return rules;
+}
+
+void WritePairRules(QSettings& s, const QString& strArray, const std::vector<TLogUserPairRule>& Rules) {
+  // The array as a whole: no rule of an earlier, longer list is left behind.
+  s.remove(strArray);
+  if (Rules.empty()) return;
+  s.beginWriteArray(strArray, int(Rules.size()));
+  for (int i = 0; i < int(Rules.size()); ++i) {
+    const TLogUserPairRule& r = Rules[size_t(i)];
+    s.setArrayIndex(i);
+    s.setValue(L1("Begin"), r.FBegin);
+    s.setValue(L1("End"), r.FEnd);
+    if (!r.FArgument.isEmpty()) s.setValue(L1("Argument"), r.FArgument);
+  }
+  s.endArray();
+}
+
 void WriteHighlightRules(QSettings& s, const QString& strArray, const std::vector<TLogHighlightRule>& Rules) {
   // The array as a whole: no rule of an earlier, longer list is left behind.
   s.remove(strArray);
@@ -138,6 +172,9 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth, int iDateTimeWidth) {
   v.FCompareWithPrevious = ReadBool(s, L1("LogView/CompareWithPrevious"), d.FCompareWithPrevious);
   v.FCategoryColumn = ReadBool(s, L1("LogView/CategoryColumn"), d.FCategoryColumn);
   v.FCategoryWidth = ReadRange(s, L1("LogView/CategoryWidth"), d.FCategoryWidth, iMinWidth, iMaxColumnWidth);
+  s.beginGroup(L1("LogView"));
+  v.FPairRules = ReadPairRules(s, L1("PairRules"));
+  s.endGroup();
   v.FRecentLogFiles = s.value(L1("LogView/RecentLogFiles")).toStringList().mid(0, 10);
   v.FSessionRules = ReadBool(s, L1("LogView/SessionRules"), d.FSessionRules);
   return v;
@@ -178,6 +215,9 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   writeIf("LogView/CompareWithPrevious", v.FCompareWithPrevious, 1);
   writeIf("LogView/CategoryColumn", v.FCategoryColumn, 1);
   writeIf("LogView/CategoryWidth", v.FCategoryWidth != d.FCategoryWidth, v.FCategoryWidth);
+  s.beginGroup(L1("LogView"));
+  WritePairRules(s, L1("PairRules"), v.FPairRules);
+  s.endGroup();
   if (v.FRecentLogFiles.isEmpty()) s.remove(L1("LogView/RecentLogFiles"));
   else s.setValue(L1("LogView/RecentLogFiles"), v.FRecentLogFiles);
   writeIf("LogView/SessionRules", v.FSessionRules, 1);

@@ -10,6 +10,7 @@
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogFilterSettings.h"
 #include "TrelLogHighlights.h"
+#include "TrelLogPairRules.h"
 
 struct TLogSettings {
   bool FCapture = false;
@@ -34,11 +35,13 @@ struct TLogSettings {
   bool FCompareWithPrevious = false;  // "LogView" / "CompareWithPrevious"
   bool FCategoryColumn = false;       // "LogView" / "CategoryColumn"
   int FCategoryWidth = 0;             // "LogView" / "CategoryWidth"; 0: as wide as the widest name
-  // The filter field, its history, the named filters and the views.
-  TLogFilterSettings FFilters;
+  // "LogView" / "PairRules": an array of "Begin", "End" and "Argument" (absent for none), in order.
+  std::vector<TLogUserPairRule> FPairRules;
   // Other logs and sessions: the files opened last (newest first) and the rules between sessions.
   QStringList FRecentLogFiles;  // "LogView" / "RecentLogFiles", at most ten
   bool FSessionRules = false;   // "LogView" / "SessionRules"
+  // The filter field, its history, the named filters and the views.
+  TLogFilterSettings FFilters;
   bool operator==(const TLogSettings& o) const = default;
 };
 

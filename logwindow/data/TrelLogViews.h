@@ -1,6 +1,6 @@
 // Views: the window's way of showing the log (the expression, Keep Filter While Capturing, the
-// named filters, the categories shown, the hidden kinds, the highlight rules, the time display,
-// the columns and Fold Repeats), saved under a name and applied again by picking it; a view may be
+// named filters, the categories shown, the hidden kinds, the highlight and pair rules, the time
+// display, the columns and Fold Repeats), saved under a name and applied again by picking it; a view may be
 // tied to a project, and is then applied whenever the IDE makes that project active. None exists
 // at a first start.
 #pragma once
@@ -12,6 +12,7 @@
 #include "TrelIDENotificationTypes.h"
 #include "TrelLogHighlights.h"
 #include "TrelLogNamedFilters.h"
+#include "TrelLogPairRules.h"
 
 class TLogRows;
 
@@ -22,6 +23,7 @@ struct TLogViewState {
   TTrelIDENotifications FCategories = TTrelIDENotifications::All();
   QStringList FHiddenKinds;
   std::vector<TLogHighlightRule> FHighlightRules;
+  std::vector<TLogUserPairRule> FPairRules;
   int FTimeDisplay = 0;  // as the settings keep it: 0 time of day, 1 relative, 2 delta
   bool FDurationColumn = false;
   std::vector<int> FColumnWidths;  // each column's own width, in order; empty: as they are

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TrelLogHighlights.h"
+#include "TrelLogPairRules.h"
 
 // A stored whole number; empty when missing, and a warning when not a number (strDefault names
 // what is used instead).
@@ -22,3 +23,7 @@ int ReadRange(QSettings& s, const QString& strKey, int iDefault, int iMin, int i
 // (#RRGGBB); a rule that cannot be used is left out with a warning.
 std::vector<TLogHighlightRule> ReadHighlightRules(QSettings& s, const QString& strArray);
 void WriteHighlightRules(QSettings& s, const QString& strArray, const std::vector<TLogHighlightRule>& Rules);
+// Pair rules kept as the array strArray of the current group, each "Begin", "End" and "Argument"
+// (absent for none); a rule whose expressions do not compile is left out with a warning.
+std::vector<TLogUserPairRule> ReadPairRules(QSettings& s, const QString& strArray);
+void WritePairRules(QSettings& s, const QString& strArray, const std::vector<TLogUserPairRule>& Rules);
