@@ -55,6 +55,7 @@ void RegisterCommands() {
   RegisterDetailsCommands();
   RegisterDurationCommands();
   RegisterTabsCommands();
+  RegisterCompareCommands();
   RegisterFilterCommands();
   RegisterHostActions();
 }

@@ -67,6 +67,8 @@ void RegisterDetailsCommands();  // HostDetailsCommands.cpp
 void RegisterDurationCommands();  // HostDurationCommands.cpp
 // Other logs in tabs, sessions, and the notice line.
 void RegisterTabsCommands();  // HostTabsCommands.cpp
+// The baseline and comparisons, and what the Comparison window lists.
+void RegisterCompareCommands();  // HostCompareCommands.cpp
 // The filter field, named filters and views, and what the field shows.
 void RegisterFilterCommands();  // HostFilterCommands.cpp
 void RegisterHostActions();     // HostActions.cpp

@@ -15,6 +15,7 @@
 
 #include "TrelLogColumns.h"
 #include "TrelLogCommands.h"
+#include "TrelLogComparing.h"
 #include "TrelLogFileKeeper.h"
 #include "TrelLogFilterField.h"
 #include "TrelLogFiltering.h"
@@ -173,6 +174,7 @@ void TfrmDockableIDENotifications::CreateVirtualStringTree() {
   FFiltering->OnCaptureView = [this](TLogViewState& View) { CaptureWindowView(View); };
   FFiltering->OnApplyView = [this](const TLogViewState& View) { ApplyWindowView(View); };
   CreateTabs();
+  CreateComparing();
   if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
     layout->addWidget(FTabs->TabBar());
     layout->addWidget(FFiltering->Field());
@@ -243,6 +245,7 @@ void TfrmDockableIDENotifications::LoadSettings() {
   FReading->ApplySettings(v);
   FTabs->SetRecent(v.FRecentLogFiles);
   FSessionsMenu->SetSessionRules(v.FSessionRules);
+  FComparing->SetIgnored(v.FCompareIgnore);
   FFiltering->ApplySettings(v);
 }
 
@@ -261,6 +264,7 @@ void TfrmDockableIDENotifications::SaveSettings() {
   FReading->StoreSettings(v);
   v.FRecentLogFiles = FTabs->Recent();
   v.FSessionRules = FSessionsMenu->SessionRules();
+  v.FCompareIgnore = FComparing->Ignored();
   FFiltering->StoreSettings(v);
   SaveLogSettings(v, &FSettingsFile);
 }
@@ -274,6 +278,7 @@ void TfrmDockableIDENotifications::LoadLogFile() {
     return;
   }
   FTabs->SetLiveFile(FLogFileName);
+  FComparing->SetLogFile(FLogFileName);
   FLogFile = std::make_unique<TLogFileKeeper>(FLogFileName);
   // The loader says how far it is; the host's splash screen shows it.
   std::function<void(const QString&)> progress;
@@ -389,4 +394,14 @@ void TfrmDockableIDENotifications::CreateTabs() {
   FCommands->CanUndoClear = [this] { return FTabs->Current() == 0 && FLog.CanUndoClear(); };
   FFiltering->OnNamedFilters = [this](const TLogNamedFilters& Filters) { FTabs->ShareNamedFilters(Filters); };
   FFiltering->KeptNamedFilters = [this]() -> const TLogNamedFilters& { return FTabs->RowsOf(0).NamedFilters(); };
+}
+
+void TfrmDockableIDENotifications::CreateComparing() {
+  FComparing = new TLogComparing(FRows, *FTabs, FLogView, this);
+  FCommands->MenuItems.push_back([this](QMenu* Menu, TVisibleRow) { FComparing->AddMenuItems(Menu); });
+  FComparing->OnNotice = [this](const QString& strNotice) { ShowNotice(strNotice); };
+  FComparing->UnderLogLock = [this](const std::function<bool(QString&)>& Change, QString& strError) {
+    if (!FLogFile) return Change(strError);
+    return FLogFile->UnderLock(TLogSessionRecorder::iLockWaitMs, Change, strError);
+  };
 }

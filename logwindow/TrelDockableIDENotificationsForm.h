@@ -27,6 +27,7 @@ class QToolBar;
 class QToolButton;
 class TLogCategoryHints;
 class TLogCommands;
+class TLogComparing;
 class TLogFileKeeper;
 class TLogFiltering;
 class TLogFinding;
@@ -95,6 +96,8 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   void FollowChanged();
   // The tabs of the files opened and the Sessions button (TrelLogTabs, TrelLogSessionsMenu).
   void CreateTabs();
+  // Set as Baseline and the comparisons (TrelLogComparing).
+  void CreateComparing();
 
   // A view's parts that are the window's (TrelDockableIDENotificationsViews.cpp).
   void CaptureWindowView(TLogViewState& View) const;
@@ -139,6 +142,7 @@ class TfrmDockableIDENotifications : public TDockableForm, private INotification
   TLogFiltering* FFiltering = nullptr;        // the filter field, named filters, views
   TLogTabs* FTabs = nullptr;                  // other logs opened beside the live one
   TLogSessionsMenu* FSessionsMenu = nullptr;  // the Sessions button and Session Rules
+  TLogComparing* FComparing = nullptr;        // the baseline and the Comparison window
   // When this life of the window began, and its record in the sessions file beside the log.
   double FStarted = 0;
   std::unique_ptr<TLogSessionRecorder> FSessionRecorder;

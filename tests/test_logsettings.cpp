@@ -118,6 +118,11 @@ TEST_F(LogSettings, StoredTextsAndWhatTheyReadAs) {
        [](TLogSettings&) {}, "its colour \"red\" is not #RRGGBB"},
       {"the duration column and folding", "[LogView]\nDurationColumn=1\nDurationWidth=120\nFoldRepeats=1\n",
        [](TLogSettings& v) { v.FDurationColumn = true, v.FDurationWidth = 120, v.FFoldRepeats = true; }, nullptr},
+      {"the arguments a comparison ignores", "[LogView]\nCompareIgnore=Pid, TopRow\n",
+       [](TLogSettings& v) {
+         v.FCompareIgnore = {U("Pid"), U("TopRow")};
+       },
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -177,6 +177,7 @@ TLogSettings ReadLogSettings(QSettings& s, int iMinWidth, int iDateTimeWidth) {
   s.endGroup();
   v.FRecentLogFiles = s.value(L1("LogView/RecentLogFiles")).toStringList().mid(0, 10);
   v.FSessionRules = ReadBool(s, L1("LogView/SessionRules"), d.FSessionRules);
+  v.FCompareIgnore = s.value(L1("LogView/CompareIgnore")).toStringList();
   return v;
 }
 
@@ -221,6 +222,8 @@ void WriteLogSettings(QSettings& s, const TLogSettings& v) {
   if (v.FRecentLogFiles.isEmpty()) s.remove(L1("LogView/RecentLogFiles"));
   else s.setValue(L1("LogView/RecentLogFiles"), v.FRecentLogFiles);
   writeIf("LogView/SessionRules", v.FSessionRules, 1);
+  if (v.FCompareIgnore.isEmpty()) s.remove(L1("LogView/CompareIgnore"));
+  else s.setValue(L1("LogView/CompareIgnore"), v.FCompareIgnore);
 }
 
 namespace {

@@ -40,6 +40,8 @@ struct TLogSettings {
   // Other logs and sessions: the files opened last (newest first) and the rules between sessions.
   QStringList FRecentLogFiles;  // "LogView" / "RecentLogFiles", at most ten
   bool FSessionRules = false;   // "LogView" / "SessionRules"
+  // The arguments the Comparison window leaves out ("Ignore Arguments...").
+  QStringList FCompareIgnore;  // "LogView" / "CompareIgnore"
   // The filter field, its history, the named filters and the views.
   TLogFilterSettings FFilters;
   bool operator==(const TLogSettings& o) const = default;
