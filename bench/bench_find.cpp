@@ -2,6 +2,7 @@
 // - the last key of a word typed into the find bar, until its next match is selected (one pass
 //   over the visible rows for the matches, then the row gone to), against the same key typed
 //   into the list as the expression (one filter pass);
+//   and until "N of M" counts every match;
 // - F3 again, the matches known: the next one is looked up, not searched for.
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,7 @@ void OpenFind(const QString& strText) {
   view->selectRow(0);
   SendKey(view, Qt::Key_F, QString(QChar(6)), Qt::ControlModifier);
   FindEdit()->setText(strText);
+  QApplication::processEvents();  // "N of M" counted
 }
 
 void CloseFind() { SendKey(FindEdit(), Qt::Key_Escape, QString(QChar(0x1B))); }
@@ -44,11 +46,31 @@ void BM_FindNext_Ours(benchmark::State& state) {
     SendKey(edit, Qt::Key_E, last);
     state.PauseTiming();
     selected = Form()->LogView()->currentIndex().row();
+    QApplication::processEvents();  // "N of M", counted once the row is gone to
     SendKey(edit, Qt::Key_Backspace, QString(QChar(0x08)));
     Form()->LogView()->selectRow(0);
+    QApplication::processEvents();
     state.ResumeTiming();
   }
   state.counters["row"] = selected;
+  CloseFind();
+}
+
+// The same until the find bar's status counts every match ("N of M").
+void BM_FindNext_Counted(benchmark::State& state) {
+  const QString word = QString::fromLatin1(strWord);
+  OpenFind(word.chopped(1));
+  QLineEdit* edit = FindEdit();
+  const QString last(word.back());
+  for (auto _ : state) {
+    SendKey(edit, Qt::Key_E, last);
+    QApplication::processEvents();
+    state.PauseTiming();
+    SendKey(edit, Qt::Key_Backspace, QString(QChar(0x08)));
+    Form()->LogView()->selectRow(0);
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
   CloseFind();
 }
 
@@ -82,6 +104,7 @@ void BM_FindNext_Again(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FindNext_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNext_Counted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindNext_FilterPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindNext_Again)->Unit(benchmark::kMicrosecond);
 

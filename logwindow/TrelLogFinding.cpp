@@ -109,7 +109,11 @@ TLogFinding::TLogFinding(TLogRows& Rows, TLogView* View, TLogViewModel* Model, Q
       const TVisibleRow row = FFind.Find(FRows, CurrentRow(), true, true);
       if (row.Valid()) GoTo(row);
     }
-    FindHighlightChanged();
+    // The row is gone to at once; every match is counted for "N of M" when the window next has
+    // a moment.
+    FView->PaintSource().SetFind(!FFindBar->isHidden() && !FFind.Text().isEmpty() ? &FFind : nullptr);
+    FView->viewport()->update();
+    UpdateFindStatusSoon();
   };
   FFindBar->OnMatchCase = [this](bool boolOn) {
     FFind.SetMatchCase(boolOn);
@@ -123,14 +127,7 @@ TLogFinding::TLogFinding(TLogRows& Rows, TLogView* View, TLogViewModel* Model, Q
   // The status and the relative times follow the rows and the selection.
   auto rowsChanged = [this] {
     UpdateAnchor();
-    if (!FFindBar->isHidden() && !FStatusPending) {
-      // Once for a burst of changes, when the window next has a moment.
-      FStatusPending = true;
-      QTimer::singleShot(0, this, [this] {
-        FStatusPending = false;
-        UpdateFindStatus();
-      });
-    }
+    if (!FFindBar->isHidden()) UpdateFindStatusSoon();
   };
   QObject::connect(FModel, &QAbstractItemModel::modelReset, this, rowsChanged);
   QObject::connect(FModel, &QAbstractItemModel::rowsInserted, this, rowsChanged);
@@ -236,6 +233,16 @@ void TLogFinding::FindNext(bool boolForward) {
 
 void TLogFinding::UpdateFindStatus() {
   FFindBar->SetStatus(FFind.Text().isEmpty() ? QString() : FFind.Status(FRows, CurrentRow()));
+}
+
+void TLogFinding::UpdateFindStatusSoon() {
+  if (FStatusPending) return;
+  // Once for a burst of changes, when the window next has a moment.
+  FStatusPending = true;
+  QTimer::singleShot(0, this, [this] {
+    FStatusPending = false;
+    UpdateFindStatus();
+  });
 }
 
 void TLogFinding::FindHighlightChanged() {

@@ -67,6 +67,8 @@ class TLogFinding : public QObject {
   TVisibleRow CurrentRow() const;
   std::vector<TVisibleRow> SelectedRows() const;
   void UpdateFindStatus();
+  // The same, once for a burst of changes, when the window next has a moment.
+  void UpdateFindStatusSoon();
   void FindHighlightChanged();
   void UpdateAnchor();
   void FillKindsMenu();

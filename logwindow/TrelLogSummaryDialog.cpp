@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "TrelLogSummaryGroupsView.h"
@@ -24,15 +25,28 @@ namespace {
 // Each column as wide as its widest text, with the margins the list's delegate draws a text with.
 // Every text is first estimated by its characters' advances (each character measured once); only
 // the few widest estimates are laid out in full, which kerning can change by a pixel or two.
-void FitColumns(QTableView* View, size_t iRows, int iColumns, const std::function<QString(size_t, int)>& TextAt) {
+// Same, when given, tells whether row i's text in column c is row i - 1's (measured once).
+void FitColumns(QTableView* View, size_t iRows, int iColumns, const std::function<QString(size_t, int)>& TextAt,
+                const std::function<bool(size_t, int)>& Same = nullptr) {
   constexpr size_t iMeasured = 4;
   const QFontMetrics fm(View->font());
   const QFontMetricsF fmf(View->font());
   const int margin = 2 * (View->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, View) + 1) + 6;
+  // The advances of the Latin-1 characters (nearly all a kind holds) in an array, the others by
+  // their code point.
+  std::array<qreal, 256> latin1;
+  latin1.fill(-1);
   QHash<char32_t, qreal> advances;
   auto estimate = [&](const QString& s) {
     qreal w = 0;
     for (qsizetype i = 0; i < s.size();) {
+      if (const char16_t u = s[i].unicode(); u < 256) {
+        qreal& a = latin1[u];
+        if (a < 0) a = fmf.horizontalAdvance(s[i]);
+        w += a;
+        ++i;
+        continue;
+      }
       const qsizetype n = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
       const char32_t c = n == 2 ? QChar::surrogateToUcs4(s[i], s[i + 1]) : s[i].unicode();
       auto it = advances.constFind(c);
@@ -47,6 +61,11 @@ void FitColumns(QTableView* View, size_t iRows, int iColumns, const std::functio
   std::vector<std::pair<qreal, size_t>> order(iRows);
   for (int c = 0; c < iColumns; ++c) {
     for (size_t i = 0; i < iRows; ++i) {
+      if (i > 0 && Same && Same(i, c)) {
+        texts[i] = texts[i - 1];
+        order[i] = {order[i - 1].first, i};
+        continue;
+      }
       texts[i] = TextAt(i, c);
       order[i] = {estimate(texts[i]), i};
     }
@@ -92,7 +111,12 @@ TLogSummaryDialog::TLogSummaryDialog(std::vector<TLogSummaryLine> Lines, std::ve
   setWindowTitle(QString::fromLatin1("Notification Summary"));
   auto* layout = new QVBoxLayout(this);
   FTable = SummaryTable("tblSummary", new TSummaryKindsModel(FLines, nullptr), this);
-  FitColumns(FTable, FLines.size(), 3, [this](size_t i, int c) { return TSummaryKindsModel::Text(FLines[i], c); });
+  // The lines come by count, and many kinds share their count or their first time.
+  FitColumns(
+      FTable, FLines.size(), 3, [this](size_t i, int c) { return TSummaryKindsModel::Text(FLines[i], c); },
+      [this](size_t i, int c) {
+        return c == 1 ? FLines[i].FCount == FLines[i - 1].FCount : c == 2 && FLines[i].FFirst == FLines[i - 1].FFirst;
+      });
   // The last time is as wide as the first; the last column stretches anyway.
   FTable->setColumnWidth(3, FTable->columnWidth(2));
   FTable->horizontalHeader()->setStretchLastSection(true);

@@ -211,8 +211,13 @@ TEST_F(Finding, FindWrapsOverTheVisibleRowsAndSkipsHiddenOnes) {
       {"none selected: the first", -1, true, true, 0},
       {"none selected, back: the last", -1, false, false, 4},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(find.Find(FRows, V(c.FFrom), c.FForward, c.FIncludeFrom).Value(), c.FWant) << c.FName;
+    // Before the matches are counted (the rows near the selection are looked at first), the same.
+    TLogFind fresh;
+    fresh.SetText(U("AfterSave"));
+    EXPECT_EQ(fresh.Find(FRows, V(c.FFrom), c.FForward, c.FIncludeFrom).Value(), c.FWant) << c.FName << ", uncounted";
+  }
   EXPECT_EQ(find.Status(FRows, V(2)), U("2 of 3"));
   EXPECT_EQ(find.Status(FRows, V(3)), U("3 matches")) << "the current row holds none";
   // A match in a row the expression hides is not counted, nor gone to.
@@ -228,6 +233,23 @@ TEST_F(Finding, FindWrapsOverTheVisibleRowsAndSkipsHiddenOnes) {
   FRows.RebuildRows();
   EXPECT_EQ(find.Status(FRows, V(-1)), U("No matches"));
   EXPECT_EQ(find.Find(FRows, V(-1), true, true).Value(), -1);
+}
+
+TEST_F(Finding, FindGoesToTheSameRowBeforeAndAfterTheMatchesAreCounted) {
+  // Matches further apart than the rows Find looks at first: near the selection, and beyond.
+  constexpr int iRows = 3 * TLogFind::iNearbyRows;
+  const std::vector<int32_t> matches{5, 6, TLogFind::iNearbyRows + 100, iRows - 1};
+  for (int i = 0; i < iRows; ++i) Add(std::find(matches.begin(), matches.end(), i) != matches.end() ? "needle" : "hay");
+  for (const int from : {-1, 0, 5, 6, 7, TLogFind::iNearbyRows, TLogFind::iNearbyRows + 100, iRows - 2, iRows - 1})
+    for (const bool forward : {true, false})
+      for (const bool include : {true, false}) {
+        TLogFind counted, fresh;
+        counted.SetText(U("NEEDLE"));
+        fresh.SetText(U("NEEDLE"));
+        ASSERT_EQ(Values(counted.Matches(FRows)), matches);
+        EXPECT_EQ(fresh.Find(FRows, V(from), forward, include), counted.Find(FRows, V(from), forward, include))
+            << "from " << from << (forward ? " forward" : " back") << (include ? " including it" : "");
+      }
 }
 
 TEST_F(Finding, FindMatchesCaseWhenAskedAndCountsRowsAddedSince) {

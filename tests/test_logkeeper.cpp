@@ -1,6 +1,8 @@
 // The log file written in one step, and kept by two instances on one file: each keeps what the
 // other wrote, in time order, under the lock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +20,7 @@
 
 #include "TestLogFile.h"
 #include "TrelLogFileKeeper.h"
+#include "TrelLogFileWriter.h"
 #include "TrelLogHashBag.h"
 #include "TrelMsgNotificationList.h"
 
@@ -49,6 +52,71 @@ TEST(LogText, ParallelSaveWritesTheSameBytes) {
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll() == expected) << threads;
+  }
+}
+
+// A save that may find its bytes in the file already compares them first: a file that holds
+// them is left as it is (not even its inode changes), and any other ends up holding what a whole
+// write writes, however it differs (from its first byte, in a later block, shorter, longer); a
+// file with a second link is written anew, the link left to the old bytes.
+TEST(LogText, SaveOfTheSameBytesLeavesTheFile) {
+  TMsgNotificationList list;
+  QByteArray expected;
+  for (int i = 0; i < 100000; ++i) {
+    const QString t = U("IOTAWizard.Execute = ") + QString::number(i % 977);
+    list.Add(45000.0 + i / 86400.0, t, TTrelIDENotification(i % 12));
+    AppendLogLine(expected, 45000.0 + i / 86400.0, t, uint8_t(i % 12));
+  }
+  QByteArray changed = expected;
+  changed[changed.size() * 3 / 4] = '#';
+  QByteArray first = expected;
+  first[0] = '9';
+  const struct {
+    const char* FName;
+    QByteArray FFile;
+    bool FLinked, FSame;
+  } cases[] = {
+      {"the same bytes", expected, false, true},
+      {"a byte changed in a later block", changed, false, false},
+      {"the first byte changed", first, false, false},
+      {"a line more", expected + "45000.5|more|3\r\n", false, false},
+      {"cut short", expected.left(expected.size() / 2), false, false},
+      {"empty", QByteArray(), false, false},
+      {"the same bytes, linked twice", expected, true, false},
+  };
+  QTemporaryDir dir;
+  for (const auto& c : cases) {
+    const QString name = dir.path() + U("/log.log"), link = dir.path() + U("/link.log");
+    QFile::remove(name);
+    QFile::remove(link);
+    {
+      QFile f(name);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.FFile);
+      f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    if (c.FLinked) {
+      ASSERT_EQ(::link(QFile::encodeName(name).constData(), QFile::encodeName(link).constData()), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &before), 0);
+    QString err;
+    bool same = !c.FSame;
+    std::vector<uint64_t> hashes;
+    ASSERT_TRUE(TLogFileWriter::WriteLines(name, list, {}, &hashes, err, 3, true, &same)) << err.toStdString();
+    EXPECT_EQ(same, c.FSame) << c.FName;
+    EXPECT_EQ(hashes.size(), size_t(list.Count())) << c.FName;
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == expected) << c.FName;
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.FSame) << c.FName;
+    if (c.FLinked) {
+      QFile l(link);
+      ASSERT_TRUE(l.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(l.readAll() == c.FFile) << c.FName;
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 // held while a change ends.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -30,6 +32,36 @@ TEST(LogColumns, TheDateColumnFitsItsWidestText) {
   QFont tiny = font;
   tiny.setPixelSize(4);
   EXPECT_EQ(TLogColumnWidths::DateColumnWidth(tiny, &view), 175);
+}
+
+// The date's text made from the locale's parts kept aside is the text made from the locale each
+// time, in several locales, for dates of every field width and for ones out of range.
+TEST(LogColumns, TheDateTextIsTheLocalesWhateverTheDate) {
+  auto made = [](double dt) {
+    const QLocale loc;
+    auto sep = [](const QString& f, const char* fallback) {
+      for (QChar c : f)
+        if (!c.isLetter() && c != u'\'' && !c.isSpace()) return QString(c);
+      return QString::fromLatin1(fallback);
+    };
+    const TDayAndMSec s = SplitDays(dt);
+    const QDate d = QDate::fromJulianDay(s.FJulianDay);
+    const QTime t = QTime::fromMSecsSinceStartOfDay(s.FMSec);
+    auto pad = [](int v, int n) { return QString::number(v).rightJustified(n, QLatin1Char('0')); };
+    const QString ds = sep(loc.dateFormat(QLocale::ShortFormat), "/"),
+                  ts = sep(loc.timeFormat(QLocale::ShortFormat), ":");
+    return loc.dayName(d.dayOfWeek(), QLocale::ShortFormat) + u' ' + pad(d.day(), 2) + ds +
+           loc.monthName(d.month(), QLocale::ShortFormat) + ds + pad(d.year(), 4) + u' ' + pad(t.hour(), 2) + ts +
+           pad(t.minute(), 2) + ts + pad(t.second(), 2) + u'.' + pad(t.msec(), 3);
+  };
+  const QLocale before;
+  const double stamps[] = {-400000, 0,      0.5,     1.0 / 86400000, 46000.999999, 46022.123456789,
+                           -700000, -1e300, 2958465, 5000000,        1e300,        std::nan("")};
+  for (const char* name : {"C", "de_DE", "fr_FR", "ja_JP", "ar_EG", "en_US"}) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+    for (double dt : stamps) EXPECT_EQ(TLogTexts::FormatDateTime(dt), made(dt)) << name << " " << dt;
+  }
+  QLocale::setDefault(before);
 }
 
 TEST(LogColumns, AMessageCellNeedsItsTokensWithKeywordsBold) {

@@ -114,6 +114,13 @@ const TPlanCase PlanCases[] = {
     {"a kept line the log no longer holds goes",
      L::Read, {"1 a"}, {}, {"1 a"}, {"1 a"}, {{0, "not a record"}}, 1, false, false,
      {"1 a"}},
+    {"this instance's lines first, then another's and a copy of one of its own: both stay",
+     L::Read, {"1 a", "2 b", "3 x", "2 b"}, {}, {"1 a", "2 b"}, {"1 a", "2 b"}, {}, 2, false, false,
+     {"1 a", "2 b", "2 b", "3 x"}},
+    {"a line kept twice that the log holds once: once",
+     L::Read, {"not a record", "1 a"}, {}, {"1 a"}, {"not a record", "1 a"}, {{0, "not a record"}, {0, "not a record"}},
+     1, false, false,
+     {"bad:not a record", "1 a"}},
     {"a line that is no record goes where the line before it went",
      L::Read, {"1 a", "3 x", "garbage", "4 b"}, {}, {"1 a", "4 b"}, {"1 a", "4 b"}, {}, 2, false, false,
      {"1 a", "3 x", "bad:garbage", "4 b"}},
@@ -159,29 +166,61 @@ TEST(LogMergePlan, WhatIsWrittenAndInWhichOrder) {
     const std::vector<QByteArray> log = Lines(c.FLog);
     std::vector<std::vector<QByteArray>> sides;
     for (const auto& s : c.FSides) sides.push_back(Lines(s));
-    std::vector<uint64_t> known;
-    for (const QByteArray& k : Lines(c.FKnown)) known.push_back(TLogLineFormat::RawLineHash(k));
-    TLogHashes::Sort(known);
-    TLogMergeInput in;
-    in.FStore = &store;
-    in.FLogState = c.FLogState;
-    in.FLog = Views(log);
-    for (const auto& s : sides) in.FSides.push_back(Views(s));
-    in.FKnown = &known;
-    for (const auto& [before, text] : c.FKept) {
-      TLogLine l;
-      const QByteArray b = Line(text);
-      const bool boolRecord = ParseLogLine(QString::fromUtf8(b), l) == TLogLineResult::Record;
-      in.FKept.push_back(TLogExtraLine{before, b, boolRecord ? l.FDateTime : -HUGE_VAL});
+    // What it knows sorted, and in the order of its lines (as a save leaves it): the same plan.
+    for (const bool boolSorted : {true, false}) {
+      if (!boolSorted && c.FKeepCleared) continue;
+      SCOPED_TRACE(boolSorted ? "known sorted" : "known in order");
+      std::vector<uint64_t> known;
+      for (const QByteArray& k : Lines(c.FKnown)) known.push_back(TLogLineFormat::RawLineHash(k));
+      if (boolSorted) TLogHashes::Sort(known);
+      TLogMergeInput in;
+      in.FKnownSorted = boolSorted;
+      in.FStore = &store;
+      in.FLogState = c.FLogState;
+      in.FLog = Views(log);
+      for (const auto& s : sides) in.FSides.push_back(Views(s));
+      in.FKnown = &known;
+      for (const auto& [before, text] : c.FKept) {
+        TLogLine l;
+        const QByteArray b = Line(text);
+        const bool boolRecord = ParseLogLine(QString::fromUtf8(b), l) == TLogLineResult::Record;
+        in.FKept.push_back(TLogExtraLine{before, b, boolRecord ? l.FDateTime : -HUGE_VAL});
+      }
+      in.FSettled = c.FSettled;
+      in.FStoreCleared = c.FStoreCleared;
+      in.FKeepCleared = c.FKeepCleared;
+      in.FThreads = 1;
+      QStringList want;
+      for (const char* w : c.FWant) want << U(w);
+      EXPECT_EQ(Written(store, PlanMerge(in).FLines), want);
     }
-    in.FSettled = c.FSettled;
-    in.FStoreCleared = c.FStoreCleared;
-    in.FKeepCleared = c.FKeepCleared;
-    in.FThreads = 1;
-    QStringList want;
-    for (const char* w : c.FWant) want << U(w);
-    EXPECT_EQ(Written(store, PlanMerge(in).FLines), want);
   }
+}
+
+// A save's input over an empty store: the log read again, its lines Log, none known.
+TLogMergeInput LogReadAgain(const TMsgNotificationList& Store, const std::vector<QByteArray>& Log) {
+  static const std::vector<uint64_t> none;
+  TLogMergeInput in;
+  in.FStore = &Store;
+  in.FLogState = L::Read;
+  in.FLog = Views(Log);
+  in.FKnown = &none;
+  return in;
+}
+
+// Many lines kept, looked for in the log as a bag: each stays while the log holds a copy of it
+// not taken by one before it.
+TEST(LogMergePlan, ManyKeptLinesStayAsOftenAsTheLogHoldsThem) {
+  TMsgNotificationList store;
+  const std::vector<QByteArray> log = {"kept", "kept", "kept", "other"};
+  TLogMergeInput in = LogReadAgain(store, log);
+  for (int i = 0; i < 70; ++i) in.FKept.push_back(TLogExtraLine{0, "kept", -HUGE_VAL});
+  in.FThreads = 1;
+  const TLogMergePlan plan = PlanMerge(in);
+  // Three kept lines, and the log's lines this instance does not know.
+  EXPECT_EQ(
+      std::count_if(plan.FLines.begin(), plan.FLines.end(), [](const TLogExtraLine& e) { return e.FLine == "kept"; }),
+      3 + 3);
 }
 
 // A record another writer wrote in a form of its own is written as this writer writes it; a line
@@ -189,13 +228,7 @@ TEST(LogMergePlan, WhatIsWrittenAndInWhichOrder) {
 TEST(LogMergePlan, LinesThatStayAreWrittenInThisWritersForm) {
   TMsgNotificationList store;
   const std::vector<QByteArray> log = {"2.5|other form|3", "caf\xE9 no record"};
-  const std::vector<uint64_t> known;
-  TLogMergeInput in;
-  in.FStore = &store;
-  in.FLogState = L::Read;
-  in.FLog = Views(log);
-  in.FKnown = &known;
-  const TLogMergePlan plan = PlanMerge(in);
+  const TLogMergePlan plan = PlanMerge(LogReadAgain(store, log));
   ASSERT_EQ(plan.FLines.size(), size_t(2));
   EXPECT_EQ(plan.FLines[0].FLine, QByteArray("2.500000000000|other form|3"));
   EXPECT_EQ(plan.FLines[1].FLine, QByteArray("caf\xC3\xA9 no record"));

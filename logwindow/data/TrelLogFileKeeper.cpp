@@ -348,14 +348,22 @@ bool TLogFileKeeper::MergeAndWrite(const TMsgNotificationList& List, TMode eMode
     in.FLog = LogMergeLines(bytes);
   }
   for (TSideFile& side : sides) in.FSides.push_back(LogMergeLines(side.FBytes));
-  // What this instance knows is compared only with what was read: sorted then, once.
-  if (!FKnownSorted && (in.FLogState == TLogMergeInput::TLog::Read || !in.FSides.empty() || in.FKeepCleared)) {
+  // What this instance knows is compared only with what was read, in the order it was last read
+  // or written (the plan takes the lines of a log that starts with them in step), or sorted, once,
+  // when its records cleared are told apart.
+  if (!FKnownSorted && in.FKeepCleared) {
     TLogHashes::Sort(FKnown);
     FKnownSorted = true;
   }
+  in.FKnownSorted = FKnownSorted;
   std::vector<TLogExtraLine> extra = PlanMerge(in).FLines;
   std::vector<uint64_t> written;
-  if (!WriteLines(FFileName, List, extra, &written, strError, threads)) return false;
+  // A file as this instance last read or wrote it may hold what is written already (nothing
+  // recorded since a load, or since the last save), and one another instance wrote since mostly
+  // does up to where its lines were added: it is then compared, not written again, or written
+  // from where it differs.
+  const bool boolMayBeSame = in.FLogState != TLogMergeInput::TLog::Missing && in.FSides.empty();
+  if (!WriteLines(FFileName, List, extra, &written, strError, threads, boolMayBeSame)) return false;
   // The side files taken in, and this instance's own, hold nothing the log does not have now.
   for (const TSideFile& side : sides) ::unlink(QFile::encodeName(side.FPath).constData());
   if (FileKindAt(FSideFileName) == TFileKind::Regular) ::unlink(QFile::encodeName(FSideFileName).constData());

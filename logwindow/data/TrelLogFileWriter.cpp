@@ -1,10 +1,16 @@
 #include "TrelLogFileWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "TrelLogFileFormat.h"
@@ -46,6 +52,100 @@ class TTimeStamp {
   size_t FLength = 0;  // 0: none kept
   char FBytes[32] = {};
 };
+
+// The file a save would write over, while the bytes made so far are the ones it holds: it is
+// read alongside, and replaced only from the first byte that differs.
+class TSameFile {
+ public:
+  // The file at Path when a save may leave it as it is: a regular file of this user's alone (one
+  // link), whose mode is the one a new file would get. Else none, and the save writes anew.
+  explicit TSameFile(const QString& strPath) {
+    const int fd = ::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid() &&
+        (st.st_mode & 07777) == PrivateModeFor(&st, QFileInfo(strPath).absolutePath())) {
+      FFd = fd;
+      FSize = uint64_t(st.st_size);
+    } else {
+      ::close(fd);
+    }
+  }
+  ~TSameFile() {
+    if (FFd >= 0) ::close(FFd);
+    if (FCopyFrom >= 0) ::close(FCopyFrom);
+  }
+  TSameFile(const TSameFile&) = delete;
+  TSameFile& operator=(const TSameFile&) = delete;
+
+  // Whether the bytes so far are the file's.
+  bool Same() const { return FFd >= 0; }
+  // Whether the file's next bytes are Bytes; once not, Same() is false from then on.
+  bool Next(const QByteArray& Bytes) {
+    if (FFd < 0) return false;
+    if (uint64_t(Bytes.size()) > FSize - FMatched) return Differs();
+    FRead.resize(std::min<qsizetype>(Bytes.size(), qsizetype(1) << 20));
+    for (qsizetype done = 0; done < Bytes.size();) {
+      const qsizetype want = std::min(FRead.size(), Bytes.size() - done);
+      const ssize_t got = ::pread(FFd, FRead.data(), size_t(want), off_t(FMatched + uint64_t(done)));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0 || std::memcmp(FRead.constData(), Bytes.constData() + done, size_t(got)) != 0) return Differs();
+      done += got;
+    }
+    FMatched += uint64_t(Bytes.size());
+    return true;
+  }
+  // Whether every byte of the file was matched.
+  bool Whole() const { return FFd >= 0 && FMatched == FSize; }
+  // The bytes matched so far copied into To (a new file at its start), in the kernel where it can;
+  // the file differs from then on.
+  bool CopyMatched(int To, QString& strError) {
+    if (FFd >= 0) Differs();
+    uint64_t done = 0;
+    while (done < FMatched) {
+      loff_t in = loff_t(done), out = loff_t(done);
+      const ssize_t n = ::copy_file_range(FCopyFrom, &in, To, &out, size_t(FMatched - done), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += uint64_t(n);
+    }
+    // Where the kernel copies nothing (another file system, an old kernel), read and written.
+    std::vector<char> buf(size_t(1) << 20);
+    while (done < FMatched) {
+      const ssize_t got =
+          ::pread(FCopyFrom, buf.data(), size_t(std::min<uint64_t>(buf.size(), FMatched - done)), off_t(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        strError = QString::fromLocal8Bit(std::strerror(got < 0 ? errno : EIO));
+        return false;
+      }
+      for (ssize_t w = 0; w < got;) {
+        const ssize_t n = ::pwrite(To, buf.data() + w, size_t(got - w), off_t(done + uint64_t(w)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          strError = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+          return false;
+        }
+        w += n;
+      }
+      done += uint64_t(got);
+    }
+    ::lseek(To, off_t(FMatched), SEEK_SET);
+    return true;
+  }
+
+ private:
+  bool Differs() {
+    // Kept open for the copy of what matched.
+    FCopyFrom = FFd;
+    FFd = -1;
+    return false;
+  }
+  int FFd = -1;
+  int FCopyFrom = -1;
+  uint64_t FSize = 0, FMatched = 0;
+  QByteArray FRead;
+};
 }  // namespace
 
 namespace TLogFileWriter {
@@ -59,7 +159,9 @@ QString ReasonOf(const QFileDevice& File, int iErrno) {
 // Writes the store's records and, before the record each names, the extra lines (sorted by
 // FBefore), in one step; Hashes, when given, gets LogLineHash of every line written, in order.
 bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, const std::vector<TLogExtraLine>& Extra,
-                std::vector<uint64_t>* Hashes, QString& strError, unsigned iThreads) {
+                std::vector<uint64_t>* Hashes, QString& strError, unsigned iThreads, bool boolMayBeSame,
+                bool* boolSame) {
+  if (boolSame) *boolSame = false;
   const QString folder = QFileInfo(strFileName).absolutePath();
   if (!MakePrivateFolder(folder)) {
     strError = QString::fromLatin1("cannot create the folder \"%1\"").arg(folder);
@@ -68,7 +170,11 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
   // Written whole beside it under a name of our own, then renamed over it: a reader sees the old
   // file or the new one. A path holding anything but a regular file is never replaced.
   TAtomicFile file(strFileName);
-  if (!file.Open(strError)) return false;
+  // While the bytes made are the file's, nothing is written.
+  std::optional<TSameFile> same;
+  if (boolMayBeSame) same.emplace(strFileName);
+  bool boolComparing = same && same->Same();
+  if (!boolComparing && !file.Open(strError)) return false;
   // Blocks of records are formatted side by side, a round at a time, and written in order; a
   // round is written on a thread of its own while the next one is formatted into the other set
   // of buffers.
@@ -103,7 +209,15 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
   };
   auto write = [&](int iSet, qsizetype count) {
     for (qsizetype k = 0; k < count; ++k) {
-      if (!file.Write(bufs[iSet][size_t(k)], strWriteError)) {
+      if (boolComparing && !same->Next(bufs[iSet][size_t(k)])) {
+        // The first block that differs: the new file begins with the bytes before it.
+        boolComparing = false;
+        if (!file.Open(strWriteError) || !same->CopyMatched(file.Handle(), strWriteError)) {
+          boolWriteFailed = true;
+          return;
+        }
+      }
+      if (!boolComparing && !file.Write(bufs[iSet][size_t(k)], strWriteError)) {
         boolWriteFailed = true;
         return;
       }
@@ -180,6 +294,14 @@ bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, co
   if (!written()) {
     strError = strWriteError;
     return false;  // the temporary file goes with it
+  }
+  if (boolComparing) {
+    if (same->Whole()) {
+      if (boolSame) *boolSame = true;
+      return true;
+    }
+    // The file goes on past the new bytes: the new file is the part that matched.
+    if (!file.Open(strError) || !same->CopyMatched(file.Handle(), strError)) return false;
   }
   return file.Commit(strError);
 }

@@ -27,8 +27,13 @@ struct TLogExtraLine {
 namespace TLogFileWriter {
 // Writes the store's records and, before the record each names, the extra lines (sorted by
 // FBefore), in one step; Hashes, when given, gets LogLineHash of every line written, in order.
+// boolMayBeSame: the file may hold those very bytes already (it is as it was last read or
+// written): they are compared with it first, and a file that holds them is left as it is (the
+// same bytes, mode and owner; boolSame then set, when given); the first byte that differs starts
+// the new file, the bytes before it copied from the old one.
 bool WriteLines(const QString& strFileName, const TMsgNotificationList& List, const std::vector<TLogExtraLine>& Extra,
-                std::vector<uint64_t>* Hashes, QString& strError, unsigned iThreads);
+                std::vector<uint64_t>* Hashes, QString& strError, unsigned iThreads, bool boolMayBeSame = false,
+                bool* boolSame = nullptr);
 // The system's reason for a failure when it gave one, else the file's own.
 QString ReasonOf(const QFileDevice& File, int iErrno);
 }  // namespace TLogFileWriter

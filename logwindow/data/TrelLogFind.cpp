@@ -108,7 +108,36 @@ std::vector<TVisibleRow> TLogFind::Matches(const TLogRows& Rows) {
   return out;
 }
 
+bool TLogFind::Known(const TLogRows& Rows) const {
+  return FValid && FRowsVersion == Rows.RowsVersion() && FStoreGeneration == Rows.MessageList().Generation() &&
+         Rows.Visible().VisibleCount() == FVisibleDone;
+}
+
+TVisibleRow TLogFind::NearbyMatch(const TLogRows& Rows, TVisibleRow From, bool boolForward, bool boolIncludeFrom) {
+  const int visible = Rows.Visible().VisibleCount();
+  int first = 0, last = 0;  // the rows looked at, [first, last)
+  if (boolForward) {
+    first = !From.Valid() ? 0 : From.Value() + (boolIncludeFrom ? 0 : 1);
+    last = std::min(visible, first + iNearbyRows);
+  } else {
+    last = !From.Valid() ? visible : From.Value() + (boolIncludeFrom ? 1 : 0);
+    first = std::max(0, last - iNearbyRows);
+  }
+  if (first < 0 || last > visible || first >= last) return TVisibleRow();
+  std::vector<int32_t> records;
+  records.reserve(size_t(last - first));
+  for (int v = first; v < last; ++v) records.push_back(Rows.Visible().RecordOf(TVisibleRow(v)).Value());
+  const TRegExFilterResult r = MatchStoreRows(*FEngine, Rows.MessageList(), records, 1);
+  if (r.FMatched.empty()) return TVisibleRow();
+  return TVisibleRow(first + (boolForward ? r.FMatched.front() : r.FMatched.back()));
+}
+
 TVisibleRow TLogFind::Find(const TLogRows& Rows, TVisibleRow From, bool boolForward, bool boolIncludeFrom) {
+  if (!FEngine) return TVisibleRow();
+  // Matches not counted yet: the rows near From first (the next match mostly lies among them),
+  // so that the row is gone to at once; "N of M" counts them all afterwards.
+  if (!Known(Rows))
+    if (const TVisibleRow near = NearbyMatch(Rows, From, boolForward, boolIncludeFrom); near.Valid()) return near;
   const std::vector<int32_t>& m = MatchedRows(Rows);
   if (m.empty()) return TVisibleRow();
   const int32_t from = From.Value();

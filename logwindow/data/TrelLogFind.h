@@ -44,8 +44,16 @@ class TLogFind {
   // none, and "M matches" when Current holds none of them.
   QString Status(const TLogRows& Rows, TVisibleRow Current);
 
+  // How many rows around the selection Find looks at before it counts every match.
+  static constexpr int iNearbyRows = 4096;
+
  private:
   void Compile();
+  // Whether the matches are known for the rows as they are now.
+  bool Known(const TLogRows& Rows) const;
+  // The first match (last, going back) among the iNearbyRows visible rows from From on (before
+  // it), no row when none of them holds the text: what Find looks at before counting every match.
+  TVisibleRow NearbyMatch(const TLogRows& Rows, TVisibleRow From, bool boolForward, bool boolIncludeFrom);
   // The matches as visible row numbers, brought up to date with the rows.
   const std::vector<int32_t>& MatchedRows(const TLogRows& Rows);
   std::unique_ptr<TRegExFilterEngine> FEngine;  // null for the empty text

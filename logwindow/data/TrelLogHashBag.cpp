@@ -67,7 +67,7 @@ THashBag::THashBag(const std::vector<uint64_t>& Sorted) : FHashes(Sorted), FTake
 }
 
 bool THashBag::Take(uint64_t h) {
-  const size_t b = FShift >= 64 ? 0 : size_t(h >> FShift);
+  const size_t b = Bucket(h);
   const auto begin = FHashes.begin() + FDirectory[b];
   const auto end = FHashes.begin() + FDirectory[b + 1];
   const auto it = std::lower_bound(begin, end, h);

@@ -4,6 +4,7 @@
 // neighbours instead of searching the whole array.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,8 +21,19 @@ class THashBag {
  public:
   explicit THashBag(const std::vector<uint64_t>& Sorted);
   bool Take(uint64_t h);
+  // For Take over many hashes in turn, which reads the bag in no order: asks the processor early
+  // for where h's bucket starts (some hashes ahead), then, that known, for the bucket itself
+  // (fewer hashes ahead).
+  void PrefetchDirectory(uint64_t h) const { __builtin_prefetch(&FDirectory[Bucket(h)]); }
+  void PrefetchBucket(uint64_t h) const {
+    const uint32_t first = FDirectory[Bucket(h)];
+    __builtin_prefetch(FHashes.data() + first);
+    __builtin_prefetch(FTaken.data() + first);
+  }
 
  private:
+  size_t Bucket(uint64_t h) const { return FShift >= 64 ? 0 : size_t(h >> FShift); }
+
   const std::vector<uint64_t>& FHashes;
   std::vector<uint32_t> FTaken;
   std::vector<uint32_t> FDirectory;  // where the hashes whose top FBits bits are b begin, for each b

@@ -31,6 +31,14 @@ class TLogKindTable {
     const TEntry& e = FEntries[iId];
     return QStringView(FText.data() + e.FStart, qsizetype(e.FLength));
   }
+  // The text of kind iId in Latin-1 (the same characters), where every character of it fits.
+  bool Latin1Kind(TKindId iId, const char*& Text, size_t& iLength) const {
+    const TEntry& e = FEntries[iId];
+    if (e.FStart8 == size_t(-1)) return false;
+    Text = FText8.data() + e.FStart8;
+    iLength = e.FLength;
+    return true;
+  }
   size_t Count() const { return FEntries.size(); }
   void Clear();
   // Adds the kinds of Other and gives, for each id of Other, the id of its kind here.

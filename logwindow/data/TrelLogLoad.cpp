@@ -16,6 +16,7 @@
 #include "TrelLogReader.h"
 #include "TrelLogTexts.h"
 #include "TrelLogging.h"
+#include "TrelMemoryAdvice.h"
 #include "TrelMsgNotificationList.h"
 #include "TrelPrivateFiles.h"
 
@@ -96,7 +97,7 @@ bool ReadLog(TLogFileKeeper& Keeper, double dCutoff, const QString& strBad, TLog
     Hashes.reserve(n);
     for (TLogFilePart& p : parts) {
       Hashes.insert(Hashes.end(), p.FHashes.begin(), p.FHashes.end());
-      p.FHashes = {};
+      ReleaseBuffer(p.FHashes);
     }
     return true;
   };

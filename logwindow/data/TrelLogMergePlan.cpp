@@ -47,6 +47,40 @@ struct TStaying {
   bool FCleared = false;
 };
 
+// Up to this many lines kept are looked for in the log by a pass over its lines, not a sort.
+constexpr size_t iFewKept = 64;
+
+// A few lines kept (their hashes), and how many copies of each the log holds: one pass over the
+// log's hashes, most of them told apart from every kept one by their top six bits. Take(k) says
+// whether kept line k finds a copy not taken by one before it, as a bag of the log's lines would.
+class TKeptCopies {
+ public:
+  TKeptCopies(const std::vector<TLogExtraLine>& Kept, const std::vector<uint64_t>& Log) {
+    for (const TLogExtraLine& e : Kept) FOf.push_back(RawLineHash(e.FLine));
+    FKeys = FOf;
+    std::sort(FKeys.begin(), FKeys.end());
+    FKeys.erase(std::unique(FKeys.begin(), FKeys.end()), FKeys.end());
+    FCopies.assign(FKeys.size(), 0);
+    uint64_t tops = 0;
+    for (const uint64_t h : FKeys) tops |= uint64_t(1) << (h >> 58);
+    for (const uint64_t h : Log)
+      if ((tops >> (h >> 58)) & 1) {
+        const auto it = std::lower_bound(FKeys.begin(), FKeys.end(), h);
+        if (it != FKeys.end() && *it == h) ++FCopies[size_t(it - FKeys.begin())];
+      }
+  }
+  bool Take(size_t k) const {
+    size_t& left = FCopies[size_t(std::lower_bound(FKeys.begin(), FKeys.end(), FOf[k]) - FKeys.begin())];
+    if (left == 0) return false;
+    --left;
+    return true;
+  }
+
+ private:
+  std::vector<uint64_t> FOf, FKeys;
+  mutable std::vector<size_t> FCopies;
+};
+
 }  // namespace
 
 std::vector<uint64_t> LogLineHashes(const std::vector<QByteArrayView>& Lines, unsigned iThreads) {
@@ -124,8 +158,16 @@ TLogMergePlan PlanMerge(const TLogMergeInput& In) {
 
   const unsigned threads = In.FThreads;
   const std::vector<uint64_t> logHashes = LogLineHashes(In.FLog, threads);
-  std::vector<uint64_t> sortedLog = logHashes;
-  TLogHashes::Sort(sortedLog);
+  // The log's lines as a multiset, for the side files and many lines kept: sorted only when there
+  // are any (most saves that read the log again have no side file and a few lines kept at most,
+  // which a pass counts).
+  const bool boolKeptChecked = In.FLogState == TLogMergeInput::TLog::Read && !kept.empty();
+  const bool boolFewKept = kept.size() <= iFewKept;
+  std::vector<uint64_t> sortedLog;
+  if (!In.FSides.empty() || (boolKeptChecked && !boolFewKept)) {
+    sortedLog = logHashes;
+    TLogHashes::Sort(sortedLog);
+  }
   // Each side file's lines that are new: not among the log's copies of that line, nor among the
   // copies an earlier side file has of it.
   std::vector<std::vector<uint64_t>> sideHashes(In.FSides.size());
@@ -138,10 +180,29 @@ TLogMergePlan PlanMerge(const TLogMergeInput& In) {
     storeHashes = StoreHashes(List, threads);
     TLogHashes::Sort(storeHashes);
   }
-  THashBag known(In.FKeepCleared ? storeHashes : *In.FKnown);
+  // Known in the order of its lines, the log's first lines that are those, in turn, are this
+  // instance's copy for copy (each takes a copy of its line that none before it took): only the
+  // lines known past them are a bag for the rest of the log. Another instance mostly adds its
+  // lines at the end.
+  size_t inStep = 0;
+  std::vector<uint64_t> knownRest;
+  const std::vector<uint64_t>* knownBag = In.FKeepCleared ? &storeHashes : In.FKnown;
+  if (!In.FKeepCleared && !In.FKnownSorted) {
+    const std::vector<uint64_t>& k = *In.FKnown;
+    while (inStep < logHashes.size() && inStep < k.size() && logHashes[inStep] == k[inStep]) ++inStep;
+    knownRest.assign(k.begin() + ptrdiff_t(inStep), k.end());
+    TLogHashes::Sort(knownRest);
+    knownBag = &knownRest;
+  }
+  THashBag known(*knownBag);
   std::vector<TStaying> staying;
-  for (size_t i = 0; i < logHashes.size(); ++i)
+  // The log's lines in turn against a bag they meet in no order: each bucket asked for ahead.
+  constexpr size_t iAheadDirectory = 16, iAheadBucket = 8;
+  for (size_t i = inStep; i < logHashes.size(); ++i) {
+    if (i + iAheadDirectory < logHashes.size()) known.PrefetchDirectory(logHashes[i + iAheadDirectory]);
+    if (i + iAheadBucket < logHashes.size()) known.PrefetchBucket(logHashes[i + iAheadBucket]);
     if (!known.Take(logHashes[i])) staying.push_back({-1, i});
+  }
   for (size_t s = 0; s < sideNew.size(); ++s)
     for (size_t j : sideNew[s])
       if (!known.Take(sideHashes[s][j])) staying.push_back({int(s), j});
@@ -153,7 +214,12 @@ TLogMergePlan PlanMerge(const TLogMergeInput& In) {
     for (TStaying& t : staying) t.FCleared = t.FSource < 0 && ours.Take(logHashes[t.FIndex]);
   }
   // The lines kept from before stay while the log holds them.
-  if (In.FLogState == TLogMergeInput::TLog::Read && !kept.empty()) {
+  if (boolKeptChecked && boolFewKept) {
+    const TKeptCopies copies(kept, logHashes);
+    size_t k = 0;
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const TLogExtraLine&) { return !copies.Take(k++); }),
+               kept.end());
+  } else if (boolKeptChecked) {
     THashBag inFile(sortedLog);
     kept.erase(std::remove_if(kept.begin(), kept.end(),
                               [&](const TLogExtraLine& e) { return !inFile.Take(RawLineHash(e.FLine)); }),

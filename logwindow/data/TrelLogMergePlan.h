@@ -27,6 +27,10 @@ struct TLogMergeInput {
   // The lines this instance last read or wrote (their LogLineHash, a multiset; sorted, but for a
   // log Unchanged with no side file, where it is not read).
   const std::vector<uint64_t>* FKnown = nullptr;
+  // Whether FKnown is sorted; else it is in the order of the lines as last read or written, and a
+  // log whose first lines are those takes them in step, only the rest compared as a multiset.
+  // Sorted it must be for FKeepCleared.
+  bool FKnownSorted = true;
   // The lines it keeps that are not records of its store, each before the record it names.
   std::vector<TLogExtraLine> FKept;
   // The store's records its last save wrote (-1 before one); 0 when the store was cleared since.

@@ -1,6 +1,7 @@
 #include "TrelLogSummary.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "TrelMsgNotificationList.h"
 #include "TrelParallel.h"
@@ -27,24 +28,49 @@ void CountRows(TKindCounts& Counts, size_t iKinds, const TMsgNotificationList::T
   }
 }
 
-// The lines in the order shown: the most frequent first, then by kind.
-void SortLines(std::vector<TLogSummaryLine>& Lines) {
-  std::sort(Lines.begin(), Lines.end(), [](const TLogSummaryLine& a, const TLogSummaryLine& b) {
+// A line by its kind's id, before its kind's text is made.
+struct TKindLine {
+  TLogKindTable::TKindId FKind;
+  int64_t FCount;
+  double FFirst, FLast;
+};
+
+// The lines in the order shown (the most frequent first, then by kind), sorted by their ids with
+// the kinds' texts where the table holds them: a text is made for each line once, in order. Two
+// kinds in Latin-1 compare by their bytes, as their UTF-16 units would (each is below 256).
+std::vector<TLogSummaryLine> InOrder(const TLogKindTable& Kinds, std::vector<TKindLine>& Lines) {
+  struct TKey {
+    const char* FText8;  // null: the kind is not all Latin-1
+    size_t FLength;
+  };
+  std::vector<TKey> keys(Kinds.Count());
+  for (const TKindLine& l : Lines)
+    if (!Kinds.Latin1Kind(l.FKind, keys[l.FKind].FText8, keys[l.FKind].FLength)) keys[l.FKind].FText8 = nullptr;
+  std::sort(Lines.begin(), Lines.end(), [&](const TKindLine& a, const TKindLine& b) {
     if (a.FCount != b.FCount) return a.FCount > b.FCount;
-    return a.FKind < b.FKind;
+    const TKey& x = keys[a.FKind];
+    const TKey& y = keys[b.FKind];
+    if (x.FText8 && y.FText8) {
+      const int c = std::memcmp(x.FText8, y.FText8, std::min(x.FLength, y.FLength));
+      return c != 0 ? c < 0 : x.FLength < y.FLength;
+    }
+    return Kinds.Kind(a.FKind) < Kinds.Kind(b.FKind);
   });
+  std::vector<TLogSummaryLine> out;
+  out.reserve(Lines.size());
+  for (const TKindLine& l : Lines) out.push_back({Kinds.Kind(l.FKind).toString(), l.FCount, l.FFirst, l.FLast});
+  return out;
 }
 
 // Every record a row: the counts the store keeps by kind, a line each.
 std::vector<TLogSummaryLine> SummarizeKinds(const TMsgNotificationList& Store) {
-  std::vector<TLogSummaryLine> lines;
+  std::vector<TKindLine> lines;
   const std::vector<TMsgNotificationList::TKindUse>& uses = Store.KindUses();
   for (size_t k = 0; k < uses.size(); ++k)
     if (uses[k].FRecords != 0)
-      lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), uses[k].FRecords,
-                       Store.DateTime(TRecordIndex(uses[k].FFirst)), Store.DateTime(TRecordIndex(uses[k].FLast))});
-  SortLines(lines);
-  return lines;
+      lines.push_back({TLogKindTable::TKindId(k), uses[k].FRecords, Store.DateTime(TRecordIndex(uses[k].FFirst)),
+                       Store.DateTime(TRecordIndex(uses[k].FLast))});
+  return InOrder(Store.Kinds(), lines);
 }
 
 }  // namespace
@@ -103,13 +129,12 @@ std::vector<TLogSummaryLine> SummarizeRows(const TMsgNotificationList& Store, co
       --left;
     }
   }
-  std::vector<TLogSummaryLine> lines;
+  std::vector<TKindLine> lines;
   for (size_t k = 0; k < kinds; ++k)
     if (total[k] != 0)
-      lines.push_back({Store.Kinds().Kind(TLogKindTable::TKindId(k)).toString(), total[k],
-                       Store.DateTime(TRecordIndex(record(first[k]))), Store.DateTime(TRecordIndex(record(last[k])))});
-  SortLines(lines);
-  return lines;
+      lines.push_back({TLogKindTable::TKindId(k), total[k], Store.DateTime(TRecordIndex(record(first[k]))),
+                       Store.DateTime(TRecordIndex(record(last[k])))});
+  return InOrder(Store.Kinds(), lines);
 }
 
 QString SummaryText(const std::vector<TLogSummaryLine>& Lines, const std::function<QString(double)>& Times) {

@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
+#include <memory>
+#include <mutex>
 
 #include "TrelIDENotificationTypes.h"
 #include "TrelMsgNotificationList.h"
@@ -18,19 +21,70 @@ QString SeparatorOf(const QString& strFormat, const char* strFallback) {
 QString TLogTexts::DateSeparator() { return SeparatorOf(QLocale().dateFormat(QLocale::ShortFormat), "/"); }
 QString TLogTexts::TimeSeparator() { return SeparatorOf(QLocale().timeFormat(QLocale::ShortFormat), ":"); }
 
+namespace {
+// The locale's parts of a date's text, made once for each default locale a thread meets: a
+// summary or a screen formats thousands of times in a row.
+struct TDateParts {
+  QLocale FLocale;
+  QString FDateSep, FTimeSep;
+  QString FDays[8], FMonths[13];  // by number; 0 is what an invalid date's is
+  explicit TDateParts(const QLocale& Locale) : FLocale(Locale) {
+    FDateSep = SeparatorOf(Locale.dateFormat(QLocale::ShortFormat), "/");
+    FTimeSep = SeparatorOf(Locale.timeFormat(QLocale::ShortFormat), ":");
+    for (int i = 0; i < 8; ++i) FDays[i] = Locale.dayName(i, QLocale::ShortFormat);
+    for (int i = 0; i < 13; ++i) FMonths[i] = Locale.monthName(i, QLocale::ShortFormat);
+  }
+};
+
+// The parts of the default locale last asked for, for every thread (no thread-local object: the
+// plug-in's library must be let go when it is unloaded).
+std::shared_ptr<const TDateParts> DatePartsOf(const QLocale& Locale) {
+  static std::mutex mutex;
+  static std::shared_ptr<const TDateParts> parts;
+  const std::lock_guard<std::mutex> guard(mutex);
+  if (!parts || !(parts->FLocale == Locale)) parts = std::make_shared<const TDateParts>(Locale);
+  return parts;
+}
+
+// v in at least iDigits digits, zeros before it, as QString::number(v).rightJustified(iDigits, '0').
+void AppendPadded(QString& Out, int v, int iDigits) {
+  if (v < 0 || v > 9999) {
+    Out += QString::number(v).rightJustified(iDigits, QLatin1Char('0'));
+    return;
+  }
+  const char digits[4] = {char('0' + v / 1000), char('0' + v / 100 % 10), char('0' + v / 10 % 10), char('0' + v % 10)};
+  const int own = v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
+  const int width = std::max(own, iDigits);
+  Out += QLatin1StringView(digits + 4 - width, width);
+}
+}  // namespace
+
 QString TLogTexts::FormatDateTime(double dtDateTime) {
   const QLocale loc;
+  const std::shared_ptr<const TDateParts> kept = DatePartsOf(loc);
+  const TDateParts& parts = *kept;
   const TDayAndMSec dt = SplitDays(dtDateTime);
-  const QString dateSep = DateSeparator();
-  const QString timeSep = TimeSeparator();
   const QDate d = QDate::fromJulianDay(dt.FJulianDay);
   const QTime t = QTime::fromMSecsSinceStartOfDay(dt.FMSec);
-  auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
-  return loc.dayName(d.dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(' ') + two(d.day()) + dateSep +
-         loc.monthName(d.month(), QLocale::ShortFormat) + dateSep +
-         QString::number(d.year()).rightJustified(4, QLatin1Char('0')) + QLatin1Char(' ') + two(t.hour()) + timeSep +
-         two(t.minute()) + timeSep + two(t.second()) + QLatin1Char('.') +
-         QString::number(t.msec()).rightJustified(3, QLatin1Char('0'));
+  const int dow = d.dayOfWeek(), month = d.month();
+  QString out;
+  out.reserve(40);
+  out += dow >= 0 && dow < 8 ? parts.FDays[dow] : loc.dayName(dow, QLocale::ShortFormat);
+  out += QLatin1Char(' ');
+  AppendPadded(out, d.day(), 2);
+  out += parts.FDateSep;
+  out += month >= 0 && month < 13 ? parts.FMonths[month] : loc.monthName(month, QLocale::ShortFormat);
+  out += parts.FDateSep;
+  AppendPadded(out, d.year(), 4);
+  out += QLatin1Char(' ');
+  AppendPadded(out, t.hour(), 2);
+  out += parts.FTimeSep;
+  AppendPadded(out, t.minute(), 2);
+  out += parts.FTimeSep;
+  AppendPadded(out, t.second(), 2);
+  out += QLatin1Char('.');
+  AppendPadded(out, t.msec(), 3);
+  return out;
 }
 
 QString TLogTexts::FormatCount(double dValue) {

@@ -406,6 +406,15 @@ void TMsgNotificationList::Splice(TMsgNotificationList& Other) {
   for (const TTextId e : Other.FTextIds) FTextIds.push_back(map[e]);
   for (size_t k = 0; k < FCounts.size(); ++k) FCounts[k] += Other.FCounts[k];
   FChars += Other.FChars;
+  // Other's records and texts are copied: their pages go back now, not when the load ends.
+  ReleaseBuffer(Other.FTimes);
+  ReleaseBuffer(Other.FCategories);
+  ReleaseBuffer(Other.FTextIds);
+  ReleaseBuffer(Other.FTexts.FStarts);
+  ReleaseBuffer(Other.FTexts.FData);
+  ReleaseBuffer(Other.FTexts.FLengths);
+  ReleaseBuffer(Other.FTexts.FHashes);
+  ReleaseBuffer(Other.FTexts.FKinds);
   Other.Reset();
 }
 
