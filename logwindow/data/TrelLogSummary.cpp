@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "TrelMsgNotificationList.h"
 #include "TrelParallel.h"
@@ -35,30 +36,138 @@ struct TKindLine {
   double FFirst, FLast;
 };
 
-// The lines in the order shown (the most frequent first, then by kind), sorted by their ids with
-// the kinds' texts where the table holds them: a text is made for each line once, in order. Two
-// kinds in Latin-1 compare by their bytes, as their UTF-16 units would (each is below 256).
-std::vector<TLogSummaryLine> InOrder(const TLogKindTable& Kinds, std::vector<TKindLine>& Lines) {
-  struct TKey {
-    const char* FText8;  // null: the kind is not all Latin-1
-    size_t FLength;
-  };
-  std::vector<TKey> keys(Kinds.Count());
-  for (const TKindLine& l : Lines)
-    if (!Kinds.Latin1Kind(l.FKind, keys[l.FKind].FText8, keys[l.FKind].FLength)) keys[l.FKind].FText8 = nullptr;
-  std::sort(Lines.begin(), Lines.end(), [&](const TKindLine& a, const TKindLine& b) {
-    if (a.FCount != b.FCount) return a.FCount > b.FCount;
-    const TKey& x = keys[a.FKind];
-    const TKey& y = keys[b.FKind];
-    if (x.FText8 && y.FText8) {
-      const int c = std::memcmp(x.FText8, y.FText8, std::min(x.FLength, y.FLength));
-      return c != 0 ? c < 0 : x.FLength < y.FLength;
+// A line's place while sorting: its key at the depth reached, and the line.
+struct TSortItem {
+  uint64_t FKey;
+  uint32_t FLine;
+};
+
+// Sorts Items by their keys, a byte at a time from the lowest (a radix sort), skipping the bytes
+// every key shares; Spare is as long as Items.
+void RadixSort(TSortItem* Items, TSortItem* Spare, size_t n) {
+  uint64_t all = ~uint64_t(0), any = 0;
+  for (size_t i = 0; i < n; ++i) {
+    all &= Items[i].FKey;
+    any |= Items[i].FKey;
+  }
+  const uint64_t varies = all ^ any;
+  TSortItem *from = Items, *to = Spare;
+  for (unsigned shift = 0; shift < 64; shift += 8) {
+    if (((varies >> shift) & 0xFF) == 0) continue;
+    size_t at[256] = {};
+    for (size_t i = 0; i < n; ++i) ++at[(from[i].FKey >> shift) & 0xFF];
+    size_t sum = 0;
+    for (size_t& a : at) sum += std::exchange(a, sum);
+    for (size_t i = 0; i < n; ++i) to[at[(from[i].FKey >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != Items) std::copy(from, from + n, Items);
+}
+
+// The kinds of the lines in Latin-1, by line, for a sort by their bytes (as their UTF-16 units
+// would compare: each is below 256).
+struct TKindTexts {
+  std::vector<const char*> FText;
+  std::vector<size_t> FLength;
+  bool Less(uint32_t a, uint32_t b, size_t iDepth) const {
+    const size_t n = std::min(FLength[a], FLength[b]);
+    const int c = std::memcmp(FText[a] + iDepth, FText[b] + iDepth, n - iDepth);
+    return c != 0 ? c < 0 : FLength[a] < FLength[b];
+  }
+  // The 8 bytes from iDepth on, as a number that sorts as they do (0 past the end).
+  uint64_t Chunk(uint32_t iLine, size_t iDepth) const {
+    unsigned char b[8] = {};
+    if (FLength[iLine] > iDepth) std::memcpy(b, FText[iLine] + iDepth, std::min<size_t>(8, FLength[iLine] - iDepth));
+    uint64_t k = 0;
+    for (unsigned char c : b) k = k << 8 | c;
+    return k;
+  }
+};
+
+// Sorts the items by their lines' kinds, which are alike in their first iDepth bytes: eight
+// bytes at a time, each run of items alike in them sorted by the next eight, so that kinds that
+// share a long start are not compared from their first byte again and again.
+void SortByKind(const TKindTexts& Texts, TSortItem* Items, TSortItem* Spare, size_t n, size_t iDepth) {
+  while (n > 1) {
+    if (n < 64) {
+      std::sort(Items, Items + n,
+                [&](const TSortItem& a, const TSortItem& b) { return Texts.Less(a.FLine, b.FLine, iDepth); });
+      return;
     }
-    return Kinds.Kind(a.FKind) < Kinds.Kind(b.FKind);
+    for (size_t i = 0; i < n; ++i) Items[i].FKey = Texts.Chunk(Items[i].FLine, iDepth);
+    RadixSort(Items, Spare, n);
+    // Within a run of one chunk, the kinds that end in it first (shorter first: each is the
+    // start of the longer), then those that go on, sorted by what follows.
+    size_t runs = 0, lastFrom = 0, lastTo = 0;
+    for (size_t from = 0; from < n;) {
+      size_t to = from + 1;
+      while (to < n && Items[to].FKey == Items[from].FKey) ++to;
+      if (to - from == 1) {
+        from = to;
+        continue;
+      }
+      const size_t end = iDepth + 8;
+      TSortItem* goOn =
+          std::partition(Items + from, Items + to, [&](const TSortItem& i) { return Texts.FLength[i.FLine] <= end; });
+      std::sort(Items + from, goOn, [&](const TSortItem& a, const TSortItem& b) {
+        return Texts.FLength[a.FLine] < Texts.FLength[b.FLine];
+      });
+      const size_t on = size_t(goOn - Items);
+      if (to - on > 1) {
+        if (runs++ > 0) SortByKind(Texts, Items + lastFrom, Spare + lastFrom, lastTo - lastFrom, end);
+        lastFrom = on;
+        lastTo = to;
+      }
+      from = to;
+    }
+    if (runs == 0) return;
+    // The last run without a call of its own.
+    Items += lastFrom;
+    Spare += lastFrom;
+    n = lastTo - lastFrom;
+    iDepth += 8;
+  }
+}
+
+// The lines in the order shown: the most frequent first, then by kind. Kinds in Latin-1 are
+// sorted by their bytes; a run of one count holding a kind that is not is sorted by the kinds'
+// texts. A text is made for each line once, in order.
+std::vector<TLogSummaryLine> InOrder(const TLogKindTable& Kinds, std::vector<TKindLine>& Lines) {
+  const size_t n = Lines.size();
+  TKindTexts texts;
+  texts.FText.resize(n);
+  texts.FLength.resize(n);
+  std::vector<char> latin1(n);
+  std::vector<TSortItem> items(n), spare(n);
+  for (size_t i = 0; i < n; ++i) {
+    latin1[i] = Kinds.Latin1Kind(Lines[i].FKind, texts.FText[i], texts.FLength[i]);
+    items[i] = {~uint64_t(Lines[i].FCount), uint32_t(i)};
+  }
+  RadixSort(items.data(), spare.data(), n);
+  for (size_t from = 0; from < n;) {
+    size_t to = from + 1;
+    bool allLatin1 = latin1[items[from].FLine] != 0;
+    while (to < n && items[to].FKey == items[from].FKey) allLatin1 = allLatin1 && latin1[items[to++].FLine] != 0;
+    if (allLatin1) {
+      SortByKind(texts, items.data() + from, spare.data() + from, to - from, 0);
+    } else {
+      std::sort(items.begin() + ptrdiff_t(from), items.begin() + ptrdiff_t(to),
+                [&](const TSortItem& a, const TSortItem& b) {
+                  return Kinds.Kind(Lines[a.FLine].FKind) < Kinds.Kind(Lines[b.FLine].FKind);
+                });
+    }
+    from = to;
+  }
+  // The texts made on the threads there are for many lines (each one an allocation of its own).
+  std::vector<TLogSummaryLine> out(n);
+  constexpr int64_t iPiece = 1 << 13;
+  const int64_t pieces = (int64_t(n) + iPiece - 1) / iPiece;
+  ParallelFor(pieces, pieces > 4 ? 0u : 1u, [&](int64_t p, unsigned) {
+    for (size_t r = size_t(p * iPiece), e = std::min(n, size_t((p + 1) * iPiece)); r < e; ++r) {
+      const TKindLine& l = Lines[items[r].FLine];
+      out[r] = {Kinds.Kind(l.FKind).toString(), l.FCount, l.FFirst, l.FLast};
+    }
   });
-  std::vector<TLogSummaryLine> out;
-  out.reserve(Lines.size());
-  for (const TKindLine& l : Lines) out.push_back({Kinds.Kind(l.FKind).toString(), l.FCount, l.FFirst, l.FLast});
   return out;
 }
 
