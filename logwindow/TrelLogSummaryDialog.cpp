@@ -57,22 +57,15 @@ void FitColumns(QTableView* View, size_t iRows, int iColumns, const std::functio
     }
     return w;
   };
-  std::vector<QString> texts(iRows);
+  // The estimates only: the few widest texts are made again to be laid out.
   std::vector<std::pair<qreal, size_t>> order(iRows);
   for (int c = 0; c < iColumns; ++c) {
-    for (size_t i = 0; i < iRows; ++i) {
-      if (i > 0 && Same && Same(i, c)) {
-        texts[i] = texts[i - 1];
-        order[i] = {order[i - 1].first, i};
-        continue;
-      }
-      texts[i] = TextAt(i, c);
-      order[i] = {estimate(texts[i]), i};
-    }
+    for (size_t i = 0; i < iRows; ++i)
+      order[i] = {i > 0 && Same && Same(i, c) ? order[i - 1].first : estimate(TextAt(i, c)), i};
     const size_t n = std::min(iMeasured, order.size());
     std::partial_sort(order.begin(), order.begin() + ptrdiff_t(n), order.end(), std::greater<>());
     int width = View->horizontalHeader()->sectionSizeHint(c);
-    for (size_t k = 0; k < n; ++k) width = std::max(width, fm.horizontalAdvance(texts[order[k].second]) + margin);
+    for (size_t k = 0; k < n; ++k) width = std::max(width, fm.horizontalAdvance(TextAt(order[k].second, c)) + margin);
     View->setColumnWidth(c, width);
   }
 }
