@@ -36,9 +36,12 @@ struct TKindLine {
   double FFirst, FLast;
 };
 
-// A line's place while sorting: its key at the depth reached, and the line.
+// A line's place while sorting: its key at the depth reached, its kind in Latin-1 (null when it
+// is not) and the line.
 struct TSortItem {
   uint64_t FKey;
+  const char* FText;
+  size_t FLength;
   uint32_t FLine;
 };
 
@@ -64,37 +67,33 @@ void RadixSort(TSortItem* Items, TSortItem* Spare, size_t n) {
   if (from != Items) std::copy(from, from + n, Items);
 }
 
-// The kinds of the lines in Latin-1, by line, for a sort by their bytes (as their UTF-16 units
+// Two kinds in Latin-1 alike in their first iDepth bytes, by their bytes (as their UTF-16 units
 // would compare: each is below 256).
-struct TKindTexts {
-  std::vector<const char*> FText;
-  std::vector<size_t> FLength;
-  bool Less(uint32_t a, uint32_t b, size_t iDepth) const {
-    const size_t n = std::min(FLength[a], FLength[b]);
-    const int c = std::memcmp(FText[a] + iDepth, FText[b] + iDepth, n - iDepth);
-    return c != 0 ? c < 0 : FLength[a] < FLength[b];
-  }
-  // The 8 bytes from iDepth on, as a number that sorts as they do (0 past the end).
-  uint64_t Chunk(uint32_t iLine, size_t iDepth) const {
-    unsigned char b[8] = {};
-    if (FLength[iLine] > iDepth) std::memcpy(b, FText[iLine] + iDepth, std::min<size_t>(8, FLength[iLine] - iDepth));
-    uint64_t k = 0;
-    for (unsigned char c : b) k = k << 8 | c;
-    return k;
-  }
-};
+bool KindLess(const TSortItem& a, const TSortItem& b, size_t iDepth) {
+  const size_t n = std::min(a.FLength, b.FLength);
+  const int c = std::memcmp(a.FText + iDepth, b.FText + iDepth, n - iDepth);
+  return c != 0 ? c < 0 : a.FLength < b.FLength;
+}
+
+// The 8 bytes of a kind from iDepth on, as a number that sorts as they do (0 past the end).
+uint64_t Chunk(const TSortItem& Item, size_t iDepth) {
+  unsigned char b[8] = {};
+  if (Item.FLength > iDepth) std::memcpy(b, Item.FText + iDepth, std::min<size_t>(8, Item.FLength - iDepth));
+  uint64_t k = 0;
+  for (unsigned char c : b) k = k << 8 | c;
+  return k;
+}
 
 // Sorts the items by their lines' kinds, which are alike in their first iDepth bytes: eight
 // bytes at a time, each run of items alike in them sorted by the next eight, so that kinds that
 // share a long start are not compared from their first byte again and again.
-void SortByKind(const TKindTexts& Texts, TSortItem* Items, TSortItem* Spare, size_t n, size_t iDepth) {
+void SortByKind(TSortItem* Items, TSortItem* Spare, size_t n, size_t iDepth) {
   while (n > 1) {
     if (n < 64) {
-      std::sort(Items, Items + n,
-                [&](const TSortItem& a, const TSortItem& b) { return Texts.Less(a.FLine, b.FLine, iDepth); });
+      std::sort(Items, Items + n, [&](const TSortItem& a, const TSortItem& b) { return KindLess(a, b, iDepth); });
       return;
     }
-    for (size_t i = 0; i < n; ++i) Items[i].FKey = Texts.Chunk(Items[i].FLine, iDepth);
+    for (size_t i = 0; i < n; ++i) Items[i].FKey = Chunk(Items[i], iDepth);
     RadixSort(Items, Spare, n);
     // Within a run of one chunk, the kinds that end in it first (shorter first: each is the
     // start of the longer), then those that go on, sorted by what follows.
@@ -107,14 +106,11 @@ void SortByKind(const TKindTexts& Texts, TSortItem* Items, TSortItem* Spare, siz
         continue;
       }
       const size_t end = iDepth + 8;
-      TSortItem* goOn =
-          std::partition(Items + from, Items + to, [&](const TSortItem& i) { return Texts.FLength[i.FLine] <= end; });
-      std::sort(Items + from, goOn, [&](const TSortItem& a, const TSortItem& b) {
-        return Texts.FLength[a.FLine] < Texts.FLength[b.FLine];
-      });
+      TSortItem* goOn = std::partition(Items + from, Items + to, [&](const TSortItem& i) { return i.FLength <= end; });
+      std::sort(Items + from, goOn, [&](const TSortItem& a, const TSortItem& b) { return a.FLength < b.FLength; });
       const size_t on = size_t(goOn - Items);
       if (to - on > 1) {
-        if (runs++ > 0) SortByKind(Texts, Items + lastFrom, Spare + lastFrom, lastTo - lastFrom, end);
+        if (runs++ > 0) SortByKind(Items + lastFrom, Spare + lastFrom, lastTo - lastFrom, end);
         lastFrom = on;
         lastTo = to;
       }
@@ -134,22 +130,19 @@ void SortByKind(const TKindTexts& Texts, TSortItem* Items, TSortItem* Spare, siz
 // texts. A text is made for each line once, in order.
 std::vector<TLogSummaryLine> InOrder(const TLogKindTable& Kinds, std::vector<TKindLine>& Lines) {
   const size_t n = Lines.size();
-  TKindTexts texts;
-  texts.FText.resize(n);
-  texts.FLength.resize(n);
-  std::vector<char> latin1(n);
   std::vector<TSortItem> items(n), spare(n);
   for (size_t i = 0; i < n; ++i) {
-    latin1[i] = Kinds.Latin1Kind(Lines[i].FKind, texts.FText[i], texts.FLength[i]);
-    items[i] = {~uint64_t(Lines[i].FCount), uint32_t(i)};
+    TSortItem& item = items[i];
+    item = {~uint64_t(Lines[i].FCount), nullptr, 0, uint32_t(i)};
+    if (!Kinds.Latin1Kind(Lines[i].FKind, item.FText, item.FLength)) item.FText = nullptr;
   }
   RadixSort(items.data(), spare.data(), n);
   for (size_t from = 0; from < n;) {
     size_t to = from + 1;
-    bool allLatin1 = latin1[items[from].FLine] != 0;
-    while (to < n && items[to].FKey == items[from].FKey) allLatin1 = allLatin1 && latin1[items[to++].FLine] != 0;
+    bool allLatin1 = items[from].FText != nullptr;
+    while (to < n && items[to].FKey == items[from].FKey) allLatin1 = allLatin1 && items[to++].FText != nullptr;
     if (allLatin1) {
-      SortByKind(texts, items.data() + from, spare.data() + from, to - from, 0);
+      SortByKind(items.data() + from, spare.data() + from, to - from, 0);
     } else {
       std::sort(items.begin() + ptrdiff_t(from), items.begin() + ptrdiff_t(to),
                 [&](const TSortItem& a, const TSortItem& b) {
