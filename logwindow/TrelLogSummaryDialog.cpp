@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "TrelLogSummaryGroupsView.h"
@@ -36,9 +38,34 @@ void FitColumns(QTableView* View, size_t iRows, int iColumns, const std::functio
   // their code point.
   std::array<qreal, 256> latin1;
   latin1.fill(-1);
+  // Each of them also in 64ths of a pixel, where it is a whole number of them as font engines
+  // give it (-1: not measured yet, -2: not whole): a text of such characters sums them in whole
+  // numbers, faster, and to what adding its advances one after another gives (no partial sum of
+  // whole 64ths is rounded).
+  std::array<int64_t, 256> sixtyfourths;
+  sixtyfourths.fill(-1);
+  auto wholeSixtyfourths = [&](const QString& s, qreal& Width) {
+    int64_t sum = 0;
+    for (const QChar ch : s) {
+      const char16_t u = ch.unicode();
+      if (u >= 256) return false;
+      int64_t& f = sixtyfourths[u];
+      if (f == -1) {
+        qreal& a = latin1[u];
+        if (a < 0) a = fmf.horizontalAdvance(ch);
+        const qreal x = a * 64;
+        f = x >= 0 && x < qreal(1 << 30) && x == std::floor(x) ? int64_t(x) : -2;
+      }
+      if (f < 0) return false;
+      sum += f;
+    }
+    Width = qreal(sum) / 64;
+    return true;
+  };
   QHash<char32_t, qreal> advances;
   auto estimate = [&](const QString& s) {
     qreal w = 0;
+    if (wholeSixtyfourths(s, w)) return w;
     for (qsizetype i = 0; i < s.size();) {
       if (const char16_t u = s[i].unicode(); u < 256) {
         qreal& a = latin1[u];
