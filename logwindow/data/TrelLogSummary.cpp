@@ -1,5 +1,6 @@
 #include "TrelLogSummary.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -77,10 +78,12 @@ bool KindLess(const TSortItem& a, const TSortItem& b, size_t iDepth) {
 
 // The 8 bytes of a kind from iDepth on, as a number that sorts as they do (0 past the end).
 uint64_t Chunk(const TSortItem& Item, size_t iDepth) {
-  unsigned char b[8] = {};
-  if (Item.FLength > iDepth) std::memcpy(b, Item.FText + iDepth, std::min<size_t>(8, Item.FLength - iDepth));
   uint64_t k = 0;
-  for (unsigned char c : b) k = k << 8 | c;
+  if (Item.FLength >= iDepth + 8) {
+    std::memcpy(&k, Item.FText + iDepth, 8);
+    return qFromBigEndian(k);
+  }
+  for (size_t i = iDepth; i < iDepth + 8; ++i) k = k << 8 | (i < Item.FLength ? uint8_t(Item.FText[i]) : 0u);
   return k;
 }
 
