@@ -160,8 +160,11 @@ std::vector<TLogSummaryLine> InOrder(const TLogKindTable& Kinds, std::vector<TKi
   const int64_t pieces = (int64_t(n) + iPiece - 1) / iPiece;
   ParallelFor(pieces, pieces > 4 ? 0u : 1u, [&](int64_t p, unsigned) {
     for (size_t r = size_t(p * iPiece), e = std::min(n, size_t((p + 1) * iPiece)); r < e; ++r) {
-      const TKindLine& l = Lines[items[r].FLine];
-      out[r] = {Kinds.Kind(l.FKind).toString(), l.FCount, l.FFirst, l.FLast};
+      const TSortItem& item = items[r];
+      const TKindLine& l = Lines[item.FLine];
+      // From the kind's Latin-1 bytes where it has them: half as many to read.
+      out[r] = {item.FText ? QString::fromLatin1(item.FText, qsizetype(item.FLength)) : Kinds.Kind(l.FKind).toString(),
+                l.FCount, l.FFirst, l.FLast};
     }
   });
   return out;
