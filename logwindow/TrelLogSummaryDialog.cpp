@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "TrelLogSummaryGroupsView.h"
@@ -36,9 +38,34 @@ void FitColumns(QTableView* View, size_t iRows, int iColumns, const std::functio
   // their code point.
   std::array<qreal, 256> latin1;
   latin1.fill(-1);
+  // Each of them also in 64ths of a pixel, where it is a whole number of them as font engines
+  // give it (-1: not measured yet, -2: not whole): a text of such characters sums them in whole
+  // numbers, faster, and to what adding its advances one after another gives (no partial sum of
+  // whole 64ths is rounded).
+  std::array<int64_t, 256> sixtyfourths;
+  sixtyfourths.fill(-1);
+  auto wholeSixtyfourths = [&](const QString& s, qreal& Width) {
+    int64_t sum = 0;
+    for (const QChar ch : s) {
+      const char16_t u = ch.unicode();
+      if (u >= 256) return false;
+      int64_t& f = sixtyfourths[u];
+      if (f == -1) {
+        qreal& a = latin1[u];
+        if (a < 0) a = fmf.horizontalAdvance(ch);
+        const qreal x = a * 64;
+        f = x >= 0 && x < qreal(1 << 30) && x == std::floor(x) ? int64_t(x) : -2;
+      }
+      if (f < 0) return false;
+      sum += f;
+    }
+    Width = qreal(sum) / 64;
+    return true;
+  };
   QHash<char32_t, qreal> advances;
   auto estimate = [&](const QString& s) {
     qreal w = 0;
+    if (wholeSixtyfourths(s, w)) return w;
     for (qsizetype i = 0; i < s.size();) {
       if (const char16_t u = s[i].unicode(); u < 256) {
         qreal& a = latin1[u];
@@ -57,22 +84,15 @@ void FitColumns(QTableView* View, size_t iRows, int iColumns, const std::functio
     }
     return w;
   };
-  std::vector<QString> texts(iRows);
+  // The estimates only: the few widest texts are made again to be laid out.
   std::vector<std::pair<qreal, size_t>> order(iRows);
   for (int c = 0; c < iColumns; ++c) {
-    for (size_t i = 0; i < iRows; ++i) {
-      if (i > 0 && Same && Same(i, c)) {
-        texts[i] = texts[i - 1];
-        order[i] = {order[i - 1].first, i};
-        continue;
-      }
-      texts[i] = TextAt(i, c);
-      order[i] = {estimate(texts[i]), i};
-    }
+    for (size_t i = 0; i < iRows; ++i)
+      order[i] = {i > 0 && Same && Same(i, c) ? order[i - 1].first : estimate(TextAt(i, c)), i};
     const size_t n = std::min(iMeasured, order.size());
     std::partial_sort(order.begin(), order.begin() + ptrdiff_t(n), order.end(), std::greater<>());
     int width = View->horizontalHeader()->sectionSizeHint(c);
-    for (size_t k = 0; k < n; ++k) width = std::max(width, fm.horizontalAdvance(texts[order[k].second]) + margin);
+    for (size_t k = 0; k < n; ++k) width = std::max(width, fm.horizontalAdvance(TextAt(order[k].second, c)) + margin);
     View->setColumnWidth(c, width);
   }
 }

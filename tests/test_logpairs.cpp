@@ -390,6 +390,21 @@ TEST(Summary, KindsAsMessageKindCutsThem) {
     if (m.size() < 100) ExpectKindsAsMessageKind({U("a = b"), m}, 1);
 }
 
+TEST(Summary, KindsAlikeButForTheirNumbersInOrder) {
+  // Thousands of kinds of one count alike in their first tens of characters (sorted eight bytes at
+  // a time), some the start of others, around every length a multiple of eight; then the same with
+  // a kind that is not Latin-1 among them.
+  QStringList messages;
+  for (int i = 0; i < 3000; ++i) messages << U("IOTAIDENotifier.FileNotification #%1 = v").arg(i);
+  for (int n = 0; n < 40; ++n)
+    for (const char* tail : {"", "a", "\xC3\xA9", "\xC3\xBF\xC3\xBF"}) messages << QString(n, u'k') + U(tail);
+  ExpectKindsAsMessageKind(messages, 3);
+  messages << U("IOTAIDENotifier.FileNotification #\xE2\x82\xAC")
+           << U("IOTAIDENotifier.FileNotification #\xE2\x82\xAC"
+                "2");
+  ExpectKindsAsMessageKind(messages, 3);
+}
+
 TEST(Highlights, FirstMatchingRuleWins) {
   TLogHighlights h;
   h.SetRules({{U("compile"), 0xFFE0E0}, {U("("), 0x00FF00}, {U("Project1"), 0xE0E0FF}, {U("."), 0x808080}});

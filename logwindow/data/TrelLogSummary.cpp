@@ -1,7 +1,9 @@
 #include "TrelLogSummary.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "TrelMsgNotificationList.h"
 #include "TrelParallel.h"
@@ -35,30 +37,136 @@ struct TKindLine {
   double FFirst, FLast;
 };
 
-// The lines in the order shown (the most frequent first, then by kind), sorted by their ids with
-// the kinds' texts where the table holds them: a text is made for each line once, in order. Two
-// kinds in Latin-1 compare by their bytes, as their UTF-16 units would (each is below 256).
-std::vector<TLogSummaryLine> InOrder(const TLogKindTable& Kinds, std::vector<TKindLine>& Lines) {
-  struct TKey {
-    const char* FText8;  // null: the kind is not all Latin-1
-    size_t FLength;
-  };
-  std::vector<TKey> keys(Kinds.Count());
-  for (const TKindLine& l : Lines)
-    if (!Kinds.Latin1Kind(l.FKind, keys[l.FKind].FText8, keys[l.FKind].FLength)) keys[l.FKind].FText8 = nullptr;
-  std::sort(Lines.begin(), Lines.end(), [&](const TKindLine& a, const TKindLine& b) {
-    if (a.FCount != b.FCount) return a.FCount > b.FCount;
-    const TKey& x = keys[a.FKind];
-    const TKey& y = keys[b.FKind];
-    if (x.FText8 && y.FText8) {
-      const int c = std::memcmp(x.FText8, y.FText8, std::min(x.FLength, y.FLength));
-      return c != 0 ? c < 0 : x.FLength < y.FLength;
+// A line's place while sorting: its key at the depth reached, its kind in Latin-1 (null when it
+// is not) and the line.
+struct TSortItem {
+  uint64_t FKey;
+  const char* FText;
+  size_t FLength;
+  uint32_t FLine;
+};
+
+// Sorts Items by their keys, a byte at a time from the lowest (a radix sort), skipping the bytes
+// every key shares; Spare is as long as Items.
+void RadixSort(TSortItem* Items, TSortItem* Spare, size_t n) {
+  uint64_t all = ~uint64_t(0), any = 0;
+  for (size_t i = 0; i < n; ++i) {
+    all &= Items[i].FKey;
+    any |= Items[i].FKey;
+  }
+  const uint64_t varies = all ^ any;
+  TSortItem *from = Items, *to = Spare;
+  for (unsigned shift = 0; shift < 64; shift += 8) {
+    if (((varies >> shift) & 0xFF) == 0) continue;
+    size_t at[256] = {};
+    for (size_t i = 0; i < n; ++i) ++at[(from[i].FKey >> shift) & 0xFF];
+    size_t sum = 0;
+    for (size_t& a : at) sum += std::exchange(a, sum);
+    for (size_t i = 0; i < n; ++i) to[at[(from[i].FKey >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != Items) std::copy(from, from + n, Items);
+}
+
+// Two kinds in Latin-1 alike in their first iDepth bytes, by their bytes (as their UTF-16 units
+// would compare: each is below 256).
+bool KindLess(const TSortItem& a, const TSortItem& b, size_t iDepth) {
+  const size_t n = std::min(a.FLength, b.FLength);
+  const int c = std::memcmp(a.FText + iDepth, b.FText + iDepth, n - iDepth);
+  return c != 0 ? c < 0 : a.FLength < b.FLength;
+}
+
+// The 8 bytes of a kind from iDepth on, as a number that sorts as they do (0 past the end).
+uint64_t Chunk(const TSortItem& Item, size_t iDepth) {
+  uint64_t k = 0;
+  if (Item.FLength >= iDepth + 8) {
+    std::memcpy(&k, Item.FText + iDepth, 8);
+    return qFromBigEndian(k);
+  }
+  for (size_t i = iDepth; i < iDepth + 8; ++i) k = k << 8 | (i < Item.FLength ? uint8_t(Item.FText[i]) : 0u);
+  return k;
+}
+
+// Sorts the items by their lines' kinds, which are alike in their first iDepth bytes: eight
+// bytes at a time, each run of items alike in them sorted by the next eight, so that kinds that
+// share a long start are not compared from their first byte again and again.
+void SortByKind(TSortItem* Items, TSortItem* Spare, size_t n, size_t iDepth) {
+  while (n > 1) {
+    if (n < 64) {
+      std::sort(Items, Items + n, [&](const TSortItem& a, const TSortItem& b) { return KindLess(a, b, iDepth); });
+      return;
     }
-    return Kinds.Kind(a.FKind) < Kinds.Kind(b.FKind);
+    for (size_t i = 0; i < n; ++i) Items[i].FKey = Chunk(Items[i], iDepth);
+    RadixSort(Items, Spare, n);
+    // Within a run of one chunk, the kinds that end in it first (shorter first: each is the
+    // start of the longer), then those that go on, sorted by what follows.
+    size_t runs = 0, lastFrom = 0, lastTo = 0;
+    for (size_t from = 0; from < n;) {
+      size_t to = from + 1;
+      while (to < n && Items[to].FKey == Items[from].FKey) ++to;
+      if (to - from == 1) {
+        from = to;
+        continue;
+      }
+      const size_t end = iDepth + 8;
+      TSortItem* goOn = std::partition(Items + from, Items + to, [&](const TSortItem& i) { return i.FLength <= end; });
+      std::sort(Items + from, goOn, [&](const TSortItem& a, const TSortItem& b) { return a.FLength < b.FLength; });
+      const size_t on = size_t(goOn - Items);
+      if (to - on > 1) {
+        if (runs++ > 0) SortByKind(Items + lastFrom, Spare + lastFrom, lastTo - lastFrom, end);
+        lastFrom = on;
+        lastTo = to;
+      }
+      from = to;
+    }
+    if (runs == 0) return;
+    // The last run without a call of its own.
+    Items += lastFrom;
+    Spare += lastFrom;
+    n = lastTo - lastFrom;
+    iDepth += 8;
+  }
+}
+
+// The lines in the order shown: the most frequent first, then by kind. Kinds in Latin-1 are
+// sorted by their bytes; a run of one count holding a kind that is not is sorted by the kinds'
+// texts. A text is made for each line once, in order.
+std::vector<TLogSummaryLine> InOrder(const TLogKindTable& Kinds, std::vector<TKindLine>& Lines) {
+  const size_t n = Lines.size();
+  std::vector<TSortItem> items(n), spare(n);
+  for (size_t i = 0; i < n; ++i) {
+    TSortItem& item = items[i];
+    item = {~uint64_t(Lines[i].FCount), nullptr, 0, uint32_t(i)};
+    if (!Kinds.Latin1Kind(Lines[i].FKind, item.FText, item.FLength)) item.FText = nullptr;
+  }
+  RadixSort(items.data(), spare.data(), n);
+  for (size_t from = 0; from < n;) {
+    size_t to = from + 1;
+    bool allLatin1 = items[from].FText != nullptr;
+    while (to < n && items[to].FKey == items[from].FKey) allLatin1 = allLatin1 && items[to++].FText != nullptr;
+    if (allLatin1) {
+      SortByKind(items.data() + from, spare.data() + from, to - from, 0);
+    } else {
+      std::sort(items.begin() + ptrdiff_t(from), items.begin() + ptrdiff_t(to),
+                [&](const TSortItem& a, const TSortItem& b) {
+                  return Kinds.Kind(Lines[a.FLine].FKind) < Kinds.Kind(Lines[b.FLine].FKind);
+                });
+    }
+    from = to;
+  }
+  // The texts made on the threads there are for many lines (each one an allocation of its own).
+  std::vector<TLogSummaryLine> out(n);
+  constexpr int64_t iPiece = 1 << 13;
+  const int64_t pieces = (int64_t(n) + iPiece - 1) / iPiece;
+  ParallelFor(pieces, pieces > 4 ? 0u : 1u, [&](int64_t p, unsigned) {
+    for (size_t r = size_t(p * iPiece), e = std::min(n, size_t((p + 1) * iPiece)); r < e; ++r) {
+      const TSortItem& item = items[r];
+      const TKindLine& l = Lines[item.FLine];
+      // From the kind's Latin-1 bytes where it has them: half as many to read.
+      out[r] = {item.FText ? QString::fromLatin1(item.FText, qsizetype(item.FLength)) : Kinds.Kind(l.FKind).toString(),
+                l.FCount, l.FFirst, l.FLast};
+    }
   });
-  std::vector<TLogSummaryLine> out;
-  out.reserve(Lines.size());
-  for (const TKindLine& l : Lines) out.push_back({Kinds.Kind(l.FKind).toString(), l.FCount, l.FFirst, l.FLast});
   return out;
 }
 
