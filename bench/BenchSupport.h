@@ -148,6 +148,14 @@ inline void FillLogWindow(const std::vector<TBenchMessage>& msgs) {
   for (const auto& m : msgs) TfrmDockableIDENotifications::AddNotification(m.FCategory, m.FText);
 }
 
+// The log window filled with the messages, shown at the size every benchmark paints and laid out.
+inline void ShowLogWindow(const std::vector<TBenchMessage>& msgs) {
+  FillLogWindow(msgs);
+  Form()->resize(1000, 800);
+  Form()->show();
+  QApplication::processEvents();
+}
+
 // The window's construction timed, each iteration: its settings, the log file read and the rows
 // rebuilt once (the window goes after each, writing the same file back, and is there again after).
 inline void TimeWindowLoads(benchmark::State& state) {

@@ -45,10 +45,7 @@ int main(int argc, char** argv) {
     if (before) m.FText.replace(QLatin1String(").AfterSave"), QLatin1String(").BeforeSave"));
     before = !before;
   }
-  FillLogWindow(messages);
-  Form()->resize(1000, 800);
-  Form()->show();
-  QApplication::processEvents();
+  ShowLogWindow(messages);
   // The pairs found once, as the window finds them when it first shows a duration.
   Form()->Rows().Pairs();
   return RunBenchmarks(argc, argv);

@@ -291,9 +291,6 @@ int main(int argc, char** argv) {
     for (const auto& m : msgs) b += m.FText.toUtf8() + '\n';
     f.write(b);
   }
-  FillLogWindow(msgs);
-  Form()->resize(1000, 800);
-  Form()->show();
-  QApplication::processEvents();
+  ShowLogWindow(msgs);
   return RunBenchmarks(argc, argv);
 }

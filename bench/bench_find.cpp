@@ -111,9 +111,6 @@ BENCHMARK(BM_FindNext_Again)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   BenchEnvironment();
   QApplication app(argc, argv);
-  FillLogWindow(BenchMessages(BenchRecords()));
-  Form()->resize(1000, 800);
-  Form()->show();
-  QApplication::processEvents();
+  ShowLogWindow(BenchMessages(BenchRecords()));
   return RunBenchmarks(argc, argv);
 }

@@ -79,9 +79,6 @@ BENCHMARK(BM_KeyPress_NamedOff)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   BenchEnvironment();
   QApplication app(argc, argv);
-  FillLogWindow(BenchMessages(BenchRecords()));
-  Form()->resize(1000, 800);
-  Form()->show();
-  QApplication::processEvents();
+  ShowLogWindow(BenchMessages(BenchRecords()));
   return RunBenchmarks(argc, argv);
 }

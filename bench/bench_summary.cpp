@@ -68,10 +68,7 @@ BENCHMARK(BM_Summary_FilterPass)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   BenchEnvironment();
   QApplication app(argc, argv);
-  FillLogWindow(BenchMessages(BenchRecords()));
-  Form()->resize(1000, 800);
-  Form()->show();
-  QApplication::processEvents();
+  ShowLogWindow(BenchMessages(BenchRecords()));
   // Last: they replace the records.
   if (BenchUnique()) {
     BENCHMARK(BM_Summary_EveryKind)->Unit(benchmark::kMillisecond);
