@@ -156,6 +156,23 @@ inline void ShowLogWindow(const std::vector<TBenchMessage>& msgs) {
   QApplication::processEvents();
 }
 
+// The last key of Word typed into the window's list, as the list hands it to the rows: each
+// iteration one filter pass over every row (the key taken back between them, untimed).
+inline void TimeLastKeyPass(benchmark::State& state, const QString& Word) {
+  TLogRows& rows = Form()->Rows();
+  auto press = [&rows](QChar k) { rows.KeyPress(k); };
+  press(QChar(0x1B));
+  for (QChar c : Word.chopped(1)) press(c);
+  for (auto _ : state) {
+    press(Word.back());
+    state.PauseTiming();
+    press(QChar(0x08));
+    state.ResumeTiming();
+  }
+  state.counters["visible"] = rows.Visible().VisibleCount();
+  press(QChar(0x1B));
+}
+
 // The window's construction timed, each iteration: its settings, the log file read and the rows
 // rebuilt once (the window goes after each, writing the same file back, and is there again after).
 inline void TimeWindowLoads(benchmark::State& state) {

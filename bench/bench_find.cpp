@@ -76,20 +76,8 @@ void BM_FindNext_Counted(benchmark::State& state) {
 
 // The same key typed into the list: the expression's filter pass over every row.
 void BM_FindNext_FilterPass(benchmark::State& state) {
-  const QString word = QString::fromLatin1(strWord);
-  QTableView* view = Form()->LogView();
-  auto press = [](QChar k) { Form()->Rows().KeyPress(k); };
-  press(QChar(0x1B));
-  for (QChar c : word.chopped(1)) press(c);
-  for (auto _ : state) {
-    press(word.back());
-    state.PauseTiming();
-    press(QChar(0x08));
-    state.ResumeTiming();
-  }
-  state.counters["visible"] = Form()->Rows().Visible().VisibleCount();
-  press(QChar(0x1B));
-  view->selectRow(0);
+  TimeLastKeyPass(state, QString::fromLatin1(strWord));
+  Form()->LogView()->selectRow(0);
 }
 
 // F3 with the matches known: the next match from the selected row.

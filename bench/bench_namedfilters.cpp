@@ -52,18 +52,7 @@ void BM_NamedFilterOn_Baseline(benchmark::State& state) {
 void KeyPress(benchmark::State& state, bool boolNamed) {
   TLogRows& rows = Form()->Rows();
   rows.SetNamedFilters(Filters(boolNamed));
-  auto press = [&rows](QChar k) { rows.KeyPress(k); };
-  const QString word = QString::fromLatin1(strWord);
-  press(QChar(0x1B));
-  for (QChar c : word.chopped(1)) press(c);
-  for (auto _ : state) {
-    press(word.back());
-    state.PauseTiming();
-    press(QChar(0x08));
-    state.ResumeTiming();
-  }
-  state.counters["visible"] = rows.Visible().VisibleCount();
-  press(QChar(0x1B));
+  TimeLastKeyPass(state, QString::fromLatin1(strWord));
   rows.SetNamedFilters(TLogNamedFilters());
 }
 void BM_KeyPress_NamedOn(benchmark::State& state) { KeyPress(state, true); }

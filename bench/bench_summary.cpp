@@ -27,19 +27,7 @@ void BM_Summary_Ours(benchmark::State& state) {
 }
 
 // The last key of a word typed into the list: the expression's filter pass over every row.
-void BM_Summary_FilterPass(benchmark::State& state) {
-  const QString word = QStringLiteral("AfterSave");
-  auto press = [](QChar k) { Form()->Rows().KeyPress(k); };
-  press(QChar(0x1B));
-  for (QChar c : word.chopped(1)) press(c);
-  for (auto _ : state) {
-    press(word.back());
-    state.PauseTiming();
-    press(QChar(0x08));
-    state.ResumeTiming();
-  }
-  press(QChar(0x1B));
-}
+void BM_Summary_FilterPass(benchmark::State& state) { TimeLastKeyPass(state, QStringLiteral("AfterSave")); }
 
 // The window's records replaced, once, by as many whose every kind is distinct.
 void EveryKindDistinct() {
