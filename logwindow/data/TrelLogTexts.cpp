@@ -16,12 +16,7 @@ QString SeparatorOf(const QString& strFormat, const char* strFallback) {
     if (!c.isLetter() && c != u'\'' && !c.isSpace()) return QString(c);
   return QString::fromLatin1(strFallback);
 }
-}  // namespace
 
-QString TLogTexts::DateSeparator() { return SeparatorOf(QLocale().dateFormat(QLocale::ShortFormat), "/"); }
-QString TLogTexts::TimeSeparator() { return SeparatorOf(QLocale().timeFormat(QLocale::ShortFormat), ":"); }
-
-namespace {
 // The locale's parts of a date's text, made once for each default locale a thread meets: a
 // summary or a screen formats thousands of times in a row.
 struct TDateParts {
@@ -58,6 +53,9 @@ void AppendPadded(QString& Out, int v, int iDigits) {
   Out += QLatin1StringView(digits + 4 - width, width);
 }
 }  // namespace
+
+QString TLogTexts::DateSeparator() { return DatePartsOf(QLocale())->FDateSep; }
+QString TLogTexts::TimeSeparator() { return DatePartsOf(QLocale())->FTimeSep; }
 
 QString TLogTexts::FormatDateTime(double dtDateTime) {
   const QLocale loc;
